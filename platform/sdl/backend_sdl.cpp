@@ -405,8 +405,11 @@ class SdlBackend final : public detail::Backend {
 
   WPARAM buttonsState() {
     Uint32 b = SDL_GetMouseState(nullptr, nullptr);
-    return (b & SDL_BUTTON_LMASK ? MK_LBUTTON : 0) | (b & SDL_BUTTON_RMASK ? MK_RBUTTON : 0) |
-           (b & SDL_BUTTON_MMASK ? MK_MBUTTON : 0);
+    WPARAM keys = 0;
+    if (b & SDL_BUTTON_LMASK) keys |= MK_LBUTTON;
+    if (b & SDL_BUTTON_RMASK) keys |= MK_RBUTTON;
+    if (b & SDL_BUTTON_MMASK) keys |= MK_MBUTTON;
+    return keys;
   }
 
   Uint32 wakeEvent_ = 0;
