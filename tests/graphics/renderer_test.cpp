@@ -36,7 +36,7 @@ struct Fixture {
 
 struct Tex {
   HTEXTURE h;
-  explicit Tex(std::unique_ptr<Texture> t) : h(AddTexture(t.release())) {}
+  explicit Tex(std::unique_ptr<Texture> t) : h((gfxtest::EnsureEngine(), AddTexture(t.release()))) {}
   ~Tex() { FreeTexture(h); }
   Texture* operator->() { return GetTexture(h); }
 };
