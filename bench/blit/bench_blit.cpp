@@ -194,13 +194,15 @@ struct Scene {
     for (HTEXTURE h : owned) FreeTexture(h);
   }
 
-  void Queue(SoftRenderer& r) {
+  // parts: 1 background, 2 panels, 4 sprites, 8 text.
+  void Queue(SoftRenderer& r, int parts = 15) {
     SpriteDesc s;
     s.Set(background, 0, 0, kScreenW, kScreenH, 255);
-    r.QueueSprite(nullptr, 0, 0, 0, 0, 0, &s);
+    if (parts & 1) r.QueueSprite(nullptr, 0, 0, 0, 0, 0, &s);
     const int panels[6][4] = {{10, 10, 300, 200}, {350, 10, 300, 200}, {700, 10, 314, 200},
                               {10, 520, 480, 238}, {520, 520, 494, 238}, {200, 240, 620, 260}};
     for (const auto& p : panels) {
+      if (!(parts & 2)) break;
       int x = p[0], y = p[1], w = p[2], h = p[3];
       SpriteDesc c, eh, ev, m;
       c.Set(panelCorner, 0, 0, 12, 12, 255);
@@ -218,10 +220,11 @@ struct Scene {
       r.QueueSprite(nullptr, x + 12, y + 12, w - 24, h - 24, 0, &m);
     }
     for (const Placed& p : placed) {
+      if (!(parts & 4)) break;
       s.Set(p.tex, 0, 0, p.w, p.h, p.alpha);
       r.QueueSprite(nullptr, p.x, p.y, 0, 0, 0, &s);
     }
-    for (int line = 0; line < 40; ++line)
+    for (int line = 0; line < 40 && (parts & 8); ++line)
       for (int ch = 0; ch < 60; ++ch) {
         s.Set(glyphs[size_t(line * 60 + ch) % glyphs.size()], 0, 0, 12, 12, 255);
         r.QueueSprite(nullptr, 20 + ch * 12, 30 + line * 18, 0, 0, 0xFFFFFF00u, &s);
@@ -232,18 +235,20 @@ struct Scene {
 void BM_FullRedraw(benchmark::State& st) {
   blend::Level was = blend::ActiveLevel();
   blend::SetActiveLevel(blend::Level(st.range(0)));
+  int parts = st.range(1) ? int(st.range(1)) : 15;
   SoftRenderer r;
   r.Resize(kScreenW, kScreenH);
   Scene scene;
   for (auto _ : st) {
     r.ResetDrawLists();
-    scene.Queue(r);
+    scene.Queue(r, parts);
     r.MarkDirty(nullptr);
     r.Flush();
     benchmark::ClobberMemory();
   }
   blend::SetActiveLevel(was);
-  st.SetLabel(st.range(0) == 0 ? "scalar" : st.range(0) == 1 ? "sse2" : "avx2");
+  const char* part = parts == 15 ? "" : parts == 1 ? " background" : parts == 2 ? " panels" : parts == 4 ? " sprites" : " text";
+  st.SetLabel(std::string(st.range(0) == 0 ? "scalar" : st.range(0) == 1 ? "sse2" : "avx2") + part);
 }
 
 // ---- ratios ------------------------------------------------------------------------------------
@@ -261,10 +266,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     Print("draw alpha 128 vs pixman OVER with a solid mask", "BM_BlendAlpha128_Ours", "BM_BlendAlpha128_Pixman",
           {"16", "64", "256"});
     Print("opaque copy vs memcpy", "BM_Opaque_Ours", "BM_Opaque_Memcpy", {"16", "64", "256", "0"});
-    for (const char* lvl : {"0", "1", "2"}) {
-      auto it = times_.find(std::string("BM_FullRedraw/") + lvl);
-      if (it != times_.end())
-        std::printf("  full 1024x768 redraw, level %s: %.3f ms\n", lvl, it->second / 1e6);
+    const char* levels[] = {"scalar", "SSE2", "AVX2 where the processor has it"};
+    for (int lvl = 0; lvl < 3; ++lvl) {
+      auto it = times_.find("BM_FullRedraw/" + std::to_string(lvl) + "/0");
+      if (it != times_.end()) std::printf("  full 1024x768 redraw, %s: %.2f ms\n", levels[lvl], it->second);
     }
   }
 
@@ -289,7 +294,10 @@ BENCHMARK(BM_BlendAlpha128_Ours)->Arg(16)->Arg(64)->Arg(256);
 BENCHMARK(BM_BlendAlpha128_Pixman)->Arg(16)->Arg(64)->Arg(256);
 BENCHMARK(BM_Opaque_Ours)->Arg(16)->Arg(64)->Arg(256)->Arg(0);
 BENCHMARK(BM_Opaque_Memcpy)->Arg(16)->Arg(64)->Arg(256)->Arg(0);
-BENCHMARK(BM_FullRedraw)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRedraw)
+    ->Args({0, 0})->Args({1, 0})->Args({2, 0})
+    ->Args({2, 1})->Args({2, 2})->Args({2, 4})->Args({2, 8})
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   InitHandlePools();

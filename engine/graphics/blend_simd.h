@@ -32,6 +32,24 @@ inline typename V::T Greyed(typename V::T s) {
   return V::or_(g, V::and_(s, V::set1_32(0xFF000000u)));
 }
 
+// (c * A + d * (255 - A)) >> 8 for B, G and R of each pixel, alpha from d.
+// Blue and red sit in the two 16-bit halves of a pixel once masked, green and
+// alpha once shifted down by 8, so four multiplies cover eight channels each
+// without unpacking.
+template <typename V>
+__attribute__((always_inline)) inline typename V::T MixGroup(typename V::T c, typename V::T d, typename V::T A) {
+  using T = typename V::T;
+  const T rbMask = V::set1_32(0x00FF00FFu);
+  const T gMask = V::set1_32(0x0000FF00u);
+  const T alphaMask = V::set1_32(0xFF000000u);
+  const T k255w = V::set1_16(255);
+  T a16 = V::or_(A, V::slli32(A, 16));
+  T ia16 = V::sub16(k255w, a16);
+  T rb = V::add16(V::mullo16(V::and_(c, rbMask), a16), V::mullo16(V::and_(d, rbMask), ia16));
+  T ga = V::add16(V::mullo16(V::srli16(c, 8), a16), V::mullo16(V::srli16(d, 8), ia16));
+  return V::or_(V::or_(V::srli16(rb, 8), V::and_(ga, gMask)), V::and_(d, alphaMask));
+}
+
 // Mode 0 over n pixels; D is the draw alpha (255 when fullD), rgb the tint
 // colour (Src::Tint).
 template <typename V, Src kind, bool fullD>
@@ -42,9 +60,7 @@ __attribute__((always_inline)) inline void Mode0(uint32_t* dst, const uint32_t* 
   const T vD = V::set1_32(D);
   const T one = V::set1_32(1);
   const T k255 = V::set1_32(255);
-  const T k255w = V::set1_16(255);
   const T alphaMask = V::set1_32(0xFF000000u);
-  const T colourMask = V::set1_32(0x00FFFFFFu);
   const T tint = V::set1_32(rgb);
   auto colour = [&](T s) {
     return kind == Src::Plain ? s : kind == Src::Tint ? V::or_(V::and_(s, alphaMask), tint) : Greyed<V>(s);
@@ -78,12 +94,7 @@ __attribute__((always_inline)) inline void Mode0(uint32_t* dst, const uint32_t* 
     }
     T c = colour(s);
     T d = V::load(dst + i);
-    T a16 = V::or_(A, V::slli32(A, 16));
-    T aLo = V::unpacklo32(a16, a16), aHi = V::unpackhi32(a16, a16);
-    T iaLo = V::sub16(k255w, aLo), iaHi = V::sub16(k255w, aHi);
-    T rLo = V::srli16(V::add16(V::mullo16(V::unpacklo8(c, zero), aLo), V::mullo16(V::unpacklo8(d, zero), iaLo)), 8);
-    T rHi = V::srli16(V::add16(V::mullo16(V::unpackhi8(c, zero), aHi), V::mullo16(V::unpackhi8(d, zero), iaHi)), 8);
-    T mixed = V::or_(V::and_(V::packus16(rLo, rHi), colourMask), V::and_(d, alphaMask));
+    T mixed = MixGroup<V>(c, d, A);
     T skip = V::cmpeq32(A, zero);                       // transparent, or effective alpha 0
     T out = V::or_(V::and_(skip, d), V::andnot(skip, mixed));
     if (fullD) out = V::or_(V::and_(full, c), V::andnot(full, out));
@@ -105,7 +116,8 @@ __attribute__((always_inline)) inline void AddSub(uint32_t* dst, const uint32_t*
   const T zero = V::zero();
   const T vD = V::set1_32(D);
   const T one = V::set1_32(1);
-  const T colourMask = V::set1_32(0x00FFFFFFu);
+  const T rbMask = V::set1_32(0x00FF00FFu);
+  const T gMask = V::set1_32(0x0000FF00u);
   const T tint = V::set1_32(rgb);
   int i = 0;
   for (; i + V::kPixels <= n; i += V::kPixels) {
@@ -115,11 +127,11 @@ __attribute__((always_inline)) inline void AddSub(uint32_t* dst, const uint32_t*
     T A = V::srli32(V::mullo16(V::add32(sa, one), vD), 8);
     if (V::all(V::cmpeq32(A, zero))) continue;
     T c = tinted ? tint : s;
+    // (c * A) >> 8 per colour channel, the alpha byte 0 (see MixGroup).
     T a16 = V::or_(A, V::slli32(A, 16));
-    T aLo = V::unpacklo32(a16, a16), aHi = V::unpackhi32(a16, a16);
-    T pLo = V::srli16(V::mullo16(V::unpacklo8(c, zero), aLo), 8);
-    T pHi = V::srli16(V::mullo16(V::unpackhi8(c, zero), aHi), 8);
-    T part = V::and_(V::packus16(pLo, pHi), colourMask);
+    T rb = V::srli16(V::mullo16(V::and_(c, rbMask), a16), 8);
+    T g = V::and_(V::mullo16(V::srli16(c, 8), a16), gMask);
+    T part = V::or_(rb, g);
     T d = V::load(dst + i);
     V::store(dst + i, add ? V::addsu8(d, part) : V::subsu8(d, part));
   }
