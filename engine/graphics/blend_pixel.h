@@ -7,6 +7,9 @@
 
 namespace blend {
 namespace pixel {
+// Internal to each file that includes it: the AVX2 file's copies must never
+// stand in for the others' at link time.
+namespace {
 
 inline uint32_t EffectiveAlpha(uint32_t sa, uint32_t D) { return ((sa + 1) * D) >> 8; }
 
@@ -88,5 +91,6 @@ inline void TintSubtract(uint32_t* d, uint32_t p, uint32_t D, uint32_t rgb) {
   if (A != 0) *d = SubScaled(rgb, *d, A);
 }
 
+}  // namespace
 }  // namespace pixel
 }  // namespace blend

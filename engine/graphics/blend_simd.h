@@ -11,6 +11,7 @@
 #include "engine/graphics/blend_pixel.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace blend {
 namespace simd {
@@ -101,6 +102,12 @@ __attribute__((always_inline)) inline void Mode0(uint32_t* dst, const uint32_t* 
     V::store(dst + i, out);
     i += P;
   }
+  if constexpr (!std::is_void_v<typename V::Half>) {
+    if (n - i >= V::Half::kPixels) {
+      Mode0<typename V::Half, kind, fullD>(dst + i, src + i, n - i, D, rgb);
+      return;
+    }
+  }
   for (; i < n; ++i) {
     if (kind == Src::Plain) pixel::Alpha(dst + i, src[i], D);
     else if (kind == Src::Tint) pixel::Tint(dst + i, src[i], D, rgb);
@@ -134,6 +141,12 @@ __attribute__((always_inline)) inline void AddSub(uint32_t* dst, const uint32_t*
     T part = V::or_(rb, g);
     T d = V::load(dst + i);
     V::store(dst + i, add ? V::addsu8(d, part) : V::subsu8(d, part));
+  }
+  if constexpr (!std::is_void_v<typename V::Half>) {
+    if (n - i >= V::Half::kPixels) {
+      AddSub<typename V::Half, add, tinted>(dst + i, src + i, n - i, D, rgb);
+      return;
+    }
   }
   for (; i < n; ++i) {
     if (tinted) (add ? pixel::TintAdd : pixel::TintSubtract)(dst + i, src[i], D, rgb);

@@ -345,16 +345,18 @@ bool TiledBlit(Texture* dst, int32_t x, int32_t y, int32_t areaW, int32_t areaH,
       return false;
     }
     strip.assign(rows * size_t(width), 0);
+    // One period of the row (tileW pixels from phase tx0), then that doubled
+    // until the width is covered.
+    const int64_t period = std::min<int64_t>(tileW, width);
     for (size_t r = 0; r < rows; ++r) {
       const uint32_t* srow = src->Row(uint32_t(sy + rowLo + int64_t(r))) + sx;
       uint32_t* out = &strip[r * size_t(width)];
-      for (int64_t c = 0, t = tx0; c < width;) {
-        int64_t run = std::min(tileW - t, width - c);
-        int64_t lo = std::max(t, colLo), hi = std::min(t + run, colHi);
-        if (lo < hi) std::memcpy(out + c + (lo - t), srow + lo, size_t(hi - lo) * 4);
-        c += run;
-        t = 0;
+      for (int64_t c = 0; c < period; ++c) {
+        int64_t t = (tx0 + c) % tileW;
+        if (t >= colLo && t < colHi) out[c] = srow[t];
       }
+      for (int64_t done = period; done < width; done *= 2)
+        std::memcpy(out + done, out, size_t(std::min(done, width - done)) * 4);
     }
     base = strip.data();
     pitch = size_t(width);
