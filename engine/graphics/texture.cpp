@@ -333,31 +333,33 @@ bool TiledBlit(Texture* dst, int32_t x, int32_t y, int32_t areaW, int32_t areaH,
     base = src->Row(uint32_t(sy + rowLo)) + (sx + lo);
     pitch = src->Pitch();
   } else {
-    size_t rows = size_t(rowHi - rowLo);
-    if (rows * size_t(width) > (size_t(1) << 22)) {
-      // Too large to repeat at once: one strip row per destination row.
-      for (int64_t yy = R.top; yy < R.bottom; ++yy) {
-        int64_t ty = (yy - y) % tileH;
-        if (ty < rowLo || ty >= rowHi) continue;
-        plat::RECT one{int32_t(R.left), int32_t(yy), int32_t(R.right), int32_t(yy + 1)};
-        TiledBlit(dst, x, y, areaW, areaH, src, sx, sy, tileW, tileH, alpha, &one);
-      }
-      return false;
-    }
-    strip.assign(rows * size_t(width), 0);
-    // One period of the row (tileW pixels from phase tx0), then that doubled
-    // until the width is covered.
+    // One period of a tile row (tileW pixels from phase tx0), then that
+    // doubled until the width is covered.
     const int64_t period = std::min<int64_t>(tileW, width);
-    for (size_t r = 0; r < rows; ++r) {
-      const uint32_t* srow = src->Row(uint32_t(sy + rowLo + int64_t(r))) + sx;
-      uint32_t* out = &strip[r * size_t(width)];
+    auto expand = [&](int64_t ty, uint32_t* out) {
+      const uint32_t* srow = src->Row(uint32_t(sy + ty)) + sx;
       for (int64_t c = 0; c < period; ++c) {
         int64_t t = (tx0 + c) % tileW;
-        if (t >= colLo && t < colHi) out[c] = srow[t];
+        out[c] = t >= colLo && t < colHi ? srow[t] : 0;
       }
       for (int64_t done = period; done < width; done *= 2)
         std::memcpy(out + done, out, size_t(std::min(done, width - done)) * 4);
+    };
+    size_t rows = size_t(rowHi - rowLo);
+    if (rows * size_t(width) > (size_t(1) << 20) || R.bottom - R.top < int64_t(rows)) {
+      // Too many tile rows to repeat at once, or more than the area shows:
+      // one destination row at a time.
+      strip.resize(size_t(width));
+      for (int64_t yy = R.top; yy < R.bottom; ++yy) {
+        int64_t ty = (yy - y) % tileH;
+        if (ty < rowLo || ty >= rowHi) continue;
+        expand(ty, strip.data());
+        fn(dst->Row(uint32_t(yy)) + dx, dst->Pitch(), strip.data(), size_t(width), int(w), 1, alpha);
+      }
+      return false;
     }
+    strip.resize(rows * size_t(width));
+    for (size_t r = 0; r < rows; ++r) expand(rowLo + int64_t(r), &strip[r * size_t(width)]);
     base = strip.data();
     pitch = size_t(width);
   }
