@@ -87,7 +87,16 @@ __attribute__((always_inline)) inline void Mode0(uint32_t* dst, const uint32_t* 
         }
         continue;
       }
-      if (V::all(V::cmpeq32(sa, zero))) { i += P; continue; }
+      T none = V::cmpeq32(sa, zero);
+      if (V::all(none)) { i += P; continue; }
+      if (V::all(V::or_(full, none))) {
+        // Only transparent and opaque pixels (coverage of one-bit glyphs,
+        // cut-outs): each is either kept or copied, nothing to mix.
+        T d = V::load(dst + i);
+        V::store(dst + i, V::or_(V::and_(full, colour(s)), V::andnot(full, d)));
+        i += P;
+        continue;
+      }
     } else {
       if (V::all(V::cmpeq32(sa, zero))) { i += P; continue; }
       A = V::srli32(V::mullo16(V::add32(sa, one), vD), 8);

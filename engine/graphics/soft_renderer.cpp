@@ -39,10 +39,6 @@ plat::RECT RectOf(int32_t x, int32_t y, int64_t w, int64_t h) {
 
 constexpr plat::RECT kEverywhere{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
 
-// Rows of the back buffer drawn at a time: a band small enough to stay in the
-// cache while every command is drawn into it.
-constexpr size_t kBandBytes = 192 * 1024;
-
 // Record lists grow in whole blocks (1024 records, 10240 text bytes).
 template <typename V>
 void ReserveBlocks(V& v, size_t extra, size_t block) {
@@ -331,22 +327,10 @@ void SoftRenderer::Flush() {
     clear_ = 0;
   }
   if (RectEmpty(dirty_) || commands_.empty()) return;
-  // Each pixel gets the same commands in the same order whichever band it is
-  // in, so drawing band by band gives the same picture. A show draws itself
-  // unclipped and so cannot be split: with one in the queue, one pass.
-  bool split = !std::any_of(commands_.begin(), commands_.end(),
-                            [](const DrawCommand& c) { return c.kind == DRAW_SHOW; });
-  int32_t rows = int32_t(std::max<size_t>(16, kBandBytes / (size_t(dirty_.right - dirty_.left) * 4)));
-  if (!split || dirty_.bottom - dirty_.top <= rows) {
-    DrawCommands(dirty_);
-    return;
-  }
-  for (int32_t top = dirty_.top; top < dirty_.bottom; top += rows) {
-    plat::RECT band{dirty_.left, top, dirty_.right, std::min(dirty_.bottom, top + rows)};
-    DrawCommands(band);
-  }
+  DrawCommands(dirty_);
 }
 
+// Draws every queued command that meets `area` (within the dirty rectangle), clipped to it.
 void SoftRenderer::DrawCommands(const plat::RECT& area) {
   for (const DrawCommand& cmd : commands_) {
     if (cmd.bounds.bottom <= area.top || cmd.bounds.top >= area.bottom || cmd.bounds.right <= area.left ||

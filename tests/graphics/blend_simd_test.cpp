@@ -50,9 +50,9 @@ TEST(BlendKernels, VectorLevelsMatchTheScalarRulesOnRandomRectangles) {
         int w = int(rng() % 70), h = int(rng() % 4) + 1;
         int offset = int(rng() % 8);                       // unaligned starts
         size_t sp = size_t(w + int(rng() % 5)), dp = size_t(w + int(rng() % 9));
-        int runMode = int(rng() % 5);                      // 4 = mixed pixel kinds
+        int runMode = int(rng() % 6);                      // 4 = mixed kinds, 5 = 0 and 255 only
         std::vector<uint32_t> src(sp * size_t(h) + 8), a(dp * size_t(h) + 8), b;
-        for (auto& p : src) p = SpritePixel(rng, runMode == 4 ? int(rng() % 4) : runMode);
+        for (auto& p : src) p = SpritePixel(rng, runMode == 4 ? int(rng() % 4) : runMode == 5 ? int(rng() % 2) : runMode);
         for (auto& p : a) p = rng();
         b = a;
         uint32_t arg = trial < 16 ? fixedD[trial % 8] : rng() & 0xFF;

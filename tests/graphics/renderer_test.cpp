@@ -363,8 +363,8 @@ TEST(SoftRenderer, ShowDrawsItselfIntoTheBackBuffer) {
 
 namespace {
 
-// A wide frame is drawn in bands of rows; the picture must be the one the
-// commands give when drawn straight into a texture in queue order.
+// The flushed picture of a wide frame is the one the commands give when drawn
+// straight into a texture in queue order, each cut to what is visible.
 TEST(SoftRenderer, WideFrameEqualsDirectDrawingInQueueOrder) {
   gfxtest::EnsureEngine();
   const int W = 1024, H = 200;
