@@ -42,6 +42,21 @@ int NextScreenshotNumber(const std::string& dir, const char* ext) {
   return -1;
 }
 
+// A text cut to fit its buffer may end in the lead byte of a double-byte
+// character; that byte goes too.
+void CutAtCharBoundary(char* text) {
+  size_t i = 0;
+  while (text[i]) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x81 && c <= 0xFE) {
+      if (!text[i + 1]) { text[i] = 0; break; }
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+}
+
 }  // namespace
 
 Painter::~Painter() = default;
@@ -235,8 +250,9 @@ bool Painter::DrawTextF(const plat::RECT* clip, int32_t x, int32_t y, bool markD
   char buffer[10240] = {};
   va_list args;
   va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
+  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
+  if (n >= int(sizeof buffer)) CutAtCharBoundary(buffer);
   HXFONT font = GetFont();
   if (!GetXFont(font)) return false;
   if (markDirty) {

@@ -108,7 +108,7 @@ void SoftRenderer::SetPresentation(bool on) {
   if (on) {
     presentation_ = PRESENT_ON;
     dirty_ = bounds_;
-  } else if (presentation_ == PRESENT_ON) {
+  } else {
     presentation_ = PRESENT_LAST;
   }
 }

@@ -204,3 +204,28 @@ TEST_F(PainterFixture, ScreenshotsFailCleanlyWithoutImageWriters) {
 #endif
 
 }  // namespace
+
+#if CARD_HAVE_XFONT
+namespace {
+
+TEST_F(PainterFixture, DrawTextFMarksTheMeasuredRectangleAndQueuesTheText) {
+  ASSERT_NE(p->GetDefaultFont(), 0u);
+  p->BeginScene(0);
+  p->EndScene(true);   // the first frame takes the all-dirty state away
+  p->BeginScene(0);
+  plat::SIZE size = MeasureText(p->GetFont(), "Score 42");
+  ASSERT_GT(size.cx, 0);
+  EXPECT_TRUE(p->DrawTextF(nullptr, 5, 7, true, 0xFFFFFFFFu, "Score %d", 42));
+  RECT d;
+  p->GetDirtyRect(&d);
+  EXPECT_EQ(d.left, 5);
+  EXPECT_EQ(d.top, 7);
+  EXPECT_EQ(d.right, 5 + size.cx);
+  EXPECT_EQ(d.bottom, 7 + size.cy);
+  EXPECT_EQ(p->BackBuffer()->QueuedCommands(), 1u);
+  EXPECT_FALSE(p->DrawText(nullptr, -500, 0, 0, 0, 0xFFFFFFFFu, "left of the buffer"));
+  p->EndScene(false);
+}
+
+}  // namespace
+#endif
