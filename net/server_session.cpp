@@ -75,6 +75,14 @@ bool ServerSession::Connect(plat::HWND notify, const char* host, const char* por
   return true;
 }
 
+void ServerSession::Close() {
+  if (socket_) {
+    socket_->Release();
+    socket_ = nullptr;
+  }
+  ResetLink();
+}
+
 bool ServerSession::SetSessionKey(const uint8_t* key, uint8_t length) { return cipher_.SetKey(key, length); }
 
 void ServerSession::OnConnect(AsyncSocket*, int error) {

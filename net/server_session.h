@@ -75,6 +75,7 @@ class ServerSession : public SocketSink {
   // outcome arrives as WM_SESSION_CONNECTED. false only when no socket can be
   // made. A port text that is not 1..65535 is reported as a failed connect.
   bool Connect(plat::HWND notify, const char* host, const char* portText);
+  void Close();                                  // ends the link from this side (no WM_SESSION_CLOSED)
   AsyncSocket* GetSocket() const { return socket_; }
   plat::HWND GetNotifyWindow() const { return notify_; }
   bool SetSessionKey(const uint8_t* key, uint8_t length);   // 16, 24 or 32 bytes
