@@ -2,6 +2,7 @@
 
 // Text is GBK bytes: no conversion, the bytes pass through as they are.
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION  // Debian's header keeps the template bodies behind this
 #include <SimpleIni.h>
 
 #include <cstdio>
