@@ -4,18 +4,16 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace plat::gbk {
 namespace {
 
-// One converter pair per thread, opened at first use.
+// One converter per thread, opened at first use.
 struct Converters {
-  iconv_t to_utf8 = iconv_open("UTF-8", "GBK");
-  iconv_t from_utf8 = iconv_open("GBK", "UTF-8");
   iconv_t to_utf32 = iconv_open("UTF-32LE", "GBK");
   ~Converters() {
-    for (iconv_t c : {to_utf8, from_utf8, to_utf32})
-      if (c != iconv_t(-1)) iconv_close(c);
+    if (to_utf32 != iconv_t(-1)) iconv_close(to_utf32);
   }
 };
 
@@ -87,10 +85,6 @@ uint32_t CodeAt(const char* p, size_t* length) {
   if (n == 1) return uint8_t(p[0]);
   return uint32_t(uint8_t(p[0])) << 8 | uint8_t(p[1]);
 }
-
-bool ToUtf8(const char* gbk, size_t len, std::string* out) { return convert(conv().to_utf8, gbk, len, out); }
-
-bool FromUtf8(const char* utf8, size_t len, std::string* out) { return convert(conv().from_utf8, utf8, len, out); }
 
 bool CodeToUnicode(uint32_t code, char32_t* out) {
   char in[2];

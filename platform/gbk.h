@@ -1,13 +1,13 @@
 // GBK text helpers. Program text is GBK bytes: a lead byte 0x81..0xFE takes the
 // following byte as its trail. A lead byte right before the terminator (or the
 // end of a counted text) stands alone as one byte, so nothing reads past the end.
-// Conversions to and from UTF-8 / UTF-32 go through iconv ("GBK", which maps
-// 0x80 to the euro sign as CP936 does).
+// Whole-text conversions are in platform/encoding.h; CodeToUnicode converts
+// one character strictly (iconv "GBK", which maps 0x80 to the euro sign as
+// CP936 does).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace plat::gbk {
 
@@ -22,8 +22,6 @@ size_t CutAtBoundary(const char* s, size_t len, size_t n);  // the longest prefi
 // Character code as the fonts index it: the byte, or lead * 256 + trail.
 uint32_t CodeAt(const char* p, size_t* length);
 
-bool ToUtf8(const char* gbk, size_t len, std::string* out);   // false on an invalid sequence (out gets what converted)
-bool FromUtf8(const char* utf8, size_t len, std::string* out);
 bool CodeToUnicode(uint32_t code, char32_t* out);             // one GBK code; false when it is not a character
 
 }  // namespace plat::gbk
