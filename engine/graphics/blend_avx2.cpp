@@ -1,0 +1,2 @@
+#include "engine/graphics/blend.h"
+namespace blend { const Kernels& Avx2Kernels() { return ScalarKernels(); } }
