@@ -2,6 +2,7 @@
 
 #include "engine/resources/res_log.h"
 #include "engine/resources/zip_crypto.h"
+#include "engine/graphics/handles.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -388,3 +389,15 @@ std::string& main_pack_password() {
 
 const char* MainPackPassword() { return main_pack_password().c_str(); }
 void SetMainPackPassword(const char* password) { main_pack_password() = password ? password : "wz1987"; }
+
+void InstallGraphicsFileLoader() {
+  SetGraphicsFileLoader([](const char* name, std::vector<uint8_t>* bytes) {
+    uint32_t size = 0;
+    void* buf = LoadFile(name, &size, false);
+    if (!buf) return false;
+    const uint8_t* p = static_cast<const uint8_t*>(buf);
+    bytes->assign(p, p + size);
+    FreeFileBuffer(buf);
+    return true;
+  });
+}

@@ -79,3 +79,7 @@ std::string LocalFilePath(const char* name);
 // ---- the main pack's password (a setting; never logged) ----------------------
 const char* MainPackPassword();                    // "wz1987" unless set
 void SetMainPackPassword(const char* password);    // null restores the default
+
+// ---- the graphics layer's file hook --------------------------------------------
+// Makes LoadTexture(name, 0) read through the process-wide loader (disk, then packs).
+void InstallGraphicsFileLoader();
