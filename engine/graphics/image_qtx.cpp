@@ -75,8 +75,6 @@ bool SaveTextureFile(const Texture* tex, FILE* out, uint8_t compression) {
     if (compress(packed.data(), &bound, rows.data(), uLong(rows.size())) != Z_OK) return false;
     payload = packed.data();
     payload_size = bound;
-  } else if (compression == 2) {
-    payload_size = 0;  // a blank image carries no pixel data
   }
   uint8_t hdr[kHeader] = {};
   hdr[0] = 0x89; hdr[1] = 'Q'; hdr[2] = 'T'; hdr[3] = 'X';
