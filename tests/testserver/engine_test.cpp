@@ -51,6 +51,21 @@ TEST(Engine, BotRoundsKeepTheRulesAndEveryMessageLength) {
     for (const Delivered& d : t.out.seat[s]) EXPECT_EQ(int(d.body.size()), ExpectedLength(d.code)) << d.code;
 }
 
+TEST(Engine, RealRulesHundredBotRounds) {
+  auto judge = MakeRulesJudge();
+  Table t(2024, judge.get());
+  t.AllBots();
+  for (int round = 0; round < 100; ++round) t.engine.StartRound();
+  ASSERT_EQ(t.results.size(), 100u);
+  int doubled = 0;
+  for (const RoundResult& r : t.results) {
+    ExpectRoundInvariants(r, *judge);
+    doubled += r.settlement.factor == 2;
+  }
+  EXPECT_GT(doubled, 0) << "some rounds end with one side first and second";
+  for (const Delivered& d : t.out.seat[0]) ASSERT_EQ(int(d.body.size()), ExpectedLength(d.code)) << d.code;
+}
+
 TEST(Engine, DealShowsOwnCardsAndBacksForOthers) {
   Table t(3);
   t.engine.StartRound();
@@ -68,7 +83,7 @@ TEST(Engine, DealShowsOwnCardsAndBacksForOthers) {
     EXPECT_EQ(hands, 4);
   }
   for (const Delivered& d : t.out.onlooker)
-    if (d.code == SeatCardsMsg::kCode) EXPECT_EQ(d.body[3], kCardBack);
+    if (d.code == SeatCardsMsg::kCode) { EXPECT_EQ(d.body[3], kCardBack); }
   // Round flags, settings, round start, hands, counts, partner card, the first roar turn.
   std::vector<u16> head = Codes(t.out.seat[0]);
   std::vector<u16> expect = {10, 11, 20, 21, 22, 22, 22, 22, 28, 23, 28, 38};
