@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/base_app.h"
+#include "engine/graphics/handles.h"
 #include "engine/gui.h"
 #include "engine/ui_root.h"
 #include "platform/headless.h"
@@ -56,6 +57,7 @@ class RootTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(plat::Init("headless"));
+    ASSERT_TRUE(InitHandlePools());
     plat::headless::SetScreenSize(1280, 1024);
     root = new uiRoot(&app);
     window = root->Create("test", 200, 100, 0x161, nullptr);
