@@ -3,6 +3,8 @@
 #include "engine/engine_log.h"
 #include "engine/engine_module.h"
 #include "engine/graphics/handles.h"
+#include "engine/resources/file_loader.h"
+#include "engine/resources/res_log.h"
 #include "engine/gui.h"
 #include "engine/gui_paint_glue.h"
 #include "engine/services.h"
@@ -19,6 +21,9 @@ bool EngineInit(uint32_t version, void* module, const EngineParams* params, cons
   if (!params->noLog) {
     if (!InitLogSystem(params->logName, false, false)) return false;
   }
+  // The file and resource code logs through the engine's log from now on.
+  res::SetLogSink([](int level, const std::string& line) { EngineLog(uint8_t(level), "%s", line.c_str()); });
+  InstallGraphicsFileLoader();
   if (banner && *banner) EngineLog(0, "%s", banner);
   EngineLog(0, "Version: %d.%d.%d", 2, 6, 1016);
   if (!InitHandlePools()) return false;
@@ -36,6 +41,7 @@ bool EngineShutdown(const char* lastLine) {
   CloseAllPacks();
   UnloadFlashModule();
   SoundShutdown();
+  res::SetLogSink(nullptr);
   CloseLogSystem();
   return true;
 }

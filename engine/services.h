@@ -8,8 +8,7 @@
 // Sound.
 bool SoundInit(const char* library, uint32_t frequency);
 void SoundShutdown();
-// Packs.
-void CloseAllPacks();
+// Packs: engine/resources/file_loader.h.
 // Resources: the manager exists once created; preload counts and steps.
 bool CreateResourceManagerIfNeeded();   // GetResourceManager: false when none can be made
 int PendingResourceCount();

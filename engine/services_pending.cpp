@@ -4,7 +4,6 @@
 
 bool SoundInit(const char*, uint32_t) { return true; }
 void SoundShutdown() {}
-void CloseAllPacks() {}
 bool CreateResourceManagerIfNeeded() { return true; }
 int PendingResourceCount() { return 0; }
 int LoadNextPendingResource() { return 0; }
