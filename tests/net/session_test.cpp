@@ -219,6 +219,21 @@ TEST_F(SessionTest, LoginExchangeWithAKeyChangeMidStreamSilenceAndPeerClose) {
   EXPECT_EQ(codes, expectedCodes);
 }
 
+// The last packets before the server's close are delivered before the close.
+TEST_F(SessionTest, PacketsSentJustBeforeThePeerClosesAreNotLost) {
+  Connect();
+  peer.SendRaw(Cat({peer.Frame(kLobbyText, TextBody("last words")),
+                    peer.Frame(kLobbyTunnelIn, {4, 0, 1, 0, 'z'})}));
+  peer.CloseClient();
+  ASSERT_TRUE(PumpUntil([&] { return frame.Count(WM_SESSION_CLOSED) > 0; }));
+  PumpFor(3);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], "last words");
+  EXPECT_EQ(frame.messages.back().message, WM_SESSION_CLOSED);
+  EXPECT_EQ(frame.Count(WM_SESSION_CLOSED), 1u);
+  EXPECT_EQ(session.QueuedCount(), 1u);
+}
+
 TEST_F(SessionTest, ClientSideCloseEndsTheLinkForThePeer) {
   Connect();
   session.Close();
