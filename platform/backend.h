@@ -1,0 +1,87 @@
+// The seam between the common platform code (queue, timers, window table) and
+// one backend. Internal to platform/.
+#pragma once
+
+#include "platform/plat.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// One window record. Handles stay valid as records after destruction (alive
+// false), so IsWindow on a stale handle answers false instead of crashing.
+struct WindowRec {
+  uint32_t magic = 0x57494E44;  // "WIND"
+  bool alive = true;
+  std::string className;
+  WNDPROC proc = nullptr;
+  UINT classStyle = 0;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  HWND parent = nullptr;        // nullptr or a window; message-only windows have messageOnly set
+  bool messageOnly = false;
+  bool visible = false;
+  bool minimized = false;
+  bool topmost = false;
+  int x = 0, y = 0, width = 0, height = 0;
+  std::string title;            // GBK
+  void* createParam = nullptr;
+  void* native = nullptr;       // backend data
+  // Presentation mirror (the headless backend keeps every presented pixel).
+  std::vector<uint32_t> presented;
+  int presentedW = 0, presentedH = 0, presentCount = 0;
+};
+
+namespace detail {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual const char* name() const = 0;
+  virtual bool init() = 0;
+  virtual void shutdown() = 0;
+
+  // Clock.
+  virtual uint64_t nowMicros() = 0;         // monotonic
+  virtual void sleepMs(uint32_t ms) = 0;
+
+  // Events: turn native events into posted messages; wait until something
+  // may have arrived (or maxMs passed); wake a waiting UI thread.
+  virtual void pump() = 0;
+  virtual void wait(uint32_t maxMs) = 0;
+  virtual void wake() = 0;
+
+  // Native windows (top-level, not message-only).
+  virtual bool createNative(WindowRec* w) = 0;
+  virtual void destroyNative(WindowRec* w) = 0;
+  virtual void showNative(WindowRec* w, int cmd) = 0;
+  virtual void moveNative(WindowRec* w) = 0;      // x, y, width, height changed
+  virtual void titleNative(WindowRec* w) = 0;
+  virtual void topmostNative(WindowRec* w, bool on) = 0;
+  virtual void flashNative(WindowRec* w, bool on) = 0;
+  virtual void raiseNative(WindowRec* w) = 0;
+  virtual bool present(WindowRec* w, const uint32_t* px, int width, int height, int pitchBytes, const RECT& r) = 0;
+
+  // Boxes, cursor, metrics.
+  virtual int messageBox(HWND owner, const char* gbkText, const char* gbkCaption, UINT type) = 0;
+  virtual bool cursorPos(POINT* screen) = 0;
+  virtual HWND windowFromPoint(POINT screen) = 0;
+  virtual void capture(WindowRec* w, bool on) = 0;
+  virtual bool keyDown(UINT vk) = 0;
+  virtual void screenSize(int* w, int* h) = 0;
+  virtual RECT workArea() = 0;
+  virtual HWND foreground() = 0;
+  virtual void setForeground(WindowRec* w) = 0;
+};
+
+std::unique_ptr<Backend> MakeSdlBackend();
+std::unique_ptr<Backend> MakeHeadlessBackend();
+Backend* Current();
+// Common-layer services for backends.
+std::vector<WindowRec*> LiveWindows();
+bool IsLive(HWND w);
+
+}  // namespace detail
+}  // namespace plat

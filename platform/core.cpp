@@ -1,0 +1,574 @@
+// The common platform layer: backend choice, window classes and records, the
+// one UI-thread message queue, timers and poll hooks. Backends only translate
+// native events into posted messages and draw.
+#include "platform/backend.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <unistd.h>
+
+namespace plat {
+namespace {
+
+struct ClassRec {
+  WNDPROC proc = nullptr;
+  UINT style = 0;
+};
+
+struct TimerRec {
+  UINT interval = 0;
+  uint64_t due = 0;  // micros
+};
+
+struct State {
+  std::unique_ptr<detail::Backend> backend;
+  std::map<std::string, ClassRec> classes;
+  std::vector<WindowRec*> windows;  // every record ever made (freed at Shutdown)
+  std::mutex queueLock;             // guards posted and quit
+  std::deque<MSG> posted;
+  bool quitPosted = false;
+  int quitCode = 0;
+  std::map<std::pair<HWND, uintptr_t>, TimerRec> timers;
+  std::map<int, std::function<void()>> pollHooks;
+  int nextHook = 1;
+  bool inPoll = false;
+  HWND capture = nullptr;
+  HCURSOR cursor = 1;
+  int lastError = 0;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+detail::Backend* B() { return S().backend.get(); }
+
+uint64_t NowMicros() { return B() ? B()->nowMicros() : 0; }
+
+bool InRange(UINT msg, UINT lo, UINT hi) { return (lo == 0 && hi == 0) || (msg >= lo && msg <= hi); }
+
+bool FilterMatches(const MSG& m, HWND filter) {
+  if (!filter) return true;
+  return m.hwnd == filter;
+}
+
+void RunPollHooks() {
+  State& s = S();
+  if (s.inPoll) return;
+  s.inPoll = true;
+  // Copy: a hook may add or remove hooks.
+  std::vector<std::function<void()>> hooks;
+  for (auto& [id, h] : s.pollHooks) hooks.push_back(h);
+  for (auto& h : hooks) h();
+  s.inPoll = false;
+}
+
+// A due timer becomes one WM_TIMER; its next due time counts from now, so a
+// stalled loop never gets a burst of catch-up messages.
+bool TakeTimer(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
+  if (!InRange(WM_TIMER, lo, hi)) return false;
+  State& s = S();
+  uint64_t now = NowMicros();
+  for (auto& [key, t] : s.timers) {
+    if (filter && key.first != filter) continue;
+    if (now < t.due) continue;
+    out->hwnd = key.first;
+    out->message = WM_TIMER;
+    out->wParam = key.second;
+    out->lParam = 0;
+    out->time = GetTickCount();
+    if (remove) t.due = now + uint64_t(t.interval) * 1000;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+namespace detail {
+Backend* Current() { return B(); }
+std::vector<WindowRec*> LiveWindows() {
+  std::vector<WindowRec*> out;
+  for (WindowRec* w : S().windows)
+    if (w->alive) out.push_back(w);
+  return out;
+}
+bool IsLive(HWND w) {
+  if (!w || w == HWND_MESSAGE) return false;
+  for (WindowRec* r : S().windows)
+    if (r == w) return r->alive;
+  return false;
+}
+}  // namespace detail
+
+// ---- backends -----------------------------------------------------------------
+bool Init(const char* backend) {
+  State& s = S();
+  if (s.backend) return true;
+  std::string name = backend && *backend ? backend : "";
+  if (name.empty()) {
+    const char* env = std::getenv("CARD_PLATFORM");
+    name = env && *env ? env : "sdl";
+  }
+  std::unique_ptr<detail::Backend> b;
+  if (name == "headless") b = detail::MakeHeadlessBackend();
+  else if (name == "sdl") b = detail::MakeSdlBackend();
+  if (!b || !b->init()) return false;
+  s.backend = std::move(b);
+  return true;
+}
+
+void Shutdown() {
+  State& s = S();
+  for (WindowRec* w : detail::LiveWindows()) DestroyWindow(w);
+  if (s.backend) s.backend->shutdown();
+  s.backend.reset();
+  for (WindowRec* w : s.windows) delete w;
+  s.windows.clear();
+  s.classes.clear();
+  s.timers.clear();
+  s.pollHooks.clear();
+  std::lock_guard<std::mutex> g(s.queueLock);
+  s.posted.clear();
+  s.quitPosted = false;
+  s.capture = nullptr;
+}
+
+const char* BackendName() { return B() ? B()->name() : ""; }
+bool IsHeadless() { return B() && std::strcmp(B()->name(), "headless") == 0; }
+
+// ---- classes and windows ----------------------------------------------------------
+bool RegisterClass(const char* className, WNDPROC proc, UINT classStyle) {
+  if (!className || !*className) return false;
+  auto& classes = S().classes;
+  if (classes.count(className)) return false;
+  classes[className] = ClassRec{proc, classStyle};
+  return true;
+}
+
+HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
+                    int width, int height, HWND parent, void* createParam) {
+  State& s = S();
+  if (!B() || !className) return nullptr;
+  auto it = s.classes.find(className);
+  if (it == s.classes.end()) return nullptr;
+  if (parent && parent != HWND_MESSAGE && !detail::IsLive(parent)) return nullptr;
+  auto* w = new WindowRec;
+  w->className = className;
+  w->proc = it->second.proc;
+  w->classStyle = it->second.style;
+  w->style = style & ~DWORD(WS_VISIBLE);
+  w->exStyle = exStyle;
+  w->messageOnly = parent == HWND_MESSAGE;
+  w->parent = w->messageOnly ? nullptr : parent;
+  w->x = x;
+  w->y = y;
+  w->width = std::max(0, width);
+  w->height = std::max(0, height);
+  w->title = title ? title : "";
+  w->createParam = createParam;
+  w->minimized = (style & WS_MINIMIZE) != 0;
+  s.windows.push_back(w);
+  if (!w->messageOnly && !B()->createNative(w)) {
+    w->alive = false;
+    return nullptr;
+  }
+  if (w->proc) w->proc(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(createParam));
+  if (!w->alive) return nullptr;  // destroyed by its own WM_CREATE
+  if (style & WS_VISIBLE) ShowWindow(w, SW_SHOW);
+  return w;
+}
+
+bool DestroyWindow(HWND w) {
+  if (!detail::IsLive(w)) return false;
+  State& s = S();
+  // Children first, as the system does.
+  for (WindowRec* c : detail::LiveWindows())
+    if (c->parent == w) DestroyWindow(c);
+  if (w->proc) w->proc(w, WM_DESTROY, 0, 0);
+  w->alive = false;
+  w->visible = false;
+  if (!w->messageOnly) B()->destroyNative(w);
+  for (auto it = s.timers.begin(); it != s.timers.end();)
+    it = it->first.first == w ? s.timers.erase(it) : std::next(it);
+  if (s.capture == w) s.capture = nullptr;
+  std::lock_guard<std::mutex> g(s.queueLock);
+  s.posted.erase(std::remove_if(s.posted.begin(), s.posted.end(), [w](const MSG& m) { return m.hwnd == w; }),
+                 s.posted.end());
+  return true;
+}
+
+bool IsWindow(HWND w) { return detail::IsLive(w); }
+bool IsWindowVisible(HWND w) { return detail::IsLive(w) && w->visible && !w->minimized; }
+HWND GetParent(HWND w) { return detail::IsLive(w) ? w->parent : nullptr; }
+DWORD GetWindowStyle(HWND w) {
+  if (!detail::IsLive(w)) return 0;
+  return w->style | (w->visible ? DWORD(WS_VISIBLE) : 0) | (w->minimized ? DWORD(WS_MINIMIZE) : 0);
+}
+void* GetCreateParam(HWND w) { return detail::IsLive(w) ? w->createParam : nullptr; }
+
+bool ShowWindow(HWND w, int cmd) {
+  if (!detail::IsLive(w)) return false;
+  bool wasVisible = w->visible;
+  if (w->messageOnly) return wasVisible;
+  bool wasMin = w->minimized;
+  switch (cmd) {
+    case SW_HIDE: w->visible = false; break;
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED: w->visible = true; w->minimized = true; break;
+    case SW_RESTORE:
+    case SW_SHOWNORMAL: w->visible = true; w->minimized = false; break;
+    default: w->visible = true; break;
+  }
+  B()->showNative(w, cmd);
+  if (wasVisible != w->visible) {
+    WINDOWPOS wp{w, nullptr, w->x, w->y, w->width, w->height,
+                 UINT((w->visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOMOVE | SWP_NOSIZE)};
+    SendMessage(w, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+  }
+  if (wasMin != w->minimized && w->visible) {
+    SendMessage(w, WM_SIZE, w->minimized ? SIZE_MINIMIZED : SIZE_RESTORED,
+                LPARAM(MAKELONG(w->width, w->height)));
+  }
+  if (w->visible && !w->minimized && !wasVisible) InvalidateWindow(w);
+  return wasVisible;
+}
+
+bool SetWindowPos(HWND w, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  if (!detail::IsLive(w)) return false;
+  bool moved = false, sized = false;
+  if (!(flags & SWP_NOMOVE) && (x != w->x || y != w->y)) {
+    w->x = x;
+    w->y = y;
+    moved = true;
+  }
+  if (!(flags & SWP_NOSIZE) && (cx != w->width || cy != w->height)) {
+    w->width = std::max(0, cx);
+    w->height = std::max(0, cy);
+    sized = true;
+  }
+  if ((moved || sized) && !w->messageOnly) B()->moveNative(w);
+  if (!(flags & SWP_NOZORDER) && !w->messageOnly) B()->raiseNative(w);
+  bool show = (flags & SWP_SHOWWINDOW) && !w->visible;
+  bool hide = (flags & SWP_HIDEWINDOW) && w->visible;
+  if (show) w->visible = true;
+  if (hide) w->visible = false;
+  if ((show || hide) && !w->messageOnly) B()->showNative(w, show ? SW_SHOW : SW_HIDE);
+  WINDOWPOS wp{w, insertAfter, w->x, w->y, w->width, w->height, flags};
+  if (!show) wp.flags &= ~UINT(SWP_SHOWWINDOW);
+  if (!hide) wp.flags &= ~UINT(SWP_HIDEWINDOW);
+  if (moved || sized || show || hide) SendMessage(w, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+  if (sized) SendMessage(w, WM_SIZE, SIZE_RESTORED, LPARAM(MAKELONG(w->width, w->height)));
+  if (show) InvalidateWindow(w);
+  return true;
+}
+
+bool AdjustWindowRectEx(RECT* r, DWORD, bool, DWORD) { return r != nullptr; }
+
+bool GetClientRect(HWND w, RECT* r) {
+  if (!detail::IsLive(w) || !r) return false;
+  *r = RECT{0, 0, w->width, w->height};
+  return true;
+}
+
+bool GetWindowRect(HWND w, RECT* r) {
+  if (!detail::IsLive(w) || !r) return false;
+  POINT p{0, 0};
+  ClientToScreen(w, &p);
+  *r = RECT{p.x, p.y, p.x + w->width, p.y + w->height};
+  return true;
+}
+
+bool ClientToScreen(HWND w, POINT* p) {
+  if (!detail::IsLive(w) || !p) return false;
+  for (HWND c = w; c; c = c->parent) {
+    p->x += c->x;
+    p->y += c->y;
+  }
+  return true;
+}
+
+bool ScreenToClient(HWND w, POINT* p) {
+  if (!detail::IsLive(w) || !p) return false;
+  for (HWND c = w; c; c = c->parent) {
+    p->x -= c->x;
+    p->y -= c->y;
+  }
+  return true;
+}
+
+bool SetWindowText(HWND w, const char* gbkTitle) {
+  if (!detail::IsLive(w)) return false;
+  w->title = gbkTitle ? gbkTitle : "";
+  if (!w->messageOnly) B()->titleNative(w);
+  return true;
+}
+
+std::string GetWindowText(HWND w) { return detail::IsLive(w) ? w->title : std::string(); }
+
+bool UpdateWindow(HWND w) {
+  if (!detail::IsLive(w)) return false;
+  if (IsWindowVisible(w)) SendMessage(w, WM_PAINT, 0, 0);
+  return true;
+}
+
+bool InvalidateWindow(HWND w) {
+  if (!detail::IsLive(w)) return false;
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.queueLock);
+  for (const MSG& m : s.posted)
+    if (m.hwnd == w && m.message == WM_PAINT) return true;
+  MSG m;
+  m.hwnd = w;
+  m.message = WM_PAINT;
+  s.posted.push_back(m);
+  return true;
+}
+
+bool SetTopmost(HWND w, bool on) {
+  if (!detail::IsLive(w)) return false;
+  w->topmost = on;
+  if (!w->messageOnly) B()->topmostNative(w, on);
+  return true;
+}
+
+bool FlashWindow(HWND w, bool on) {
+  if (!detail::IsLive(w)) return false;
+  if (!w->messageOnly) B()->flashNative(w, on);
+  return true;
+}
+
+bool SetForegroundWindow(HWND w) {
+  if (!detail::IsLive(w)) return false;
+  B()->setForeground(w);
+  return true;
+}
+
+HWND GetForegroundWindow() { return B() ? B()->foreground() : nullptr; }
+HWND WindowFromPoint(POINT screen) { return B() ? B()->windowFromPoint(screen) : nullptr; }
+
+LRESULT DefWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_CLOSE: DestroyWindow(w); return 0;
+    case WM_ERASEBKGND: return 1;
+    default: return 0;
+  }
+}
+
+// ---- queue -------------------------------------------------------------------------
+bool PostMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  State& s = S();
+  if (w && !detail::IsLive(w)) return false;
+  MSG m;
+  m.hwnd = w;
+  m.message = msg;
+  m.wParam = wp;
+  m.lParam = lp;
+  {
+    std::lock_guard<std::mutex> g(s.queueLock);
+    m.time = 0;  // stamped when taken, on the UI thread
+    s.posted.push_back(m);
+  }
+  if (B()) B()->wake();
+  return true;
+}
+
+LRESULT SendMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!detail::IsLive(w) || !w->proc) return 0;
+  return w->proc(w, msg, wp, lp);
+}
+
+bool PeekMessage(MSG* out, HWND filter, UINT lo, UINT hi, UINT removeFlags) {
+  State& s = S();
+  if (!out || !B()) return false;
+  RunPollHooks();
+  B()->pump();
+  bool remove = (removeFlags & PM_REMOVE) != 0;
+  {
+    std::lock_guard<std::mutex> g(s.queueLock);
+    for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
+      if (!FilterMatches(*it, filter) || !InRange(it->message, lo, hi)) continue;
+      *out = *it;
+      if (remove) s.posted.erase(it);
+      out->time = GetTickCount();
+      GetCursorPos(&out->pt);
+      return true;
+    }
+  }
+  if (TakeTimer(out, filter, lo, hi, remove)) return true;
+  std::lock_guard<std::mutex> g(s.queueLock);
+  if (s.quitPosted && !filter && s.posted.empty() && InRange(WM_QUIT, lo, hi)) {
+    *out = MSG{};
+    out->message = WM_QUIT;
+    out->wParam = WPARAM(s.quitCode);
+    out->time = GetTickCount();
+    if (remove) s.quitPosted = false;
+    return true;
+  }
+  return false;
+}
+
+bool WaitMessage(uint32_t maxMs) {
+  State& s = S();
+  if (!B()) return false;
+  RunPollHooks();
+  B()->pump();
+  {
+    std::lock_guard<std::mutex> g(s.queueLock);
+    if (!s.posted.empty() || s.quitPosted) return true;
+  }
+  // Never wait past the next timer.
+  uint64_t now = NowMicros(), wait = uint64_t(maxMs) * 1000;
+  for (auto& [k, t] : s.timers) wait = std::min(wait, t.due > now ? t.due - now : 0);
+  if (wait > 0) B()->wait(uint32_t((wait + 999) / 1000));
+  MSG m;
+  return PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
+}
+
+bool GetMessage(MSG* out, HWND filter, UINT lo, UINT hi) {
+  while (!PeekMessage(out, filter, lo, hi, PM_REMOVE)) WaitMessage(100);
+  return out->message != WM_QUIT;
+}
+
+bool TranslateMessage(const MSG* m) {
+  if (!m || m->message != WM_KEYDOWN) return false;
+  int ch = 0;
+  switch (m->wParam) {
+    case VK_RETURN: ch = 13; break;
+    case VK_TAB: ch = 9; break;
+    case VK_ESCAPE: ch = 27; break;
+    case VK_BACK: ch = 8; break;
+    default: return false;
+  }
+  // Delivered right after the key down, before anything posted later.
+  State& s = S();
+  MSG c = *m;
+  c.message = WM_CHAR;
+  c.wParam = WPARAM(ch);
+  std::lock_guard<std::mutex> g(s.queueLock);
+  s.posted.push_front(c);
+  return true;
+}
+
+LRESULT DispatchMessage(const MSG* m) {
+  if (!m || !m->hwnd) return 0;
+  return SendMessage(m->hwnd, m->message, m->wParam, m->lParam);
+}
+
+void PostQuitMessage(int exitCode) {
+  State& s = S();
+  {
+    std::lock_guard<std::mutex> g(s.queueLock);
+    s.quitPosted = true;
+    s.quitCode = exitCode;
+  }
+  if (B()) B()->wake();
+}
+
+int AddPollHook(std::function<void()> hook) {
+  State& s = S();
+  int id = s.nextHook++;
+  s.pollHooks[id] = std::move(hook);
+  return id;
+}
+
+void RemovePollHook(int id) { S().pollHooks.erase(id); }
+
+// ---- timers -------------------------------------------------------------------------
+uintptr_t SetTimer(HWND w, uintptr_t id, UINT elapseMs) {
+  if (!detail::IsLive(w)) return 0;
+  TimerRec t;
+  t.interval = std::max<UINT>(elapseMs, 1);
+  t.due = NowMicros() + uint64_t(t.interval) * 1000;
+  S().timers[{w, id}] = t;
+  return id ? id : 1;
+}
+
+bool KillTimer(HWND w, uintptr_t id) { return S().timers.erase({w, id}) > 0; }
+
+// ---- clock ----------------------------------------------------------------------------
+DWORD GetTickCount() { return DWORD(NowMicros() / 1000); }
+int64_t QueryPerformanceCounter() { return int64_t(NowMicros()); }
+int64_t QueryPerformanceFrequency() { return 1000000; }
+void Sleep(DWORD ms) {
+  if (B()) B()->sleepMs(ms);
+  else usleep(useconds_t(ms) * 1000);
+}
+
+LocalTime GetLocalTime() {
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  struct tm tmv;
+  localtime_r(&ts.tv_sec, &tmv);
+  return LocalTime{tmv.tm_year + 1900, tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_hour, tmv.tm_min, tmv.tm_sec,
+                   int(ts.tv_nsec / 1000000)};
+}
+
+// ---- boxes, mouse, metrics ---------------------------------------------------------------
+int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
+  if (!B()) return IDOK;
+  return B()->messageBox(owner, text ? text : "", caption ? caption : "", type);
+}
+
+HWND SetCapture(HWND w) {
+  State& s = S();
+  HWND old = s.capture;
+  if (!detail::IsLive(w)) return old;
+  s.capture = w;
+  B()->capture(w, true);
+  return old;
+}
+
+bool ReleaseCapture() {
+  State& s = S();
+  if (s.capture && B()) B()->capture(s.capture, false);
+  s.capture = nullptr;
+  return true;
+}
+
+HWND GetCapture() { return S().capture; }
+bool GetCursorPos(POINT* p) { return p && B() && B()->cursorPos(p); }
+HCURSOR LoadArrowCursor() { return 1; }
+HCURSOR SetCursor(HCURSOR c) {
+  HCURSOR old = S().cursor;
+  S().cursor = c;
+  return old;
+}
+HCURSOR GetCursor() { return S().cursor; }
+bool IsKeyDown(UINT vk) { return B() && B()->keyDown(vk); }
+UINT GetDoubleClickTime() { return 500; }
+
+int GetSystemMetrics(int index) {
+  if (!B()) return 0;
+  int w = 0, h = 0;
+  B()->screenSize(&w, &h);
+  return index == SM_CXSCREEN ? w : index == SM_CYSCREEN ? h : 0;
+}
+
+RECT GetWorkArea() { return B() ? B()->workArea() : RECT{}; }
+
+bool PresentRect(HWND w, const uint32_t* px, int width, int height, int pitchBytes, const RECT& dirty) {
+  if (!detail::IsLive(w) || !px || width <= 0 || height <= 0) return false;
+  RECT r{std::max(0, dirty.left), std::max(0, dirty.top), std::min(width, dirty.right),
+         std::min(height, dirty.bottom)};
+  r.right = std::min<int32_t>(r.right, w->width);
+  r.bottom = std::min<int32_t>(r.bottom, w->height);
+  if (r.left >= r.right || r.top >= r.bottom) return true;
+  return B()->present(w, px, width, height, pitchBytes, r);
+}
+
+std::string ProgramPath() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return std::string();
+  return std::string(buf, size_t(n));
+}
+
+int GetLastError() { return S().lastError; }
+
+}  // namespace plat
