@@ -154,6 +154,10 @@ TEST(Hints, MeasureBombChainOfTheTable) {
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(top, c.top);
   }
+  int bombs = -1, width = -1;
+  uint8_t top = 99;
+  rules.MeasureBombChain(nullptr, bombs, width, top);   // no play on the table
+  EXPECT_EQ(bombs + width + top, 0);
 }
 
 TEST(Hints, RunFindersRefuseWindowsShorterThanTwoGroups) {
