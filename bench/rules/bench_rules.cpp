@@ -126,7 +126,8 @@ uint64_t HashRecords(uint64_t h, const HintList& list) {
 }
 
 // All hints and leads over fixed seeded deals; the tables are played as the
-// meant type reads them.
+// meant type reads them. The deals come from std::mt19937 through the standard
+// library's distributions, so compare signatures built with the same library.
 uint64_t BehaviourSignature() {
   static const PlayType kMeant[] = {PlayType::Single,      PlayType::Pair,         PlayType::Triple,
                                     PlayType::PairRun,     PlayType::TripleRun,    PlayType::FiveTenKing,
