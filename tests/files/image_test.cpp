@@ -294,7 +294,10 @@ TEST(LoadTexture, PicksTheReaderBySignature) {
     expect_pixels(GetTexture(h), 5, 3, test_pixel, false, c.what);
     FreeTexture(h);
   }
-  EXPECT_NE(LoadTexture(make_jpeg(4, 4, 3, test_pixel).data(), uint32_t(make_jpeg(4, 4, 3, test_pixel).size())), 0u);
+  Bytes jpeg = make_jpeg(4, 4, 3, test_pixel);
+  HTEXTURE j = LoadTexture(jpeg.data(), uint32_t(jpeg.size()));
+  EXPECT_NE(j, 0u);
+  FreeTexture(j);
   Bytes unknown = {'G', 'I', 'F', '8', '9', 'a', 0, 0};
   EXPECT_EQ(LoadTexture(unknown.data(), uint32_t(unknown.size())), 0u);
 }
