@@ -153,8 +153,24 @@ bool Texture::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t 
   int64_t ax = std::llabs(2 * (int64_t(x2) - x1)), ay = std::llabs(2 * (int64_t(y2) - y1));
   int64_t sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
   int64_t x = x1, y = y1;
+  // The walk starts at the first major step inside the drawable range. After
+  // k major steps the minor coordinate has moved m = (d0 + (k-1)*minor +
+  // major) / major times, so the state there is known without walking.
+  auto skip = [](int64_t pos, int64_t dir, int64_t lo, int64_t hi) -> int64_t {
+    if (dir > 0 && pos < lo) return lo - pos;
+    if (dir < 0 && pos >= hi) return pos - (hi - 1);
+    return 0;
+  };
+  auto advance = [](int64_t d0, int64_t k, int64_t minor, int64_t major, int64_t* d) -> int64_t {
+    __int128 m = k == 0 ? 0 : (__int128(d0) + __int128(k - 1) * minor + major) / major;
+    if (m < 0) m = 0;
+    *d = int64_t(__int128(d0) + __int128(k) * minor - m * major);
+    return int64_t(m);
+  };
   if (ax <= ay) {
     int64_t d = ax - ay / 2;
+    int64_t k = std::min<int64_t>(skip(y, sy, area.top, area.bottom), std::llabs(int64_t(y2) - y1));
+    if (k > 0) { x += sx * advance(d, k, ax, ay, &d); y += sy * k; }
     for (;;) {
       plot(x, y);
       if (y == y2) break;
@@ -165,6 +181,8 @@ bool Texture::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t 
     }
   } else {
     int64_t d = ay - ax / 2;
+    int64_t k = std::min<int64_t>(skip(x, sx, area.left, area.right), std::llabs(int64_t(x2) - x1));
+    if (k > 0) { y += sy * advance(d, k, ay, ax, &d); x += sx * k; }
     for (;;) {
       plot(x, y);
       if (x == x2) break;
