@@ -1,5 +1,7 @@
 #include "engine/graphics/handles.h"
 #include "engine/graphics/image_codecs.h"
+#include "engine/resources/file_loader.h"
+#include "engine/resources/pack_writer.h"
 #include "tests/files/image_fixtures.h"
 #include "tests/files/test_support.h"
 
@@ -300,4 +302,25 @@ TEST(LoadTexture, PicksTheReaderBySignature) {
   FreeTexture(j);
   Bytes unknown = {'G', 'I', 'F', '8', '9', 'a', 0, 0};
   EXPECT_EQ(LoadTexture(unknown.data(), uint32_t(unknown.size())), 0u);
+}
+
+TEST(LoadTexture, ByNameFromAPackThroughTheFileLoader) {
+  InitHandlePools();
+  TempDir dir;
+  PackWriter w(MainPackPassword());
+  ASSERT_TRUE(w.Add("img/card.png", make_png({5, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8}, test_pixel)));
+  ASSERT_TRUE(w.WriteFile(dir.file("resource.dat").c_str()));
+  FileLoader& loader = GetFileLoader();
+  const std::string old_dir = loader.WorkDirectory();
+  loader.SetWorkDirectory(dir.path());
+  InstallGraphicsFileLoader();
+  ASSERT_TRUE(OpenPack("resource.dat", MainPackPassword()));
+  HTEXTURE h = LoadTexture("IMG\\Card.png", 0);
+  EXPECT_NE(h, 0u);
+  if (h) expect_pixels(GetTexture(h), 5, 3, test_pixel, false, "from pack");
+  FreeTexture(h);
+  EXPECT_EQ(LoadTexture("img\\missing.png", 0), 0u);
+  CloseAllPacks();
+  SetGraphicsFileLoader(nullptr);
+  loader.SetWorkDirectory(old_dir);
 }
