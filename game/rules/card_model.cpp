@@ -1,0 +1,154 @@
+// Card codes, their rank order, sorting and counting, and the boundary check
+// for card arrays that arrive from outside.
+#include "game/rules/card_rules.h"
+
+#include <algorithm>
+
+#include "game/rules/rules_internal.h"
+
+namespace {
+
+constexpr int WeightOf(int code) {
+  if (code == 0) return 0;
+  if (code == 53) return 118;
+  if (code == 54) return 120;
+  if (code > 55) return 200;
+  if (code % 13 == 1) return 114;
+  if (code % 13 == 2) return 116;
+  return (code - 1) % 13 + 101;       // the card back (55) comes out as a three
+}
+
+constexpr std::array<uint8_t, 256> MakeWeights() {
+  std::array<uint8_t, 256> w{};
+  for (int c = 0; c < 256; ++c) w[c] = uint8_t(WeightOf(c));
+  return w;
+}
+
+}  // namespace
+
+namespace rules_detail {
+const std::array<uint8_t, 256> kWeight = MakeWeights();
+}
+
+PlayType PlayTypeFromWire(int32_t raw) {
+  return CardRules::ValidPlayType(raw) ? PlayType(raw) : PlayType::Invalid;
+}
+
+CardRules::CardRules() = default;
+
+bool CardRules::ValidPlayType(int32_t raw) { return raw >= -1 && raw <= 11; }
+
+CardCheck CardRules::ValidateCards(const CardId* cards, int n) {
+  if (n < 0) return CardCheck::TooMany;
+  if (n > 0 && !cards) return CardCheck::BadCode;
+  int copies[55] = {};
+  int held = 0;
+  bool gap = false;
+  for (int i = 0; i < n; ++i) {
+    CardId c = cards[i];
+    if (c == 0) {
+      gap = true;
+      continue;
+    }
+    if (c > kBigJoker) return CardCheck::BadCode;
+    if (gap) return CardCheck::Gap;
+    if (++held > kHandSize) return CardCheck::TooMany;
+    if (++copies[c] > 2) return CardCheck::TooManyCopies;
+  }
+  return CardCheck::Ok;
+}
+
+void CardRules::DecodeCard(CardId code, CardInfo& out) {
+  if (code >= 1 && code <= 52) {
+    out.suit = uint8_t((code - 1) / 13 + 1);
+    out.point = uint8_t(code - (out.suit - 1) * 13);
+    out.code = code;
+  } else if (code == kSmallJoker || code == kBigJoker) {
+    out.point = uint8_t(code - 39);
+    out.suit = 0;
+    out.code = code;
+  } else {
+    out.point = 0;
+    out.suit = 0;
+  }
+}
+
+bool CardRules::IsJoker(CardId code) { return code == kSmallJoker || code == kBigJoker; }
+
+bool CardRules::AllJokers(const CardId* cards, int n) {
+  n = rules_detail::ClampCount(n);
+  for (int i = 0; i < n; ++i)
+    if (!IsJoker(cards[i])) return false;
+  return true;
+}
+
+int CardRules::CountJokers(const CardId* cards, int n, JokerMap* map) {
+  n = rules_detail::ClampCount(n);
+  int found = 0;
+  for (int i = 0; i < n && found < 4; ++i) {
+    if (!IsJoker(cards[i])) continue;
+    if (map) map->pair[found].joker = cards[i];
+    ++found;
+  }
+  return found;
+}
+
+int CardRules::CardWeight(CardId code) { return rules_detail::kWeight[code]; }
+
+void CardRules::SortCards(CardId* cards, int n) {
+  n = rules_detail::ClampCount(n);
+  // The order is the unique ascending one of (weight, code); empty slots stay put,
+  // so the cards are sorted among the non-empty positions.
+  CardId packed[kHandSize];
+  int m = 0;
+  for (int i = 0; i < n; ++i)
+    if (cards[i] != 0) packed[m++] = cards[i];
+  rules_detail::SortPacked(packed, m);
+  int k = 0;
+  for (int i = 0; i < n; ++i)
+    if (cards[i] != 0) cards[i] = packed[k++];
+}
+
+int CardRules::CountCards(const CardId* cards, int n) {
+  n = rules_detail::ClampCount(n);
+  int c = 0;
+  for (int i = 0; i < n; ++i)
+    if (cards[i] >= 1 && cards[i] <= kCardBack) ++c;
+  return c;
+}
+
+int CardRules::CountSevenOfAKind(const CardId hand[kHandSize]) {
+  int found = 0;
+  for (int p = 1; p <= 13; ++p) {
+    int w = CardWeight(CardId(p)), held = 0;
+    for (int i = 0; i < kHandSize; ++i)
+      if (CardWeight(hand[i]) == w) ++held;
+    if (held == 7) ++found;
+  }
+  return found;
+}
+
+int CardRules::CountEightOfAKind(const CardId hand[kHandSize]) {
+  int found = 0;
+  for (int p = 1; p <= 13; ++p) {
+    int w = CardWeight(CardId(p)), held = 0;
+    for (int i = 0; i < kHandSize && held < 8; ++i)
+      if (CardWeight(hand[i]) == w) ++held;
+    if (held >= 8) ++found;
+  }
+  return found;
+}
+
+bool CardRules::HasFourJokers(const CardId hand[kHandSize]) {
+  int jokers = 0;
+  for (int i = 0; i < kHandSize; ++i)
+    if (IsJoker(hand[i]) && ++jokers >= 4) return true;
+  return false;
+}
+
+CardArray CardRules::ToCardArray(const GroupRecord& record) {
+  CardArray out{};
+  size_t n = std::min(record.cards.size(), size_t(kHandSize));
+  std::copy_n(record.cards.begin(), n, out.begin());
+  return out;
+}

@@ -1,0 +1,295 @@
+#include "net/server_session.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// GBK bytes of "缓冲区溢出" (buffer overflow), independent of the compiler's charset.
+const char kOverflowText[] = "\xBB\xBA\xB3\xE5\xC7\xF8\xD2\xE7\xB3\xF6";
+
+// A port from the lobby's record: decimal digits only, 1..65535.
+bool ParsePort(const char* text, uint16_t* port) {
+  if (!text) return false;
+  size_t n = strnlen(text, 32);
+  if (n == 0 || n > 5) return false;
+  uint32_t value = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + uint32_t(text[i] - '0');
+  }
+  if (value < 1 || value > 65535) return false;
+  *port = uint16_t(value);
+  return true;
+}
+
+GameDataSender g_gameDataSender = nullptr;
+
+}  // namespace
+
+ServerSession::ServerSession() = default;
+
+ServerSession::~ServerSession() {
+  if (socket_) {
+    socket_->Release();
+    socket_ = nullptr;
+  }
+  for (QueuedPacket* p : queue_) delete p;
+  for (QueuedPacket* p : spare_) delete p;
+}
+
+void ServerSession::Init() {}
+
+void ServerSession::ResetLink() {
+  linked_ = false;
+  pending_.clear();
+  receive_.Reset();
+  ++generation_;
+}
+
+bool ServerSession::Connect(plat::HWND notify, const char* host, const char* portText) {
+  if (socket_) {
+    socket_->Release();
+    socket_ = nullptr;
+  }
+  // A new link starts a new byte stream: nothing of the old one is kept.
+  ResetLink();
+  socket_ = CreateSocket();
+  if (!socket_) {
+    net::Log(0, "Can't create socket!");
+    return false;
+  }
+  socket_->SetSink(this);
+  notify_ = notify;
+  uint16_t port = 0;
+  if (!ParsePort(portText, &port)) {
+    net::Log(0, "Connect refused: the port is not a number from 1 to 65535");
+    plat::PostMessage(notify_, WM_SESSION_CONNECTED, 0, 0);
+    return true;
+  }
+  char hostText[260] = {};
+  if (host) std::strncpy(hostText, host, sizeof hostText - 1);
+  socket_->Connect(port, hostText);
+  return true;
+}
+
+void ServerSession::Close() {
+  if (socket_) {
+    socket_->Release();
+    socket_ = nullptr;
+  }
+  ResetLink();
+}
+
+bool ServerSession::SetSessionKey(const uint8_t* key, uint8_t length) { return cipher_.SetKey(key, length); }
+
+void ServerSession::OnConnect(AsyncSocket*, int error) {
+  if (error == 0) {
+    linked_ = true;
+    plat::PostMessage(notify_, WM_SESSION_CONNECTED, 1, 0);
+    cipher_.SetDefaultKey();
+  } else {
+    linked_ = false;
+    plat::PostMessage(notify_, WM_SESSION_CONNECTED, 0, 0);
+  }
+}
+
+void ServerSession::OnClose(AsyncSocket*, int error) {
+  linked_ = false;
+  pending_.clear();
+  plat::PostMessage(notify_, WM_SESSION_CLOSED, error == 0 ? 1 : 0, 0);
+}
+
+void ServerSession::OnSend(AsyncSocket*, int error) {
+  if (error == 0) Flush();
+}
+
+void ServerSession::OnReceive(AsyncSocket*, int) {
+  // A nested message loop inside a delivery must not re-enter the walk: the
+  // event is remembered and served once the running walk is done.
+  if (receiving_) {
+    receiveDeferred_ = true;
+    return;
+  }
+  receiving_ = true;
+  do {
+    receiveDeferred_ = false;
+    ReceiveOnce();
+  } while (receiveDeferred_ && socket_);
+  receiving_ = false;
+}
+
+void ServerSession::ReceiveOnce() {
+  if (!socket_) return;
+  int n = socket_->Receive(receive_.Tail(), int(receive_.Room()), 0);
+  if (n <= 0) return;
+  const uint32_t generation = generation_;
+  receive_.Commit(
+      uint32_t(n),
+      [&](uint16_t code, uint8_t* body, uint16_t length) {
+        Deliver(code, body, length);
+        return generation == generation_;  // false: the handler started a new link
+      },
+      [&](uint16_t code, uint32_t size) {
+        std::printf("%s", kOverflowText);
+        std::fflush(stdout);
+        net::Log(0, "packet %u dropped: %u bytes exceed the %u-byte receive buffer", unsigned(code), unsigned(size),
+                 unsigned(kReceiveBufferSize));
+      });
+}
+
+void ServerSession::Deliver(uint16_t code, uint8_t* body, uint16_t length) {
+  cipher_.DecryptBody(body, length);
+  uint8_t saved = body[length];  // the next packet's first byte, or the spare byte
+  body[length] = 0;
+  HandlePacketGuarded(code, [&] {
+    plat::SendMessage(notify_, WM_SESSION_PACKET, plat::MAKELONG(code, length), plat::LPARAM(body));
+  });
+  body[length] = saved;
+}
+
+bool ServerSession::QueuePacket(uint16_t code, const void* data, uint16_t length) {
+  if (length == 0) return true;
+  if (length > QueuedPacket::kMaxData) {
+    net::Log(0, "message %u dropped: %u bytes exceed the %u-byte queue entry", unsigned(code), unsigned(length),
+             unsigned(QueuedPacket::kMaxData));
+    return false;
+  }
+  std::lock_guard<std::mutex> guard(queueLock_);
+  if (queue_.size() >= kMaxQueuedPackets) {
+    net::Log(0, "message %u dropped: the queue holds %u messages already", unsigned(code),
+             unsigned(kMaxQueuedPackets));
+    return false;
+  }
+  QueuedPacket* entry;
+  if (!spare_.empty()) {
+    entry = spare_.back();
+    spare_.pop_back();
+  } else {
+    entry = new QueuedPacket;
+  }
+  *entry = QueuedPacket{};
+  entry->code = code;
+  entry->length = length;
+  std::memcpy(entry->data, data, length);
+  queue_.push_back(entry);
+  return true;
+}
+
+const uint8_t* ServerSession::PeekPacket(uint16_t* code, uint16_t* length) {
+  std::lock_guard<std::mutex> guard(queueLock_);
+  if (queue_.empty()) return nullptr;
+  QueuedPacket* entry = queue_.front();
+  *code = entry->code;
+  *length = entry->length;
+  return entry->data;
+}
+
+void ServerSession::DropPacket() {
+  std::lock_guard<std::mutex> guard(queueLock_);
+  if (queue_.empty()) return;
+  spare_.push_back(queue_.front());
+  queue_.pop_front();
+}
+
+size_t ServerSession::QueuedCount() {
+  std::lock_guard<std::mutex> guard(queueLock_);
+  return queue_.size();
+}
+
+// ---- sending ------------------------------------------------------------------------
+
+template <class Writer>
+bool ServerSession::SendRecord(uint16_t code, uint32_t capacity, Writer&& write) {
+  if (!socket_ || !linked_) return false;
+  uint32_t size = BuildPacket(sendBuffer_, capacity < kSendBufferSize ? capacity : kSendBufferSize, code,
+                              std::forward<Writer>(write), cipher_);
+  if (size == 0) {
+    net::Log(0, "packet %u not sent: the record does not fit the send buffer", unsigned(code));
+    return false;
+  }
+  return SendBytes(sendBuffer_, size);
+}
+
+bool ServerSession::SendBytes(const uint8_t* data, uint32_t size) {
+  if (pending_.size() + size > kMaxPendingOutput) {
+    net::Log(0, "packet not sent: %u bytes are still waiting to be sent", unsigned(pending_.size()));
+    return false;
+  }
+  uint32_t sent = 0;
+  if (pending_.empty()) {
+    int n = socket_->Send(data, int(size), 0);
+    if (n < 0) {
+      // Only "would block" keeps the packet; any other failure ends the link.
+      if (socket_->GetLastError() != plat::WSAEWOULDBLOCK || !socket_->IsAlive()) return false;
+      n = 0;
+    }
+    sent = uint32_t(n);
+  }
+  // Whatever the kernel did not take waits for FD_WRITE, so the server never
+  // sees half a packet followed by the next one.
+  if (sent < size) pending_.insert(pending_.end(), data + sent, data + size);
+  return true;
+}
+
+void ServerSession::Flush() {
+  if (flushing_ || !socket_) return;
+  flushing_ = true;
+  while (!pending_.empty()) {
+    int n = socket_->Send(pending_.data(), int(pending_.size()), 0);
+    if (n <= 0) break;
+    pending_.erase(pending_.begin(), pending_.begin() + n);
+  }
+  flushing_ = false;
+}
+
+int ServerSession::SendHello() {
+  if (socket_) SendHelloRecord(U32Record{1});
+  return 0;
+}
+
+bool ServerSession::SendHelloRecord(U32Record r) {
+  return SendRecord(kLobbyHello, 8, [&](ByteStream& s) { WriteU32Record(s, r); });
+}
+
+bool ServerSession::SendHeartbeat(U16Record r) {
+  return SendRecord(kLobbyHeartbeat, 6, [&](ByteStream& s) { WriteU16Record(s, r); });
+}
+
+bool ServerSession::SendAnswer(EmptyRecord r) {
+  return SendRecord(kLobbyAnswer, 5, [&](ByteStream& s) { WriteEmptyRecord(s, r); });
+}
+
+bool ServerSession::SendVersion(U32Record r) {
+  return SendRecord(kLobbyVersion, 8, [&](ByteStream& s) { WriteU32Record(s, r); });
+}
+
+bool ServerSession::SendEnterRoom(const EnterRoomRecord& r) {
+  return SendRecord(kLobbyEnterRoom, 48, [&](ByteStream& s) { WriteEnterRoomRecord(s, r); });
+}
+
+bool ServerSession::SendLeave(EmptyRecord r) {
+  return SendRecord(kLobbyLeave, 5, [&](ByteStream& s) { WriteEmptyRecord(s, r); });
+}
+
+bool ServerSession::SendTunnel(const TunnelRecord& r) {
+  // Checked before the stream is opened: no header with a length that its
+  // data does not follow, and nothing past the 2048-byte send buffer.
+  if (r.length < 0 || r.length > kMaxTunnelSend) {
+    net::Log(0, "tunnel message %u not sent: length %d outside 0..%d", unsigned(r.code), int(r.length),
+             int(kMaxTunnelSend));
+    return false;
+  }
+  return SendRecord(kLobbyTunnelOut, 3080, [&](ByteStream& s) { WriteTunnelRecord(s, r); });
+}
+
+// ---- room senders ------------------------------------------------------------------------
+
+void SetGameDataSender(GameDataSender sender) { g_gameDataSender = sender; }
+
+bool SendReadyRecord(const uint8_t* record) { return g_gameDataSender && g_gameDataSender(9, record, 9); }
+
+bool SendEmoteRecord(const uint8_t* record) { return g_gameDataSender && g_gameDataSender(13, record, 5); }
+
+bool SendChatRecord(const uint8_t* record) { return g_gameDataSender && g_gameDataSender(17, record, 331); }

@@ -1,0 +1,144 @@
+// ServerSession: the client's one connection to the lobby server. It owns the
+// AsyncSocket and is its sink; it cuts the received byte stream into packets
+// (see packet_frame.h), deciphers each body and hands it synchronously to the
+// notify window; it posts the connect result and the end of the link; it keeps
+// the bounded queue of room and game messages that the frame drains one per
+// update; and it frames, enciphers and sends the lobby records. UI thread,
+// except the queue, which is locked.
+//
+// Messages to the notify window:
+//   WM_SESSION_CONNECTED (WM_USER+200, posted)  wParam 1 connected, 0 failed
+//   WM_SESSION_PACKET    (WM_USER+201, sent)    wParam MAKELONG(code, body length),
+//                        lParam the deciphered body, NUL-terminated, valid during the call
+//   WM_SESSION_CLOSED    (WM_USER+202, posted)  wParam 1 closed without error, else 0
+#pragma once
+
+#include "net/async_socket.h"
+#include "net/byte_stream.h"
+#include "net/lobby_records.h"
+#include "net/net_log.h"
+#include "net/packet_frame.h"
+#include "net/session_cipher.h"
+
+#include <cstdint>
+#include <exception>
+#include <list>
+#include <mutex>
+#include <vector>
+
+constexpr plat::UINT WM_SESSION_CONNECTED = plat::WM_USER + 200;
+constexpr plat::UINT WM_SESSION_PACKET = plat::WM_USER + 201;
+constexpr plat::UINT WM_SESSION_CLOSED = plat::WM_USER + 202;
+
+// One room or game message waiting for the frame (also the game's queue entry).
+struct QueuedPacket {
+  static constexpr uint16_t kMaxData = 2048;
+  uint16_t code = 0;
+  uint16_t length = 0;
+  uint8_t data[kMaxData] = {};
+};
+
+// Runs the handling of one packet behind a barrier: a record reader's
+// exception drops the packet with a log line naming its code, and the caller
+// goes on with the next one. Returns false when the packet was dropped.
+template <class Handler>
+bool HandlePacketGuarded(uint16_t code, Handler&& handle) {
+  try {
+    handle();
+    return true;
+  } catch (const biosexception& e) {
+    net::Log(0, "packet %u dropped: malformed body (stream error %d)", unsigned(code), e.code);
+  } catch (const agproexception& e) {
+    net::Log(0, "packet %u dropped: malformed record (record error %d)", unsigned(code), e.code);
+  } catch (const std::exception& e) {
+    net::Log(0, "packet %u dropped: %s", unsigned(code), e.what());
+  }
+  return false;
+}
+
+class ServerSession : public SocketSink {
+ public:
+  static constexpr uint32_t kReceiveBufferSize = kMaxReceivePacket;  // 10240
+  static constexpr uint32_t kSendBufferSize = kMaxSendPacket;         // 2048
+  static constexpr size_t kMaxQueuedPackets = 4096;                   // about 8 MB of entries
+  static constexpr size_t kMaxPendingOutput = 64 * 1024;              // unsent bytes kept for FD_WRITE
+  static constexpr int16_t kMaxTunnelSend = int16_t(kSendBufferSize - 8);  // 2040 data bytes
+
+  ServerSession();
+  ~ServerSession() override;
+  ServerSession(const ServerSession&) = delete;
+  ServerSession& operator=(const ServerSession&) = delete;
+
+  // ---- link ----------------------------------------------------------------------
+  void Init();                                   // nothing to do; called before Connect
+  // Releases a previous socket, makes a new one and starts the connect; the
+  // outcome arrives as WM_SESSION_CONNECTED. false only when no socket can be
+  // made. A port text that is not 1..65535 is reported as a failed connect.
+  bool Connect(plat::HWND notify, const char* host, const char* portText);
+  void Close();                                  // ends the link from this side (no WM_SESSION_CLOSED)
+  AsyncSocket* GetSocket() const { return socket_; }
+  plat::HWND GetNotifyWindow() const { return notify_; }
+  bool SetSessionKey(const uint8_t* key, uint8_t length);   // 16, 24 or 32 bytes
+  SessionCipher& Cipher() { return cipher_; }
+
+  // ---- socket events (SocketSink) ------------------------------------------------------
+  void OnReceive(AsyncSocket* socket, int error) override;  // receive and cut packets
+  void OnSend(AsyncSocket* socket, int error) override;     // flush the pending output
+  void OnConnect(AsyncSocket* socket, int error) override;  // post the result; default key on success
+  void OnClose(AsyncSocket* socket, int error) override;    // post the end of the link
+
+  // Deciphers one body in place and sends it to the notify window.
+  void Deliver(uint16_t code, uint8_t* body, uint16_t length);
+
+  // ---- queue of room and game messages ---------------------------------------------------
+  // Length 0 queues nothing (true); a length above 2048 or a full queue is
+  // refused with a log line (false).
+  bool QueuePacket(uint16_t code, const void* data, uint16_t length);
+  const uint8_t* PeekPacket(uint16_t* code, uint16_t* length);  // oldest entry, or null (outputs untouched)
+  void DropPacket();                                            // oldest entry back to the spare list
+  size_t QueuedCount();
+
+  // ---- lobby senders: true when the whole packet was sent or kept for sending -------------
+  int SendHello();                               // SendHelloRecord {1} when there is a socket; 0
+  bool SendHelloRecord(U32Record r);             // code 1, capacity 8
+  bool SendHeartbeat(U16Record r);               // code 2, capacity 6
+  bool SendAnswer(EmptyRecord r);                // code 11, capacity 5
+  bool SendVersion(U32Record r);                 // code 113, capacity 8
+  bool SendEnterRoom(const EnterRoomRecord& r);  // code 11100, capacity 48
+  bool SendLeave(EmptyRecord r);                 // code 11101, capacity 5
+  bool SendTunnel(const TunnelRecord& r);        // code 11201; data length 0..2040, else false
+  size_t PendingOutput() const { return pending_.size(); }  // bytes waiting for FD_WRITE
+
+ private:
+  template <class Writer>
+  bool SendRecord(uint16_t code, uint32_t capacity, Writer&& write);
+  bool SendBytes(const uint8_t* data, uint32_t size);
+  void Flush();
+  void ReceiveOnce();
+  void ResetLink();
+
+  SessionCipher cipher_;
+  uint8_t sendBuffer_[kSendBufferSize] = {};
+  AsyncSocket* socket_ = nullptr;
+  std::mutex queueLock_;
+  ReceiveBuffer receive_;          // the 10240-byte receive buffer and its spare byte
+  plat::HWND notify_ = nullptr;
+  std::list<QueuedPacket*> spare_;
+  std::list<QueuedPacket*> queue_;
+
+  bool linked_ = false;            // connected and not closed: senders may send
+  std::vector<uint8_t> pending_;   // bytes the kernel did not take yet, in order
+  bool flushing_ = false;
+  bool receiving_ = false;         // the receive walk is running (no re-entry)
+  bool receiveDeferred_ = false;   // a read event came in during the walk
+  uint32_t generation_ = 0;        // bumped by Connect, so a walk stops on a new link
+};
+
+// ---- room senders --------------------------------------------------------------------------
+// They hand their record to the game host's send operation (the frame wraps it
+// in a tunnel packet); the frame installs it. Without one they return false.
+using GameDataSender = bool (*)(uint16_t code, const uint8_t* data, uint16_t length);
+void SetGameDataSender(GameDataSender sender);
+bool SendReadyRecord(const uint8_t* record);     // room code 9, 9 bytes (byte 0 = own seat)
+bool SendEmoteRecord(const uint8_t* record);     // room code 13, 5 bytes
+bool SendChatRecord(const uint8_t* record);      // room code 17, 331 bytes

@@ -1,0 +1,111 @@
+#include "net/session_cipher.h"
+
+#include <openssl/evp.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+constexpr CipherSettings kBuiltInSettings = {
+    {0xa7, 0xc9, 0x4e, 0x1b, 0x58, 0xd0, 0x3f, 0x6e, 0x92, 0xb7, 0xc1, 0xd4, 0xe8, 0x5a, 0x3f, 0x06,
+     0xb9, 0xd2, 0xe7, 0xa4, 0x1c, 0x58, 0xf3, 0xb6, 0xd0, 0x9e, 0x4a, 0x7c, 0x2b, 0x5f, 0x8e, 0x13},
+    {0x6d, 0x3a, 0x9f, 0x0c, 0x2e, 0x8b, 0x51, 0x74, 0xa6, 0xc3, 0xd9, 0xe0, 0xf1, 0xb2, 0x7c, 0x48},
+};
+
+CipherSettings g_settings = kBuiltInSettings;
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool ParseHex(const char* text, uint8_t* out, size_t bytes) {
+  if (std::strlen(text) != bytes * 2) return false;
+  for (size_t i = 0; i < bytes; ++i) {
+    int hi = HexDigit(text[2 * i]), lo = HexDigit(text[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out[i] = uint8_t(hi << 4 | lo);
+  }
+  return true;
+}
+
+}  // namespace
+
+const CipherSettings& GetCipherSettings() { return g_settings; }
+
+void ResetCipherSettings() { g_settings = kBuiltInSettings; }
+
+bool SetCipherSettingsHex(const char* defaultKeyHex, const char* ivHex) {
+  CipherSettings next = g_settings;
+  if (defaultKeyHex && !ParseHex(defaultKeyHex, next.defaultKey, sizeof next.defaultKey)) return false;
+  if (ivHex && !ParseHex(ivHex, next.iv, sizeof next.iv)) return false;
+  g_settings = next;
+  return true;
+}
+
+SessionCipher::SessionCipher() {
+  // The C library's generator is drawn from by other parts of the program
+  // (voices at the table); this is where it gets its seed. The cipher uses none.
+  std::srand(unsigned(std::time(nullptr)));
+  SetDefaultKey();
+}
+
+bool SessionCipher::SetKey(const uint8_t* key, uint16_t length) {
+  if (length != 16 && length != 24 && length != 32) return false;
+  std::memcpy(key_, key, length);
+  keyLength_ = length;
+  return true;
+}
+
+bool SessionCipher::SetDefaultKey() {
+  std::memset(key_, 0, sizeof key_);
+  std::memcpy(key_, g_settings.defaultKey, 32);
+  keyLength_ = 32;
+  return true;
+}
+
+bool SessionCipher::Run(const uint8_t* in, uint8_t* out, uint32_t length, const uint8_t iv[16],
+                        int32_t startPosition, bool encrypt) const {
+  if (startPosition != 0) return false;
+  if (length == 0) return true;
+  const EVP_CIPHER* type = keyLength_ == 16   ? EVP_aes_128_cfb128()
+                           : keyLength_ == 24 ? EVP_aes_192_cfb128()
+                                              : EVP_aes_256_cfb128();
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  if (!ctx) return false;
+  uint8_t localIv[16];
+  std::memcpy(localIv, iv, 16);
+  bool ok = EVP_CipherInit_ex(ctx, type, nullptr, key_, localIv, encrypt ? 1 : 0) == 1;
+  // EVP takes int lengths; bodies are at most 64 KiB, but stay exact for any size.
+  uint32_t done = 0;
+  while (ok && done < length) {
+    int chunk = int(length - done > (1u << 30) ? (1u << 30) : length - done);
+    int written = 0;
+    ok = EVP_CipherUpdate(ctx, out + done, &written, in + done, chunk) == 1 && written == chunk;
+    done += uint32_t(chunk);
+  }
+  EVP_CIPHER_CTX_free(ctx);
+  return ok;
+}
+
+bool SessionCipher::Encrypt(const uint8_t* in, uint8_t* out, uint32_t length, const uint8_t iv[16],
+                            int32_t startPosition) const {
+  return Run(in, out, length, iv, startPosition, true);
+}
+
+bool SessionCipher::Decrypt(const uint8_t* in, uint8_t* out, uint32_t length, const uint8_t iv[16],
+                            int32_t startPosition) const {
+  return Run(in, out, length, iv, startPosition, false);
+}
+
+bool SessionCipher::EncryptBody(uint8_t* body, uint32_t length) const {
+  return Encrypt(body, body, length, g_settings.iv, 0);
+}
+
+bool SessionCipher::DecryptBody(uint8_t* body, uint32_t length) const {
+  return Decrypt(body, body, length, g_settings.iv, 0);
+}

@@ -1,0 +1,217 @@
+// The table's state machine, driven in-process with a fake clock.
+#include <gtest/gtest.h>
+
+#include "tests/testserver/fixtures.h"
+#include "tests/testserver/invariants.h"
+
+namespace ts::test {
+namespace {
+
+struct Table {
+  explicit Table(std::uint64_t seed, PlayJudge* j = nullptr, u32 thinkMs = 0)
+      : judge(j ? j : &singles), engine(Config(seed, thinkMs), *judge, clock, out, log) {
+    engine.SetRoundOverHandler([this](const RoundResult& r) { results.push_back(r); });
+  }
+  static EngineConfig Config(std::uint64_t seed, u32 thinkMs) {
+    EngineConfig c; c.seed = seed; c.thinkMs = thinkMs; c.firstBanker = 0; return c;
+  }
+  void AllBots() { for (int s = 0; s < kSeats; ++s) engine.SetBot(s, true); }
+  // Seats 1 to 3 are bots; seat 0 is driven by the test.
+  void BotsBut0() { for (int s = 1; s < kSeats; ++s) engine.SetBot(s, true); }
+
+  SinglesJudge singles;
+  PlayJudge* judge;
+  FakeClock clock;
+  RecordingOutput out;
+  Log log;
+  GameEngine engine;
+  std::vector<RoundResult> results;
+};
+
+std::vector<u16> Codes(const std::vector<Delivered>& v) {
+  std::vector<u16> c;
+  for (const auto& d : v) c.push_back(d.code);
+  return c;
+}
+
+PlayMsg Play(int seat, Cards cards) {
+  PlayMsg m; m.seat = u8(seat); m.count = u8(cards.size()); m.cards = ToRow(cards); return m;
+}
+
+TEST(Engine, BotRoundsKeepTheRulesAndEveryMessageLength) {
+  Table t(7);
+  t.AllBots();
+  for (int round = 0; round < 20; ++round) {
+    t.engine.StartRound();
+    ASSERT_EQ(t.engine.phase(), Phase::kIdle) << "bots with no think delay finish the round at once";
+  }
+  ASSERT_EQ(t.results.size(), 20u);
+  for (const RoundResult& r : t.results) ExpectRoundInvariants(r, *t.judge);
+  for (int s = 0; s < kSeats; ++s)
+    for (const Delivered& d : t.out.seat[s]) EXPECT_EQ(int(d.body.size()), ExpectedLength(d.code)) << d.code;
+}
+
+TEST(Engine, RealRulesHundredBotRounds) {
+  auto judge = MakeRulesJudge();
+  Table t(2024, judge.get());
+  t.AllBots();
+  for (int round = 0; round < 100; ++round) t.engine.StartRound();
+  ASSERT_EQ(t.results.size(), 100u);
+  int doubled = 0;
+  for (const RoundResult& r : t.results) {
+    ExpectRoundInvariants(r, *judge);
+    doubled += r.settlement.factor == 2;
+  }
+  EXPECT_GT(doubled, 0) << "some rounds end with one side first and second";
+  for (const Delivered& d : t.out.seat[0]) ASSERT_EQ(int(d.body.size()), ExpectedLength(d.code)) << d.code;
+}
+
+TEST(Engine, DealShowsOwnCardsAndBacksForOthers) {
+  Table t(3);
+  t.engine.StartRound();
+  for (int viewer = 0; viewer < kSeats; ++viewer) {
+    int hands = 0;
+    for (const Delivered& d : t.out.seat[viewer]) {
+      SeatCardsMsg m;
+      if (d.code != SeatCardsMsg::kCode || !SeatCardsMsg::Read(d.body.data(), d.body.size(), m)) continue;
+      ++hands;
+      ASSERT_EQ(m.count, 27);
+      Cards cards = FromRow(m.cards, 27);
+      if (m.seat == viewer) EXPECT_EQ(cards, t.engine.hand(viewer));
+      else EXPECT_EQ(cards, Cards(27, kCardBack));
+    }
+    EXPECT_EQ(hands, 4);
+  }
+  for (const Delivered& d : t.out.onlooker)
+    if (d.code == SeatCardsMsg::kCode) { EXPECT_EQ(d.body[3], kCardBack); }
+  // Round flags, settings, round start, hands, counts, partner card, the first roar turn.
+  std::vector<u16> head = Codes(t.out.seat[0]);
+  std::vector<u16> expect = {10, 11, 20, 21, 22, 22, 22, 22, 28, 23, 28, 38};
+  EXPECT_EQ(head, expect);
+}
+
+TEST(Engine, SameSeedSameTranscriptOtherSeedOtherDeal) {
+  Table a(42), b(42), c(43);
+  for (Table* t : {&a, &b, &c}) { t->AllBots(); t->engine.StartRound(); t->engine.StartRound(); }
+  ASSERT_EQ(a.out.seat[2].size(), b.out.seat[2].size());
+  for (size_t i = 0; i < a.out.seat[2].size(); ++i) {
+    EXPECT_EQ(a.out.seat[2][i].code, b.out.seat[2][i].code);
+    EXPECT_EQ(a.out.seat[2][i].body, b.out.seat[2][i].body);
+  }
+  EXPECT_NE(a.results[0].dealt, c.results[0].dealt);
+}
+
+TEST(Engine, RefusesPlaysOutOfTurnForeignOrNotHeld) {
+  Table t(11);
+  t.BotsBut0();
+  t.engine.StartRound();
+  // The roar phase starts with seat 0, the banker: a roar of another seat is refused.
+  EXPECT_FALSE(t.engine.OnRoar(1, RoarMsg{1, 1}));
+  EXPECT_FALSE(t.engine.OnRoar(0, RoarMsg{2, 0}));       // names a foreign seat
+  ASSERT_TRUE(t.engine.OnRoar(0, RoarMsg{0, 0}));
+  ASSERT_EQ(t.engine.phase(), Phase::kPlay);
+  ASSERT_EQ(t.engine.turn(), 0);
+  Cards before = t.engine.hand(0);
+  size_t sent = t.out.seat[0].size();
+
+  u8 missing = 0;
+  for (u8 id = 1; id <= 54 && !missing; ++id)
+    if (std::count(before.begin(), before.end(), id) == 0) missing = id;
+  PlayMsg tooMany = Play(0, {before[0]}); tooMany.count = 28;
+  PlayMsg badId = Play(0, {before[0]}); badId.cards[0] = 60;
+  struct { const char* what; int seat; PlayMsg msg; } cases[] = {
+      {"pass on the lead", 0, Play(0, {})},
+      {"card not held", 0, Play(0, {missing})},
+      {"same card twice", 0, Play(0, {before[0], before[0]})},
+      {"count above 27", 0, tooMany},
+      {"not a card", 0, badId},
+      {"foreign seat", 0, Play(1, {before[0]})},
+      {"out of turn", 1, Play(1, {t.engine.hand(1)[0]})},
+      {"not a valid play", 0, Play(0, {before[0], before[1]})},
+  };
+  for (auto& c : cases) EXPECT_FALSE(t.engine.OnPlay(c.seat, c.msg)) << c.what;
+  EXPECT_EQ(t.engine.hand(0), before);
+  EXPECT_EQ(t.engine.turn(), 0);
+  EXPECT_EQ(t.out.seat[0].size(), sent) << "a refused play sends nothing";
+
+  // A good lead goes through and the bots answer it.
+  ASSERT_TRUE(t.engine.OnPlay(0, Play(0, {before[0]})));
+  EXPECT_EQ(t.engine.hand(0).size(), 26u);
+}
+
+TEST(Engine, NewTrickComesRightBeforeTheLeadersTurn) {
+  Table t(5);
+  t.AllBots();
+  t.engine.StartRound();
+  const auto& v = t.out.seat[1];
+  int tricks = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i].code != NewTrickMsg::kCode) continue;
+    ++tricks;
+    ASSERT_LT(i + 1, v.size());
+    ASSERT_EQ(v[i + 1].code, TurnMsg::kCode);
+    EXPECT_EQ(v[i + 1].body[0], v[i].body[0]) << "the turn goes to the new trick's leader";
+    EXPECT_EQ(get_u32(v[i + 1].body.data(), 5), 2u);
+  }
+  EXPECT_GT(tricks, 0);
+}
+
+TEST(Engine, TimedOutPlayerIsPutUnderTrustee) {
+  Table t(9);
+  t.BotsBut0();
+  t.engine.StartRound();
+  ASSERT_EQ(t.engine.turn(), 0);
+  t.clock.Advance(9999);
+  t.engine.Tick();
+  EXPECT_EQ(t.engine.phase(), Phase::kRoar) << "the roar clock has not run out yet";
+  t.clock.Advance(1);
+  t.engine.Tick();
+  bool trusteeSent = false;
+  for (const Delivered& d : t.out.seat[0])
+    trusteeSent |= d.code == TrusteeMsg::kCode && d.body == Bytes{0, 1};
+  EXPECT_TRUE(trusteeSent);
+  // Under trustee play seat 0 plays by itself, so the round runs to its end.
+  EXPECT_EQ(t.engine.phase(), Phase::kIdle);
+  ASSERT_EQ(t.results.size(), 1u);
+  ExpectRoundInvariants(t.results[0], *t.judge);
+}
+
+TEST(Engine, ThinkDelayHoldsBotsUntilTheClockMoves) {
+  Table t(4, nullptr, 500);
+  t.AllBots();
+  t.engine.StartRound();
+  EXPECT_EQ(t.engine.NextDueMs(), 500u);
+  size_t sent = t.out.seat[0].size();
+  t.clock.Advance(499);
+  t.engine.Tick();
+  EXPECT_EQ(t.out.seat[0].size(), sent);
+  t.clock.Advance(1);
+  t.engine.Tick();
+  EXPECT_GT(t.out.seat[0].size(), sent);
+  EXPECT_EQ(t.engine.turn(), 1) << "one seat acted, the next one thinks";
+}
+
+TEST(Engine, RestoreBringsAReturningPlayerUpToDate) {
+  Table t(12);
+  t.BotsBut0();
+  t.engine.StartRound();
+  ASSERT_TRUE(t.engine.OnRoar(0, RoarMsg{0, 0}));
+  ASSERT_TRUE(t.engine.OnPlay(0, Play(0, {t.engine.hand(0)[0]})));
+  auto msgs = t.engine.RestoreMessages(0);
+  std::vector<u16> codes;
+  for (auto& m : msgs) { codes.push_back(m.first); EXPECT_EQ(int(m.second.size()), ExpectedLength(m.first)); }
+  EXPECT_EQ(codes, (std::vector<u16>{20, 21, 22, 22, 22, 22, 28, 23, 37, 38}));
+  SeatCardsMsg own;
+  ASSERT_TRUE(SeatCardsMsg::Read(msgs[2].second.data(), msgs[2].second.size(), own));
+  EXPECT_EQ(FromRow(own.cards, own.count), t.engine.hand(0));
+  FullStateMsg fs;
+  ASSERT_TRUE(FullStateMsg::Read(msgs[8].second.data(), msgs[8].second.size(), fs));
+  EXPECT_EQ(fs.phase, 2u);
+  EXPECT_EQ(fs.turnPlus1, t.engine.turn() + 1);
+  // An onlooker sees backs only.
+  auto look = t.engine.RestoreMessages(-1);
+  EXPECT_EQ(look[2].second[3], kCardBack);
+}
+
+}  // namespace
+}  // namespace ts::test

@@ -1,0 +1,29 @@
+#include "tools/testserver/judge.h"
+
+#include "tools/testserver/engine.h"
+
+namespace ts {
+
+Cards ChooseBotPlay(PlayJudge& judge, const Cards& hand, const Cards& last, i32 lastType, bool leading) {
+  if (hand.empty()) return {};
+  if (leading) return judge.ChooseLead(hand);
+  for (const Cards& hint : judge.Hints(hand, last, lastType)) {
+    if (hint.empty()) continue;
+    if (judge.Check(last, lastType, hint, false).ok) return hint;
+  }
+  return {};
+}
+
+bool BotWantsToRoar(const Cards& hand) {
+  int counts[16] = {};
+  int jokers = 0;
+  for (u8 c : hand) {
+    if (c == 53 || c == 54) ++jokers;
+    else ++counts[CardPoint(c)];
+  }
+  int bombs = 0;
+  for (int p = 1; p <= 13; ++p) bombs += counts[p] >= 4;
+  return jokers == 4 || (bombs >= 3 && jokers >= 2);
+}
+
+}  // namespace ts

@@ -1,0 +1,304 @@
+// The lobby side of the hub: connections, framing, the key exchange and the
+// login. The room and the table are in room.cpp.
+#include "tools/testserver/hub.h"
+
+#include <sys/random.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "net/lobby_records.h"
+
+namespace ts {
+
+namespace {
+
+const char* LobbyName(u16 code) {
+  switch (code) {
+    case kLobbyHello: return "hello";
+    case kLobbyHeartbeat: return "heartbeat";
+    case kLobbyAnswer: return "answer";
+    case kLobbyKey: return "key";
+    case kLobbyText: return "text";
+    case kLobbyVersion: return "version";
+    case kLobbyLoginReply: return "login reply";
+    case kLobbyCountedLists: return "counted lists";
+    case kLobbyEnterRoom: return "enter";
+    case kLobbyLeave: return "leave";
+    case kLobbyLoginError: return "login error";
+    case kLobbyNotice: return "notice";
+    case kLobbyTunnelIn: return "tunnel";
+    case kLobbyTunnelOut: return "tunnel";
+    default: return "unknown";
+  }
+}
+
+void FillKey(u8* key, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    ssize_t r = getrandom(key + got, n - got, 0);
+    if (r <= 0) break;
+    got += size_t(r);
+  }
+  if (got < n) {
+    // No kernel randomness: a key from the clock still keeps the protocol going.
+    Rng rng(std::uint64_t(time(nullptr)) ^ 0x5eed);
+    for (size_t i = got; i < n; ++i) key[i] = u8(rng.Next());
+  }
+}
+
+void CopyText(char* dst, size_t size, const std::string& s) {
+  std::memset(dst, 0, size);
+  std::memcpy(dst, s.data(), std::min(s.size(), size - 1));
+}
+
+}  // namespace
+
+Hub::Hub(const ServerConfig& config, PlayJudge& judge, Clock& clock, Log& log)
+    : config_(config), clock_(clock), log_(log) {
+  config_.bots = std::clamp(config_.bots, 0, kSeats - 1);
+  engine_ = std::make_unique<GameEngine>(config_.engine, judge, clock, *this, log);
+  engine_->SetRoundOverHandler([this](const RoundResult&) { roundOver_ = true; });
+
+  // Bots take the seats that the first player does not want.
+  int human = config_.humanSeat >= 0 && config_.humanSeat < kSeats ? config_.humanSeat : -1;
+  int placed = 0;
+  for (int s = 0; s < kSeats && placed < config_.bots; ++s) {
+    if (s == human || (human < 0 && s == 0)) continue;
+    User b;
+    b.bot = true;
+    b.seat = s;
+    b.ready = true;
+    b.idHigh = 0;
+    b.idLow = 9000 + u32(s);
+    b.sex = u32(s % 2);
+    b.name = std::string("机器人") + char('1' + s);
+    users_.push_back(b);
+    engine_->SetBot(s, true);
+    ++placed;
+  }
+}
+
+Hub::~Hub() = default;
+
+Hub::Conn* Hub::Find(int id) {
+  auto it = conns_.find(id);
+  return it == conns_.end() ? nullptr : &it->second;
+}
+
+const Hub::Conn* Hub::Find(int id) const {
+  auto it = conns_.find(id);
+  return it == conns_.end() ? nullptr : &it->second;
+}
+
+int Hub::Open() {
+  int id = nextId_++;
+  Conn& c = conns_[id];
+  c.id = id;
+  log_.Line("conn %d: open", id);
+  return id;
+}
+
+std::vector<int> Hub::Connections() const {
+  std::vector<int> ids;
+  for (const auto& [id, c] : conns_) ids.push_back(id);
+  return ids;
+}
+
+void Hub::Receive(int id, const u8* data, size_t n) {
+  Conn* c = Find(id);
+  if (!c || c->state == Lobby::kGone) return;
+  c->in.Append(data, n);
+  u16 code = 0;
+  Bytes body;
+  while (c->state != Lobby::kGone && c->in.Next(&code, &body)) {
+    c->recvCipher.DecryptBody(body.data(), u32(body.size()));
+    OnPacket(*c, code, body);
+    c = Find(id);
+    if (!c) return;
+  }
+  // Every complete packet has been taken out, so what is left is one packet
+  // that announces more than the client ever sends.
+  if (c->state != Lobby::kGone && c->in.Buffered() > kMaxSendPacket) {
+    log_.Line("conn %d: refused a packet larger than %u bytes; closing", id, kMaxSendPacket);
+    c->state = Lobby::kGone;
+    c->closing = true;
+    LeaveRoom(*c, false);
+  }
+}
+
+Bytes Hub::TakeOutput(int id) {
+  Conn* c = Find(id);
+  if (!c) return {};
+  Bytes b;
+  b.swap(c->out);
+  return b;
+}
+
+bool Hub::HasOutput(int id) const {
+  const Conn* c = Find(id);
+  return c && !c->out.empty();
+}
+
+bool Hub::WantsClose(int id) const {
+  const Conn* c = Find(id);
+  return !c || c->closing;
+}
+
+void Hub::Closed(int id) {
+  Conn* c = Find(id);
+  if (!c) return;
+  log_.Line("conn %d: closed", id);
+  if (c->state != Lobby::kGone) LeaveRoom(*c, false);
+  conns_.erase(id);
+}
+
+// ---- packets ---------------------------------------------------------------------
+
+void Hub::SendLobby(Conn& c, u16 code, const Bytes& body) {
+  if (c.state == Lobby::kGone && !c.closing) return;
+  Bytes p = BuildPacket(code, body.data(), u16(body.size()), c.sendCipher);
+  c.out.insert(c.out.end(), p.begin(), p.end());
+  if (code != kLobbyTunnelIn) log_.Line("conn %d -> lobby %u %s (%zu bytes)", c.id, code, LobbyName(code), body.size());
+}
+
+void Hub::SendTunnel(Conn& c, u16 code, const Bytes& body) {
+  if (c.state != Lobby::kRoom) return;
+  Bytes t(4 + body.size());
+  put_u16(t.data(), 0, code);
+  put_u16(t.data(), 2, u16(body.size()));
+  std::copy(body.begin(), body.end(), t.begin() + 4);
+  SendLobby(c, kLobbyTunnelIn, t);
+  log_.Line("conn %d -> %s", c.id, DescribeMessage(code, body.data(), body.size()).c_str());
+}
+
+void Hub::OnPacket(Conn& c, u16 code, Bytes& body) {
+  // Enter records carry the lobby's credential and key records the session
+  // key: neither is ever described beyond its code and length.
+  log_.Line("conn %d <- lobby %u %s (%zu bytes)", c.id, code, LobbyName(code), body.size());
+  ByteStream s = ByteStream::InitReader();
+  s.Attach(body.data(), u32(body.size()));
+  try {
+    switch (code) {
+      case kLobbyHello: {
+        if (c.state != Lobby::kHello) break;
+        U32Record r;
+        ReadU32Record(s, &r);
+        SendLobby(c, kLobbyHello, {});
+        c.state = Lobby::kAnswer;
+        return;
+      }
+      case kLobbyAnswer: {
+        if (c.state != Lobby::kAnswer) break;
+        KeyRecord key;
+        u16 n = config_.keyLength == 16 || config_.keyLength == 24 ? config_.keyLength : 32;
+        key.length = u8(n);
+        FillKey(key.key, n);
+        // The key goes out under the old key; every later packet in both
+        // directions uses the new one.
+        SendRecord(c, kLobbyKey, 33, [&](ByteStream& w) { WriteKeyRecord(w, key); });
+        c.sendCipher.SetKey(key.key, n);
+        c.recvCipher.SetKey(key.key, n);
+        std::memset(key.key, 0, sizeof key.key);
+        c.state = Lobby::kVersion;
+        return;
+      }
+      case kLobbyVersion: {
+        if (c.state != Lobby::kVersion) break;
+        U32Record v;
+        ReadU32Record(s, &v);
+        LoginReply reply;
+        reply.serverVersion = config_.serverVersion;
+        reply.result = config_.loginResult;
+        CopyText(reply.notice.title, sizeof reply.notice.title, config_.noticeTitle.substr(0, 100));
+        CopyText(reply.notice.text, sizeof reply.notice.text, config_.noticeText.substr(0, 250));
+        if (config_.expectedGameVersion && v.value != config_.expectedGameVersion) {
+          log_.Line("conn %d: game version %u refused (expected %u)", c.id, v.value, config_.expectedGameVersion);
+          reply.result = 2;
+          CopyText(reply.notice.title, sizeof reply.notice.title, "版本错误");
+          CopyText(reply.notice.text, sizeof reply.notice.text, "请更新你的游戏");
+        }
+        SendRecord(c, kLobbyLoginReply, 512, [&](ByteStream& w) { WriteLoginReply(w, reply); });
+        if (config_.loginError) SendLobby(c, kLobbyLoginError, {config_.loginError});
+        if (config_.countedLists) {
+          CountedListsRecord lists;
+          lists.count1 = 1; lists.list1[0] = 7;
+          SendRecord(c, kLobbyCountedLists, 2048, [&](ByteStream& w) { WriteCountedListsRecord(w, lists); });
+        }
+        c.state = reply.result <= 1 ? Lobby::kEnter : Lobby::kRefused;
+        return;
+      }
+      case kLobbyEnterRoom: {
+        if (c.state != Lobby::kEnter) break;
+        EnterRoomRecord r;
+        ReadEnterRoomRecord(s, &r);
+        std::memset(r.enterText, 0, sizeof r.enterText);
+        EnterRoom(c, r.idHigh, r.idLow, r.value);
+        return;
+      }
+      case kLobbyHeartbeat: {
+        if (c.state != Lobby::kRoom) break;
+        U16Record r;
+        ReadU16Record(s, &r);
+        return;
+      }
+      case kLobbyTunnelOut: {
+        if (c.state != Lobby::kRoom) break;
+        auto t = std::make_unique<TunnelRecord>();
+        ReadTunnelRecord(s, t.get());
+        OnTunnel(c, t->code, t->data, size_t(t->length));
+        return;
+      }
+      case kLobbyLeave: {
+        if (c.state != Lobby::kRoom) break;
+        LeaveRoom(c, true);
+        c.state = Lobby::kGone;
+        c.closing = true;
+        return;
+      }
+      default:
+        log_.Line("conn %d: unknown lobby code %u ignored", c.id, code);
+        return;
+    }
+    log_.Line("conn %d: lobby %u %s out of sequence, ignored", c.id, code, LobbyName(code));
+  } catch (const biosexception& e) {
+    log_.Line("conn %d: lobby %u refused: body too short (error %d)", c.id, code, e.code);
+  } catch (const agproexception& e) {
+    log_.Line("conn %d: lobby %u refused: a length beyond its field (error %d)", c.id, code, e.code);
+  }
+}
+
+// ---- time ------------------------------------------------------------------------
+
+void Hub::Tick() {
+  engine_->Tick();
+  if (roundOver_) OnRoundOver();
+  // Seats of players who dropped and did not come back in time are given up.
+  std::uint64_t now = clock_.NowMs();
+  for (size_t i = 0; i < users_.size(); ++i) {
+    User& u = users_[i];
+    if (!u.present || u.bot || u.conn >= 0 || !u.droppedAtMs) continue;
+    if (now >= u.droppedAtMs + std::uint64_t(config_.reconnectSeconds) * 1000u) {
+      log_.Line("room: seat %d given up, its player did not come back", u.seat);
+      RemoveUser(int(i));
+    }
+  }
+}
+
+std::uint64_t Hub::NextDueMs() const {
+  std::uint64_t due = engine_->NextDueMs();
+  for (const User& u : users_)
+    if (u.present && !u.bot && u.conn < 0 && u.droppedAtMs)
+      due = std::min(due, u.droppedAtMs + std::uint64_t(config_.reconnectSeconds) * 1000u);
+  return due;
+}
+
+bool Hub::Finished() const {
+  if (!config_.stopWhenEmpty || !everEntered_) return false;
+  for (const User& u : users_)
+    if (u.present && !u.bot) return false;          // in the room, or awaited back
+  return true;
+}
+
+}  // namespace ts

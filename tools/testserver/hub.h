@@ -1,0 +1,162 @@
+// The server without its sockets: every connection's lobby protocol (framing,
+// cipher, login), the room (users, seats, onlookers, chat, emotes, readiness)
+// and the table, driven by bytes in and bytes out. Server (server.h) runs it
+// on real sockets; tests may also feed it directly. Single-threaded.
+//
+// Lobby sequence of one connection, as the server answers it:
+//   client 1 {u32 1}        -> server 1 (empty body)
+//   client 11 (empty)       -> server 12 {length, key}; from here on both
+//                              directions use that key
+//   client 113 {version}    -> server 114 {result, version[, notice]}
+//                              (then 11103 and 11051 when configured)
+//   client 11100 {enter}    -> the room script in tunnel messages 11200
+//   client 11201 {tunnel}   -> room codes 9, 13, 17; game codes 24, 26, 29, 34, 36
+//   client 2 (heartbeat), 11101 (leave)
+// Malformed packets are logged and dropped; a packet larger than any the
+// client sends closes the link.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/lobby_records.h"
+#include "net/packet_frame.h"
+#include "net/session_cipher.h"
+#include "tools/testserver/engine.h"
+
+namespace ts {
+
+constexpr u32 kGameVersion = 120090702;
+
+struct ServerConfig {
+  EngineConfig engine;
+  int bots = 3;                          // seats taken by bots (0 to 3)
+  int humanSeat = -1;                    // seat of the first player; -1 the first free one
+  u32 expectedGameVersion = kGameVersion;  // 0 accepts any version
+  u32 serverVersion = kGameVersion;
+  u16 keyLength = 32;                    // session key: 16, 24 or 32 bytes
+  // Lobby answers for tests.
+  u8 loginResult = 0;                    // 0 accepted, 1 with a notice, 2/3 refused with a notice
+  std::string noticeTitle, noticeText;   // the notice of results 1 to 3
+  u8 loginError = 0;                     // non-zero: 11103 with it after the login reply
+  bool countedLists = false;             // 11051 after the login reply
+  std::vector<std::string> textLines;    // 107 lines after the room script
+  std::vector<std::string> roomTexts;    // room code 12 lines after the room script
+  std::string endNotice;                 // non-empty: 11104 after the room script (the client quits)
+  // Room.
+  u32 tableNumber = 1;
+  i32 chatSeconds = 0, emoteSeconds = 0;
+  std::array<std::string, 4> webPages;   // room code 18, kinds 0 ad, 1 shop, 2 pay, 3 help
+  u32 startCountdown = 0;                // room code 3 seconds; 0 none
+  std::string playerName;                // name of players; empty: "玩家" and the seat
+  // Life.
+  bool stopWhenEmpty = true;             // Finished() once the last client has left
+  u32 reconnectSeconds = 60;             // how long a dropped player's seat is kept
+};
+
+class Hub : public TableOutput {
+ public:
+  Hub(const ServerConfig& config, PlayJudge& judge, Clock& clock, Log& log);
+  ~Hub() override;
+
+  // ---- connections (ids are never reused) ----
+  int Open();                                     // a new client connection
+  void Receive(int id, const u8* data, size_t n); // bytes from the client
+  Bytes TakeOutput(int id);                       // bytes for the client, in order
+  bool HasOutput(int id) const;
+  bool WantsClose(int id) const;                  // close once its output is written
+  void Closed(int id);                            // the link is gone
+  std::vector<int> Connections() const;
+
+  // ---- time ----
+  void Tick();
+  std::uint64_t NextDueMs() const;                // UINT64_MAX: nothing pending
+  bool Finished() const;                          // the last client has left
+
+  GameEngine& engine() { return *engine_; }
+  int SeatOf(int id) const;                       // seat of a connection's user; -1 none
+
+  // TableOutput: where the table's messages go.
+  void ToAll(u16 code, const Bytes& body) override;
+  void ToSeat(int seat, u16 code, const Bytes& body) override;
+  void ToAllBut(int seat, u16 code, const Bytes& body) override;
+
+ private:
+  enum class Lobby { kHello, kAnswer, kVersion, kEnter, kRefused, kRoom, kGone };
+  struct Conn {
+    int id = 0;
+    Lobby state = Lobby::kHello;
+    SessionCipher sendCipher, recvCipher;
+    PacketAssembler in;
+    Bytes out;
+    bool closing = false;
+    int user = -1;                                 // index into users_
+  };
+  struct User {
+    bool present = true;                           // false once gone for good
+    int conn = -1;                                 // -1: a bot, or a dropped player
+    bool bot = false;
+    u32 idHigh = 0, idLow = 0, value = 0;
+    std::string name;
+    int seat = -1;                                 // -1: an onlooker
+    int watch = 0;                                 // the seat an onlooker watches
+    bool ready = false;
+    u32 sex = 1;
+    std::uint64_t droppedAtMs = 0;                 // when a seated player's link broke
+  };
+  struct SeeRequest { int conn = -1; u32 idLow = 0, idHigh = 0; };
+
+  // lobby (hub.cpp)
+  void OnPacket(Conn& c, u16 code, Bytes& body);
+  void SendLobby(Conn& c, u16 code, const Bytes& body);
+  // A lobby record through its writer; capacity bounds the body.
+  template <class W> void SendRecord(Conn& c, u16 code, u32 capacity, W&& write) {
+    Bytes body(capacity, 0);
+    ByteStream s = ByteStream::InitWriter();
+    s.Attach(body.data(), capacity);
+    write(s);
+    body.resize(s.Tell());
+    SendLobby(c, code, body);
+  }
+  void SendTunnel(Conn& c, u16 code, const Bytes& body);
+  Conn* Find(int id);
+  const Conn* Find(int id) const;
+
+  // room (room.cpp)
+  void EnterRoom(Conn& c, u32 idHigh, u32 idLow, u32 value);
+  void SendRoomScript(Conn& c);
+  void OnTunnel(Conn& c, u16 code, const u8* data, size_t len);
+  void OnReady(Conn& c, User& u, const u8* data, size_t len);
+  void OnChat(Conn& c, User& u, const u8* data, size_t len);
+  void OnEmote(Conn& c, User& u, const u8* data, size_t len);
+  void OnSeeCards(Conn& c, User& u, const u8* data, size_t len);
+  void OnVideoId(Conn& c, User& u, const u8* data, size_t len);
+  void LeaveRoom(Conn& c, bool deliberate);
+  void RemoveUser(int index);
+  void MaybeStartRound();
+  void OnRoundOver();
+  PlayerRecord RecordOf(const User& u, u8 action, bool self) const;
+  void ToRoom(u16 code, const Bytes& body, int exceptConn = -1);
+  int UserAtSeat(int seat) const;
+  std::string SeatName(int seat) const;
+
+  ServerConfig config_;
+  Clock& clock_;
+  Log& log_;
+  std::unique_ptr<GameEngine> engine_;
+  std::map<int, Conn> conns_;
+  std::vector<User> users_;
+  std::array<SeeRequest, kSeats> see_{};
+  int nextId_ = 1;
+  bool everEntered_ = false;
+  bool roundOver_ = false;
+};
+
+// A short readable description of a room or game message for the log.
+std::string DescribeMessage(u16 code, const u8* data, size_t len);
+
+}  // namespace ts

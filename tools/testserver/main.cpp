@@ -1,0 +1,175 @@
+// testserver: a loopback game server with bot players, for tests and local play.
+//
+//   testserver [--port N] [--seed S] [--bots 3] [--turn-seconds T] ...
+//
+// Port 0 (the default) picks a free port; the port is printed on standard
+// output as "port=N" (and written to --port-file). The log goes to standard
+// error (or --log FILE). The server stops when its last client leaves, on
+// SIGINT or SIGTERM, or after --time-limit seconds.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "net/session_cipher.h"
+#include "tools/testserver/hub.h"
+#include "tools/testserver/server.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: testserver [options]\n"
+    "  --port N              listen on 127.0.0.1:N (0: a free port, printed as port=N)\n"
+    "  --port-file PATH      also write the port number to PATH\n"
+    "  --seed S              seed of the deals (the same seed gives the same rounds)\n"
+    "  --bots N              bot players, 0 to 3 (default 3)\n"
+    "  --seat N              seat of the first player, 0 to 3 (default: the first free)\n"
+    "  --turn-seconds T      play turn clock (default 20; 0 no time-out)\n"
+    "  --roar-seconds T      roar turn clock (default 10; 0 no time-out)\n"
+    "  --think-ms MS         think delay of the bots (default 800)\n"
+    "  --time-limit S        stop after S seconds (default: none)\n"
+    "  --reconnect-seconds S keep a dropped player's seat S seconds (default 60)\n"
+    "  --stay                keep running after the last client has left\n"
+    "  --stake-mode M --points P --silver S   stakes of a round (default 0, 10, 0)\n"
+    "  --name TEXT           the players' name\n"
+    "  --table-number N --chat-seconds S --emote-seconds S --start-countdown S\n"
+    "  --web-ad URL --web-shop URL --web-pay URL --web-help URL\n"
+    "  --key-length 16|24|32 --game-version V (0 accepts any) --server-version V\n"
+    "  --default-key HEX --iv HEX   cipher settings (must match the client's)\n"
+    "  --login-result R --notice-title T --notice-text T   login reply 0..3\n"
+    "  --login-error E --counted-lists --text-line T --room-text T --end-notice T\n"
+    "  --log FILE            log to FILE instead of standard error\n"
+    "  --quiet               no log\n";
+
+void OnSignal(int) { ts::Server::StopFromSignal(); }
+
+bool ParseNumber(const char* s, long long lo, long long hi, long long* out) {
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(s, &end, 10);
+  if (errno || !end || *end || end == s || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ts::ServerConfig cfg;
+  cfg.engine.thinkMs = 800;
+  cfg.engine.seed = 0;
+  bool seeded = false;
+  long long port = 0, timeLimit = 0;
+  std::string portFile, logFile, defaultKey, iv;
+  bool quiet = false;
+
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> const char* {
+      if (i + 1 >= argc) { std::fprintf(stderr, "testserver: %s needs a value\n%s", a.c_str(), kUsage); std::exit(2); }
+      return argv[++i];
+    };
+    auto number = [&](long long lo, long long hi) {
+      const char* v = value();
+      long long n = 0;
+      if (!ParseNumber(v, lo, hi, &n)) {
+        std::fprintf(stderr, "testserver: %s wants a number from %lld to %lld, not \"%s\"\n", a.c_str(), lo, hi, v);
+        std::exit(2);
+      }
+      return n;
+    };
+    if (a == "--port") port = number(0, 65535);
+    else if (a == "--port-file") portFile = value();
+    else if (a == "--seed") { cfg.engine.seed = std::uint64_t(number(0, LLONG_MAX)); seeded = true; }
+    else if (a == "--bots") cfg.bots = int(number(0, 3));
+    else if (a == "--seat") cfg.humanSeat = int(number(0, 3));
+    else if (a == "--turn-seconds") cfg.engine.turnSeconds = ts::u32(number(0, 255));
+    else if (a == "--roar-seconds") cfg.engine.roarSeconds = ts::u32(number(0, 255));
+    else if (a == "--think-ms") cfg.engine.thinkMs = ts::u32(number(0, 60000));
+    else if (a == "--time-limit") timeLimit = number(0, 86400 * 7);
+    else if (a == "--reconnect-seconds") cfg.reconnectSeconds = ts::u32(number(0, 86400));
+    else if (a == "--stay") cfg.stopWhenEmpty = false;
+    else if (a == "--stake-mode") cfg.engine.stakeMode = ts::u32(number(0, 2));
+    else if (a == "--points") cfg.engine.points = ts::u32(number(1, 1000000));
+    else if (a == "--silver") cfg.engine.silver = ts::u32(number(0, 1000000));
+    else if (a == "--name") cfg.playerName = std::string(value()).substr(0, 31);
+    else if (a == "--table-number") cfg.tableNumber = ts::u32(number(0, 99999));
+    else if (a == "--chat-seconds") cfg.chatSeconds = ts::i32(number(0, 3600));
+    else if (a == "--emote-seconds") cfg.emoteSeconds = ts::i32(number(0, 3600));
+    else if (a == "--start-countdown") cfg.startCountdown = ts::u32(number(0, 255));
+    else if (a == "--web-ad") cfg.webPages[0] = value();
+    else if (a == "--web-shop") cfg.webPages[1] = value();
+    else if (a == "--web-pay") cfg.webPages[2] = value();
+    else if (a == "--web-help") cfg.webPages[3] = value();
+    else if (a == "--key-length") cfg.keyLength = ts::u16(number(16, 32));
+    else if (a == "--game-version") cfg.expectedGameVersion = ts::u32(number(0, 0xFFFFFFFFll));
+    else if (a == "--server-version") cfg.serverVersion = ts::u32(number(0, 0xFFFFFFFFll));
+    else if (a == "--default-key") defaultKey = value();
+    else if (a == "--iv") iv = value();
+    else if (a == "--login-result") cfg.loginResult = ts::u8(number(0, 255));
+    else if (a == "--notice-title") cfg.noticeTitle = value();
+    else if (a == "--notice-text") cfg.noticeText = value();
+    else if (a == "--login-error") cfg.loginError = ts::u8(number(0, 255));
+    else if (a == "--counted-lists") cfg.countedLists = true;
+    else if (a == "--text-line") cfg.textLines.push_back(value());
+    else if (a == "--room-text") cfg.roomTexts.push_back(value());
+    else if (a == "--end-notice") cfg.endNotice = value();
+    else if (a == "--log") logFile = value();
+    else if (a == "--quiet") quiet = true;
+    else if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); return 0; }
+    else { std::fprintf(stderr, "testserver: unknown option %s\n%s", a.c_str(), kUsage); return 2; }
+  }
+  if (cfg.keyLength != 16 && cfg.keyLength != 24 && cfg.keyLength != 32) {
+    std::fprintf(stderr, "testserver: --key-length must be 16, 24 or 32\n");
+    return 2;
+  }
+  if ((!defaultKey.empty() || !iv.empty()) &&
+      !SetCipherSettingsHex(defaultKey.empty() ? nullptr : defaultKey.c_str(), iv.empty() ? nullptr : iv.c_str())) {
+    std::fprintf(stderr, "testserver: --default-key wants 64 hex digits and --iv 32\n");
+    return 2;
+  }
+
+  ts::SteadyClock clock;
+  if (!seeded) cfg.engine.seed = clock.NowMs() ^ std::uint64_t(getpid()) << 32;
+  FILE* logOut = nullptr;
+  ts::Log log;
+  if (!quiet) {
+    if (!logFile.empty()) {
+      logOut = std::fopen(logFile.c_str(), "w");
+      if (!logOut) { std::fprintf(stderr, "testserver: cannot write %s\n", logFile.c_str()); return 1; }
+      log.SetSink([&clock, logOut](const std::string& line) {
+        std::uint64_t ms = clock.NowMs();
+        std::fprintf(logOut, "[%llu.%03llu] %s\n", (unsigned long long)(ms / 1000), (unsigned long long)(ms % 1000),
+                     line.c_str());
+        std::fflush(logOut);
+      });
+    } else {
+      log.SetSink(ts::StderrSink(clock));
+    }
+  }
+
+  auto judge = ts::MakeRulesJudge();
+  ts::Hub hub(cfg, *judge, clock, log);
+  ts::Server server(hub, clock, log);
+  if (!server.Listen(std::uint16_t(port))) return 1;
+  std::printf("port=%u\n", server.port());
+  std::fflush(stdout);
+  if (!portFile.empty()) {
+    FILE* f = std::fopen(portFile.c_str(), "w");
+    if (!f) { std::fprintf(stderr, "testserver: cannot write %s\n", portFile.c_str()); return 1; }
+    std::fprintf(f, "%u\n", server.port());
+    std::fclose(f);
+  }
+  log.Line("server: seed %llu, %d bots, think %u ms", (unsigned long long)cfg.engine.seed, cfg.bots,
+           cfg.engine.thinkMs);
+
+  struct sigaction sa{};
+  sa.sa_handler = OnSignal;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  server.Run(std::uint64_t(timeLimit) * 1000u);
+  if (logOut) std::fclose(logOut);
+  return 0;
+}

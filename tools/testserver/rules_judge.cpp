@@ -1,0 +1,71 @@
+// The judge over CardRules: the server's validation and the bots' choices use
+// the same rules as the client.
+#include "game/rules/card_rules.h"
+#include "tools/testserver/judge.h"
+
+namespace ts {
+namespace {
+
+CardArray ToArray(const Cards& cards) {
+  CardArray a{};
+  for (size_t i = 0; i < cards.size() && i < a.size(); ++i) a[i] = cards[i];
+  return a;
+}
+
+std::array<u8, 8> MapBytes(const JokerMap& m) {
+  std::array<u8, 8> b{};
+  for (int i = 0; i < 4; ++i) { b[2 * i] = m.pair[i].joker; b[2 * i + 1] = m.pair[i].standsFor; }
+  return b;
+}
+
+class RulesJudge : public PlayJudge {
+ public:
+  PlayCheck Check(const Cards& last, i32 lastType, const Cards& selection, bool leading) override {
+    PlayCheck c;
+    if (selection.empty() || selection.size() > size_t(::kHandSize)) return c;
+    if (CardRules::ValidateCards(ToArray(selection).data(), ::kHandSize) != CardCheck::Ok) return c;
+    CardArray lastArr = ToArray(last), sel = ToArray(selection);
+    PlayType out = PlayType::Empty;
+    JokerMap map;
+    PlayType tableType = leading ? PlayType::Empty : PlayTypeFromWire(lastType);
+    c.ok = rules_.CanPlay(leading ? nullptr : lastArr.data(), sel.data(), tableType, out, leading, &map);
+    c.type = i32(out);
+    c.jokerMap = MapBytes(map);
+    return c;
+  }
+
+  bool Beats(const Cards& a, i32 aType, const Cards& b, i32 bType) override {
+    CardArray aa = ToArray(a), bb = ToArray(b);
+    PlayInfo table = rules_.ReadTablePlay(aa.data(), PlayTypeFromWire(aType));
+    PlayInfo play = rules_.ClassifyPlay(bb.data(), int(b.size()), PlayTypeFromWire(aType), nullptr);
+    if (play.type != PlayTypeFromWire(bType)) return false;
+    return CardRules::Beats(table, play);
+  }
+
+  Cards ChooseLead(const Cards& hand) override {
+    CardArray h = ToArray(hand);
+    rules_.BuildHandGroups(h.data());
+    HintList list;
+    if (!rules_.ChooseLead(list) || list.empty()) return {};
+    return list.front().cards;
+  }
+
+  std::vector<Cards> Hints(const Cards& hand, const Cards& last, i32 lastType) override {
+    CardArray h = ToArray(hand), l = ToArray(last);
+    rules_.BuildHandGroups(h.data());
+    HintList list;
+    rules_.FindHints(l.data(), PlayTypeFromWire(lastType), list);
+    std::vector<Cards> out;
+    for (const GroupRecord& r : list) out.push_back(r.cards);
+    return out;
+  }
+
+ private:
+  CardRules rules_;
+};
+
+}  // namespace
+
+std::unique_ptr<PlayJudge> MakeRulesJudge() { return std::make_unique<RulesJudge>(); }
+
+}  // namespace ts

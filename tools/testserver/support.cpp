@@ -1,0 +1,48 @@
+#include "tools/testserver/support.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+
+namespace ts {
+
+std::uint64_t SteadyClock::NowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return std::uint64_t(t.tv_sec) * 1000u + std::uint64_t(t.tv_nsec) / 1000000u;
+}
+
+std::uint64_t Rng::Next() {
+  std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+std::uint32_t Rng::Below(std::uint32_t n) {
+  // Rejection keeps the result uniform.
+  const std::uint64_t limit = UINT64_MAX - UINT64_MAX % n;
+  std::uint64_t v;
+  do { v = Next(); } while (v >= limit);
+  return std::uint32_t(v % n);
+}
+
+void Log::Line(const char* fmt, ...) {
+  if (!sink_) return;
+  char buf[1024];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  sink_(buf);
+}
+
+Log::Sink StderrSink(Clock& clock) {
+  return [&clock](const std::string& line) {
+    std::uint64_t ms = clock.NowMs();
+    std::fprintf(stderr, "[%llu.%03llu] %s\n", (unsigned long long)(ms / 1000),
+                 (unsigned long long)(ms % 1000), line.c_str());
+  };
+}
+
+}  // namespace ts
