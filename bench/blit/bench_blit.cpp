@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -152,12 +153,15 @@ void BM_Opaque_Memcpy(benchmark::State& st) {
 
 // The table scene: an opaque background, six nine-grid panels (corners, edges
 // tiled from 1-pixel strips, centres tiled from a 16 x 16 cell), 200 sprites of
-// 24 to 128 pixels (some translucent), and 40 lines of 60 characters drawn as
-// tinted 12 x 12 glyph coverages, as the font draws them.
+// 24 to 128 pixels (some translucent), and 40 lines of text of 60 characters
+// in the default 12-pixel font (half of them double-byte). Without a font the
+// text is drawn as tinted 12 x 12 glyph coverages, one command each.
 struct Scene {
   std::vector<HTEXTURE> owned;
   HTEXTURE background, panelCorner, panelEdgeH, panelEdgeV, panelCentre;
   std::vector<HTEXTURE> sprites, glyphs;
+  HXFONT font = 0;
+  std::vector<std::string> lines;
   struct Placed { int x, y; uint8_t alpha; HTEXTURE tex; int w, h; };
   std::vector<Placed> placed;
 
@@ -183,6 +187,13 @@ struct Scene {
         for (uint32_t x = 0; x < 12; ++x) g->Row(y)[x] = (rng() % 3 == 0) ? 0xFF000000u : 0;
       glyphs.push_back(Own(std::move(g)));
     }
+    font = CreateXFont("宋体", 12, 0, 0);
+    for (int line = 0; line < 40; ++line) {
+      std::string text;
+      for (int ch = 0; ch < 30; ++ch) text += char('A' + (line + ch) % 26);
+      for (int ch = 0; ch < 15; ++ch) text += "牌局";
+      lines.push_back(text);
+    }
     for (int i = 0; i < 200; ++i) {
       HTEXTURE t = sprites[size_t(i) % sprites.size()];
       int w = int(GetTextureWidth(t, true)), h = int(GetTextureHeight(t));
@@ -191,6 +202,7 @@ struct Scene {
     }
   }
   ~Scene() {
+    if (font) FreeXFont(font);
     for (HTEXTURE h : owned) FreeTexture(h);
   }
 
@@ -224,6 +236,11 @@ struct Scene {
       s.Set(p.tex, 0, 0, p.w, p.h, p.alpha);
       r.QueueSprite(nullptr, p.x, p.y, 0, 0, 0, &s);
     }
+    if ((parts & 8) && font) {
+      for (int line = 0; line < 40; ++line)
+        r.QueueText(nullptr, 20, 30 + line * 18, 0, 0, 0xFFFFFF00u, lines[size_t(line)].c_str(), font);
+      return;
+    }
     for (int line = 0; line < 40 && (parts & 8); ++line)
       for (int ch = 0; ch < 60; ++ch) {
         s.Set(glyphs[size_t(line * 60 + ch) % glyphs.size()], 0, 0, 12, 12, 255);
@@ -248,7 +265,8 @@ void BM_FullRedraw(benchmark::State& st) {
   }
   blend::SetActiveLevel(was);
   const char* part = parts == 15 ? "" : parts == 1 ? " background" : parts == 2 ? " panels" : parts == 4 ? " sprites" : " text";
-  st.SetLabel(std::string(st.range(0) == 0 ? "scalar" : st.range(0) == 1 ? "sse2" : "avx2") + part);
+  st.SetLabel(std::string(st.range(0) == 0 ? "scalar" : st.range(0) == 1 ? "sse2" : "avx2") + part +
+              (scene.font ? "" : " (glyph sprites)"));
 }
 
 // ---- ratios ------------------------------------------------------------------------------------
@@ -268,19 +286,27 @@ class RatioReporter : public benchmark::ConsoleReporter {
     Print("opaque copy vs memcpy", "BM_Opaque_Ours", "BM_Opaque_Memcpy", {"16", "64", "256", "0"});
     const char* levels[] = {"scalar", "SSE2", "AVX2 where the processor has it"};
     for (int lvl = 0; lvl < 3; ++lvl) {
-      auto it = times_.find("BM_FullRedraw/" + std::to_string(lvl) + "/0");
-      if (it != times_.end()) std::printf("  full 1024x768 redraw, %s: %.2f ms\n", levels[lvl], it->second);
+      const double* t = Time("BM_FullRedraw/" + std::to_string(lvl) + "/0");
+      if (t) std::printf("  full 1024x768 redraw, %s: %.2f ms\n", levels[lvl], *t);
     }
   }
 
  private:
+  // The fastest of the repetitions when there are several (the least
+  // disturbed by other work on the machine), else the single run.
+  const double* Time(const std::string& name) const {
+    auto it = times_.find(name + "_min");
+    if (it == times_.end()) it = times_.find(name);
+    return it == times_.end() ? nullptr : &it->second;
+  }
   void Print(const char* what, const char* ours, const char* ref, std::vector<const char*> args) {
     std::printf("  %s\n", what);
     for (const char* a : args) {
-      auto o = times_.find(std::string(ours) + "/" + a), r = times_.find(std::string(ref) + "/" + a);
-      if (o == times_.end() || r == times_.end()) continue;
+      const double* o = Time(std::string(ours) + "/" + a);
+      const double* r = Time(std::string(ref) + "/" + a);
+      if (!o || !r) continue;
       std::printf("    %-12s %8.3f\n", std::string(a) == "0" ? "1024x768" : (std::string(a) + "x" + a).c_str(),
-                  o->second / r->second);
+                  *o / *r);
     }
   }
   std::map<std::string, double> times_;
@@ -288,13 +314,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-BENCHMARK(BM_Blend_Ours)->Arg(16)->Arg(64)->Arg(256)->Arg(0);
-BENCHMARK(BM_Blend_Pixman)->Arg(16)->Arg(64)->Arg(256)->Arg(0);
-BENCHMARK(BM_BlendAlpha128_Ours)->Arg(16)->Arg(64)->Arg(256);
-BENCHMARK(BM_BlendAlpha128_Pixman)->Arg(16)->Arg(64)->Arg(256);
-BENCHMARK(BM_Opaque_Ours)->Arg(16)->Arg(64)->Arg(256)->Arg(0);
-BENCHMARK(BM_Opaque_Memcpy)->Arg(16)->Arg(64)->Arg(256)->Arg(0);
-BENCHMARK(BM_FullRedraw)
+double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+#define BLIT_BENCHMARK(fn) BENCHMARK(fn)->ComputeStatistics("min", Fastest)
+BLIT_BENCHMARK(BM_Blend_Ours)->Arg(16)->Arg(64)->Arg(256)->Arg(0);
+BLIT_BENCHMARK(BM_Blend_Pixman)->Arg(16)->Arg(64)->Arg(256)->Arg(0);
+BLIT_BENCHMARK(BM_BlendAlpha128_Ours)->Arg(16)->Arg(64)->Arg(256);
+BLIT_BENCHMARK(BM_BlendAlpha128_Pixman)->Arg(16)->Arg(64)->Arg(256);
+BLIT_BENCHMARK(BM_Opaque_Ours)->Arg(16)->Arg(64)->Arg(256)->Arg(0);
+BLIT_BENCHMARK(BM_Opaque_Memcpy)->Arg(16)->Arg(64)->Arg(256)->Arg(0);
+BLIT_BENCHMARK(BM_FullRedraw)
     ->Args({0, 0})->Args({1, 0})->Args({2, 0})
     ->Args({2, 1})->Args({2, 2})->Args({2, 4})->Args({2, 8})
     ->Unit(benchmark::kMillisecond);
