@@ -182,3 +182,48 @@ TEST(ShowHandles, SupportFlagPlayerAndFailures) {
 }
 
 }  // namespace
+
+#if CARD_HAVE_IMAGE_IO
+#include "engine/graphics/image_io.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+TEST(TextureHandles, LoadTextureChoosesTheReaderByTheFirstBytes) {
+  gfxtest::EnsureEngine();
+  namespace fs = std::filesystem;
+  auto img = gfxtest::Numbered(5, 3);
+  img->Row(1)[2] = 0x80123456u;   // one translucent pixel
+  struct Case { const char* name; bool (*save)(const Texture*, const char*); bool exact; } cases[] = {
+      {"own.qtx", [](const Texture* t, const char* p) { return SaveTextureFileByName(t, p, 1); }, true},
+      {"img.png", SavePngFile, true},
+      {"img.tga", SaveTgaFile, true},
+      {"img.jpg", SaveJpegFile, false},
+  };
+  fs::path dir = fs::temp_directory_path() / ("gfx_load_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (const Case& c : cases) {
+    std::string path = (dir / c.name).string();
+    ASSERT_TRUE(c.save(img.get(), path.c_str())) << c.name;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (bool byName : {true, false}) {
+      HTEXTURE h = byName ? LoadTexture(path.c_str(), 0) : LoadTexture(bytes.data(), uint32_t(bytes.size()));
+      ASSERT_NE(h, 0u) << c.name << (byName ? " by name" : " from memory");
+      EXPECT_EQ(GetTextureWidth(h, true), 5u) << c.name;
+      EXPECT_EQ(GetTextureHeight(h), 3u) << c.name;
+      if (c.exact) {
+        for (uint32_t y = 0; y < 3; ++y)
+          for (uint32_t x = 0; x < 5; ++x) EXPECT_EQ(GetTexture(h)->At(x, y), img->At(x, y)) << c.name << " " << x << "," << y;
+      }
+      FreeTexture(h);
+    }
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
+#endif

@@ -405,3 +405,41 @@ TEST(SoftRenderer, WideFrameEqualsDirectDrawingInQueueOrder) {
 }
 
 }  // namespace
+
+#if CARD_HAVE_XFONT
+namespace {
+
+TEST(SoftRenderer, TextIsDrawnWithinItsMeasuredRectangleAndClip) {
+  gfxtest::EnsureEngine();
+  HXFONT font = CreateXFont("宋体", 12, 0, 0);
+  if (!font) GTEST_SKIP() << "no font on this machine";
+  const char* text = "HELLO 牌";
+  plat::SIZE size = MeasureText(font, text);
+  ASSERT_GT(size.cx, 0);
+  ASSERT_GT(size.cy, 0);
+  for (bool clipped : {false, true}) {
+    Fixture f(100, 30, 0xFF000000u);
+    RECT clip{0, 0, 22, 30};
+    ASSERT_TRUE(f.r.QueueText(clipped ? &clip : nullptr, 10, 5, 0, 0, 0xFFFFFFFFu, text, font));
+    f.r.MarkDirty(nullptr);
+    f.Frame();
+    int inside = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 100; ++x) {
+        bool in = x >= 10 && x < 10 + size.cx && y >= 5 && y < 5 + size.cy && (!clipped || x < 22);
+        if (f.At(x, y) != 0xFF000000u) {
+          ++inside;
+          ASSERT_TRUE(in) << (clipped ? "clipped " : "") << "text drawn at " << x << "," << y;
+        }
+      }
+    EXPECT_GT(inside, 0) << "the text drew something";
+  }
+  Fixture f(100, 30);
+  EXPECT_FALSE(f.r.QueueText(nullptr, -size.cx, 0, 0, 0, 0xFFFFFFFFu, text, font)) << "wholly left of the buffer";
+  EXPECT_FALSE(f.r.QueueText(nullptr, 0, 0, 0, 0, 0, text, font)) << "colour 0";
+  EXPECT_FALSE(f.r.QueueText(nullptr, 0, 0, 0, 0, 0xFFFFFFFFu, "", font)) << "empty text";
+  FreeXFont(font);
+}
+
+}  // namespace
+#endif
