@@ -196,6 +196,23 @@ TEST_F(PainterFixture, ScreenshotsTakeTheNextNumberAndNeverOverwrite) {
   SetScreenshotDirectory("");
   fs::remove_all(dir);
 }
+
+TEST_F(PainterFixture, ScreenshotHoldsOnlyThePictureAfterShrinking) {
+  ASSERT_TRUE(p->Resize(20, 10));   // the larger buffer is kept
+  p->BeginScene(0);
+  p->FillRect(nullptr, 0, 0, 20, 10, 0xFF00FF00u);
+  p->MarkAllDirty();
+  p->EndScene(false);
+  std::string path = (std::filesystem::temp_directory_path() / ("gfx_shot_" + std::to_string(::getpid()) + ".tga")).string();
+  ASSERT_TRUE(p->SaveScreenshot(path.c_str(), IMAGE_TGA));
+  HTEXTURE h = LoadTexture(path.c_str(), 0);
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(GetTextureWidth(h, true), 20u);
+  EXPECT_EQ(GetTextureHeight(h), 10u);
+  EXPECT_EQ(GetTexture(h)->At(19, 9), 0xFF00FF00u);
+  FreeTexture(h);
+  std::filesystem::remove(path);
+}
 #else
 TEST_F(PainterFixture, ScreenshotsFailCleanlyWithoutImageWriters) {
   EXPECT_FALSE(p->SaveScreenshot(nullptr, IMAGE_PNG));
