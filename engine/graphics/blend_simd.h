@@ -4,7 +4,8 @@
 // and an alpha is below 2^16, so 16-bit lanes hold it exactly, and
 // s*A + d*(255-A) <= 255*255. A group whose pixels are all transparent is
 // skipped, a group all opaque at full alpha is stored as it is; the tail of
-// a row is finished pixel by pixel with the scalar rules.
+// a row goes to the next narrower step (AVX2 to 128 bits), then pixel by
+// pixel to the scalar rules.
 #pragma once
 
 #include "engine/graphics/blend.h"
@@ -19,18 +20,35 @@ namespace simd {
 // Source colours for mode 0: the pixel itself, its tinted form or its grey form.
 enum class Src { Plain, Tint, Grey };
 
+// The constants of one rectangle, set up once before its rows.
 template <typename V>
-inline typename V::T Greyed(typename V::T s) {
+struct Consts {
   using T = typename V::T;
-  const T zero = V::zero();
-  const T k85 = V::set1_64(0x0000005500550055ull);     // B, G, R weights 85; alpha 0
-  T lo = V::madd16(V::unpacklo8(s, zero), k85);         // per pixel: 85B + 85G, 85R
-  T hi = V::madd16(V::unpackhi8(s, zero), k85);
-  lo = V::srli32(V::add32(lo, V::srli64(lo, 32)), 8);   // g in the low half of each 64 bits
+  T zero = V::zero();
+  T one = V::set1_32(1);
+  T k255 = V::set1_32(255);
+  T k255w = V::set1_16(255);
+  T alphaMask = V::set1_32(0xFF000000u);
+  T rbMask = V::set1_32(0x00FF00FFu);
+  T gMask = V::set1_32(0x0000FF00u);
+  T k85 = V::set1_64(0x0000005500550055ull);          // B, G, R weights 85; alpha 0
+  T vD, tint;
+  uint32_t D, rgb;
+  Consts(uint32_t d, uint32_t colour) : vD(V::set1_32(d)), tint(V::set1_32(colour)), D(d), rgb(colour) {}
+  template <typename W>
+  explicit Consts(const Consts<W>& wide) : Consts(wide.D, wide.rgb) {}
+};
+
+template <typename V>
+__attribute__((always_inline)) inline typename V::T Greyed(typename V::T s, const Consts<V>& k) {
+  using T = typename V::T;
+  T lo = V::madd16(V::unpacklo8(s, k.zero), k.k85);      // per pixel: 85B + 85G, 85R
+  T hi = V::madd16(V::unpackhi8(s, k.zero), k.k85);
+  lo = V::srli32(V::add32(lo, V::srli64(lo, 32)), 8);    // g in the low half of each 64 bits
   hi = V::srli32(V::add32(hi, V::srli64(hi, 32)), 8);
-  T g = V::unpacklo64(V::pick02(lo), V::pick02(hi));    // one g per 32-bit lane, in pixel order
+  T g = V::unpacklo64(V::pick02(lo), V::pick02(hi));     // one g per 32-bit lane, in pixel order
   g = V::or_(g, V::or_(V::slli32(g, 8), V::slli32(g, 16)));
-  return V::or_(g, V::and_(s, V::set1_32(0xFF000000u)));
+  return V::or_(g, V::and_(s, k.alphaMask));
 }
 
 // (c * A + d * (255 - A)) >> 8 for B, G and R of each pixel, alpha from d.
@@ -38,33 +56,24 @@ inline typename V::T Greyed(typename V::T s) {
 // alpha once shifted down by 8, so four multiplies cover eight channels each
 // without unpacking.
 template <typename V>
-__attribute__((always_inline)) inline typename V::T MixGroup(typename V::T c, typename V::T d, typename V::T A) {
+__attribute__((always_inline)) inline typename V::T MixGroup(typename V::T c, typename V::T d, typename V::T A,
+                                                             const Consts<V>& k) {
   using T = typename V::T;
-  const T rbMask = V::set1_32(0x00FF00FFu);
-  const T gMask = V::set1_32(0x0000FF00u);
-  const T alphaMask = V::set1_32(0xFF000000u);
-  const T k255w = V::set1_16(255);
   T a16 = V::or_(A, V::slli32(A, 16));
-  T ia16 = V::sub16(k255w, a16);
-  T rb = V::add16(V::mullo16(V::and_(c, rbMask), a16), V::mullo16(V::and_(d, rbMask), ia16));
+  T ia16 = V::sub16(k.k255w, a16);
+  T rb = V::add16(V::mullo16(V::and_(c, k.rbMask), a16), V::mullo16(V::and_(d, k.rbMask), ia16));
   T ga = V::add16(V::mullo16(V::srli16(c, 8), a16), V::mullo16(V::srli16(d, 8), ia16));
-  return V::or_(V::or_(V::srli16(rb, 8), V::and_(ga, gMask)), V::and_(d, alphaMask));
+  return V::or_(V::or_(V::srli16(rb, 8), V::and_(ga, k.gMask)), V::and_(d, k.alphaMask));
 }
 
-// Mode 0 over n pixels; D is the draw alpha (255 when fullD), rgb the tint
-// colour (Src::Tint).
+// Mode 0 over n pixels; k.D is the draw alpha (255 when fullD), k.rgb the
+// tint colour (Src::Tint).
 template <typename V, Src kind, bool fullD>
-__attribute__((always_inline)) inline void Mode0(uint32_t* dst, const uint32_t* src, int n, uint32_t D, uint32_t rgb) {
+__attribute__((always_inline)) inline void Mode0(uint32_t* dst, const uint32_t* src, int n, const Consts<V>& k) {
   using T = typename V::T;
   constexpr int P = V::kPixels;
-  const T zero = V::zero();
-  const T vD = V::set1_32(D);
-  const T one = V::set1_32(1);
-  const T k255 = V::set1_32(255);
-  const T alphaMask = V::set1_32(0xFF000000u);
-  const T tint = V::set1_32(rgb);
   auto colour = [&](T s) {
-    return kind == Src::Plain ? s : kind == Src::Tint ? V::or_(V::and_(s, alphaMask), tint) : Greyed<V>(s);
+    return kind == Src::Plain ? s : kind == Src::Tint ? V::or_(V::and_(s, k.alphaMask), k.tint) : Greyed<V>(s, k);
   };
   int i = 0;
   while (i + P <= n) {
@@ -73,21 +82,21 @@ __attribute__((always_inline)) inline void Mode0(uint32_t* dst, const uint32_t* 
     T A, full;
     if (fullD) {
       A = sa;
-      full = V::cmpeq32(A, k255);
+      full = V::cmpeq32(A, k.k255);
       if (V::all(full)) {
         // An opaque run: copied two groups a step while it lasts.
         V::store(dst + i, colour(s));
         i += P;
         while (i + 2 * P <= n) {
           T s0 = V::load(src + i), s1 = V::load(src + i + P);
-          if (!V::all(V::cmpeq32(V::and_(V::and_(s0, s1), alphaMask), alphaMask))) break;
+          if (!V::all(V::cmpeq32(V::and_(V::and_(s0, s1), k.alphaMask), k.alphaMask))) break;
           V::store(dst + i, colour(s0));
           V::store(dst + i + P, colour(s1));
           i += 2 * P;
         }
         continue;
       }
-      T none = V::cmpeq32(sa, zero);
+      T none = V::cmpeq32(sa, k.zero);
       if (V::all(none)) { i += P; continue; }
       if (V::all(V::or_(full, none))) {
         // Only transparent and opaque pixels (coverage of one-bit glyphs,
@@ -98,68 +107,64 @@ __attribute__((always_inline)) inline void Mode0(uint32_t* dst, const uint32_t* 
         continue;
       }
     } else {
-      if (V::all(V::cmpeq32(sa, zero))) { i += P; continue; }
-      A = V::srli32(V::mullo16(V::add32(sa, one), vD), 8);
-      full = zero;                                      // A < 255 whenever D < 255
+      if (V::all(V::cmpeq32(sa, k.zero))) { i += P; continue; }
+      A = V::srli32(V::mullo16(V::add32(sa, k.one), k.vD), 8);
+      full = k.zero;                                     // A < 255 whenever D < 255
     }
     T c = colour(s);
     T d = V::load(dst + i);
-    T mixed = MixGroup<V>(c, d, A);
-    T skip = V::cmpeq32(A, zero);                       // transparent, or effective alpha 0
+    T mixed = MixGroup<V>(c, d, A, k);
+    T skip = V::cmpeq32(A, k.zero);                      // transparent, or effective alpha 0
     T out = V::or_(V::and_(skip, d), V::andnot(skip, mixed));
     if (fullD) out = V::or_(V::and_(full, c), V::andnot(full, out));
     V::store(dst + i, out);
     i += P;
   }
   if constexpr (!std::is_void_v<typename V::Half>) {
-    if (n - i >= V::Half::kPixels) {
-      Mode0<typename V::Half, kind, fullD>(dst + i, src + i, n - i, D, rgb);
+    using H = typename V::Half;
+    if (n - i >= H::kPixels) {
+      Mode0<H, kind, fullD>(dst + i, src + i, n - i, Consts<H>(k));
       return;
     }
   }
   for (; i < n; ++i) {
-    if (kind == Src::Plain) pixel::Alpha(dst + i, src[i], D);
-    else if (kind == Src::Tint) pixel::Tint(dst + i, src[i], D, rgb);
-    else pixel::Grey(dst + i, src[i], D);
+    if (kind == Src::Plain) pixel::Alpha(dst + i, src[i], k.D);
+    else if (kind == Src::Tint) pixel::Tint(dst + i, src[i], k.D, k.rgb);
+    else pixel::Grey(dst + i, src[i], k.D);
   }
 }
 
 // Modes 1 and 2 over n pixels: d +/- (c * A) >> 8 per channel, saturating;
 // the alpha byte gets nothing added or taken.
 template <typename V, bool add, bool tinted>
-__attribute__((always_inline)) inline void AddSub(uint32_t* dst, const uint32_t* src, int n, uint32_t D, uint32_t rgb) {
+__attribute__((always_inline)) inline void AddSub(uint32_t* dst, const uint32_t* src, int n, const Consts<V>& k) {
   using T = typename V::T;
-  const T zero = V::zero();
-  const T vD = V::set1_32(D);
-  const T one = V::set1_32(1);
-  const T rbMask = V::set1_32(0x00FF00FFu);
-  const T gMask = V::set1_32(0x0000FF00u);
-  const T tint = V::set1_32(rgb);
   int i = 0;
   for (; i + V::kPixels <= n; i += V::kPixels) {
     T s = V::load(src + i);
     T sa = V::srli32(s, 24);
     // sA = 0 gives A = D >> 8 = 0: such pixels add nothing.
-    T A = V::srli32(V::mullo16(V::add32(sa, one), vD), 8);
-    if (V::all(V::cmpeq32(A, zero))) continue;
-    T c = tinted ? tint : s;
+    T A = V::srli32(V::mullo16(V::add32(sa, k.one), k.vD), 8);
+    if (V::all(V::cmpeq32(A, k.zero))) continue;
+    T c = tinted ? k.tint : s;
     // (c * A) >> 8 per colour channel, the alpha byte 0 (see MixGroup).
     T a16 = V::or_(A, V::slli32(A, 16));
-    T rb = V::srli16(V::mullo16(V::and_(c, rbMask), a16), 8);
-    T g = V::and_(V::mullo16(V::srli16(c, 8), a16), gMask);
+    T rb = V::srli16(V::mullo16(V::and_(c, k.rbMask), a16), 8);
+    T g = V::and_(V::mullo16(V::srli16(c, 8), a16), k.gMask);
     T part = V::or_(rb, g);
     T d = V::load(dst + i);
     V::store(dst + i, add ? V::addsu8(d, part) : V::subsu8(d, part));
   }
   if constexpr (!std::is_void_v<typename V::Half>) {
-    if (n - i >= V::Half::kPixels) {
-      AddSub<typename V::Half, add, tinted>(dst + i, src + i, n - i, D, rgb);
+    using H = typename V::Half;
+    if (n - i >= H::kPixels) {
+      AddSub<H, add, tinted>(dst + i, src + i, n - i, Consts<H>(k));
       return;
     }
   }
   for (; i < n; ++i) {
-    if (tinted) (add ? pixel::TintAdd : pixel::TintSubtract)(dst + i, src[i], D, rgb);
-    else (add ? pixel::Add : pixel::Subtract)(dst + i, src[i], D);
+    if (tinted) (add ? pixel::TintAdd : pixel::TintSubtract)(dst + i, src[i], k.D, k.rgb);
+    else (add ? pixel::Add : pixel::Subtract)(dst + i, src[i], k.D);
   }
 }
 
@@ -174,10 +179,11 @@ struct Table {
   }
   template <Src kind, bool fullD>
   static void M0(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h, uint32_t D, uint32_t rgb) {
+    const Consts<V> k(fullD ? 255 : D, rgb);
     const bool prefetch = w < 128;
     for (int r = 0; r < h; ++r, d += dp, s += sp) {
       if (prefetch && r + 1 < h) { PrefetchRow(d + dp, w); PrefetchRow(s + sp, w); }
-      Mode0<V, kind, fullD>(d, s, w, fullD ? 255 : D, rgb);
+      Mode0<V, kind, fullD>(d, s, w, k);
     }
   }
   template <Src kind>
@@ -187,7 +193,8 @@ struct Table {
   }
   template <bool add, bool tinted>
   static void AS(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h, uint32_t D, uint32_t rgb) {
-    for (int r = 0; r < h; ++r, d += dp, s += sp) AddSub<V, add, tinted>(d, s, w, D, rgb);
+    const Consts<V> k(D, rgb);
+    for (int r = 0; r < h; ++r, d += dp, s += sp) AddSub<V, add, tinted>(d, s, w, k);
   }
   static void Alpha(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h, uint32_t D) {
     M0Any<Src::Plain>(d, dp, s, sp, w, h, D, 0);
