@@ -87,7 +87,7 @@ class FlashShowBase {
 using ShowFactory = std::function<FlashShowBase*()>;
 void SetShowFactory(ShowFactory factory);     // empty = no player
 
-bool LoadFlashModule(const char* path);       // turns show support on; true always
+bool LoadFlashModule(const char* path);       // turns show support on (no library is loaded); true always
 bool UnloadFlashModule();                     // turns it off; true
 HSHOW CreateShow();                           // 0 (and a log line) without support or player
 void FreeShow(HSHOW show);                    // removes, shuts down, deletes

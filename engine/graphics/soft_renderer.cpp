@@ -53,11 +53,15 @@ void ReserveBlocks(V& v, size_t extra, size_t block) {
 DibSurface::~DibSurface() { delete backBuffer_; }
 
 SoftRenderer::SoftRenderer(plat::HWND) {
-  commands_.reserve(1024);
-  params_.reserve(1024);
-  sprites_.reserve(1024);
-  texts_.reserve(1024);
-  textBytes_.reserve(10240);
+  try {
+    commands_.reserve(1024);
+    params_.reserve(1024);
+    sprites_.reserve(1024);
+    texts_.reserve(1024);
+    textBytes_.reserve(10240);
+  } catch (const std::bad_alloc&) {
+    // The lists grow when the first commands are queued instead.
+  }
 }
 
 SoftRenderer::~SoftRenderer() {
