@@ -171,20 +171,10 @@ __attribute__((always_inline)) inline void AddSub(uint32_t* dst, const uint32_t*
 // The rectangle forms: one call per blit, the constants set up once.
 template <typename V>
 struct Table {
-  // Short rows far apart in memory (small sprites, glyphs) defeat the
-  // hardware's stream detection: the next row is asked for while this one is
-  // drawn. Long rows stream by themselves.
-  static void PrefetchRow(const uint32_t* p, int w) {
-    for (int x = 0; x < w; x += 16) __builtin_prefetch(p + x, 0, 3);
-  }
   template <Src kind, bool fullD>
   static void M0(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h, uint32_t D, uint32_t rgb) {
     const Consts<V> k(fullD ? 255 : D, rgb);
-    const bool prefetch = w < 128;
-    for (int r = 0; r < h; ++r, d += dp, s += sp) {
-      if (prefetch && r + 1 < h) { PrefetchRow(d + dp, w); PrefetchRow(s + sp, w); }
-      Mode0<V, kind, fullD>(d, s, w, k);
-    }
+    for (int r = 0; r < h; ++r, d += dp, s += sp) Mode0<V, kind, fullD>(d, s, w, k);
   }
   template <Src kind>
   static void M0Any(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h, uint32_t D, uint32_t rgb) {
