@@ -27,6 +27,9 @@ struct Avx2 {
   static T andnot(T m, T b) { return _mm256_andnot_si256(m, b); }
   static T cmpeq32(T a, T b) { return _mm256_cmpeq_epi32(a, b); }
   static bool all(T m) { return uint32_t(_mm256_movemask_epi8(m)) == 0xFFFFFFFFu; }
+  static uint32_t mask(T m) { return uint32_t(_mm256_movemask_epi8(m)); }
+  static constexpr uint32_t kAll = 0xFFFFFFFFu;
+  static T select(T m, T a, T b) { return _mm256_blendv_epi8(b, a, m); }   // m ? a : b
   static T add32(T a, T b) { return _mm256_add_epi32(a, b); }
   static T srli32(T a, int n) { return _mm256_srli_epi32(a, n); }
   static T slli32(T a, int n) { return _mm256_slli_epi32(a, n); }

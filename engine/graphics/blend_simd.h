@@ -83,7 +83,8 @@ __attribute__((always_inline)) inline void Mode0(uint32_t* dst, const uint32_t* 
     if (fullD) {
       A = sa;
       full = V::cmpeq32(A, k.k255);
-      if (V::all(full)) {
+      const uint32_t mFull = V::mask(full);
+      if (mFull == V::kAll) {
         // An opaque run: copied two groups a step while it lasts.
         V::store(dst + i, colour(s));
         i += P;
@@ -96,13 +97,12 @@ __attribute__((always_inline)) inline void Mode0(uint32_t* dst, const uint32_t* 
         }
         continue;
       }
-      T none = V::cmpeq32(sa, k.zero);
-      if (V::all(none)) { i += P; continue; }
-      if (V::all(V::or_(full, none))) {
+      const uint32_t mNone = V::mask(V::cmpeq32(sa, k.zero));
+      if (mNone == V::kAll) { i += P; continue; }
+      if ((mFull | mNone) == V::kAll) {
         // Only transparent and opaque pixels (coverage of one-bit glyphs,
         // cut-outs): each is either kept or copied, nothing to mix.
-        T d = V::load(dst + i);
-        V::store(dst + i, V::or_(V::and_(full, colour(s)), V::andnot(full, d)));
+        V::store(dst + i, V::select(full, colour(s), V::load(dst + i)));
         i += P;
         continue;
       }
@@ -113,10 +113,8 @@ __attribute__((always_inline)) inline void Mode0(uint32_t* dst, const uint32_t* 
     }
     T c = colour(s);
     T d = V::load(dst + i);
-    T mixed = MixGroup<V>(c, d, A, k);
-    T skip = V::cmpeq32(A, k.zero);                      // transparent, or effective alpha 0
-    T out = V::or_(V::and_(skip, d), V::andnot(skip, mixed));
-    if (fullD) out = V::or_(V::and_(full, c), V::andnot(full, out));
+    T out = V::select(V::cmpeq32(A, k.zero), d, MixGroup<V>(c, d, A, k));  // A 0: transparent or faded out
+    if (fullD) out = V::select(full, c, out);
     V::store(dst + i, out);
     i += P;
   }

@@ -27,6 +27,9 @@ struct Sse2 {
   static T andnot(T m, T b) { return _mm_andnot_si128(m, b); }   // ~m & b
   static T cmpeq32(T a, T b) { return _mm_cmpeq_epi32(a, b); }
   static bool all(T m) { return _mm_movemask_epi8(m) == 0xFFFF; }
+  static uint32_t mask(T m) { return uint32_t(_mm_movemask_epi8(m)); }   // one bit per byte
+  static constexpr uint32_t kAll = 0xFFFF;
+  static T select(T m, T a, T b) { return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b)); }  // m ? a : b
   static T add32(T a, T b) { return _mm_add_epi32(a, b); }
   static T srli32(T a, int n) { return _mm_srli_epi32(a, n); }
   static T slli32(T a, int n) { return _mm_slli_epi32(a, n); }
