@@ -172,7 +172,15 @@ struct Table {
   template <Src kind, bool fullD>
   static void M0(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h, uint32_t D, uint32_t rgb) {
     const Consts<V> k(fullD ? 255 : D, rgb);
-    for (int r = 0; r < h; ++r, d += dp, s += sp) Mode0<V, kind, fullD>(d, s, w, k);
+    for (int r = 0; r < h; ++r, d += dp, s += sp) {
+      // Rows lie a page or more apart, which the hardware's streams do not
+      // follow: the start of the row after next is asked for now.
+      if (r + 2 < h) {
+        __builtin_prefetch(d + 2 * dp, 1, 3);
+        __builtin_prefetch(s + 2 * sp, 0, 3);
+      }
+      Mode0<V, kind, fullD>(d, s, w, k);
+    }
   }
   template <Src kind>
   static void M0Any(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h, uint32_t D, uint32_t rgb) {
