@@ -191,8 +191,17 @@ TEST_F(PainterFixture, ScreenshotsTakeTheNextNumberAndNeverOverwrite) {
   std::string text;
   kept >> text;
   EXPECT_EQ(text, "keep");
-  EXPECT_TRUE(p->SaveScreenshot(nullptr, 99));
-  EXPECT_TRUE(fs::exists(dir / "Shot000.QTX"));
+  // Every format gets its own extension and numbering; unknown ones are the own format.
+  struct Case { uint8_t format; const char* name; } cases[] = {
+      {IMAGE_BMP, "Shot000.BMP"}, {IMAGE_JPEG, "Shot000.JPG"}, {IMAGE_TGA, "Shot000.TGA"},
+      {IMAGE_QTX, "Shot000.QTX"}, {99, "Shot001.QTX"}};
+  for (const Case& c : cases) {
+    EXPECT_TRUE(p->SaveScreenshot(nullptr, c.format)) << c.name;
+    EXPECT_GT(fs::file_size(dir / c.name), 18u) << c.name;
+  }
+  touch("shot007.tga");   // names of any case count
+  EXPECT_TRUE(p->SaveScreenshot(nullptr, IMAGE_TGA));
+  EXPECT_TRUE(fs::exists(dir / "Shot008.TGA"));
   SetScreenshotDirectory("");
   fs::remove_all(dir);
 }
