@@ -59,7 +59,10 @@ Hub::Hub(const ServerConfig& config, PlayJudge& judge, Clock& clock, Log& log)
     : config_(config), clock_(clock), log_(log) {
   config_.bots = std::clamp(config_.bots, 0, kSeats - 1);
   engine_ = std::make_unique<GameEngine>(config_.engine, judge, clock, *this, log);
-  engine_->SetRoundOverHandler([this](const RoundResult&) { roundOver_ = true; });
+  engine_->SetRoundOverHandler([this](const RoundResult& r) {
+    roundOver_ = true;
+    if (roundObserver) roundObserver(r);
+  });
 
   // Bots take the seats that the first player does not want.
   int human = config_.humanSeat >= 0 && config_.humanSeat < kSeats ? config_.humanSeat : -1;

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,6 +79,7 @@ class Hub : public TableOutput {
   bool Finished() const;                          // the last client has left
 
   GameEngine& engine() { return *engine_; }
+  std::function<void(const RoundResult&)> roundObserver;   // told of every settled round
   int SeatOf(int id) const;                       // seat of a connection's user; -1 none
 
   // TableOutput: where the table's messages go.
