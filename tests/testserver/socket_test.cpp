@@ -30,7 +30,6 @@ int ConnectLoopback(std::uint16_t port) {
 // thread, until `done` holds, the server stops or the link closes.
 bool Exchange(Server& server, int fd, ScriptedClient& client, const std::function<bool()>& done) {
   for (int pass = 0; pass < 2000000 && !done(); ++pass) {
-    if (!server.RunOnce(0)) return false;
     Bytes out = client.TakeOutput();
     size_t sent = 0;
     while (sent < out.size()) {
@@ -39,8 +38,10 @@ bool Exchange(Server& server, int fd, ScriptedClient& client, const std::functio
       else if (n < 0 && errno == EAGAIN) server.RunOnce(0);
       else return false;
     }
+    if (!server.RunOnce(0)) return false;
+    // Loopback delivers at once; wait a little only when nothing is moving.
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 1) > 0) {
+    if (poll(&p, 1, out.empty() ? 1 : 0) > 0) {
       u8 buf[65536];
       ssize_t n = recv(fd, buf, sizeof buf, 0);
       if (n == 0) return false;
