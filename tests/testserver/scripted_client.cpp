@@ -27,7 +27,7 @@ void ScriptedClient::SendTunnel(u16 code, const Bytes& body) {
   Bytes t(4 + body.size());
   put_u16(t.data(), 0, code);
   put_u16(t.data(), 2, u16(body.size()));
-  std::memcpy(t.data() + 4, body.data(), body.size());
+  if (!body.empty()) std::memcpy(t.data() + 4, body.data(), body.size());
   SendLobby(kLobbyTunnelOut, t);
 }
 
