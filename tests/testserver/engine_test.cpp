@@ -176,6 +176,34 @@ TEST(Engine, TimedOutPlayerIsPutUnderTrustee) {
   ExpectRoundInvariants(t.results[0], *t.judge);
 }
 
+TEST(Engine, TrusteePlaysForTheSeatUntilItIsSwitchedOff) {
+  Table t(21);
+  t.BotsBut0();
+  t.engine.StartRound();
+  ASSERT_TRUE(t.engine.OnRoar(0, RoarMsg{0, 0}));
+  ASSERT_EQ(t.engine.turn(), 0);
+  EXPECT_FALSE(t.engine.OnTrustee(0, TrusteeMsg{1, 1})) << "only for the own seat";
+  // Trustee on during the own turn: the table plays for seat 0 from here on.
+  ASSERT_TRUE(t.engine.OnTrustee(0, TrusteeMsg{0, 1}));
+  EXPECT_EQ(t.engine.phase(), Phase::kIdle);
+  ASSERT_EQ(t.results.size(), 1u);
+  ExpectRoundInvariants(t.results[0], *t.judge);
+  EXPECT_FALSE(t.engine.trustee(0)) << "a new round starts without trustee play";
+
+  // Switched on and off while the bots think, the seat waits for its player again.
+  Table slow(21, nullptr, 100);
+  slow.BotsBut0();
+  slow.engine.StartRound();
+  ASSERT_TRUE(slow.engine.OnRoar(0, RoarMsg{0, 0}));
+  ASSERT_NE(slow.engine.turn(), 0);
+  ASSERT_TRUE(slow.engine.OnTrustee(0, TrusteeMsg{0, 1}));
+  ASSERT_TRUE(slow.engine.OnTrustee(0, TrusteeMsg{0, 2}));
+  for (int i = 0; i < 100 && slow.engine.turn() != 0; ++i) { slow.clock.Advance(100); slow.engine.Tick(); }
+  EXPECT_EQ(slow.engine.turn(), 0);
+  EXPECT_EQ(slow.engine.phase(), Phase::kPlay);
+  EXPECT_FALSE(slow.engine.trustee(0));
+}
+
 TEST(Engine, ThinkDelayHoldsBotsUntilTheClockMoves) {
   Table t(4, nullptr, 500);
   t.AllBots();

@@ -247,6 +247,25 @@ TEST(Hub, DroppedPlayerComesBackToItsSeat) {
   EXPECT_TRUE(back.lengthFaults.empty());
 }
 
+TEST(Hub, DroppedSeatIsGivenUpAfterTheGraceTime) {
+  ServerConfig cfg = HubFixture::Defaults();
+  cfg.engine.thinkMs = 100;
+  cfg.reconnectSeconds = 30;
+  HubFixture f(cfg);
+  ScriptedClient& c = f.AddClient(1151);
+  f.Pump(50, 20);
+  ASSERT_NE(f.hub->engine().phase(), Phase::kIdle);
+  f.Drop(c);
+  EXPECT_LE(f.hub->NextDueMs(), f.clock.NowMs() + 30000);
+  f.clock.Advance(29999);
+  f.hub->Tick();
+  EXPECT_FALSE(f.hub->Finished());
+  f.clock.Advance(1);
+  f.hub->Tick();
+  EXPECT_TRUE(f.hub->Finished()) << "nobody is left or awaited";
+  EXPECT_TRUE(f.LogHas("given up"));
+}
+
 TEST(Hub, StopsWhenTheLastClientLeaves) {
   HubFixture f;
   EXPECT_FALSE(f.hub->Finished());
