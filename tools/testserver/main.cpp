@@ -130,6 +130,12 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  struct sigaction sa{};
+  sa.sa_handler = OnSignal;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
   ts::SteadyClock clock;
   if (!seeded) cfg.engine.seed = clock.NowMs() ^ std::uint64_t(getpid()) << 32;
   FILE* logOut = nullptr;
@@ -164,11 +170,6 @@ int main(int argc, char** argv) {
   log.Line("server: seed %llu, %d bots, think %u ms", (unsigned long long)cfg.engine.seed, cfg.bots,
            cfg.engine.thinkMs);
 
-  struct sigaction sa{};
-  sa.sa_handler = OnSignal;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  signal(SIGPIPE, SIG_IGN);
   server.Run(std::uint64_t(timeLimit) * 1000u);
   if (logOut) std::fclose(logOut);
   return 0;
