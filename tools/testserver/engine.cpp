@@ -218,6 +218,8 @@ void GameEngine::AcceptPlay(int seat, const Cards& cards, i32 type, const std::a
   int copies = int(std::count(cards.begin(), cards.end(), partnerCard_));
   if (copies) {
     partnerNumber_ = u8(std::max(0, partnerNumber_ - copies));
+    SeatNumbersMsg pn; pn.kind = SeatNumbersMsg::kPartnerNumber; pn.partnerNumber = partnerNumber_;
+    Broadcast(SeatNumbersMsg::kCode, Encode(pn));
     if (seat == partner_ && !partnerRevealed_) {
       partnerRevealed_ = true;
       Broadcast(PartnerCardMsg::kCode, Encode(PartnerCardMsg{2, 0, u8(seat)}));

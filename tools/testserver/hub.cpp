@@ -173,7 +173,7 @@ void Hub::SendTunnel(Conn& c, u16 code, const Bytes& body) {
   put_u16(t.data(), 2, u16(body.size()));
   std::copy(body.begin(), body.end(), t.begin() + 4);
   SendLobby(c, kLobbyTunnelIn, t);
-  log_.Line("conn %d -> %s", c.id, DescribeMessage(code, body.data(), body.size()).c_str());
+  if (log_.enabled()) log_.Line("conn %d -> %s", c.id, DescribeMessage(code, body.data(), body.size()).c_str());
 }
 
 void Hub::OnPacket(Conn& c, u16 code, Bytes& body) {

@@ -180,7 +180,7 @@ void Hub::RemoveUser(int index) {
 // ---- room messages ------------------------------------------------------------------
 
 void Hub::OnTunnel(Conn& c, u16 code, const u8* data, size_t len) {
-  log_.Line("conn %d <- %s", c.id, DescribeMessage(code, data, len).c_str());
+  if (log_.enabled()) log_.Line("conn %d <- %s", c.id, DescribeMessage(code, data, len).c_str());
   if (c.user < 0) return;
   User& u = users_[c.user];
   int expect = ExpectedLength(code);
