@@ -39,6 +39,64 @@ struct FrameView {
 // filled in once its 4 bytes are there; kComplete when the whole body is too.
 FrameStatus PeekFrame(const uint8_t* data, size_t avail, FrameView* out);
 
+// The client's fixed receive buffer: received bytes are written at Tail()
+// (at most Room() of them) and committed; Commit cuts every complete packet,
+// in order, and moves a partial one to the front. A packet that can never fit
+// (header and body above 10240 bytes) is reported and its bytes skipped as
+// they arrive, so the stream stays framed.
+class ReceiveBuffer {
+ public:
+  static constexpr uint32_t kSize = kMaxReceivePacket;
+
+  uint8_t* Tail() { return bytes_ + fill_; }
+  uint32_t Room() const { return kSize - fill_; }
+  uint32_t Fill() const { return fill_; }
+  void Reset() { fill_ = skip_ = 0; }
+
+  // handle(code, body, length) -> bool: the body is followed by one writable
+  // byte (the next packet's first byte, or a spare byte past the buffer);
+  // returning false stops the walk and discards what is held (a new link).
+  // oversize(code, size) is told of a packet that is skipped.
+  template <class Handle, class Oversize>
+  void Commit(uint32_t n, Handle&& handle, Oversize&& oversize) {
+    fill_ += n <= Room() ? n : Room();
+    uint32_t pos = 0;
+    while (pos < fill_) {
+      if (skip_ > 0) {
+        uint32_t take = skip_ < fill_ - pos ? skip_ : fill_ - pos;
+        pos += take;
+        skip_ -= take;
+        continue;
+      }
+      FrameView view;
+      FrameStatus status = PeekFrame(bytes_ + pos, fill_ - pos, &view);
+      if (status == FrameStatus::kComplete) {
+        if (!handle(view.header.code, bytes_ + pos + kPacketHeaderSize, view.header.length)) {
+          Reset();
+          return;
+        }
+        pos += view.size;
+        continue;
+      }
+      if (status == FrameStatus::kIncomplete && view.size > kSize) {
+        oversize(view.header.code, view.size);
+        skip_ = view.size;
+        continue;
+      }
+      break;
+    }
+    if (pos > 0) {
+      std::memmove(bytes_, bytes_ + pos, fill_ - pos);
+      fill_ -= pos;
+    }
+  }
+
+ private:
+  uint8_t bytes_[kSize + 1] = {};  // + the spare byte for the body terminator
+  uint32_t fill_ = 0;
+  uint32_t skip_ = 0;              // bytes of an oversized packet still to discard
+};
+
 // A growing receive buffer for the server side: append what arrives, take
 // the complete packets out in order. Bodies are returned as received (still
 // enciphered); the caller deciphers them with its own key.

@@ -44,8 +44,7 @@ void ServerSession::Init() {}
 void ServerSession::ResetLink() {
   linked_ = false;
   pending_.clear();
-  fill_ = 0;
-  skip_ = 0;
+  receive_.Reset();
   ++generation_;
 }
 
@@ -73,6 +72,14 @@ bool ServerSession::Connect(plat::HWND notify, const char* host, const char* por
   if (host) std::strncpy(hostText, host, sizeof hostText - 1);
   socket_->Connect(port, hostText);
   return true;
+}
+
+void ServerSession::Close() {
+  if (socket_) {
+    socket_->Release();
+    socket_ = nullptr;
+  }
+  ResetLink();
 }
 
 bool ServerSession::SetSessionKey(const uint8_t* key, uint8_t length) { return cipher_.SetKey(key, length); }
@@ -115,41 +122,21 @@ void ServerSession::OnReceive(AsyncSocket*, int) {
 
 void ServerSession::ReceiveOnce() {
   if (!socket_) return;
-  int n = socket_->Receive(receiveBuffer_ + fill_, int(kReceiveBufferSize - fill_), 0);
+  int n = socket_->Receive(receive_.Tail(), int(receive_.Room()), 0);
   if (n <= 0) return;
-  fill_ += uint32_t(n);
   const uint32_t generation = generation_;
-  uint32_t pos = 0;
-  while (pos < fill_) {
-    if (skip_ > 0) {
-      uint32_t take = skip_ < fill_ - pos ? skip_ : fill_ - pos;
-      pos += take;
-      skip_ -= take;
-      continue;
-    }
-    FrameView view;
-    FrameStatus status = PeekFrame(receiveBuffer_ + pos, fill_ - pos, &view);
-    if (status == FrameStatus::kComplete) {
-      Deliver(view.header.code, receiveBuffer_ + pos + kPacketHeaderSize, view.header.length);
-      if (generation != generation_) return;  // the handler started a new link
-      pos += view.size;
-      continue;
-    }
-    if (status == FrameStatus::kIncomplete && view.size > kReceiveBufferSize) {
-      // Can never fit: skip its bytes as they come, so the stream stays framed.
-      std::printf("%s", kOverflowText);
-      std::fflush(stdout);
-      net::Log(0, "packet %u dropped: %u bytes exceed the %u-byte receive buffer", unsigned(view.header.code),
-               unsigned(view.size), unsigned(kReceiveBufferSize));
-      skip_ = view.size;
-      continue;
-    }
-    break;
-  }
-  if (pos > 0) {
-    std::memmove(receiveBuffer_, receiveBuffer_ + pos, fill_ - pos);
-    fill_ -= pos;
-  }
+  receive_.Commit(
+      uint32_t(n),
+      [&](uint16_t code, uint8_t* body, uint16_t length) {
+        Deliver(code, body, length);
+        return generation == generation_;  // false: the handler started a new link
+      },
+      [&](uint16_t code, uint32_t size) {
+        std::printf("%s", kOverflowText);
+        std::fflush(stdout);
+        net::Log(0, "packet %u dropped: %u bytes exceed the %u-byte receive buffer", unsigned(code), unsigned(size),
+                 unsigned(kReceiveBufferSize));
+      });
 }
 
 void ServerSession::Deliver(uint16_t code, uint8_t* body, uint16_t length) {

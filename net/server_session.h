@@ -75,6 +75,7 @@ class ServerSession : public SocketSink {
   // outcome arrives as WM_SESSION_CONNECTED. false only when no socket can be
   // made. A port text that is not 1..65535 is reported as a failed connect.
   bool Connect(plat::HWND notify, const char* host, const char* portText);
+  void Close();                                  // ends the link from this side (no WM_SESSION_CLOSED)
   AsyncSocket* GetSocket() const { return socket_; }
   plat::HWND GetNotifyWindow() const { return notify_; }
   bool SetSessionKey(const uint8_t* key, uint8_t length);   // 16, 24 or 32 bytes
@@ -120,8 +121,7 @@ class ServerSession : public SocketSink {
   uint8_t sendBuffer_[kSendBufferSize] = {};
   AsyncSocket* socket_ = nullptr;
   std::mutex queueLock_;
-  uint8_t receiveBuffer_[kReceiveBufferSize + 1] = {};  // + the spare byte for the body terminator
-  uint32_t fill_ = 0;
+  ReceiveBuffer receive_;          // the 10240-byte receive buffer and its spare byte
   plat::HWND notify_ = nullptr;
   std::list<QueuedPacket*> spare_;
   std::list<QueuedPacket*> queue_;
@@ -131,7 +131,6 @@ class ServerSession : public SocketSink {
   bool flushing_ = false;
   bool receiving_ = false;         // the receive walk is running (no re-entry)
   bool receiveDeferred_ = false;   // a read event came in during the walk
-  uint32_t skip_ = 0;              // bytes of an oversized packet still to discard
   uint32_t generation_ = 0;        // bumped by Connect, so a walk stops on a new link
 };
 

@@ -53,6 +53,7 @@ int ErrnoToWinsock(int err);               // errno value -> Winsock code
 SOCKET SocketCreate();                     // TCP, non-blocking, close-on-exec
 int SocketClose(SOCKET s);                 // also drops its registration and stale events
 bool SocketSetBlocking(SOCKET s, bool blocking);     // for test peers only
+bool SocketSetBufferSizes(SOCKET s, int sendBytes, int receiveBytes);  // 0 keeps a size (tests)
 int SocketConnect(SOCKET s, uint32_t addr, uint16_t port);   // pending: SOCKET_ERROR + WSAEWOULDBLOCK
 int SocketBind(SOCKET s, uint32_t addr, uint16_t port);
 int SocketListen(SOCKET s, int backlog);

@@ -163,6 +163,13 @@ bool SocketSetBlocking(SOCKET s, bool blocking) {
   return fcntl(s, F_SETFL, flags) == 0;
 }
 
+bool SocketSetBufferSizes(SOCKET s, int sendBytes, int receiveBytes) {
+  bool ok = true;
+  if (sendBytes > 0) ok &= setsockopt(s, SOL_SOCKET, SO_SNDBUF, &sendBytes, sizeof sendBytes) == 0;
+  if (receiveBytes > 0) ok &= setsockopt(s, SOL_SOCKET, SO_RCVBUF, &receiveBytes, sizeof receiveBytes) == 0;
+  return ok;
+}
+
 int SocketConnect(SOCKET s, uint32_t addr, uint16_t port) {
   sockaddr_in sa = MakeAddr(addr, port);
   int rc = ::connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa);

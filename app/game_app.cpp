@@ -1,0 +1,91 @@
+#include "app/game_app.h"
+
+#include "app/start_screen.h"
+#include "engine/engine_log.h"
+#include "engine/game_descriptor.h"
+#include "engine/ui_root.h"
+
+#include <cstdio>
+#include <new>
+
+using namespace plat;
+
+namespace {
+
+// The table factory: the table object is built by the room frame.
+GameBase* CreateTableInstance() { return nullptr; }
+const GameTableFactory kFactoryTable[1] = {CreateTableInstance};
+
+GameDescriptor MakeTemplate() {
+  GameDescriptor d;
+  std::snprintf(d.resourceXml, sizeof d.resourceXml, "%s", "resource.xml");
+  std::snprintf(d.title, sizeof d.title, "%s", "四人纸牌");
+  d.icon = 105;
+  d.smallIcon = 105;
+  d.cursor = 1;
+  d.reserved[0] = 0;
+  d.reserved[1] = 30;
+  d.titleHeight = 25;
+  d.columnWidth = 219;
+  d.width = 1024;
+  d.height = 768;
+  d.adAreaHeight = 250;
+  d.soundOn = 1;
+  d.noLog = 0;
+  d.logOption = 0;
+  d.seatCount = 4;
+  d.loadingDialog = nullptr;  // made once the platform is up (no window can exist before main)
+  return d;
+}
+
+GameDescriptor& Template() {
+  static GameDescriptor t = MakeTemplate();
+  return t;
+}
+
+// Registered by a static object, before main, after the template exists.
+const GameRegistration g_registration(&Template(), kFactoryTable);
+
+}  // namespace
+
+void EnsureGameRegistered() {
+  if (!GameFactoryTable()) RegisterGameDescriptor(&Template(), kFactoryTable);
+}
+
+bool GameApp::LoadGlobalResources() {
+  startTick_ = GetTickCount();
+  loadingDialog_ = LiveGameDescriptor().loadingDialog;
+  if (loadingDialog_) {
+    RECT r;
+    GetWindowRect(loadingDialog_, &r);
+    int x = (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2;
+    int y = (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2;
+    plat::SetWindowPos(loadingDialog_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+  }
+  EngineLog(0, "Make Time = %d", int(GetTickCount() - startTick_));
+  return true;
+}
+
+bool GameApp::InitFramework(uiRoot* root) {
+  auto* screen = new (std::nothrow) StartScreen;
+  if (!screen) return false;
+  if (!screen->Create("主游戏框架", root->Width(), root->Height())) {
+    delete screen;
+    if (loadingDialog_) ShowWindow(loadingDialog_, SW_HIDE);
+    return false;
+  }
+  frame_ = screen;
+  if (!root->AddChild(screen, 0, 0)) {
+    delete screen;
+    frame_ = nullptr;
+    return false;
+  }
+  return true;
+}
+
+bool GameApp::OnFrameworkReady(uiRoot*) {
+  if (loadingDialog_) ShowWindow(loadingDialog_, SW_HIDE);
+  return true;
+}
+
+bool GameApp::OnClose(uiRoot*) { return true; }

@@ -1,0 +1,30 @@
+// GameApp: this program's application: loads the global resources, builds the
+// room frame on the root and asks the frame before the window closes.
+#pragma once
+
+#include "engine/base_app.h"
+
+#include <cstdint>
+
+class GUI;
+
+class GameApp : public BaseApp {
+ public:
+  GameApp() = default;
+  ~GameApp() override = default;
+
+  bool LoadGlobalResources() override;       // slot 4
+  bool InitFramework(uiRoot* root) override; // slot 7
+  bool OnFrameworkReady(uiRoot* root) override;  // slot 8
+  bool OnClose(uiRoot* root) override;       // slot 9
+
+  GUI* Frame() const { return frame_; }
+
+ private:
+  GUI* frame_ = nullptr;        // owned by the root's tree once added
+  uint32_t startTick_ = 0;
+  plat::HWND loadingDialog_ = nullptr;
+};
+
+// The game's descriptor template and registration (done before main runs).
+void EnsureGameRegistered();

@@ -1,0 +1,56 @@
+// The program's entry: platform up, then the fixed start-up order, the frame
+// loop, and the release in reverse.
+#include "app/game_app.h"
+#include "engine/engine_module.h"
+#include "engine/game_descriptor.h"
+#include "engine/services.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  if (!plat::Init(nullptr)) {
+    std::fprintf(stderr, "Can't start the platform layer (no display?)\n");
+    return 2;
+  }
+  EnsureGameRegistered();
+  const GameDescriptor& desc = LiveGameDescriptor();
+
+  NetStartup();
+  InstallCrashHandler("_crash", false);
+  OleStartup();
+
+  int exitCode = 0;
+  {
+    GameApp app;
+    EngineParams params;
+    params.Reset();
+    params.noLog = uint32_t(desc.noLog);
+    params.logOption = uint32_t(desc.logOption);
+    params.soundOn = uint32_t(desc.soundOn);
+    std::string soundLib = FullPath("bass.dll");
+    params.soundLibrary = soundLib.c_str();
+    params.flashOn = 1;
+
+    plat::HWND window = nullptr;
+    if (app.Start(nullptr, &params, nullptr)) {
+      window = app.CreateFramework(desc.title, desc.width, desc.height, 0x161, nullptr);
+      if (window) {
+        if (!app.Run(window, 0, 0, 30, 1)) exitCode = 1;
+      } else {
+        exitCode = 1;
+      }
+      app.DestroyFramework(window);
+    } else {
+      // A failed start is reported, not hidden behind a clean exit code.
+      std::fprintf(stderr, "The client could not start; see the log file for the reason.\n");
+      exitCode = 1;
+    }
+    app.Release(nullptr);
+  }
+  OleShutdown();
+  NetCleanup();
+  plat::Shutdown();
+  (void)argc;
+  (void)argv;
+  return exitCode;
+}

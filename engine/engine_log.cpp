@@ -1,0 +1,189 @@
+#include "engine/engine_log.h"
+
+#include "platform/plat.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+Logger* g_logger = nullptr;
+int g_flushCount = 0;  // flushes since the last rollover; only touched under the logger's lock
+
+std::string ProgramDir() {
+  std::string p = plat::ProgramPath();
+  size_t cut = p.find_last_of('/');
+  return cut == std::string::npos ? std::string("./") : p.substr(0, cut + 1);
+}
+
+std::string ProgramStem() {
+  std::string p = plat::ProgramPath();
+  size_t cut = p.find_last_of('/');
+  std::string name = cut == std::string::npos ? p : p.substr(cut + 1);
+  size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name.empty() ? std::string("engine") : name;
+}
+
+}  // namespace
+
+struct Logger::Impl {
+  std::recursive_mutex lock;
+  FILE* file = nullptr;
+  int fileIndex = 0;
+  std::string directory, baseName;
+  char timeText[32] = "Initializing";
+  std::vector<char> bufferA, bufferB;
+  std::vector<char>* filling = nullptr;
+  size_t writePos = 0;
+  bool dated = false, useConsole = false, flushEveryLine = true;
+  bool broken = false;  // a rollover file could not be made: stop logging, keep the program running
+};
+
+Logger::Logger() : impl_(new Impl) {}
+
+Logger::~Logger() {
+  Close();
+  delete impl_;
+}
+
+bool Logger::Init(void*, const char* baseName, bool dated, bool console, bool flushEveryLine) {
+  Impl& m = *impl_;
+  m.dated = dated;
+  m.useConsole = console;
+  m.flushEveryLine = flushEveryLine;
+  const char* dir = std::getenv("CARD_LOG_DIR");
+  m.directory = dir && *dir ? std::string(dir) : ProgramDir();
+  if (!m.directory.empty() && m.directory.back() != '/') m.directory += '/';
+  m.baseName = baseName && *baseName ? baseName : ProgramStem();
+  std::strcpy(m.timeText, "Initializing");
+  m.bufferA.assign(kBufferSize, 0);
+  m.bufferB.assign(kBufferSize, 0);
+  m.filling = &m.bufferA;
+  m.writePos = 0;
+  return OpenNewFile() >= 0;
+}
+
+int Logger::OpenNewFile() {
+  Impl& m = *impl_;
+  char name[600];
+  if (m.dated) {
+    plat::LocalTime t = plat::GetLocalTime();
+    std::snprintf(name, sizeof name, "[%02d-%02d-%02d %02d.%02d.%02d]%s~%d.log", t.year % 100, t.month, t.day, t.hour,
+                  t.minute, t.second, m.baseName.c_str(), m.fileIndex);
+  } else {
+    std::snprintf(name, sizeof name, "%s~%d.log", m.baseName.c_str(), m.fileIndex);
+  }
+  std::string path = m.directory + name;
+  if (m.fileIndex > 0) {
+    if (m.file) {
+      std::fprintf(m.file, "日志文件已满,创建新文件 %s!\n", path.c_str());
+      std::fclose(m.file);
+      m.file = nullptr;
+    }
+    m.file = std::fopen(path.c_str(), "w");
+    if (!m.file) {
+      // Ending the program here would end a running game; stop logging instead.
+      m.broken = true;
+      plat::MessageBox(nullptr, "无法创建日志文件！程序结束！", "日志系统", plat::MB_OK);
+      return -1;
+    }
+    std::fprintf(m.file, "创建新文件 %s,上一日志文件已满！\n", path.c_str());
+  } else {
+    m.file = std::fopen(path.c_str(), "w");
+    if (!m.file) {
+      plat::MessageBox(nullptr, "无法创建日志文件！程序结束！", "日志系统", plat::MB_OK);
+      return -1;
+    }
+  }
+  path_ = path;
+  return m.fileIndex++;
+}
+
+void Logger::Flush() {
+  Impl& m = *impl_;
+  std::lock_guard<std::recursive_mutex> g(m.lock);
+  if (m.broken) return;
+  if (g_flushCount >= kFlushesPerFile) {
+    if (OpenNewFile() < 0) return;
+    g_flushCount = 0;
+  } else {
+    ++g_flushCount;
+  }
+  std::vector<char>* pending = m.filling;
+  size_t len = m.writePos;
+  m.filling = pending == &m.bufferA ? &m.bufferB : &m.bufferA;
+  m.writePos = 0;
+  if (m.file && len) {
+    std::fwrite(pending->data(), 1, len, m.file);
+    std::fflush(m.file);
+  }
+  if (m.useConsole && len) std::fwrite(pending->data(), 1, len, stderr);
+}
+
+void Logger::Log(uint8_t level, const char* text) {
+  Impl& m = *impl_;
+  if (!text) text = "";
+  {
+    std::lock_guard<std::recursive_mutex> g(m.lock);
+    if (m.broken) return;
+    size_t len = std::strlen(text);
+    if (len + m.writePos + 20 >= kBufferSize) Flush();
+    plat::LocalTime t = plat::GetLocalTime();
+    std::snprintf(m.timeText, sizeof m.timeText, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+    size_t room = kBufferSize - m.writePos;
+    int n = std::snprintf(m.filling->data() + m.writePos, room, "[%s] %s\n", m.timeText, text);
+    if (n > 0) m.writePos += std::min(size_t(n), room - 1);
+    if (m.flushEveryLine) Flush();
+  }
+  // The box is modal: shown outside the lock so other threads can still log.
+  if (level == 1) plat::MessageBox(nullptr, text, "Warning", plat::MB_ICONEXCLAMATION);
+  else if (level >= 2) plat::MessageBox(nullptr, text, "Error", plat::MB_ICONHAND);
+}
+
+void Logger::Close() {
+  Impl& m = *impl_;
+  std::lock_guard<std::recursive_mutex> g(m.lock);
+  if (m.file) std::fclose(m.file);
+  m.file = nullptr;
+}
+
+void EngineLog(uint8_t level, const char* format, ...) {
+  Logger* log = g_logger;
+  if (!log || !format) return;
+  char buf[8192] = {};
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  log->Log(level, buf);
+}
+
+bool InitLogSystem(const char* baseName, bool console, bool dated) {
+  if (g_logger) return true;
+  auto* log = new Logger;
+  if (!log->Init(nullptr, baseName, dated, console, true)) {
+    delete log;
+    return false;
+  }
+  g_flushCount = 0;
+  g_logger = log;
+  return true;
+}
+
+void CloseLogSystem() {
+  Logger* log = g_logger;
+  g_logger = nullptr;
+  if (log) {
+    log->Close();
+    delete log;
+  }
+}
+
+bool IsLogOpen() { return g_logger != nullptr; }
+std::string CurrentLogPath() { return g_logger ? g_logger->Path() : std::string(); }

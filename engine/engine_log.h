@@ -1,0 +1,41 @@
+// The engine's one log: a text file beside the program (or in CARD_LOG_DIR),
+// rolled over after a fixed number of flushes. Level 0 writes the file only,
+// level 1 also shows a "Warning" box, 2 and above an "Error" box. Thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Formats (printf rules, at most 8191 bytes) and logs one line; ignored while no log is open.
+void EngineLog(uint8_t level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Opens the log once (a second call answers true). baseName null or empty =
+// the program file's name without extension.
+bool InitLogSystem(const char* baseName, bool console, bool dated);
+// Closes and deletes the log (EngineShutdown calls it last).
+void CloseLogSystem();
+bool IsLogOpen();
+// The full path of the file being written ("" when closed).
+std::string CurrentLogPath();
+
+class Logger {
+ public:
+  static constexpr int kFlushesPerFile = 3600;
+  static constexpr size_t kBufferSize = 1048576;
+
+  Logger();
+  ~Logger();
+  // module unused here (the program's folder is taken); dated adds date and time to file names.
+  bool Init(void* module, const char* baseName, bool dated, bool console, bool flushEveryLine);
+  void Log(uint8_t level, const char* text);
+  void Flush();
+  int OpenNewFile();          // index of the file just opened, -1 on failure
+  void Close();
+  std::string Path() const { return path_; }
+
+ private:
+  struct Impl;
+  Impl* impl_;
+  std::string path_;
+};

@@ -1,0 +1,265 @@
+// The handle API over the four pools, and the hooks the layers above install.
+#include "engine/graphics/handles.h"
+
+#include "engine/graphics/handle_pool.h"
+#include "engine/graphics/image_io.h"
+#include "engine/graphics/soft_renderer.h"
+#if CARD_HAVE_XFONT
+#include "engine/graphics/xfont.h"
+#endif
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+struct Hooks {
+  std::mutex lock;
+  GraphicsLogFn log;
+  GraphicsFileLoader loader;
+  ShowFactory showFactory;
+  std::string screenshotDir;
+};
+
+Hooks& TheHooks() {
+  static Hooks h;
+  return h;
+}
+
+bool ReadPlainFile(const char* name, std::vector<uint8_t>* bytes) {
+  FILE* f = std::fopen(name, "rb");
+  if (!f) return false;
+  bytes->clear();
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes->insert(bytes->end(), buf, buf + n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+[[maybe_unused]] uint32_t ReadU32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+[[maybe_unused]] uint32_t ReadU16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+
+// Picks the reader by the first bytes; each test first checks that the bytes it looks at exist.
+Texture* DecodeImage(const uint8_t* p, size_t size) {
+#if CARD_HAVE_IMAGE_IO
+  if (size >= 4 && p[0] == 0x89 && p[1] == 'Q' && p[2] == 'T' && p[3] == 'X') return LoadTextureFile(p, size);
+  if (size >= 8 && ReadU32(p) == 0x474E5089u && ReadU32(p + 4) == 0x0A1A0A0Du) return LoadPng(p, size);
+  if (size >= 2 && ReadU16(p) == 0xD8FFu) return LoadJpeg(p, size);
+  if (size >= 2 && ReadU16(p) == 0x4D42u) return LoadBmp(p, size);
+  if (size >= 4 && ReadU32(p) == 0x00020000u) return LoadTga(p, size);
+#else
+  (void)p; (void)size;
+#endif
+  return nullptr;
+}
+
+// Show support: turned on by LoadFlashModule. The player is our own code
+// registered through SetShowFactory, so no library is loaded by name.
+bool g_showSupport = false;
+
+}  // namespace
+
+// ---- start ------------------------------------------------------------------------
+
+bool InitHandlePools() { return GlobalHandlePools().Init(); }
+
+// ---- textures -----------------------------------------------------------------------
+
+HTEXTURE AddTexture(Texture* texture) {
+  if (!texture) return 0;
+  uint32_t h = GlobalHandlePools().texture.Add(texture);
+  if (h == HandlePool::kRefused) {
+    delete texture;
+    return 0;
+  }
+  return h;
+}
+
+HTEXTURE CreateTexture(uint32_t width, uint32_t height, uint32_t fillArgb) {
+  if (width == 0 || height == 0) return 0;
+  return AddTexture(Texture::Create(width, height, fillArgb));
+}
+
+HTEXTURE LoadTexture(const void* source, uint32_t size) {
+  if (!source) return 0;
+  if (size == 0) {
+    std::vector<uint8_t> bytes;
+    GraphicsFileLoader loader;
+    {
+      std::lock_guard<std::mutex> hold(TheHooks().lock);
+      loader = TheHooks().loader;
+    }
+    const char* name = static_cast<const char*>(source);
+    bool ok = loader ? loader(name, &bytes) : ReadPlainFile(name, &bytes);
+    if (!ok || bytes.empty()) return 0;
+    return AddTexture(DecodeImage(bytes.data(), bytes.size()));
+  }
+  return AddTexture(DecodeImage(static_cast<const uint8_t*>(source), size));
+}
+
+void FreeTexture(HTEXTURE tex) {
+  HandlePool& pool = GlobalHandlePools().texture;
+  Texture* t = static_cast<Texture*>(pool.Get(tex));
+  if (t && pool.Remove(tex)) delete t;
+}
+
+Texture* GetTexture(HTEXTURE tex) { return static_cast<Texture*>(GlobalHandlePools().texture.Get(tex)); }
+
+uint32_t GetTextureWidth(HTEXTURE tex, bool exact) {
+  Texture* t = GetTexture(tex);
+  return t ? (exact ? t->Width() : t->Pitch()) : 0;
+}
+
+uint32_t GetTextureHeight(HTEXTURE tex) {
+  Texture* t = GetTexture(tex);
+  return t ? t->Height() : 0;
+}
+
+uint32_t* GetTexturePixels(HTEXTURE tex) {
+  Texture* t = GetTexture(tex);
+  return t ? t->Pixels() : nullptr;
+}
+
+// ---- fonts --------------------------------------------------------------------------
+
+HXFONT CreateXFont(const char* face, int32_t height, uint32_t style, uint32_t reserved) {
+  if (!face) return 0;
+  LogFont lf;
+  lf.height = height;
+  std::strncpy(lf.faceName, face, sizeof lf.faceName - 1);
+  lf.faceName[sizeof lf.faceName - 1] = 0;
+  return CreateXFontIndirect(&lf, style, reserved);
+}
+
+#if CARD_HAVE_XFONT
+HXFONT CreateXFontIndirect(const LogFont* font, uint32_t style, uint32_t reserved) {
+  if (!font) return 0;
+  XFont* f = new (std::nothrow) XFont();
+  if (!f) return 0;
+  if (!f->Create(font, style, reserved)) { delete f; return 0; }
+  uint32_t h = GlobalHandlePools().font.Add(f);
+  if (h == HandlePool::kRefused) { delete f; return 0; }
+  return h;
+}
+
+void FreeXFont(HXFONT font) {
+  HandlePool& pool = GlobalHandlePools().font;
+  XFont* f = static_cast<XFont*>(pool.Get(font));
+  if (f && pool.Remove(font)) delete f;
+}
+
+XFont* GetXFont(HXFONT font) { return static_cast<XFont*>(GlobalHandlePools().font.Get(font)); }
+
+const LogFont* GetXFontLogFont(HXFONT font) {
+  XFont* f = GetXFont(font);
+  return f ? f->GetLogFont() : nullptr;
+}
+
+int32_t GetXFontHeight(HXFONT font) {
+  XFont* f = GetXFont(font);
+  return f ? f->GetHeight() : 0;
+}
+
+plat::SIZE MeasureText(HXFONT font, const char* text) {
+  XFont* f = GetXFont(font);
+  if (!f || !text || !*text) return {};
+  return f->MeasureText(text);
+}
+#else
+// Built without the font: every font handle is invalid.
+HXFONT CreateXFontIndirect(const LogFont*, uint32_t, uint32_t) { return 0; }
+void FreeXFont(HXFONT) {}
+XFont* GetXFont(HXFONT) { return nullptr; }
+const LogFont* GetXFontLogFont(HXFONT) { return nullptr; }
+int32_t GetXFontHeight(HXFONT) { return 0; }
+plat::SIZE MeasureText(HXFONT, const char*) { return {}; }
+#endif
+
+// ---- shows ----------------------------------------------------------------------------
+
+void SetShowFactory(ShowFactory factory) {
+  std::lock_guard<std::mutex> hold(TheHooks().lock);
+  TheHooks().showFactory = std::move(factory);
+}
+
+bool LoadFlashModule(const char*) {
+  g_showSupport = true;
+  return true;
+}
+
+bool UnloadFlashModule() {
+  g_showSupport = false;
+  return true;
+}
+
+HSHOW CreateShow() {
+  if (!g_showSupport) {
+    GraphicsLog(0, "Can't support show!");
+    return 0;
+  }
+  ShowFactory factory;
+  {
+    std::lock_guard<std::mutex> hold(TheHooks().lock);
+    factory = TheHooks().showFactory;
+  }
+  FlashShowBase* show = factory ? factory() : nullptr;
+  if (!show || !show->Init(nullptr)) {
+    if (show) { show->Shutdown(); delete show; }
+    GraphicsLog(0, "Can't create or init show!");
+    return 0;
+  }
+  uint32_t h = GlobalHandlePools().show.Add(show);
+  if (h == HandlePool::kRefused) {
+    show->Shutdown();
+    delete show;
+    return 0;
+  }
+  return h;
+}
+
+void FreeShow(HSHOW show) {
+  HandlePool& pool = GlobalHandlePools().show;
+  FlashShowBase* s = static_cast<FlashShowBase*>(pool.Get(show));
+  if (s && pool.Remove(show)) {
+    s->Shutdown();
+    delete s;
+  }
+}
+
+FlashShowBase* GetShow(HSHOW show) { return static_cast<FlashShowBase*>(GlobalHandlePools().show.Get(show)); }
+
+// ---- scenes ------------------------------------------------------------------------------
+
+SoftRenderer* GetScene(HSCENE scene) { return static_cast<SoftRenderer*>(GlobalHandlePools().scene.Get(scene)); }
+
+// ---- hooks ---------------------------------------------------------------------------------
+
+void SetGraphicsLog(GraphicsLogFn fn) {
+  std::lock_guard<std::mutex> hold(TheHooks().lock);
+  TheHooks().log = std::move(fn);
+}
+
+void GraphicsLog(int level, const char* text) {
+  GraphicsLogFn fn;
+  {
+    std::lock_guard<std::mutex> hold(TheHooks().lock);
+    fn = TheHooks().log;
+  }
+  if (fn) fn(level, text);
+  else std::fprintf(stderr, "%s\n", text);
+}
+
+void SetGraphicsFileLoader(GraphicsFileLoader fn) {
+  std::lock_guard<std::mutex> hold(TheHooks().lock);
+  TheHooks().loader = std::move(fn);
+}
+
+void SetScreenshotDirectory(const std::string& dir) {
+  std::lock_guard<std::mutex> hold(TheHooks().lock);
+  TheHooks().screenshotDir = dir;
+}
+
+const std::string& GetScreenshotDirectory() { return TheHooks().screenshotDir; }

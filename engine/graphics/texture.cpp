@@ -1,0 +1,364 @@
+// Texture: the buffer, clipping, the primitives and the blits.
+#include "engine/graphics/texture.h"
+
+#include "engine/graphics/blend.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+bool SideOk(uint32_t v) { return v >= 1 && v <= kMaxTextureSide; }
+
+// A rectangle as [left, right) x [top, bottom) in 64 bits, so sums never wrap.
+struct Span {
+  int64_t left, top, right, bottom;
+  bool Empty() const { return left >= right || top >= bottom; }
+};
+
+Span Intersect(const Span& a, const Span& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+}
+
+// Where a blit lands after both rectangles are clipped: every cut moves the
+// other rectangle's start by the same amount.
+struct BlitArea {
+  int32_t dx, dy, sx, sy, w, h;
+};
+
+bool ClipBlit(const Texture* dst, const Texture* src, int32_t x, int32_t y, int32_t sx, int32_t sy,
+              int32_t w, int32_t h, BlitArea* out) {
+  if (!dst || !src || !dst->Pixels() || !src->Pixels()) return false;
+  int64_t W = src->Width(), H = src->Height();
+  int64_t sx0 = sx, sy0 = sy, dx0 = x, dy0 = y;
+  // A zero side means "up to the source's edge".
+  int64_t ww = w != 0 ? w : W - std::max<int64_t>(sx0, 0);
+  int64_t hh = h != 0 ? h : H - std::max<int64_t>(sy0, 0);
+  if (ww < 1 || hh < 1) return false;
+  // Source rectangle against the source image, destination moved along.
+  if (sx0 < 0) { ww += sx0; dx0 -= sx0; sx0 = 0; }
+  if (sy0 < 0) { hh += sy0; dy0 -= sy0; sy0 = 0; }
+  ww = std::min(ww, W - sx0);
+  hh = std::min(hh, H - sy0);
+  // Destination rectangle against the destination image, source moved along.
+  int64_t DW = dst->Width(), DH = dst->Height();
+  if (dx0 < 0) { ww += dx0; sx0 -= dx0; dx0 = 0; }
+  if (dy0 < 0) { hh += dy0; sy0 -= dy0; dy0 = 0; }
+  ww = std::min(ww, DW - dx0);
+  hh = std::min(hh, DH - dy0);
+  if (ww < 1 || hh < 1) return false;
+  *out = {int32_t(dx0), int32_t(dy0), int32_t(sx0), int32_t(sy0), int32_t(ww), int32_t(hh)};
+  return true;
+}
+
+using RowFn = void (*)(uint32_t*, const uint32_t*, int, uint32_t);
+
+void RunRows(Texture* dst, const Texture* src, const BlitArea& a, RowFn fn, uint32_t arg) {
+  for (int32_t r = 0; r < a.h; ++r)
+    fn(dst->Row(uint32_t(a.dy + r)) + a.dx, src->Row(uint32_t(a.sy + r)) + a.sx, a.w, arg);
+}
+
+}  // namespace
+
+// ---- clipping -----------------------------------------------------------------
+
+bool ClipRect(int32_t W, int32_t H, int32_t& x, int32_t& y, int32_t& w, int32_t& h) {
+  int64_t xx = x, yy = y, ww = w, hh = h;
+  if (xx < 0) { ww += xx; if (ww < 1) return false; xx = 0; }
+  if (yy < 0) { hh += yy; if (hh < 1) return false; yy = 0; }
+  if (xx >= W || yy >= H) return false;
+  if (xx + ww > W) ww = W - xx;
+  if (yy + hh > H) hh = H - yy;
+  if (ww == 0) ww = W - xx;
+  if (hh == 0) hh = H - yy;
+  if (ww < 0 || hh < 0) return false;
+  x = int32_t(xx); y = int32_t(yy); w = int32_t(ww); h = int32_t(hh);
+  return true;
+}
+
+void BlendPixel(uint32_t* pixel, uint32_t colour) {
+  blend::ScalarKernels().alpha(pixel, &colour, 1, 255);
+}
+
+// ---- construction -------------------------------------------------------------
+
+Texture::Texture(uint32_t width, uint32_t height, uint32_t fill) {
+  if (!SideOk(width) || !SideOk(height)) throw 0;
+  uint32_t pitch = TexturePitchFor(width);
+  size_t count = size_t(pitch) * height;
+  pixels_ = static_cast<uint32_t*>(std::malloc(count * sizeof(uint32_t)));
+  if (!pixels_) throw 0;
+  ownsPixels_ = 1;
+  width_ = width; height_ = height; pitch_ = pitch; pitchBytes_ = pitch * 4;
+  Fill(fill);
+}
+
+Texture::Texture(uint32_t width, uint32_t height, uint32_t* pixels, uint32_t pitch) {
+  if (!SideOk(width) || !SideOk(height) || !pixels || pitch < width) throw 0;
+  ownsPixels_ = 0;
+  width_ = width; height_ = height; pitch_ = pitch; pitchBytes_ = pitch * 4;
+  pixels_ = pixels;
+}
+
+Texture::~Texture() {
+  if (ownsPixels_) std::free(pixels_);
+}
+
+Texture* Texture::Create(uint32_t width, uint32_t height, uint32_t fill) {
+  try {
+    return new (std::nothrow) Texture(width, height, fill);
+  } catch (int) {
+    return nullptr;
+  }
+}
+
+bool Texture::Intersects(int32_t x, int32_t y, int32_t w, int32_t h) const {
+  return ClipRect(int32_t(width_), int32_t(height_), x, y, w, h);
+}
+
+// ---- primitives ---------------------------------------------------------------
+
+void Texture::Fill(uint32_t colour) {
+  size_t count = size_t(pitch_) * height_;
+  if (ownsPixels_ || pitch_ == width_) {
+    std::fill(pixels_, pixels_ + count, colour);
+  } else {
+    for (uint32_t r = 0; r < height_; ++r) std::fill(Row(r), Row(r) + pitch_, colour);
+  }
+}
+
+bool Texture::FillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
+  if (!ClipRect(int32_t(width_), int32_t(height_), x, y, w, h)) return false;
+  for (int32_t r = 0; r < h; ++r) std::fill(Row(uint32_t(y + r)) + x, Row(uint32_t(y + r)) + x + w, colour);
+  return true;
+}
+
+bool Texture::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour,
+                       const plat::RECT* clip) {
+  Span area{0, 0, width_, height_};
+  if (clip) area = Intersect(area, Span{clip->left, clip->top, clip->right, clip->bottom});
+  if (area.Empty()) return true;
+  // Nothing of the line's box inside: no pixel can be drawn.
+  Span box{std::min(x1, x2), std::min(y1, y2), int64_t(std::max(x1, x2)) + 1, int64_t(std::max(y1, y2)) + 1};
+  if (Intersect(box, area).Empty()) return true;
+
+  auto plot = [&](int64_t px, int64_t py) {
+    if (px >= area.left && px < area.right && py >= area.top && py < area.bottom)
+      BlendPixel(Row(uint32_t(py)) + px, colour);
+  };
+  int64_t ax = std::llabs(2 * (int64_t(x2) - x1)), ay = std::llabs(2 * (int64_t(y2) - y1));
+  int64_t sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
+  int64_t x = x1, y = y1;
+  // The walk starts at the first major step inside the drawable range. After
+  // k major steps the minor coordinate has moved m = (d0 + (k-1)*minor +
+  // major) / major times, so the state there is known without walking.
+  auto skip = [](int64_t pos, int64_t dir, int64_t lo, int64_t hi) -> int64_t {
+    if (dir > 0 && pos < lo) return lo - pos;
+    if (dir < 0 && pos >= hi) return pos - (hi - 1);
+    return 0;
+  };
+  auto advance = [](int64_t d0, int64_t k, int64_t minor, int64_t major, int64_t* d) -> int64_t {
+    __int128 m = k == 0 ? 0 : (__int128(d0) + __int128(k - 1) * minor + major) / major;
+    if (m < 0) m = 0;
+    *d = int64_t(__int128(d0) + __int128(k) * minor - m * major);
+    return int64_t(m);
+  };
+  if (ax <= ay) {
+    int64_t d = ax - ay / 2;
+    int64_t k = std::min<int64_t>(skip(y, sy, area.top, area.bottom), std::llabs(int64_t(y2) - y1));
+    if (k > 0) { x += sx * advance(d, k, ax, ay, &d); y += sy * k; }
+    for (;;) {
+      plot(x, y);
+      if (y == y2) break;
+      // Past the far edge of the drawable rows: nothing more can land.
+      if ((sy > 0 && y >= area.bottom) || (sy < 0 && y < area.top)) break;
+      if (d >= 0) { x += sx; d -= ay; }
+      y += sy; d += ax;
+    }
+  } else {
+    int64_t d = ay - ax / 2;
+    int64_t k = std::min<int64_t>(skip(x, sx, area.left, area.right), std::llabs(int64_t(x2) - x1));
+    if (k > 0) { y += sy * advance(d, k, ay, ax, &d); x += sx * k; }
+    for (;;) {
+      plot(x, y);
+      if (x == x2) break;
+      if ((sx > 0 && x >= area.right) || (sx < 0 && x < area.left)) break;
+      if (d >= 0) { y += sy; d -= ax; }
+      x += sx; d += ay;
+    }
+  }
+  return true;
+}
+
+bool Texture::DrawRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour,
+                       const plat::RECT* clip) {
+  if (!ClipRect(int32_t(width_), int32_t(height_), x, y, w, h)) return false;
+  int32_t r = x + w - 1, b = y + h - 1;
+  DrawLine(x, y, r, y, colour, clip);
+  DrawLine(r, y, r, b, colour, clip);
+  DrawLine(r, b, x, b, colour, clip);
+  DrawLine(x, b, x, y, colour, clip);
+  return true;
+}
+
+// ---- blits ------------------------------------------------------------------------
+
+bool Texture::Blit(int32_t x, int32_t y, const Texture* src, int32_t sx, int32_t sy, int32_t w, int32_t h) {
+  BlitArea a;
+  if (!ClipBlit(this, src, x, y, sx, sy, w, h, &a)) return false;
+  RunRows(this, src, a, blend::Active().alpha, 255);
+  return true;
+}
+
+bool Texture::BlendBlit(int32_t x, int32_t y, const Texture* src, int32_t sx, int32_t sy, int32_t w, int32_t h,
+                        uint8_t D) {
+  BlitArea a;
+  if (!ClipBlit(this, src, x, y, sx, sy, w, h, &a)) return false;
+  if (D != 0) RunRows(this, src, a, blend::Active().alpha, D);
+  return true;
+}
+
+bool Texture::AddBlit(int32_t x, int32_t y, const Texture* src, int32_t sx, int32_t sy, int32_t w, int32_t h,
+                      uint8_t D) {
+  BlitArea a;
+  if (!ClipBlit(this, src, x, y, sx, sy, w, h, &a)) return false;
+  if (D != 0) RunRows(this, src, a, blend::Active().add, D);
+  return true;
+}
+
+bool Texture::SubtractBlit(int32_t x, int32_t y, const Texture* src, int32_t sx, int32_t sy, int32_t w,
+                           int32_t h, uint8_t D) {
+  BlitArea a;
+  if (!ClipBlit(this, src, x, y, sx, sy, w, h, &a)) return false;
+  if (D != 0) RunRows(this, src, a, blend::Active().subtract, D);
+  return true;
+}
+
+bool Texture::GreyBlit(int32_t x, int32_t y, const Texture* src, int32_t sx, int32_t sy, int32_t w, int32_t h,
+                       uint8_t D) {
+  BlitArea a;
+  if (!ClipBlit(this, src, x, y, sx, sy, w, h, &a)) return false;
+  if (D != 0) RunRows(this, src, a, blend::Active().grey, D);
+  return true;
+}
+
+bool Texture::TintBlit(int32_t x, int32_t y, const Texture* src, int32_t sx, int32_t sy, int32_t w, int32_t h,
+                       uint32_t C) {
+  BlitArea a;
+  if (!ClipBlit(this, src, x, y, sx, sy, w, h, &a)) return false;
+  if (C >> 24) RunRows(this, src, a, blend::Active().tint, C);
+  return true;
+}
+
+bool Texture::TintAddBlit(int32_t x, int32_t y, const Texture* src, int32_t sx, int32_t sy, int32_t w,
+                          int32_t h, uint32_t C) {
+  BlitArea a;
+  if (!ClipBlit(this, src, x, y, sx, sy, w, h, &a)) return false;
+  if (C >> 24) RunRows(this, src, a, blend::Active().tintAdd, C);
+  return true;
+}
+
+bool Texture::TintSubtractBlit(int32_t x, int32_t y, const Texture* src, int32_t sx, int32_t sy, int32_t w,
+                               int32_t h, uint32_t C) {
+  BlitArea a;
+  if (!ClipBlit(this, src, x, y, sx, sy, w, h, &a)) return false;
+  if (C >> 24) RunRows(this, src, a, blend::Active().tintSubtract, C);
+  return true;
+}
+
+bool Texture::TintGreyBlit(int32_t x, int32_t y, const Texture* src, int32_t sx, int32_t sy, int32_t w,
+                           int32_t h, uint32_t C) {
+  return TintBlit(x, y, src, sx, sy, w, h, C);
+}
+
+// ---- raw image data -----------------------------------------------------------------
+
+bool Texture::LoadPixels(const void* source, size_t sourceBytes, uint32_t sourcePitchBytes, int32_t w,
+                         int32_t h, uint32_t bitsPerPixel, bool flip) {
+  if (!source || !pixels_) return false;
+  if (bitsPerPixel != 24 && bitsPerPixel != 32) return false;
+  int64_t rows = std::llabs(int64_t(h));
+  if (w < 1 || uint32_t(w) > width_ || rows < 1 || rows > int64_t(height_)) return false;
+  size_t rowBytes = size_t(w) * (bitsPerPixel / 8);
+  if (sourcePitchBytes < rowBytes) return false;
+  // The last row needs only its own pixels, not a whole pitch.
+  if (sourceBytes < size_t(sourcePitchBytes) * size_t(rows - 1) + rowBytes) return false;
+  const uint8_t* base = static_cast<const uint8_t*>(source);
+  for (int64_t r = 0; r < rows; ++r) {
+    const uint8_t* in = base + size_t(flip ? rows - 1 - r : r) * sourcePitchBytes;
+    uint32_t* out = Row(uint32_t(r));
+    if (bitsPerPixel == 32) {
+      std::memcpy(out, in, rowBytes);
+    } else {
+      for (int32_t i = 0; i < w; ++i, in += 3)
+        out[i] = 0xFF000000u | (uint32_t(in[2]) << 16) | (uint32_t(in[1]) << 8) | in[0];
+    }
+  }
+  return true;
+}
+
+// ---- tiling ------------------------------------------------------------------------
+
+bool TiledBlit(Texture* dst, int32_t x, int32_t y, int32_t areaW, int32_t areaH, const Texture* src,
+               int32_t sx, int32_t sy, int32_t tileW, int32_t tileH, uint8_t alpha, const plat::RECT* clip) {
+  if (!dst || !src || !dst->Pixels() || !src->Pixels() || alpha == 0) return false;
+  if (areaW < 1 || areaH < 1 || tileW < 1 || tileH < 1) return false;
+  Span R{x, y, int64_t(x) + areaW, int64_t(y) + areaH};
+  if (clip) R = Intersect(R, Span{clip->left, clip->top, clip->right, clip->bottom});
+  R = Intersect(R, Span{0, 0, dst->Width(), dst->Height()});
+  if (R.Empty()) return false;
+  // Offsets within a tile whose source pixels lie inside the source image.
+  int64_t colLo = std::max<int64_t>(0, -int64_t(sx)), colHi = std::min<int64_t>(tileW, int64_t(src->Width()) - sx);
+  int64_t rowLo = std::max<int64_t>(0, -int64_t(sy)), rowHi = std::min<int64_t>(tileH, int64_t(src->Height()) - sy);
+  if (colLo >= colHi || rowLo >= rowHi) return false;
+
+  // One pass per destination row; tiles do not overlap, so the order of the
+  // pixels does not change the result.
+  RowFn fn = blend::Active().alpha;
+  for (int64_t yy = R.top; yy < R.bottom; ++yy) {
+    int64_t ty = (yy - y) % tileH;
+    if (ty < rowLo || ty >= rowHi) continue;
+    const uint32_t* srow = src->Row(uint32_t(sy + ty)) + sx;
+    uint32_t* drow = dst->Row(uint32_t(yy));
+    int64_t xx = R.left;
+    int64_t tx = (xx - x) % tileW;
+    while (xx < R.right) {
+      int64_t lo = std::max(tx, colLo), hi = colHi;
+      int64_t start = xx + (lo - tx);
+      int64_t end = std::min<int64_t>(R.right, xx + (hi - tx));
+      if (lo < hi && start < end) fn(drow + start, srow + lo, int(end - start), alpha);
+      xx += tileW - tx;
+      tx = 0;
+    }
+  }
+  return false;
+}
+
+// ---- presentation ----------------------------------------------------------------------
+
+bool PresentToWindow(plat::HWND window, const Texture* tex, int32_t dx, int32_t dy, int32_t sx, int32_t sy,
+                     int32_t w, int32_t h) {
+  if (!window || !tex || !tex->Pixels()) return false;
+  int32_t W = int32_t(tex->Width()), H = int32_t(tex->Height());
+  int32_t ox = sx, oy = sy;
+  if (!ClipRect(W, H, sx, sy, w, h)) return false;
+  dx += sx - ox; dy += sy - oy;
+  int32_t odx = dx, ody = dy;
+  if (!ClipRect(W, H, dx, dy, w, h)) return false;
+  sx += dx - odx; sy += dy - ody;
+  if (dx == sx && dy == sy) {
+    plat::RECT r{sx, sy, sx + w, sy + h};
+    return plat::PresentRect(window, tex->Pixels(), W, H, int32_t(tex->PitchBytes()), r);
+  }
+  // Another position than the source's: stage the rectangle where it goes.
+  std::vector<uint32_t> staged(size_t(dx + w) * size_t(dy + h));
+  size_t spitch = size_t(dx + w);
+  for (int32_t r = 0; r < h; ++r)
+    std::memcpy(&staged[size_t(dy + r) * spitch + dx], tex->Row(uint32_t(sy + r)) + sx, size_t(w) * 4);
+  plat::RECT r{dx, dy, dx + w, dy + h};
+  return plat::PresentRect(window, staged.data(), dx + w, dy + h, int32_t(spitch * 4), r);
+}

@@ -1,0 +1,209 @@
+// XFont: glyphs from the platform's glyph source, cached as small textures
+// (colour 0, coverage in alpha) the first time each code is drawn, and
+// blitted tinted from the cache. Text is GBK: a lead byte takes the next byte
+// as its trail, except right before the terminator, where it stands alone.
+#include "engine/graphics/xfont.h"
+
+#include "platform/gbk.h"
+#include "platform/glyphs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kGlyphSlots = 65535;   // single bytes and lead * 256 + trail
+
+struct Glyph {
+  std::unique_ptr<Texture> texture;
+  int32_t width = 0, height = 0;          // black box
+  int32_t originX = 0;
+  int32_t top = 0;                        // ascent minus the box's origin y: offset below the text top
+  int32_t cellIncX = 0, cellIncY = 0;
+};
+
+using BlitFn = bool (Texture::*)(int32_t, int32_t, const Texture*, int32_t, int32_t, int32_t, int32_t, uint32_t);
+
+}  // namespace
+
+struct XFont::Impl {
+  std::mutex lock;                        // guards filling the cache
+  std::vector<std::unique_ptr<Glyph>> glyphs = std::vector<std::unique_ptr<Glyph>>(kGlyphSlots);
+  std::unique_ptr<plat::GlyphSource> source;
+  plat::GlyphMetrics metrics;
+  LogFont logFont;
+  uint32_t format = 1;                    // 1 one-bit glyphs, 6 antialiased
+  uint32_t colour = 0xFF000000u;
+  int32_t charSpacing = 0;
+  int32_t lineSpacing = 0;
+
+  Impl() {
+    static const char kDefaultFace[] = "宋体";
+    std::memcpy(logFont.faceName, kDefaultFace, sizeof kDefaultFace);
+  }
+
+  int32_t advance(uint32_t code) const {
+    return charSpacing + (code > 128 ? metrics.maxCharWidth : metrics.aveCharWidth);
+  }
+
+  void cache(uint32_t code);
+  void draw(Texture* target, int32_t x, int32_t y, const char* text, const plat::RECT* clip, BlitFn blit);
+};
+
+void XFont::Impl::cache(uint32_t code) {
+  if (code >= kGlyphSlots || !source) return;
+  std::lock_guard<std::mutex> hold(lock);
+  if (glyphs[code]) return;
+  auto g = std::make_unique<Glyph>();
+  plat::GlyphBitmap bm;
+  if (source->Render(code, &bm) && bm.width > 0 && bm.height > 0 &&
+      bm.coverage.size() == size_t(bm.width) * size_t(bm.height)) {
+    g->texture.reset(Texture::Create(uint32_t(bm.width), uint32_t(bm.height), 0));
+    if (g->texture) {
+      const bool grey = format == 6;
+      for (int32_t y = 0; y < bm.height; ++y) {
+        uint32_t* row = g->texture->Row(uint32_t(y));
+        const uint8_t* cov = bm.coverage.data() + size_t(y) * size_t(bm.width);
+        for (int32_t x = 0; x < bm.width; ++x) {
+          uint32_t a = grey ? std::min<uint32_t>(255, 4u * cov[x]) : (cov[x] ? 255u : 0u);
+          row[x] = a << 24;
+        }
+      }
+      g->width = bm.width;
+      g->height = bm.height;
+      g->originX = bm.originX;
+      g->top = metrics.ascent - bm.originY;
+      g->cellIncX = bm.cellIncX;
+      g->cellIncY = bm.cellIncY;
+      glyphs[code] = std::move(g);
+      return;
+    }
+  }
+  // A character without a visible glyph (a space) or one that failed: a blank cell.
+  g = std::make_unique<Glyph>();
+  g->width = metrics.aveCharWidth;
+  g->height = metrics.height;
+  g->texture.reset(Texture::Create(uint32_t(std::max(1, g->width)), uint32_t(std::max(1, g->height)), 0));
+  if (g->texture) glyphs[code] = std::move(g);  // else tried again next time
+}
+
+void XFont::Impl::draw(Texture* target, int32_t x, int32_t y, const char* text, const plat::RECT* clip,
+                       BlitFn blit) {
+  if (!target || !text) return;
+  plat::RECT bounds{0, 0, int32_t(target->Width()), int32_t(target->Height())};
+  plat::RECT c = bounds;
+  if (clip) {
+    c.left = std::max(clip->left, bounds.left);
+    c.top = std::max(clip->top, bounds.top);
+    c.right = std::min(clip->right, bounds.right);
+    c.bottom = std::min(clip->bottom, bounds.bottom);
+  }
+  int64_t penX = x, penY = y;
+  for (const char* p = text; *p;) {
+    const uint8_t b = uint8_t(*p);
+    if (b == 13 || b == 10) {
+      penX = x;
+      penY += metrics.height + lineSpacing;
+      ++p;
+      continue;
+    }
+    if (b < 32) {
+      ++p;
+      continue;
+    }
+    size_t n = 0;
+    const uint32_t code = plat::gbk::CodeAt(p, &n);
+    p += n;
+    if (code < kGlyphSlots && !glyphs[code]) cache(code);
+    const Glyph* g = code < kGlyphSlots ? glyphs[code].get() : nullptr;
+    if (g && g->texture && c.left < c.right && c.top < c.bottom) {
+      const int64_t tl = penX + g->originX, tt = penY + g->top;
+      const int64_t il = std::max<int64_t>(tl, c.left), it = std::max<int64_t>(tt, c.top);
+      const int64_t ir = std::min<int64_t>(tl + g->texture->Width(), c.right);
+      const int64_t ib = std::min<int64_t>(tt + g->texture->Height(), c.bottom);
+      if (il < ir && it < ib)
+        (target->*blit)(int32_t(il), int32_t(it), g->texture.get(), int32_t(il - tl), int32_t(it - tt),
+                        int32_t(ir - il), int32_t(ib - it), colour);
+    }
+    penX += advance(code);
+  }
+}
+
+XFont::XFont() : impl_(std::make_unique<Impl>()) {}
+XFont::~XFont() = default;
+
+bool XFont::Create(const LogFont* font, uint32_t style, uint32_t reserved) {
+  (void)reserved;
+  Impl& m = *impl_;
+  if (font) m.logFont = *font;
+  if (style != 0) {
+    if (style & XFONT_HEAVY) m.logFont.weight = 900;
+    else if (style & XFONT_BOLD) m.logFont.weight = 700;
+    else if (style & XFONT_LIGHT) m.logFont.weight = 300;
+    m.logFont.italic = (style & XFONT_ITALIC) ? 1 : 0;
+    m.logFont.underline = (style & XFONT_UNDERLINE) ? 1 : 0;
+  }
+  plat::GlyphFontSpec spec;
+  m.logFont.faceName[sizeof m.logFont.faceName - 1] = 0;
+  spec.face = m.logFont.faceName;
+  spec.height = m.logFont.height;
+  spec.weight = m.logFont.weight;
+  spec.italic = m.logFont.italic != 0;
+  spec.antialias = (style & XFONT_ANTIALIAS) != 0;
+  m.source = plat::CreateGlyphSource(spec);
+  if (!m.source) return false;
+  for (auto& g : m.glyphs) g.reset();
+  m.metrics = m.source->Metrics();
+  m.format = spec.antialias ? 6 : 1;
+  m.charSpacing = 0;
+  m.lineSpacing = 0;
+  m.colour = 0xFF000000u;
+  return true;
+}
+
+void XFont::SetColour(uint32_t argb) { impl_->colour = argb; }
+const LogFont* XFont::GetLogFont() const { return &impl_->logFont; }
+int32_t XFont::GetHeight() const { return impl_->metrics.height; }
+
+plat::SIZE XFont::MeasureText(const char* text) const {
+  const Impl& m = *impl_;
+  int64_t width = 0, line = 0, height = m.metrics.height;
+  for (const char* p = text ? text : ""; *p;) {
+    const uint8_t b = uint8_t(*p);
+    if (b == 13 || b == 10) {
+      height += m.metrics.height + m.lineSpacing;
+      width = std::max(width, line);
+      line = 0;
+      ++p;
+      continue;
+    }
+    if (b < 32) {
+      ++p;
+      continue;
+    }
+    size_t n = 0;
+    const uint32_t code = plat::gbk::CodeAt(p, &n);
+    p += n;
+    line += m.advance(code);
+  }
+  width = std::max(width, line);
+  plat::SIZE out;
+  out.cx = int32_t(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX));
+  out.cy = int32_t(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX));
+  return out;
+}
+
+void XFont::DrawTextBlend(Texture* target, int32_t x, int32_t y, const char* text, const plat::RECT* clip) {
+  impl_->draw(target, x, y, text, clip, &Texture::TintBlit);
+}
+void XFont::DrawTextAdd(Texture* target, int32_t x, int32_t y, const char* text, const plat::RECT* clip) {
+  impl_->draw(target, x, y, text, clip, &Texture::TintAddBlit);
+}
+void XFont::DrawTextSubtract(Texture* target, int32_t x, int32_t y, const char* text, const plat::RECT* clip) {
+  impl_->draw(target, x, y, text, clip, &Texture::TintSubtractBlit);
+}
+void XFont::DrawText(Texture* target, int32_t x, int32_t y, const char* text, const plat::RECT* clip) {
+  impl_->draw(target, x, y, text, clip, &Texture::TintGreyBlit);
+}

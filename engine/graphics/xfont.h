@@ -1,0 +1,40 @@
+// XFont: the engine's text font, glyphs rendered once into small textures
+// (colour 0, coverage in alpha) and blitted tinted from that cache. Game code
+// holds fonts as HXFONT handles (handles.h). The layout is a fixed grid of two
+// widths: codes up to 128 advance by the average width, others (GBK double-byte
+// characters and single bytes 129..255) by the maximum width.
+//
+// The graphics core calls only the members below; the font's own source
+// file defines them and keeps its state behind `impl_`.
+#pragma once
+
+#include "engine/graphics/handles.h"
+#include "engine/graphics/texture.h"
+#include "platform/plat.h"
+
+#include <cstdint>
+#include <memory>
+
+class XFont {
+ public:
+  XFont();
+  ~XFont();
+  XFont(const XFont&) = delete;
+  XFont& operator=(const XFont&) = delete;
+
+  bool Create(const LogFont* font, uint32_t style, uint32_t reserved);  // null font = the default description
+  void SetColour(uint32_t argb);                 // colour of the next draw
+  const LogFont* GetLogFont() const;
+  int32_t GetHeight() const;                     // tmHeight
+  plat::SIZE MeasureText(const char* text) const;
+
+  // Draw routines, one per blend mode, clipped to `clip` (null = the target).
+  void DrawTextBlend(Texture* target, int32_t x, int32_t y, const char* text, const plat::RECT* clip);     // mode 0
+  void DrawTextAdd(Texture* target, int32_t x, int32_t y, const char* text, const plat::RECT* clip);       // mode 1
+  void DrawTextSubtract(Texture* target, int32_t x, int32_t y, const char* text, const plat::RECT* clip);  // mode 2
+  void DrawText(Texture* target, int32_t x, int32_t y, const char* text, const plat::RECT* clip);          // mode 3 (blends as 0)
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};

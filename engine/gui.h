@@ -1,0 +1,287 @@
+// GUI: the base class of every control. A node of the control tree (parent,
+// children in drawing order, root), geometry and state flags, a name, a
+// listener for notifications, and the binding to an image or animation.
+// UI thread only. A control owns its children.
+#pragma once
+
+#include "platform/plat.h"
+
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <utility>
+
+class GUI;
+class uiRoot;
+class Painter;
+class AnimInstance;
+struct FrameView;
+
+using plat::LPARAM;
+using plat::LRESULT;
+using plat::POINT;
+using plat::RECT;
+using plat::SIZE;
+using plat::WPARAM;
+
+// The class record every control class answers (explicit, not RTTI: a class
+// without a record of its own answers its base's).
+struct ClassInfo {
+  const char* name;
+  uint32_t size;
+  const ClassInfo* base;
+};
+
+// Declares a class record inside a control class; define it with GUI_CLASS_RECORD.
+#define GUI_DECLARE_CLASS()                \
+ public:                                   \
+  static const ClassInfo s_classInfo;      \
+  const ClassInfo* GetClassInfo() const override { return &s_classInfo; }
+
+#define GUI_CLASS_RECORD(Class, Base) \
+  const ClassInfo Class::s_classInfo = {#Class, uint32_t(sizeof(Class)), &Base::s_classInfo}
+
+// The kind argument of the mouse-button operations.
+enum MouseEventKind : int {
+  kMouseUp = 0,           // the button went up over the control
+  kMouseDown = 1,
+  kMouseClick = 2,        // up over the control that got the down, not dragged
+  kMouseDoubleClick = 3,
+  kMouseReleasedElsewhere = 4,  // the press ended elsewhere or was cancelled (x, y 0)
+};
+
+// The root's role slots.
+enum RootRole : int {
+  kRoleFocus = 0, kRoleWindowHandler = 1, kRoleModal = 2, kRoleModalPopup = 3,
+  kRolePopup = 4, kRoleTargetWatcher = 5, kRoleMouseObserver = 6, kRoleKeyTarget = 7,
+};
+
+// Notification codes sent through OnNotify.
+enum : uint32_t {
+  kNotifyMouseEnter = 257, kNotifyMouseLeave = 258,
+  kNotifyLButton = 259, kNotifyRButton = 260, kNotifyMButton = 261,
+  kNotifyAnimationEnd = 273, kNotifyMoveQueueEmpty = 274,
+};
+
+// State flags.
+enum : uint8_t {
+  kFlagCreated = 0x01, kFlagInitialised = 0x02, kFlagVisible = 0x04, kFlagActive = 0x08,
+  kFlagEnabled = 0x10, kFlagDirty = 0x40, kFlagStretch = 0x80,
+};
+enum : uint8_t { kDragDraggable = 0x02, kDragDragging = 0x04 };
+
+struct GuiProps {
+  std::deque<GUI*> children;        // drawing order: the last is drawn last and hit first
+  uiRoot* root = nullptr;
+  uint8_t flags = kFlagVisible | kFlagActive | kFlagEnabled;
+  uint8_t dragFlags = 0;
+  POINT pos, absPos, grabOffset;
+  int32_t width = 0, height = 0;
+  RECT paintRect;
+  char name[260] = "";
+  plat::HCURSOR hoverCursor = 0;
+  uintptr_t creationParam = 0;
+  uint32_t boundType = 0;           // 0 nothing, 1 texture rectangle, 2 animation
+  char boundName[260] = "";
+  int32_t childListChanges = 0;
+  std::deque<GUI*> pendingDeletes;
+  GUI* parent = nullptr;
+  GUI* listener = nullptr;
+  std::list<std::pair<int32_t, int32_t>> moveQueue;
+  AnimInstance* anim = nullptr;
+  int32_t walkDepth = 0;            // nested walks running over the children
+};
+
+class GUI {
+ public:
+  static const ClassInfo s_classInfo;
+
+  GUI();
+  virtual ~GUI();                                               // slot 1
+  GUI(const GUI&) = delete;
+  GUI& operator=(const GUI&) = delete;
+
+  // ---- virtual operations, in slot order ------------------------------------------
+  virtual const ClassInfo* GetClassInfo() const { return &s_classInfo; }  // slot 0
+  virtual GUI* HitTestSelf(int x, int y) { return this; }                 // slot 2
+  virtual bool OnCreateEx(int width, int height, void* param);             // slot 3
+  virtual bool OnCreate(int width, int height) { return true; }            // slot 4
+  virtual bool OnAddChild(GUI* child, int x, int y);                       // slot 5
+  virtual bool Update(float dt);                                           // slot 6
+  virtual bool Paint(int absX, int absY, int width, int height);           // slot 7
+  virtual bool OnMoving(int* x, int* y) { return true; }                   // slot 8
+  virtual bool OnSizing(int* width, int* height) { return true; }          // slot 9
+  virtual void OnMove(int x, int y) {}                                     // slot 10
+  virtual void OnSize(int width, int height);                              // slot 11
+  virtual void OnMoveQueueEmpty() { Notify(kNotifyMoveQueueEmpty, 0, 0); } // slot 12
+  virtual void OnAnimationEnd() { Notify(kNotifyAnimationEnd, 0, 0); }     // slot 13
+  virtual void OnMouseEnter() { Notify(kNotifyMouseEnter, 0, 0); }         // slot 14
+  virtual void OnMouseLeave() { Notify(kNotifyMouseLeave, 0, 0); }         // slot 15
+  virtual void OnMouseMove(int x, int y) {}                                // slot 16
+  virtual void OnLButton(int x, int y, int kind);                          // slot 17
+  virtual void OnRButton(int x, int y, int kind);                          // slot 18
+  virtual void OnMButton(int x, int y, int kind);                          // slot 19
+  virtual void OnMouseWheel(int x, int y, bool up);                        // slot 20
+  virtual void OnDrag(POINT* newAbsPos);                                   // slot 21
+  virtual void OnDragged();                                                // slot 22
+  virtual void OnDragEnd();                                                // slot 23
+  virtual void OnShow(bool visible) {}                                     // slot 24
+  virtual void OnDetach(bool deleting) {}                                  // slot 25
+  virtual void OnRoleChanged(int kind, bool gained) {}                     // slot 26
+  virtual void OnSysKey(uint32_t vk, LPARAM lp, bool down) {}              // slot 27
+  virtual void OnKey(uint32_t vk, LPARAM lp, bool down) {}                 // slot 28
+  virtual void OnChar(uint32_t ch, LPARAM lp) {}                           // slot 29
+  virtual void OnParentSize(int width, int height) {}                      // slot 30
+  virtual void OnChildDrag(GUI* child, POINT* pos) {}                      // slot 31
+  virtual void OnChildDragged(GUI* child) {}                               // slot 32
+  virtual void OnChildDragEnd(GUI* child) {}                               // slot 33
+  virtual void OnTargetChanged(GUI* target) {}                             // slot 34
+  virtual LRESULT OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) { return 0; }  // slot 35
+  virtual LRESULT OnImeMessage(uint32_t msg, WPARAM wp, LPARAM lp) { return 0; }            // slot 37
+  virtual LRESULT WindowProc(uint32_t msg, WPARAM wp, LPARAM lp);          // slot 38
+  virtual LRESULT OnWindowDestroy() { return 0; }                          // slot 39
+
+  // ---- creation ------------------------------------------------------------------------
+  bool Create(const char* name, int width, int height, GUI* listener = nullptr, uintptr_t creationParam = 0);
+  bool CreateFromAnimation(const char* name, const char* resource, int firstFrame, int frameCount, int width,
+                           int height, GUI* listener = nullptr, uintptr_t creationParam = 0);
+  bool CreateAnimated(const char* name, const char* resource, int width, int height, GUI* listener = nullptr,
+                      uintptr_t creationParam = 0);
+  bool CreateFromTexture(const char* name, const char* resource, int x, int y, int width, int height,
+                         GUI* listener = nullptr, uintptr_t creationParam = 0);
+
+  // ---- the tree --------------------------------------------------------------------------
+  bool AddChild(GUI* child, int x, int y);
+  GUI* RemoveChild(GUI* child, bool del);           // the child, or null when not a direct child
+  void RemoveAllChildren(bool del);
+  GUI* Detach(bool del);
+  bool BringToTop();
+  bool SendToBottom();
+  uint32_t ChildCount() const { return uint32_t(p_.children.size()); }
+  GUI* ChildAt(uint32_t index) const;
+  int IndexOfChild(const GUI* child) const;
+  GUI* NextChild(const GUI* previous) const;
+  bool HasChild(const GUI* child, bool recursive) const;
+  GUI* GetParent() const { return p_.parent; }
+  bool IsDescendantOf(const GUI* ancestor) const;
+  GUI* HitTest(const POINT* windowPoint);
+  uiRoot* Root() const { return p_.root; }
+
+  // ---- state and names --------------------------------------------------------------------
+  bool Show(bool visible);
+  bool IsVisible() const { return p_.flags & kFlagVisible; }
+  bool SetActive(bool active);
+  bool IsActive() const { return p_.flags & kFlagActive; }
+  bool SetEnabled(bool enabled);
+  bool IsEnabled() const { return p_.flags & kFlagEnabled; }
+  bool SetDraggable(bool draggable);
+  bool IsDraggable() const { return p_.dragFlags & kDragDraggable; }
+  bool IsBeingDragged() const { return (p_.dragFlags & kDragDraggable) && (p_.dragFlags & kDragDragging); }
+  bool IsCreated() const { return p_.flags & kFlagCreated; }
+  bool IsInitialised() const { return p_.flags & kFlagInitialised; }
+  const char* SetName(const char* name);
+  const char* GetName() const { return p_.name; }
+  GUI* SetListener(GUI* listener);
+  GUI* GetListener() const { return p_.listener ? p_.listener : p_.parent; }
+  LRESULT Notify(uint32_t code, WPARAM wp, LPARAM lp);
+  bool IsKindOf(const ClassInfo* record) const;
+  plat::HCURSOR SetHoverCursor(plat::HCURSOR cursor);
+  plat::HCURSOR GetHoverCursor() const { return p_.hoverCursor; }
+  GUI* GetHoverControl() const;
+  GUI* GetPressedControl() const;
+
+  // ---- geometry ------------------------------------------------------------------------------
+  void GetPos(POINT* out) const { *out = p_.pos; }
+  int X() const { return p_.pos.x; }
+  int Y() const { return p_.pos.y; }
+  void GetAbsPos(POINT* out) const { *out = p_.absPos; }
+  int AbsX() const { return p_.absPos.x; }
+  int AbsY() const { return p_.absPos.y; }
+  int Width() const { return p_.width; }
+  int Height() const { return p_.height; }
+  void GetSize(SIZE* out) const { *out = SIZE{p_.width, p_.height}; }
+  void GetAbsRect(RECT* out) const;
+  bool SetSize(int width, int height);
+
+  // ---- motion ----------------------------------------------------------------------------------
+  bool MoveTo(int x, int y);
+  bool MoveToPoint(const POINT* p) { return MoveTo(p->x, p->y); }
+  bool MoveToAbs(int absX, int absY);
+  void CenterIn(GUI* reference, int dx, int dy);
+  void CenterVertically(GUI* reference, int dy);
+  bool SlideTo(int x, int y, int frames, bool append);
+  bool SlideToAccelerated(int x, int y, int frames, bool append);
+  void QueueMoveStep(int dx, int dy) { p_.moveQueue.emplace_back(dx, dy); }
+  void ClearMoveQueue() { p_.moveQueue.clear(); }
+  int GetMoveTarget(POINT* out) const;
+
+  // ---- per frame -----------------------------------------------------------------------------------
+  void Tick(float dt);
+  void TickChildren(float dt);
+  void Render();
+  void RenderChildren();
+
+  // ---- painting support ----------------------------------------------------------------------------
+  void Invalidate(RECT* out, const RECT* add, bool recurse);
+  void InvalidateNow(RECT* out, const RECT* add, bool recurse);
+  bool SetPaintRect(const RECT* rect, RECT* visibleOut, bool force);
+  void SetClip(RECT* out, int x, int y, int width, int height);
+  bool IsDirty() const { return p_.flags & kFlagDirty; }
+  const RECT& PaintRect() const { return p_.paintRect; }
+  bool SetStretch(bool stretch);
+
+  // ---- binding (filled by the resource layer when it is present) ----------------------------------
+  bool SetAnimation(const char* resource, int firstFrame, int count, bool resize);
+  bool SetTexture(const char* resource, int x, int y, int width, int height, int offsetX, int offsetY, int alpha,
+                  bool resize);
+  bool Play(int loops, int step, bool mute);
+  bool SetFrame(int index, bool mute, bool force);
+  bool SetAlpha(int value, int mode, int frame);
+  int FrameCount() const;
+  const FrameView* GetFrameView(uint32_t index) const;
+  int BoundWidth() const;
+  int BoundHeight() const;
+  uint32_t BoundType() const { return p_.boundType; }
+  const char* BoundName() const { return p_.boundName; }
+  AnimInstance* Anim() const { return p_.anim; }
+  int PlaySound(const char* resource, int volume, int pan, float speed, bool loop);
+
+  // ---- through the root ------------------------------------------------------------------------------
+  plat::HWND Hwnd() const;
+  Painter* Device() const;
+  bool CloseWindow();
+  bool MinimizeWindow();
+  bool SetWindowPos(int x, int y, int width, int height, bool clientArea);
+  bool DragWindow();
+  bool IsMuted() const;
+  void EnableSound(bool on);
+  GUI* SetRole(int kind);
+  GUI* GetRole(int kind) const;
+  GUI* ClearRole(int kind);
+
+  // ---- mouse delivery (the root's routing chooses the control) ----------------------------------------
+  LRESULT OnMouseMessage();
+
+  // Raw access for the root and derived controls.
+  GuiProps& Props() { return p_; }
+  const GuiProps& Props() const { return p_; }
+
+ protected:
+  // Recomputes absPos for this control and its subtree.
+  void UpdateAbsPos();
+  // Refreshes this control's paint rectangle (and its dirty children).
+  void RefreshPaintRect();
+  // The rectangle the bound picture's current frame covers; false without one.
+  bool BoundDestination(RECT* out) const;
+
+ private:
+  friend class uiRoot;
+  void SetRootRecursive(uiRoot* root);
+  void DeletePending();
+  std::deque<GUI*> WalkSnapshot();
+
+  GuiProps p_;
+};
+
+// The client point of the last mouse message routed by any root.
+POINT& LastMousePoint();

@@ -1,0 +1,130 @@
+#include "engine/resources/ini_file.h"
+
+// Text is GBK bytes: no conversion, the bytes pass through as they are.
+#define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION  // Debian's header keeps the template bodies behind this
+#include <SimpleIni.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+struct IniFile::Doc {
+  CSimpleIniA ini{false, true, true};
+};
+
+namespace {
+
+// The whole file by its name as given; false when it cannot be opened or read whole.
+bool read_whole_file(const char* name, std::vector<char>* out) {
+  FILE* f = fopen(name, "rb");
+  if (!f) return false;
+  bool ok = fseek(f, 0, SEEK_END) == 0;
+  long n = ok ? ftell(f) : -1;
+  ok = ok && n >= 0 && fseek(f, 0, SEEK_SET) == 0;
+  if (ok) {
+    out->resize(size_t(n));
+    ok = n == 0 || fread(out->data(), 1, size_t(n), f) == size_t(n);
+  }
+  fclose(f);
+  return ok;
+}
+
+}  // namespace
+
+IniFile::IniFile() : doc_(new Doc) {}
+IniFile::~IniFile() {
+  Reset();
+  delete doc_;
+}
+
+void IniFile::Release() { delete this; }
+void IniFile::Reset() { doc_->ini.Reset(); }
+
+bool IniFile::LoadFile(const char* name, uint32_t encoding) {
+  if (!name || !*name) return false;
+  std::vector<char> bytes;
+  if (!read_whole_file(name, &bytes)) return false;
+  bool ok = LoadFromMemory(bytes.data(), uint32_t(bytes.size()), encoding);
+  if (ok) SetFileName(name);
+  return ok;
+}
+
+bool IniFile::LoadFromMemory(const void* data, uint32_t size, uint32_t encoding) {
+  if (!data && size) return false;
+  // "No data yet" means no sections.
+  if (doc_->ini.IsEmpty()) doc_->ini.SetUnicode(encoding == 1);
+  return doc_->ini.LoadData(static_cast<const char*>(data) ? static_cast<const char*>(data) : "", size) >= 0;
+}
+
+bool IniFile::SetFileName(const char* name) {
+  if (!name || !*name) return false;
+  snprintf(file_name_, sizeof file_name_, "%s", name);
+  return true;
+}
+
+bool IniFile::Save(const char* name) {
+  const char* target = (name && *name) ? name : file_name_;
+  if (!*target) return false;
+  return doc_->ini.SaveFile(target, true) >= 0;
+}
+
+bool IniFile::Delete(const char* section, const char* key, bool removeEmptySection) {
+  if (!section) return false;
+  return doc_->ini.Delete(section, key, removeEmptySection);
+}
+
+void IniFile::SetInt(const char* section, const char* key, int32_t value) {
+  char text[32];
+  snprintf(text, sizeof text, "%ld", long(value));
+  SetValue(section, key, text);
+}
+
+int32_t IniFile::GetInt(const char* section, const char* key, int32_t def) {
+  const char* v = GetValue(section, key, nullptr);
+  return v ? atoi(v) : def;
+}
+
+void IniFile::SetFloat(const char* section, const char* key, float value) {
+  char text[512];
+  snprintf(text, sizeof text, "%f", double(value));
+  SetValue(section, key, text);
+}
+
+double IniFile::GetFloat(const char* section, const char* key, float def) {
+  const char* v = GetValue(section, key, nullptr);
+  return v ? atof(v) : double(def);
+}
+
+bool IniFile::SetValue(const char* section, const char* key, const char* value) {
+  if (!section || !key || !value) return false;
+  return doc_->ini.SetValue(section, key, value, nullptr, false) >= 0;
+}
+
+const char* IniFile::GetValue(const char* section, const char* key, const char* def) {
+  if (!section || !key) return def;
+  return doc_->ini.GetValue(section, key, def);
+}
+
+uint32_t IniFile::SectionCount() {
+  CSimpleIniA::TNamesDepend names;
+  doc_->ini.GetAllSections(names);
+  return uint32_t(names.size());
+}
+
+uint32_t IniFile::KeyCount(const char* section) {
+  int n = section ? doc_->ini.GetSectionSize(section) : -1;
+  return n < 0 ? 0 : uint32_t(n);
+}
+
+uint32_t IniFile::ValueCount(const char* section, const char* key) {
+  if (!section || !key) return 0;
+  CSimpleIniA::TNamesDepend values;
+  if (!doc_->ini.GetAllValues(section, key, values)) return 0;
+  return uint32_t(values.size());
+}
+
+IniFile* CreateIniFile() { return new (std::nothrow) IniFile; }

@@ -1,0 +1,603 @@
+#include "engine/ui_root.h"
+
+#include "engine/base_app.h"
+#include "engine/engine_log.h"
+#include "engine/gui_paint_glue.h"
+
+#include <map>
+
+using namespace plat;
+
+GUI_CLASS_RECORD(uiRoot, GUI);
+
+namespace {
+
+std::map<HWND, uiRoot*>& WindowMap() {
+  static std::map<HWND, uiRoot*> m;
+  return m;
+}
+
+bool IsButtonDown(uint32_t m) {
+  return m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN || m == WM_LBUTTONDBLCLK ||
+         m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK;
+}
+
+bool IsPlainDown(uint32_t m) { return m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN; }
+
+}  // namespace
+
+// ---- the window map ------------------------------------------------------------------
+bool RegisterRootWindow(HWND w, uiRoot* root) {
+  auto& m = WindowMap();
+  auto it = m.find(w);
+  if (it != m.end() && it->second) return false;
+  m[w] = root;
+  return true;
+}
+
+uiRoot* FindRoot(HWND w) {
+  auto& m = WindowMap();
+  auto it = m.find(w);
+  return it == m.end() ? nullptr : it->second;
+}
+
+void UnregisterRootWindow(HWND w) { WindowMap().erase(w); }
+
+size_t RootCount() { return WindowMap().size(); }
+
+bool DestroyAllRoots() {
+  auto& m = WindowMap();
+  while (!m.empty()) {
+    auto it = m.begin();
+    uiRoot* r = it->second;
+    if (r) r->Destroy();
+    m.erase(it->first);  // Destroy removed it already unless the entry was null
+  }
+  return true;
+}
+
+LRESULT RootWndProc(HWND w, uint32_t msg, WPARAM wp, LPARAM lp) {
+  uiRoot* root = FindRoot(w);
+  if (!root) return DefWindowProc(w, msg, wp, lp);
+  GUI* handler = root->RoleHolder(kRoleWindowHandler);
+  if (msg == WM_DESTROY) {
+    root->WindowProc(WM_DESTROY, wp, lp);  // the loop stops; the root does not post WM_QUIT
+    if (handler) handler->OnWindowDestroy();
+    return 0;
+  }
+  if (handler) return handler->WindowProc(msg, wp, lp);
+  return root->WindowProc(msg, wp, lp);
+}
+
+// ---- construction ---------------------------------------------------------------------
+uiRoot::uiRoot(BaseApp* owner) : owner_(owner) {}
+
+uiRoot::~uiRoot() = default;
+
+HWND uiRoot::Create(const char* title, int width, int height, uint32_t styleBits, HWND parent) {
+  if (window_ && IsWindow(window_)) return nullptr;
+  const char* t = title && *title ? title : "Unnamed Window.";
+  WindowPlacement place;
+  if (!parent) {
+    place.x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    place.y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  }
+  if (owner_) owner_->OnWindowPlacement(t, &place);
+  if (!place.cursor) place.cursor = LoadArrowCursor();
+  RegisterClass(kRootClassName, RootWndProc, (styleBits & 0x100) ? UINT(CS_DBLCLKS) : 0u);
+  DWORD style = WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  if (styleBits & 0x1) style |= WS_POPUP;
+  if (styleBits & 0x2) style |= WS_CHILD;
+  if (styleBits & 0x4) style |= WS_BORDER;
+  if (styleBits & 0x8) style |= WS_MINIMIZE;
+  if (styleBits & 0x10) style |= WS_CAPTION;
+  if (styleBits & 0x20) style |= WS_SYSMENU;
+  if (styleBits & 0x40) style |= WS_MINIMIZEBOX;
+  if (styleBits & 0x80) style |= WS_MAXIMIZEBOX;
+  RECT r{place.x, place.y, place.x + width, place.y + height};
+  AdjustWindowRectEx(&r, style, false, 0);
+  HWND w = CreateWindowEx(0, kRootClassName, t, style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+                          this);
+  if (!w) {
+    EngineLog(0, "Can't create window %s!", t);
+    return nullptr;
+  }
+  SetCursor(place.cursor);
+  painter_ = CreatePainterFor(w, width, height);
+  if (!painter_) {
+    EngineLog(0, "Can't create painter of window %s!", t);
+    // A window without a painter would never draw: do not leave it behind.
+    DestroyWindow(w);
+    return nullptr;
+  }
+  window_ = w;
+  Props().root = this;
+  Props().width = width;
+  Props().height = height;
+  SetName(t);
+  roles_[kRoleFocus] = this;
+  defaultCursor_ = GetCursor();
+  Props().flags |= kFlagCreated | kFlagInitialised;
+  RegisterRootWindow(w, this);
+  return w;
+}
+
+bool uiRoot::Run(int threadMode, uint32_t clearColour, uint32_t fps, uint32_t idleMs) {
+  if (!window_ || !IsWindow(window_) || running_) return false;
+  running_ = true;
+  SetSize(0, 0);
+  UpdateWindow(window_);
+  clearColour_ = clearColour;
+  fps_ = fps == 0 ? 30 : fps > 1000 ? 1000 : fps;
+  idleMs_ = idleMs;
+  if (threadMode == 1) {
+    // The loop must run on the UI thread here (the windowing library requires it).
+    EngineLog(0, "Thread mode 1 is not available; running on this thread.");
+  }
+  interval_ = 1000.0 / double(fps_);
+  ticksPerMs_ = double(QueryPerformanceFrequency() / 1000);
+  last_ = QueryPerformanceCounter();
+  if (!painter_) {
+    running_ = false;
+    return true;
+  }
+  while (LoopPass()) {
+  }
+  return true;
+}
+
+bool uiRoot::LoopPass() {
+  if (!running_) return false;
+  if (!plat::GetParent(window_)) {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (m.message == WM_QUIT) {
+        running_ = false;
+        break;
+      }
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+  }
+  int64_t now = QueryPerformanceCounter();
+  double elapsed = double(now - last_) / ticksPerMs_;
+  if (elapsed < interval_) {
+    Sleep(idleMs_);
+    return running_;
+  }
+  double dt = elapsed * 0.001;
+  last_ = now;
+  if (dt > 0.2) dt = interval_ * 0.001;
+  FrameStep(float(dt));
+  return running_;
+}
+
+void uiRoot::FrameStep(float dt) {
+  CheckHover();
+  Tick(dt);
+  // A window destroyed during this pass has nothing left to present to.
+  if (!inResize_ && window_ && IsWindow(window_)) DrawFrame();
+}
+
+void uiRoot::DrawFrame() {
+  std::lock_guard<std::recursive_mutex> g(drawLock_);
+  if (!painter_) return;
+  PainterBeginScene(painter_);
+  if (clearColour_) PainterSetClearColour(painter_, clearColour_);
+  Render();
+  PainterEndScene(painter_, true);
+}
+
+bool uiRoot::Destroy() {
+  if (running_ && window_) DestroyWindow(window_);
+  running_ = false;
+  if (window_) {
+    UnregisterRootWindow(window_);
+    // After a loop ended by WM_QUIT the window still exists: it goes with its root.
+    if (IsWindow(window_)) DestroyWindow(window_);
+  }
+  window_ = nullptr;
+  DestroyPainterFor(painter_);
+  painter_ = nullptr;
+  delete this;
+  return true;
+}
+
+void uiRoot::SetWindowPos(int x, int y, int width, int height, bool redraw, bool clientArea) {
+  RECT r{x, y, x + width, y + height};
+  if (clientArea) AdjustWindowRectEx(&r, GetWindowStyle(window_), false, 0);
+  plat::SetWindowPos(window_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     redraw ? 0u : UINT(SWP_NOREDRAW));
+}
+
+// ---- slots -------------------------------------------------------------------------------------
+void uiRoot::OnSize(int width, int height) {
+  GUI::OnSize(width, height);
+  if (!painter_) return;
+  std::lock_guard<std::recursive_mutex> g(drawLock_);
+  inResize_ = true;
+  if (PainterResize(painter_, width, height)) {
+    PainterBeginScene(painter_);
+    Render();
+    PainterEndScene(painter_, true);
+  }
+  inResize_ = false;
+}
+
+LRESULT uiRoot::WindowProc(uint32_t msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_DESTROY: running_ = false; return 0;
+    case WM_SIZE: return OnWmSize(uint32_t(wp), LOWORD(uintptr_t(lp)), HIWORD(uintptr_t(lp)));
+    case WM_ACTIVATE: return 0;
+    case WM_SETFOCUS:
+      if (painter_) PainterMarkAllDirty(painter_);
+      return 0;
+    case WM_KILLFOCUS: return OnKillFocus(false);
+    case WM_PAINT:
+      if (painter_) PainterPresentWindow(painter_);
+      return 0;
+    case WM_CLOSE:
+      if (!owner_ || owner_->OnClose(this)) DestroyWindow(window_);
+      return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_SETCURSOR: return 0;
+    case WM_WINDOWPOSCHANGED: return OnWindowPosChanged(msg, wp, lp);
+    case WM_NCLBUTTONDOWN:
+      CancelPress(0);
+      CancelPress(1);
+      CancelPress(2);
+      UpdateWindow(window_);
+      return DefWindowProc(window_, msg, wp, lp);
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_SYSKEYUP: return RouteKey(msg, wp, lp);
+    case WM_SYSKEYDOWN:
+      if (wp == VK_F4 || wp == VK_RETURN) return 0;
+      return RouteKey(msg, wp, lp);
+    case WM_PARENTNOTIFY: return OnParentNotify(LOWORD(wp), lp);
+    case WM_IME_CHAR: return RouteIme(msg, wp, lp);
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_ENDCOMPOSITION:
+    case WM_IME_COMPOSITION:
+    case WM_IME_SETCONTEXT:
+    case WM_IME_NOTIFY:
+    case WM_IME_CONTROL:
+    case WM_IME_COMPOSITIONFULL:
+    case WM_IME_SELECT:
+    case WM_IME_REQUEST:
+    case WM_IME_KEYDOWN:
+    case WM_IME_KEYUP:
+      RouteIme(msg, wp, lp);
+      return DefWindowProc(window_, msg, wp, lp);
+    default:
+      if (msg >= WM_MOUSEMOVE && msg <= WM_MOUSEWHEEL) return OnMouse(msg, wp, lp);
+      return DefWindowProc(window_, msg, wp, lp);
+  }
+}
+
+LRESULT uiRoot::OnWmSize(uint32_t type, int width, int height) {
+  if (type == SIZE_RESTORED || type == SIZE_MAXIMIZED) {
+    if (painter_ && IsWindowVisible(window_)) PainterSetPresentation(painter_, true);
+    SetSize(width, height);
+  } else if (type == SIZE_MINIMIZED) {
+    if (painter_) PainterSetPresentation(painter_, false);
+  }
+  return 0;
+}
+
+LRESULT uiRoot::OnWindowPosChanged(uint32_t msg, WPARAM wp, LPARAM lp) {
+  const WINDOWPOS* pos = reinterpret_cast<const WINDOWPOS*>(lp);
+  if (pos && (pos->flags & SWP_SHOWWINDOW)) {
+    if (painter_) PainterSetPresentation(painter_, true);
+    return 0;
+  }
+  if (pos && (pos->flags & SWP_HIDEWINDOW)) {
+    if (painter_) PainterSetPresentation(painter_, false);
+    return 0;
+  }
+  return DefWindowProc(window_, msg, wp, lp);
+}
+
+// ---- roles ------------------------------------------------------------------------------------------
+GUI* uiRoot::SetFocusControl(GUI* c) {
+  GUI* old = roles_[kRoleFocus];
+  GUI* now = c ? c : this;
+  if (now == old) return old;
+  roles_[kRoleFocus] = now;
+  if (old) old->OnRoleChanged(kRoleFocus, false);
+  if (c) c->OnRoleChanged(kRoleFocus, true);
+  return old;
+}
+
+GUI* uiRoot::SetWindowHandler(GUI* c) {
+  GUI* old = roles_[kRoleWindowHandler];
+  roles_[kRoleWindowHandler] = c;
+  return old;
+}
+
+GUI* uiRoot::SetRoleHolder(int kind, GUI* c) {
+  if (kind < 0 || kind > 7) return nullptr;
+  if (kind == kRoleFocus) return SetFocusControl(c);
+  if (kind == kRoleWindowHandler) return SetWindowHandler(c);
+  GUI* old = roles_[kind];
+  roles_[kind] = c;
+  if (old != c) {
+    if (old) old->OnRoleChanged(kind, false);
+    if (c) c->OnRoleChanged(kind, true);
+  }
+  if (kind == kRoleModal || kind == kRoleModalPopup || kind == kRolePopup || kind == kRoleKeyTarget)
+    SetFocusControl(c);
+  return old;
+}
+
+// ---- input routing ---------------------------------------------------------------------------------------
+bool uiRoot::IsLiveInTree(GUI* c) const { return c && (c == this || c->IsDescendantOf(this)); }
+
+LRESULT uiRoot::OnMouse(uint32_t msg, WPARAM wp, LPARAM lp) {
+  mouse_.msg = msg;
+  mouse_.wParam = wp;
+  mouse_.lParam = lp;
+  mouse_.tick = GetTickCount();
+  mouse_.point = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  if (IsButtonDown(msg)) {
+    if (mouseOutside_) return 0;
+    SetForegroundWindow(window_);
+    SetCapture(window_);
+  } else if (msg == WM_LBUTTONUP || msg == WM_RBUTTONUP || msg == WM_MBUTTONUP) {
+    int b = msg == WM_LBUTTONUP ? 0 : msg == WM_RBUTTONUP ? 1 : 2;
+    bool othersHeld = false;
+    for (int i = 0; i < 3; ++i)
+      if (i != b && pressed_[i]) othersHeld = true;
+    if (!othersHeld) ReleaseCapture();
+    if (mouseOutside_) {
+      CancelPress(b);
+      return 0;
+    }
+  } else if (msg == WM_MOUSEWHEEL) {
+    POINT p = mouse_.point;
+    ScreenToClient(window_, &p);
+    mouse_.point = p;
+  }
+  LastMousePoint() = mouse_.point;
+  POINT pt = mouse_.point;
+  if (GUI* popup = roles_[kRolePopup]; popup && popup->IsVisible()) {
+    if (popup->HitTest(&pt)) {
+      popup->OnMouseMessage();
+      return 0;
+    }
+    if (IsPlainDown(msg) || IsButtonDown(msg)) popup->Show(false);
+  }
+  if (GUI* mp = roles_[kRoleModalPopup]; mp && mp->IsVisible()) {
+    if (mp->HitTest(&pt)) {
+      mp->OnMouseMessage();
+      return 0;
+    }
+    if (IsButtonDown(msg)) mp->Show(false);
+    OnMouseMessage();
+    return 0;
+  }
+  if (GUI* modal = roles_[kRoleModal]; modal && modal->IsVisible()) {
+    if (modal->HitTest(&pt)) modal->OnMouseMessage();
+    else OnMouseMessage();
+    return 0;
+  }
+  if (GUI* obs = roles_[kRoleMouseObserver]) obs->OnMouseMessage();
+  GUI* hit = HitTest(&pt);
+  (hit ? hit : this)->OnMouseMessage();
+  return 0;
+}
+
+LRESULT GUI::OnMouseMessage() {
+  uiRoot* root = Root();
+  if (!root) return 0;
+  const uiRoot::MouseRecord& m = root->Mouse();
+  POINT pt = m.point;
+  const GuiProps& p = Props();
+  if (pt.x < p.absPos.x || pt.x > p.absPos.x + p.width || pt.y < p.absPos.y || pt.y > p.absPos.y + p.height) return 0;
+  int lx = pt.x - p.absPos.x, ly = pt.y - p.absPos.y;
+  switch (m.msg) {
+    case WM_MOUSEMOVE:
+      if (root->HoverControl() == this) {
+        OnMouseMove(lx, ly);
+      } else {
+        root->SetHover(nullptr);
+        OnMouseEnter();
+        // The enter handler may have removed this control: keep no pointer into a detached subtree.
+        if (Root() == root) {
+          root->SetHover(this);
+          plat::SetCursor(GetHoverCursor());
+        }
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      root->SetPressedLeft(nullptr);
+      OnLButton(lx, ly, kMouseDown);
+      if (Root() == root) {
+        root->SetPressedLeft(this);
+        if (IsDraggable()) {
+          Props().grabOffset = POINT{lx, ly};
+          Props().dragFlags &= ~kDragDragging;
+        }
+      }
+      break;
+    case WM_RBUTTONDOWN:
+      root->SetPressedRight(nullptr);
+      OnRButton(lx, ly, kMouseDown);
+      if (Root() == root) root->SetPressedRight(this);
+      break;
+    case WM_MBUTTONDOWN:
+      root->SetPressedMiddle(nullptr);
+      OnMButton(lx, ly, kMouseDown);
+      if (Root() == root) root->SetPressedMiddle(this);
+      break;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: {
+      int b = m.msg == WM_LBUTTONUP ? 0 : m.msg == WM_RBUTTONUP ? 1 : 2;
+      GUI* pressed = b == 0 ? root->PressedLeft() : b == 1 ? root->PressedRight() : root->PressedMiddle();
+      // Clear without cancelling: this release ends the press normally.
+      if (b == 0) root->pressed_[0] = nullptr;
+      else if (b == 1) root->pressed_[1] = nullptr;
+      else root->pressed_[2] = nullptr;
+      auto button = [b](GUI* c, int x, int y, int kind) {
+        if (b == 0) c->OnLButton(x, y, kind);
+        else if (b == 1) c->OnRButton(x, y, kind);
+        else c->OnMButton(x, y, kind);
+      };
+      bool selfAlive = true;
+      button(this, lx, ly, kMouseUp);
+      selfAlive = Root() == root;
+      if (pressed) {
+        bool dragged = b == 0 && pressed->IsBeingDragged();
+        if (dragged) pressed->OnDragEnd();
+        if (pressed == this) {
+          if (!dragged && selfAlive) button(this, lx, ly, kMouseClick);
+        } else if (root->IsLiveInTree(pressed)) {
+          button(pressed, 0, 0, kMouseReleasedElsewhere);
+        }
+      }
+      break;
+    }
+    case WM_LBUTTONDBLCLK: OnLButton(lx, ly, kMouseDoubleClick); break;
+    case WM_RBUTTONDBLCLK: OnRButton(lx, ly, kMouseDoubleClick); break;
+    case WM_MBUTTONDBLCLK: OnMButton(lx, ly, kMouseDoubleClick); break;
+    case WM_MOUSEWHEEL: {
+      // A fast wheel sends several notches at once (+240): any positive delta is up.
+      int16_t delta = int16_t(plat::HIWORD(m.wParam));
+      OnMouseWheel(lx, ly, delta > 0);
+      break;
+    }
+    default: break;
+  }
+  return 0;
+}
+
+void uiRoot::CheckHover() {
+  POINT cur;
+  GetCursorPos(&cur);
+  RECT r;
+  GetWindowRect(window_, &r);
+  bool inside = cur.x >= r.left && cur.x < r.right && cur.y >= r.top && cur.y < r.bottom &&
+                WindowFromPoint(cur) == window_;
+  if (inside) {
+    mouseOutside_ = false;
+    return;
+  }
+  mouseOutside_ = true;
+  SetHover(nullptr);
+}
+
+GUI* uiRoot::SetHover(GUI* c) {
+  GUI* old = hover_;
+  hover_ = c;
+  if (old != c) {
+    if (old && IsLiveInTree(old)) old->OnMouseLeave();
+    if (!c) plat::SetCursor(defaultCursor_);
+  }
+  return old;
+}
+
+void uiRoot::CancelPress(int button) {
+  GUI* c = pressed_[button];
+  if (!c) return;
+  pressed_[button] = nullptr;
+  if (button == 0 && c->IsBeingDragged()) c->OnDragEnd();
+  if (button == 0) c->OnLButton(0, 0, kMouseReleasedElsewhere);
+  else if (button == 1) c->OnRButton(0, 0, kMouseReleasedElsewhere);
+  else c->OnMButton(0, 0, kMouseReleasedElsewhere);
+  SetFocusControl(nullptr);
+}
+
+GUI* uiRoot::SetPressed(int button, GUI* c) {
+  GUI* old = pressed_[button];
+  if (old != c && old) CancelPress(button);
+  pressed_[button] = c;
+  if (c) SetHover(c);
+  SetFocusControl(c);
+  return old;
+}
+
+GUI* uiRoot::SetPressedLeft(GUI* c) { return SetPressed(0, c); }
+GUI* uiRoot::SetPressedRight(GUI* c) { return SetPressed(1, c); }
+GUI* uiRoot::SetPressedMiddle(GUI* c) { return SetPressed(2, c); }
+
+LRESULT uiRoot::OnKillFocus(bool keep) {
+  if (!keep) {
+    if (GUI* popup = roles_[kRolePopup]) popup->Show(false);
+    CancelPress(0);
+    CancelPress(1);
+    CancelPress(2);
+  }
+  if (painter_) PainterMarkAllDirty(painter_);
+  return 0;
+}
+
+LRESULT uiRoot::OnParentNotify(uint16_t event, LPARAM) {
+  if (event == WM_LBUTTONDOWN || event == WM_RBUTTONDOWN || event == WM_MBUTTONDOWN)
+    if (GUI* popup = roles_[kRolePopup]) popup->Show(false);
+  return 0;
+}
+
+LRESULT uiRoot::RouteKey(uint32_t msg, WPARAM wp, LPARAM lp) {
+  GUI* target = roles_[kRoleKeyTarget];
+  GUI* modal = roles_[kRoleModal];
+  if (modal && modal->IsVisible() && !(target && modal->HasChild(target, true)) && target != modal) target = modal;
+  if (!target) return 0;
+  switch (msg) {
+    case WM_KEYDOWN: target->OnKey(uint32_t(wp), lp, true); break;
+    case WM_KEYUP: target->OnKey(uint32_t(wp), lp, false); break;
+    case WM_CHAR: target->OnChar(uint32_t(wp), lp); break;
+    case WM_SYSKEYDOWN: target->OnSysKey(uint32_t(wp), lp, true); break;
+    case WM_SYSKEYUP: target->OnSysKey(uint32_t(wp), lp, false); break;
+    default: break;
+  }
+  return 0;
+}
+
+LRESULT uiRoot::RouteIme(uint32_t msg, WPARAM wp, LPARAM lp) {
+  GUI* modal = roles_[kRoleModal];
+  GUI* target = modal && modal->IsVisible() ? modal : roles_[kRoleKeyTarget];
+  if (target) target->OnImeMessage(msg, wp, lp);
+  return 0;
+}
+
+void uiRoot::ForgetControl(GUI* c) {
+  if (!c) return;
+  auto inside = [c](GUI* g) { return g && (g == c || g->IsDescendantOf(c)); };
+  if (inside(roles_[kRoleFocus])) {
+    GUI* old = roles_[kRoleFocus];
+    roles_[kRoleFocus] = this;
+    old->OnRoleChanged(kRoleFocus, false);
+  }
+  if (inside(roles_[kRoleWindowHandler])) roles_[kRoleWindowHandler] = nullptr;
+  for (int kind : {int(kRoleModal), int(kRoleModalPopup), int(kRolePopup)}) {
+    if (inside(roles_[kind])) {
+      GUI* old = roles_[kind];
+      roles_[kind] = nullptr;
+      old->OnRoleChanged(kind, false);
+      SetFocusControl(nullptr);
+    }
+  }
+  for (int kind : {int(kRoleTargetWatcher), int(kRoleMouseObserver)}) {
+    if (inside(roles_[kind])) {
+      GUI* old = roles_[kind];
+      roles_[kind] = nullptr;
+      old->OnRoleChanged(kind, false);
+    }
+  }
+  if (inside(roles_[kRoleKeyTarget])) {
+    GUI* old = roles_[kRoleKeyTarget];
+    roles_[kRoleKeyTarget] = nullptr;
+    old->OnRoleChanged(kRoleKeyTarget, false);
+    SetFocusControl(nullptr);
+  }
+  if (inside(hover_)) {
+    GUI* old = hover_;
+    hover_ = nullptr;
+    old->OnMouseLeave();
+    plat::SetCursor(defaultCursor_);
+  }
+  for (int b = 0; b < 3; ++b)
+    if (inside(pressed_[b])) CancelPress(b);
+}

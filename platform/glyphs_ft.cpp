@@ -1,0 +1,194 @@
+#include "platform/encoding.h"
+#include "platform/gbk.h"
+#include "platform/glyphs.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <strings.h>
+
+namespace plat {
+namespace {
+
+constexpr int32_t kMaxPixelHeight = 256;
+
+std::mutex g_config_lock;
+GlyphSourceFactory& factory() {
+  static GlyphSourceFactory f;
+  return f;
+}
+std::string& file_override() {
+  static std::string path;
+  return path;
+}
+
+// The family fontconfig is asked for, as UTF-8. Literals here are GBK bytes.
+std::string family_for(const std::string& gbk) {
+  static const char* const song[] = {"宋体", "新宋体", "SimSun", "NSimSun"};
+  static const char* const hei[] = {"黑体", "SimHei"};
+  for (const char* s : song)
+    if (strcasecmp(gbk.c_str(), s) == 0) return "AR PL UMing CN";
+  for (const char* h : hei)
+    if (strcasecmp(gbk.c_str(), h) == 0) return "WenQuanYi Zen Hei";
+  return GbkToUtf8(gbk);
+}
+
+class FreeTypeSource final : public GlyphSource {
+public:
+  ~FreeTypeSource() override {
+    if (face_) FT_Done_Face(face_);
+    if (lib_) FT_Done_FreeType(lib_);
+  }
+
+  bool Open(const GlyphFontSpec& spec) {
+    spec_ = spec;
+    int32_t h = spec.height < 0 ? -spec.height : spec.height;
+    if (h == 0) h = 12;
+    if (h > kMaxPixelHeight) return false;
+    int index = 0;
+    std::string file = FindFontFile(spec.face, &index);
+    if (file.empty()) return false;
+    if (FT_Init_FreeType(&lib_) != 0) return false;
+    if (FT_New_Face(lib_, file.c_str(), index, &face_) != 0) return false;
+    FT_Select_Charmap(face_, FT_ENCODING_UNICODE);
+    if (FT_Set_Pixel_Sizes(face_, 0, FT_UInt(h)) != 0) {
+      // A bitmap-only face without that size: take its nearest strike.
+      if (face_->num_fixed_sizes <= 0) return false;
+      int best = 0;
+      for (int i = 1; i < face_->num_fixed_sizes; ++i)
+        if (std::abs(face_->available_sizes[i].height - h) < std::abs(face_->available_sizes[best].height - h)) best = i;
+      if (FT_Select_Size(face_, best) != 0) return false;
+    }
+    metrics_.height = h;
+    metrics_.maxCharWidth = h;
+    metrics_.aveCharWidth = h / 2;
+    int32_t asc = int32_t((face_->size->metrics.ascender + 63) >> 6);
+    metrics_.ascent = std::clamp(asc, 0, h);
+    return true;
+  }
+
+  GlyphMetrics Metrics() const override { return metrics_; }
+
+  bool Render(uint32_t code, GlyphBitmap* out) override {
+    char32_t ucs = 0;
+    if (code == 0 || !gbk::CodeToUnicode(code, &ucs)) return false;
+    FT_UInt index = FT_Get_Char_Index(face_, FT_ULong(ucs));
+    if (index == 0) return false;
+    FT_Int32 flags = spec_.antialias ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME);
+    if (spec_.italic) flags |= FT_LOAD_NO_BITMAP;  // the slant needs an outline
+    if (FT_Load_Glyph(face_, index, flags) != 0) return false;
+    FT_GlyphSlot slot = face_->glyph;
+    if (spec_.italic && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_GlyphSlot_Oblique(slot);
+    if (spec_.weight >= 700) FT_GlyphSlot_Embolden(slot);
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
+        FT_Render_Glyph(slot, spec_.antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
+      return false;
+    const FT_Bitmap& bm = slot->bitmap;
+    if (bm.width == 0 || bm.rows == 0) return false;
+    out->width = int32_t(bm.width);
+    out->height = int32_t(bm.rows);
+    out->originX = slot->bitmap_left;
+    out->originY = slot->bitmap_top;
+    out->cellIncX = int32_t(slot->advance.x >> 6);
+    out->cellIncY = int32_t(slot->advance.y >> 6);
+    out->coverage.assign(size_t(bm.width) * bm.rows, 0);
+    const uint8_t full = spec_.antialias ? 64 : 1;
+    uint8_t any = 0;
+    for (unsigned y = 0; y < bm.rows; ++y) {
+      const uint8_t* row = bm.buffer + ptrdiff_t(y) * bm.pitch;
+      uint8_t* dst = out->coverage.data() + size_t(y) * bm.width;
+      for (unsigned x = 0; x < bm.width; ++x) {
+        uint8_t v;
+        if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+          v = (row[x >> 3] & (0x80 >> (x & 7))) ? full : 0;
+        } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+          unsigned g = row[x];
+          unsigned levels = bm.num_grays > 1 ? bm.num_grays - 1 : 255;
+          v = spec_.antialias ? uint8_t((g * 64 + levels / 2) / levels) : uint8_t(g * 2 >= levels ? 1 : 0);
+        } else {
+          return false;
+        }
+        dst[x] = v;
+        any |= v;
+      }
+    }
+    return any != 0;  // strikes give blank cells for spaces: no visible glyph
+  }
+
+private:
+  GlyphFontSpec spec_;
+  GlyphMetrics metrics_;
+  FT_Library lib_ = nullptr;
+  FT_Face face_ = nullptr;
+};
+
+}  // namespace
+
+std::string FindFontFile(const std::string& gbkFace, int* faceIndex) {
+  {
+    std::lock_guard<std::mutex> hold(g_config_lock);
+    if (!file_override().empty()) {
+      if (faceIndex) *faceIndex = 0;
+      return file_override();
+    }
+  }
+  static std::mutex fc_lock;
+  std::lock_guard<std::mutex> hold(fc_lock);
+  if (!FcInit()) return {};
+  FcPattern* pat = FcPatternCreate();
+  if (!pat) return {};
+  std::string family = family_for(gbkFace);
+  if (!family.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  // Without a language, a Chinese name can match a Latin-only face.
+  FcLangSet* langs = FcLangSetCreate();
+  FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("zh-cn"));
+  FcPatternAddLangSet(pat, FC_LANG, langs);
+  FcLangSetDestroy(langs);
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pat, &result);
+  FcPatternDestroy(pat);
+  std::string path;
+  if (match) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) path = reinterpret_cast<const char*>(file);
+    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+    if (faceIndex) *faceIndex = index;
+    FcPatternDestroy(match);
+  }
+  return path;
+}
+
+void SetFontFileOverride(const std::string& path) {
+  std::lock_guard<std::mutex> hold(g_config_lock);
+  file_override() = path;
+}
+
+std::unique_ptr<GlyphSource> CreateFreeTypeGlyphSource(const GlyphFontSpec& spec) {
+  auto src = std::make_unique<FreeTypeSource>();
+  if (!src->Open(spec)) return nullptr;
+  return src;
+}
+
+std::unique_ptr<GlyphSource> CreateGlyphSource(const GlyphFontSpec& spec) {
+  GlyphSourceFactory f;
+  {
+    std::lock_guard<std::mutex> hold(g_config_lock);
+    f = factory();
+  }
+  return f ? f(spec) : CreateFreeTypeGlyphSource(spec);
+}
+
+void SetGlyphSourceFactory(GlyphSourceFactory f) {
+  std::lock_guard<std::mutex> hold(g_config_lock);
+  factory() = std::move(f);
+}
+
+}  // namespace plat

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Starts the real client (sdl backend) under Xvfb, captures its window, checks
+# its size and that it is not blank, then asks it to close (SIGTERM arrives as
+# a close request, WM_CLOSE) and checks for a clean exit.
+set -euo pipefail
+
+BIN_DIR=${1:?usage: screenshot_check.sh BIN_DIR [OUT_PNG]}
+OUT=${2:-$BIN_DIR/screenshot.png}
+BIN_DIR=$(cd "$BIN_DIR" && pwd)
+
+for tool in Xvfb xwininfo import convert; do
+  command -v "$tool" >/dev/null || { echo "screenshot check: $tool is missing"; exit 1; }
+done
+
+# A free display number.
+DISP=""
+for n in $(seq 90 130); do
+  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then DISP=:$n; break; fi
+done
+[ -n "$DISP" ] || { echo "screenshot check: no free display"; exit 1; }
+
+WORK=$(mktemp -d)
+cleanup() {
+  [ -n "${CLIENT_PID:-}" ] && kill -KILL "$CLIENT_PID" 2>/dev/null || true
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+Xvfb "$DISP" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 50); do DISPLAY=$DISP xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+
+export DISPLAY=$DISP CARD_PLATFORM=sdl CARD_LOG_DIR=$WORK CARD_NO_MESSAGE_BOXES=1
+(cd "$BIN_DIR" && exec ./cardclient ${CARD_CLIENT_ARGS:-}) >"$WORK/client.out" 2>&1 &
+CLIENT_PID=$!
+
+# Wait for a mapped 1024x768 window.
+WIN=""
+for _ in $(seq 100); do
+  WIN=$(xwininfo -root -children 2>/dev/null | awk '/1024x768/ {print $1; exit}')
+  [ -n "$WIN" ] && break
+  kill -0 "$CLIENT_PID" 2>/dev/null || { echo "screenshot check: the client exited early"; cat "$WORK/client.out"; exit 1; }
+  sleep 0.1
+done
+[ -n "$WIN" ] || { echo "screenshot check: no 1024x768 window appeared"; cat "$WORK/client.out"; exit 1; }
+sleep 1.5  # a few frames
+
+GEOM=$(xwininfo -id "$WIN" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+import -window "$WIN" "$OUT"
+SIZE=$(identify -format '%wx%h' "$OUT")
+COLOURS=$(convert "$OUT" -format '%k' info:)
+echo "screenshot check: window $GEOM, image $SIZE, $COLOURS colours, saved to $OUT"
+[ "$GEOM" = "1024x768" ] || { echo "screenshot check: wrong window size"; exit 1; }
+[ "$SIZE" = "1024x768" ] || { echo "screenshot check: wrong image size"; exit 1; }
+[ "$COLOURS" -gt 4 ] || { echo "screenshot check: the window is blank"; exit 1; }
+
+kill -TERM "$CLIENT_PID"
+RC=0
+for _ in $(seq 100); do kill -0 "$CLIENT_PID" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$CLIENT_PID" 2>/dev/null; then echo "screenshot check: the client did not close"; exit 1; fi
+wait "$CLIENT_PID" || RC=$?
+CLIENT_PID=""
+[ "$RC" -eq 0 ] || { echo "screenshot check: exit code $RC"; cat "$WORK/client.out"; exit 1; }
+grep -q "Successful release." "$WORK"/*.log || { echo "screenshot check: no release line in the log"; exit 1; }
+echo "screenshot check: passed"

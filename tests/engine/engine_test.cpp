@@ -1,0 +1,231 @@
+// Engine services: path resolution, random numbers, the log, engine start
+// and release, and the game registration.
+#include "engine/base_app.h"
+#include "engine/engine_log.h"
+#include "engine/engine_module.h"
+#include "engine/game_descriptor.h"
+#include "platform/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Paths, DriveLetterAlgorithmCases) {
+  struct Case {
+    const char* path;
+    const char* base;
+    const char* want;
+  } cases[] = {
+      {"resource.dat", "C:\\Game\\", "C:\\Game\\resource.dat"},
+      {"..\\x.txt", "C:\\Game\\", "C:\\x.txt"},
+      {"./a/b.png", "C:\\Game\\", "C:\\Game\\a\\b.png"},
+      {"..\\..\\x", "C:\\Game\\", "C:x"},
+      {"\\root.txt", "C:\\Game\\", "C:\\root.txt"},
+      {"a/b", "/opt/g", "/opt/g/a/b"},
+      {"x", "", "x"},
+  };
+  for (const Case& c : cases) {
+    char out[260];
+    EXPECT_STREQ(ResolvePath(c.path, c.base, out), c.want) << c.path << " on " << c.base;
+  }
+  const char* abs = "D:\\y";
+  char out[260];
+  EXPECT_EQ(ResolvePath(abs, "C:\\Game\\", out), abs);  // the same pointer
+}
+
+TEST(Paths, NativeForm) {
+  struct Case {
+    const char* path;
+    const char* base;
+    const char* want;
+  } cases[] = {
+      {"Data\\minganci.txt", "/opt/g/", "/opt/g/Data/minganci.txt"},
+      {"flash/dao.swf", "/opt/g", "/opt/g/flash/dao.swf"},
+      {"../x", "/opt/g/", "/opt/x"},
+      {"../../../../x", "/opt/g/", "/x"},  // never above the root
+      {"/etc/hosts", "/opt/g/", "/etc/hosts"},
+      {"./a/./b", "/opt/", "/opt/a/b"},
+      {"", "/opt/g/", "/opt/g/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolvePathNative(c.path, c.base), c.want) << c.path;
+}
+
+TEST(Paths, WorkDirectoryAndFullPath) {
+  InitModuleInfo(nullptr);
+  std::string dir = GetModuleDirectory();
+  ASSERT_FALSE(dir.empty());
+  EXPECT_EQ(dir.back(), '/');
+  EXPECT_STREQ(GetWorkDirectory(), dir.c_str());
+  EXPECT_EQ(std::string(GetFullPath("resource.dat")), dir + "resource.dat");
+  char out[260];
+  GetFullPath("sub\\f.txt", out);
+  EXPECT_EQ(std::string(out), dir + "sub/f.txt");
+  SetWorkDirectory("/no/such/folder");
+  EXPECT_STREQ(GetWorkDirectory(), dir.c_str());
+  SetWorkDirectory("relative");
+  EXPECT_STREQ(GetWorkDirectory(), dir.c_str());
+  SetWorkDirectory("/tmp//");
+  EXPECT_STREQ(GetWorkDirectory(), "/tmp/");
+  SetWorkDirectory("");
+  EXPECT_STREQ(GetWorkDirectory(), "");
+  SetWorkDirectory(nullptr);
+  EXPECT_STREQ(GetWorkDirectory(), dir.c_str());
+}
+
+TEST(Random, GoldenSequences) {
+  SetRandomSeed(0);
+  std::vector<uint32_t> ints;
+  for (int i = 0; i < 5; ++i) ints.push_back(RandomInt(1, 6));
+  EXPECT_EQ(ints, (std::vector<uint32_t>{3, 4, 6, 1, 6}));
+  SetRandomSeed(12345);
+  EXPECT_NEAR(RandomFloat(0, 10), 6.15732f, 1e-4f);
+  EXPECT_NEAR(RandomFloat(0, 10), 2.92424f, 1e-4f);
+  SetRandomSeed(1);
+  uint32_t before = GetRandomSeed();
+  EXPECT_EQ(RandomInt(7, 7), 7u);
+  EXPECT_NE(GetRandomSeed(), before);  // the seed still advances
+  SetRandomSeed(7);
+  EXPECT_EQ(RandomInt(5, 4), 4029145u);  // the whole range: no division by zero
+  SetRandomSeed(99);
+  for (int i = 0; i < 1000; ++i) {
+    float f = RandomFloat(-1.0f, 1.0f);
+    EXPECT_GE(f, -1.0f);
+    EXPECT_LE(f, 1.0f);
+  }
+}
+
+class LogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(plat::Init("headless"));
+    dir = fs::temp_directory_path() / ("cardlog-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    setenv("CARD_LOG_DIR", dir.c_str(), 1);
+  }
+  void TearDown() override {
+    CloseLogSystem();
+    unsetenv("CARD_LOG_DIR");
+    fs::remove_all(dir);
+    plat::Shutdown();
+  }
+  static std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  fs::path dir;
+};
+
+TEST_F(LogTest, LinesCarryTheTimeAndLevelOneShowsAWarning) {
+  ASSERT_TRUE(InitLogSystem("game", false, false));
+  EngineLog(0, "Version: %d.%d.%d", 2, 6, 1016);
+  plat::headless::ClearMessageBoxes();
+  EngineLog(1, "careful %s", "now");
+  std::string text = Read(dir / "game~0.log");
+  ASSERT_GE(text.size(), 11u);
+  EXPECT_EQ(text[0], '[');
+  EXPECT_EQ(text[9], ']');
+  EXPECT_NE(text.find("] Version: 2.6.1016\n"), std::string::npos);
+  EXPECT_NE(text.find("] careful now\n"), std::string::npos);
+  ASSERT_EQ(plat::headless::MessageBoxes().size(), 1u);
+  EXPECT_EQ(plat::headless::MessageBoxes()[0].caption, "Warning");
+  EXPECT_EQ(plat::headless::MessageBoxes()[0].text, "careful now");
+  EngineLog(2, "bad");
+  EXPECT_EQ(plat::headless::MessageBoxes().back().caption, "Error");
+}
+
+TEST_F(LogTest, LongMessagesAreCutAndNothingIsWrittenBeforeOpenOrAfterClose) {
+  EngineLog(0, "before");
+  ASSERT_TRUE(InitLogSystem("cut", false, false));
+  std::string big(20000, 'x');
+  EngineLog(0, "%s", big.c_str());
+  CloseLogSystem();
+  EngineLog(0, "after");
+  std::string text = Read(dir / "cut~0.log");
+  EXPECT_EQ(text.find("before"), std::string::npos);
+  EXPECT_EQ(text.find("after"), std::string::npos);
+  EXPECT_EQ(text.size(), std::string("[00:00:00] ").size() + 8191 + 1);
+}
+
+TEST_F(LogTest, The3601stLineStartsTheNextFile) {
+  ASSERT_TRUE(InitLogSystem("roll", false, false));
+  for (int i = 1; i <= 3601; ++i) EngineLog(0, "line %d", i);
+  std::string first = Read(dir / "roll~0.log"), second = Read(dir / "roll~1.log");
+  EXPECT_NE(first.find("line 3600\n"), std::string::npos);
+  EXPECT_NE(first.find("日志文件已满,创建新文件 "), std::string::npos);
+  EXPECT_EQ(second.find("创建新文件 "), 0u);
+  EXPECT_NE(second.find("line 3601\n"), std::string::npos);
+  EXPECT_EQ(first.find("line 3601\n"), std::string::npos);
+}
+
+TEST_F(LogTest, EngineStartAndReleaseInOrder) {
+  EngineParams params;
+  // A wrong interface version fails silently: no log file at all.
+  EXPECT_FALSE(EngineInit(0x02060001, nullptr, &params, "x"));
+  EXPECT_TRUE(fs::is_empty(dir));
+  params.logName = "engine";
+  ASSERT_TRUE(EngineInit(kEngineInterfaceVersion, nullptr, &params, "BANNER"));
+  EXPECT_TRUE(EngineShutdown("bye"));
+  std::string text = Read(dir / "engine~0.log");
+  size_t banner = text.find("] BANNER\n"), version = text.find("] Version: 2.6.1016\n"), bye = text.find("] bye\n");
+  ASSERT_NE(banner, std::string::npos);
+  ASSERT_NE(version, std::string::npos);
+  ASSERT_NE(bye, std::string::npos);
+  EXPECT_LT(banner, version);
+  EXPECT_LT(version, bye);
+  EXPECT_FALSE(IsLogOpen());
+}
+
+TEST_F(LogTest, BaseAppRunRefusesAStrangerAndTheStartSequenceRunsItsSlots) {
+  struct Recording : BaseApp {
+    std::vector<std::string> calls;
+    bool OnStarted() override {
+      calls.push_back("started");
+      return true;
+    }
+    bool LoadGlobalResources() override {
+      calls.push_back("global");
+      return true;
+    }
+    bool OnRelease() override {
+      calls.push_back("release");
+      return true;
+    }
+  } app;
+  EngineParams params;
+  params.logName = "app";
+  ASSERT_TRUE(app.Start(nullptr, &params, nullptr));
+  EXPECT_FALSE(app.Run(nullptr, 0, 0, 30, 1));
+  EXPECT_TRUE(app.Release(nullptr));
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"global", "started", "release"}));
+  std::string text = Read(dir / "app~0.log");
+  EXPECT_NE(text.find("] ORMA'S GAME ENGINE.\n"), std::string::npos);
+  EXPECT_NE(text.find("] Successful release.\n"), std::string::npos);
+}
+
+TEST(Registration, TheLiveDescriptorIsACopy) {
+  static GameBase* (*factory)() = [] { return static_cast<GameBase*>(nullptr); };
+  static const GameTableFactory table[1] = {factory};
+  GameDescriptor templ;
+  std::snprintf(templ.title, sizeof templ.title, "%s", "title");
+  templ.width = 1024;
+  templ.seatCount = 4;
+  RegisterGameDescriptor(&templ, table);
+  templ.width = 1;
+  EXPECT_EQ(LiveGameDescriptor().width, 1024);
+  EXPECT_STREQ(LiveGameDescriptor().title, "title");
+  ASSERT_NE(GameFactoryTable(), nullptr);
+  EXPECT_EQ(GameFactoryTable()[0](), nullptr);
+}
+
+}  // namespace

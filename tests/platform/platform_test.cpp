@@ -1,0 +1,262 @@
+// The platform layer's queue, timers, windows and scripted input on the
+// headless backend.
+#include "platform/encoding.h"
+#include "platform/headless.h"
+#include "platform/plat.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace plat;
+
+namespace {
+
+std::vector<MSG> g_seen;
+
+LRESULT RecordingProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  MSG m;
+  m.hwnd = w;
+  m.message = msg;
+  m.wParam = wp;
+  m.lParam = lp;
+  g_seen.push_back(m);
+  return msg == WM_ERASEBKGND ? 1 : 0;
+}
+
+class PlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Init("headless"));
+    RegisterClass("test", RecordingProc, CS_DBLCLKS);
+    g_seen.clear();
+  }
+  void TearDown() override { Shutdown(); }
+
+  HWND MakeWindow(int w = 100, int h = 80) {
+    return CreateWindowEx(0, "test", "t", WS_POPUP, 10, 20, w, h, nullptr, nullptr);
+  }
+  std::vector<UINT> Drain(HWND filter = nullptr) {
+    std::vector<UINT> out;
+    MSG m;
+    while (PeekMessage(&m, filter, 0, 0, PM_REMOVE)) {
+      out.push_back(m.message);
+      if (m.message == WM_QUIT) break;
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+    return out;
+  }
+};
+
+TEST_F(PlatformTest, PostedMessagesComeInOrderAndQuitComesAfterThem) {
+  HWND w = MakeWindow();
+  PostMessage(w, WM_USER + 1, 1, 0);
+  PostQuitMessage(3);
+  PostMessage(w, WM_USER + 2, 2, 0);
+  MSG m;
+  std::vector<UINT> order;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    order.push_back(m.message);
+    if (m.message == WM_QUIT) {
+      EXPECT_EQ(m.wParam, 3u);
+      break;
+    }
+  }
+  EXPECT_EQ(order, (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_QUIT}));
+}
+
+TEST_F(PlatformTest, PeekFiltersByWindowAndRange) {
+  HWND a = MakeWindow(), b = MakeWindow();
+  PostMessage(a, WM_USER + 1, 0, 0);
+  PostMessage(b, WM_USER + 2, 0, 0);
+  PostMessage(b, WM_USER + 3, 0, 0);
+  MSG m;
+  ASSERT_TRUE(PeekMessage(&m, b, WM_USER + 3, WM_USER + 3, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_USER + 3);
+  ASSERT_TRUE(PeekMessage(&m, b, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(m.message, WM_USER + 2);
+  EXPECT_EQ(Drain(a), (std::vector<UINT>{WM_USER + 1}));
+  EXPECT_EQ(Drain(), (std::vector<UINT>{WM_USER + 2}));
+}
+
+TEST_F(PlatformTest, PostFromAnotherThreadArrives) {
+  HWND w = MakeWindow();
+  g_seen.clear();
+  std::thread t([w] {
+    for (int i = 0; i < 100; ++i) PostMessage(w, WM_USER + 7, WPARAM(i), 0);
+  });
+  t.join();
+  std::vector<UINT> got = Drain();
+  ASSERT_EQ(got.size(), 100u);
+  for (size_t i = 0; i < g_seen.size(); ++i) EXPECT_EQ(g_seen[i].wParam, WPARAM(i));
+}
+
+TEST_F(PlatformTest, TimersCoalesceAndRestartTheirPhase) {
+  HWND w = MakeWindow();
+  headless::SetTime(1000);
+  SetTimer(w, 5, 100);
+  headless::AdvanceTime(99);
+  EXPECT_TRUE(Drain().empty());
+  headless::AdvanceTime(1);
+  EXPECT_EQ(Drain(), (std::vector<UINT>{WM_TIMER}));
+  EXPECT_EQ(g_seen.back().wParam, 5u);
+  // A stall of ten intervals gives one message, not ten.
+  headless::AdvanceTime(1000);
+  EXPECT_EQ(Drain().size(), 1u);
+  // Setting the same id again restarts the phase.
+  headless::AdvanceTime(60);
+  SetTimer(w, 5, 100);
+  headless::AdvanceTime(60);
+  EXPECT_TRUE(Drain().empty());
+  headless::AdvanceTime(40);
+  EXPECT_EQ(Drain().size(), 1u);
+  EXPECT_TRUE(KillTimer(w, 5));
+  headless::AdvanceTime(500);
+  EXPECT_TRUE(Drain().empty());
+  // Timers are per window: the same id on two windows are two timers.
+  HWND v = MakeWindow();
+  SetTimer(w, 1, 10);
+  SetTimer(v, 1, 10);
+  headless::AdvanceTime(10);
+  EXPECT_EQ(Drain().size(), 2u);
+}
+
+TEST_F(PlatformTest, TickCountWrapsAndDifferencesStaySigned) {
+  EXPECT_EQ(TickDiff(5u, 0xFFFFFFFBu), 10);
+  EXPECT_EQ(TickDiff(0xFFFFFFFBu, 5u), -10);
+  headless::SetTime(0x1'0000'0005ull);
+  EXPECT_EQ(GetTickCount(), 5u);
+}
+
+TEST_F(PlatformTest, TranslateTurnsEditingKeysIntoCharacters) {
+  HWND w = MakeWindow();
+  g_seen.clear();
+  for (UINT vk : {UINT(VK_RETURN), UINT(VK_TAB), UINT(VK_ESCAPE), UINT(VK_BACK), UINT('A')}) headless::Key(w, vk, true);
+  Drain();
+  std::vector<std::pair<UINT, WPARAM>> seen;
+  for (auto& m : g_seen) seen.emplace_back(m.message, m.wParam);
+  std::vector<std::pair<UINT, WPARAM>> want = {
+      {WM_KEYDOWN, VK_RETURN}, {WM_CHAR, 13}, {WM_KEYDOWN, VK_TAB}, {WM_CHAR, 9}, {WM_KEYDOWN, VK_ESCAPE},
+      {WM_CHAR, 27},           {WM_KEYDOWN, VK_BACK}, {WM_CHAR, 8},  {WM_KEYDOWN, 'A'}};
+  EXPECT_EQ(seen, want);
+}
+
+TEST_F(PlatformTest, DestroyDeliversDestroyAtOnceAndDropsQueuedMessages) {
+  HWND w = MakeWindow();
+  PostMessage(w, WM_USER, 0, 0);
+  SetTimer(w, 1, 10);
+  ASSERT_TRUE(DestroyWindow(w));
+  ASSERT_FALSE(g_seen.empty());
+  EXPECT_EQ(g_seen.back().message, WM_DESTROY);
+  EXPECT_FALSE(IsWindow(w));
+  headless::AdvanceTime(100);
+  EXPECT_TRUE(Drain().empty());
+  EXPECT_FALSE(PostMessage(w, WM_USER, 0, 0));
+  EXPECT_FALSE(DestroyWindow(w));
+}
+
+TEST_F(PlatformTest, MessageOnlyWindowsTakeMessagesButAreNeverShown) {
+  HWND w = CreateWindowEx(0, "test", "R5NET", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr);
+  ASSERT_NE(w, nullptr);
+  ShowWindow(w, SW_SHOW);
+  EXPECT_FALSE(IsWindowVisible(w));
+  PostMessage(w, 2024, 1, 2);
+  EXPECT_EQ(Drain(), (std::vector<UINT>{2024}));
+}
+
+TEST_F(PlatformTest, DoubleClicksAreSynthesisedWithinTimeAndDistance) {
+  HWND w = MakeWindow();
+  struct Case {
+    uint64_t gapMs;
+    int dx;
+    std::vector<UINT> want;
+  } cases[] = {
+      {100, 0, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
+      {600, 0, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}},
+      {100, 5, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}},
+  };
+  for (const Case& c : cases) {
+    headless::AdvanceTime(5000);
+    headless::MouseButton(w, 0, true, 10, 10);
+    headless::MouseButton(w, 0, false, 10, 10);
+    headless::AdvanceTime(c.gapMs);
+    headless::MouseButton(w, 0, true, 10 + c.dx, 10);
+    headless::MouseButton(w, 0, false, 10 + c.dx, 10);
+    EXPECT_EQ(Drain(), c.want) << "gap " << c.gapMs << " dx " << c.dx;
+  }
+  // A third quick press is a plain down again.
+  headless::AdvanceTime(5000);
+  for (int i = 0; i < 3; ++i) headless::MouseButton(w, 0, true, 1, 1);
+  EXPECT_EQ(Drain(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN}));
+}
+
+TEST_F(PlatformTest, ShowAndMoveReportThroughWindowMessages) {
+  HWND w = MakeWindow();
+  g_seen.clear();
+  SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
+  ASSERT_FALSE(g_seen.empty());
+  EXPECT_EQ(g_seen[0].message, WM_WINDOWPOSCHANGED);
+  EXPECT_TRUE(reinterpret_cast<const WINDOWPOS*>(g_seen[0].lParam) != nullptr);
+  EXPECT_TRUE(IsWindowVisible(w));
+  g_seen.clear();
+  ShowWindow(w, SW_MINIMIZE);
+  bool sawMinimised = false;
+  for (auto& m : g_seen) sawMinimised |= m.message == WM_SIZE && m.wParam == SIZE_MINIMIZED;
+  EXPECT_TRUE(sawMinimised);
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.right - r.left, 100);
+}
+
+TEST_F(PlatformTest, MessageBoxesAreRecordedAndAnsweredByTheHook) {
+  headless::SetMessageBoxHook([](const headless::BoxRecord& b) { return b.caption == "Q" ? IDNO : IDOK; });
+  EXPECT_EQ(MessageBox(nullptr, "text", "Q", MB_YESNO), IDNO);
+  EXPECT_EQ(MessageBox(nullptr, "other", "Warning", MB_ICONEXCLAMATION), IDOK);
+  ASSERT_EQ(headless::MessageBoxes().size(), 2u);
+  EXPECT_EQ(headless::MessageBoxes()[1].caption, "Warning");
+  headless::SetMessageBoxHook(nullptr);
+}
+
+TEST_F(PlatformTest, PresentationCopiesOnlyTheDirtyRectangle) {
+  HWND w = MakeWindow(4, 3);
+  std::vector<uint32_t> px(12, 0xFF112233u);
+  EXPECT_TRUE(PresentRect(w, px.data(), 4, 3, 16, RECT{0, 0, 4, 3}));
+  std::fill(px.begin(), px.end(), 0xFFFFFFFFu);
+  EXPECT_TRUE(PresentRect(w, px.data(), 4, 3, 16, RECT{1, 1, 3, 2}));
+  int pw, ph;
+  const auto& shown = headless::Presented(w, &pw, &ph);
+  ASSERT_EQ(pw, 4);
+  ASSERT_EQ(ph, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(shown[size_t(y * 4 + x)], (y == 1 && x >= 1 && x < 3) ? 0xFFFFFFFFu : 0xFF112233u) << x << "," << y;
+  EXPECT_EQ(headless::PresentCount(w), 2);
+}
+
+TEST_F(PlatformTest, PollHooksRunWhenTheQueueIsExamined) {
+  int calls = 0;
+  int id = AddPollHook([&] { ++calls; });
+  MSG m;
+  PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
+  PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
+  EXPECT_EQ(calls, 2);
+  RemovePollHook(id);
+  PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(EncodingTest, GbkRoundTripsThroughUtf8) {
+  std::string gbk = "网络连接失败!";
+  std::string utf8 = GbkToUtf8(gbk);
+  EXPECT_EQ(utf8, "\xe7\xbd\x91\xe7\xbb\x9c\xe8\xbf\x9e\xe6\x8e\xa5\xe5\xa4\xb1\xe8\xb4\xa5!");
+  EXPECT_EQ(Utf8ToGbk(utf8), gbk);
+  // A lone lead byte at the end is replaced, never read past.
+  EXPECT_EQ(GbkToUtf8(std::string("A\xCD", 2)), "A?");
+  EXPECT_EQ(GbkToUtf32("A网"), (std::u32string{U'A', U'\u7F51'}));
+}
+
+}  // namespace
