@@ -266,6 +266,40 @@ TEST(Hub, DroppedSeatIsGivenUpAfterTheGraceTime) {
   EXPECT_TRUE(f.LogHas("given up"));
 }
 
+TEST(Hub, TracesWhatTheClientSentAndInjectsWhatATestWants) {
+  HubFixture f;
+  ScriptedClient& c = f.AddClient(1401, false);
+  f.Pump();
+  int id = f.IdOf(c);
+  f.clock.Advance(61000);
+  c.SendLobby(kLobbyHeartbeat, {1, 0});
+  f.Pump();
+  f.clock.Advance(61000);
+  c.SendLobby(kLobbyHeartbeat, {1, 0});
+  c.SendTunnel(ReadyRecord::kCode, Encode(ReadyRecord{0}));
+  f.Pump();
+  const ClientTrace* t = f.hub->Trace(id);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->lobbyCodes, (std::vector<u16>{1, 11, 113, 11100, 2, 2, 11201}));
+  EXPECT_EQ(t->gameVersion, 120090702u);
+  EXPECT_EQ(t->idLow, 1401u);
+  EXPECT_EQ(t->enterValue, 77u);
+  EXPECT_EQ(t->heartbeatMs, (std::vector<std::uint64_t>{61000, 122000}));
+  ASSERT_EQ(t->messages.size(), 1u);
+  EXPECT_EQ(t->messages[0].first, ReadyRecord::kCode);
+
+  // A message at a wrong length reaches the client as it is.
+  f.hub->InjectMessage(id, TurnMsg::kCode, Bytes(8, 1));
+  f.hub->InjectLobby(id, kLobbyText, {0});
+  f.Pump();
+  ASSERT_EQ(c.lengthFaults.size(), 1u);
+  EXPECT_EQ(c.messages.back().code, TurnMsg::kCode);
+  EXPECT_EQ(c.lobby.back().code, kLobbyText);
+  c.SendLeave();
+  f.Pump();
+  EXPECT_NE(f.hub->Trace(id), nullptr) << "the trace outlives the link";
+}
+
 TEST(Hub, StopsWhenTheLastClientLeaves) {
   HubFixture f;
   EXPECT_FALSE(f.hub->Finished());

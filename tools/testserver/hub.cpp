@@ -99,8 +99,34 @@ int Hub::Open() {
   int id = nextId_++;
   Conn& c = conns_[id];
   c.id = id;
+  traces_[id];
   log_.Line("conn %d: open", id);
   return id;
+}
+
+const ClientTrace* Hub::Trace(int id) const {
+  auto it = traces_.find(id);
+  return it == traces_.end() ? nullptr : &it->second;
+}
+
+void Hub::InjectMessage(int id, u16 code, const Bytes& body) {
+  Conn* c = Find(id);
+  if (!c || body.size() > TunnelRecord::kMaxData) return;
+  Bytes t(4 + body.size());
+  put_u16(t.data(), 0, code);
+  put_u16(t.data(), 2, u16(body.size()));
+  std::copy(body.begin(), body.end(), t.begin() + 4);
+  SendLobby(*c, kLobbyTunnelIn, t);
+  log_.Line("conn %d -> injected message %u (%zu bytes)", id, code, body.size());
+}
+
+void Hub::InjectLobby(int id, u16 code, const Bytes& body) {
+  if (Conn* c = Find(id)) SendLobby(*c, code, body);
+}
+
+void Hub::InjectRaw(int id, const Bytes& bytes) {
+  if (Conn* c = Find(id)) c->out.insert(c->out.end(), bytes.begin(), bytes.end());
+  log_.Line("conn %d -> injected %zu raw bytes", id, bytes.size());
 }
 
 std::vector<int> Hub::Connections() const {
@@ -180,6 +206,8 @@ void Hub::OnPacket(Conn& c, u16 code, Bytes& body) {
   // Enter records carry the lobby's credential and key records the session
   // key: neither is ever described beyond its code and length.
   log_.Line("conn %d <- lobby %u %s (%zu bytes)", c.id, code, LobbyName(code), body.size());
+  ClientTrace& trace = traces_[c.id];
+  trace.lobbyCodes.push_back(code);
   ByteStream s = ByteStream::InitReader();
   s.Attach(body.data(), u32(body.size()));
   try {
@@ -211,6 +239,7 @@ void Hub::OnPacket(Conn& c, u16 code, Bytes& body) {
         if (c.state != Lobby::kVersion) break;
         U32Record v;
         ReadU32Record(s, &v);
+        trace.gameVersion = v.value;
         LoginReply reply;
         reply.serverVersion = config_.serverVersion;
         reply.result = config_.loginResult;
@@ -237,6 +266,7 @@ void Hub::OnPacket(Conn& c, u16 code, Bytes& body) {
         EnterRoomRecord r;
         ReadEnterRoomRecord(s, &r);
         std::memset(r.enterText, 0, sizeof r.enterText);
+        trace.idHigh = r.idHigh; trace.idLow = r.idLow; trace.enterValue = r.value;
         EnterRoom(c, r.idHigh, r.idLow, r.value);
         return;
       }
@@ -244,12 +274,14 @@ void Hub::OnPacket(Conn& c, u16 code, Bytes& body) {
         if (c.state != Lobby::kRoom) break;
         U16Record r;
         ReadU16Record(s, &r);
+        trace.heartbeatMs.push_back(clock_.NowMs());
         return;
       }
       case kLobbyTunnelOut: {
         if (c.state != Lobby::kRoom) break;
         auto t = std::make_unique<TunnelRecord>();
         ReadTunnelRecord(s, t.get());
+        trace.messages.push_back({t->code, Bytes(t->data, t->data + t->length)});
         OnTunnel(c, t->code, t->data, size_t(t->length));
         return;
       }

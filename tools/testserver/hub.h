@@ -59,6 +59,16 @@ struct ServerConfig {
   u32 reconnectSeconds = 60;             // how long a dropped player's seat is kept
 };
 
+// What one client sent, for tests of the client: lobby codes in order, the
+// times of its heartbeats, its version and user id, and every room or game
+// message it tunnelled. The enter text is not kept.
+struct ClientTrace {
+  std::vector<u16> lobbyCodes;
+  std::vector<std::uint64_t> heartbeatMs;
+  u32 gameVersion = 0, idHigh = 0, idLow = 0, enterValue = 0;
+  std::vector<std::pair<u16, Bytes>> messages;
+};
+
 class Hub : public TableOutput {
  public:
   Hub(const ServerConfig& config, PlayJudge& judge, Clock& clock, Log& log);
@@ -72,6 +82,12 @@ class Hub : public TableOutput {
   bool WantsClose(int id) const;                  // close once its output is written
   void Closed(int id);                            // the link is gone
   std::vector<int> Connections() const;
+  const ClientTrace* Trace(int id) const;         // kept after the link closes; null for unknown ids
+
+  // ---- test hooks: anything at all, to a client in the room ----
+  void InjectMessage(int id, u16 code, const Bytes& body);    // a tunnel message, any length
+  void InjectLobby(int id, u16 code, const Bytes& body);      // a lobby packet under the session key
+  void InjectRaw(int id, const Bytes& bytes);                 // bytes as they are (split or bad packets)
 
   // ---- time ----
   void Tick();
@@ -151,6 +167,7 @@ class Hub : public TableOutput {
   Log& log_;
   std::unique_ptr<GameEngine> engine_;
   std::map<int, Conn> conns_;
+  std::map<int, ClientTrace> traces_;
   std::vector<User> users_;
   std::array<SeeRequest, kSeats> see_{};
   int nextId_ = 1;
