@@ -66,6 +66,34 @@ TEST(Engine, RealRulesHundredBotRounds) {
   for (const Delivered& d : t.out.seat[0]) ASSERT_EQ(int(d.body.size()), ExpectedLength(d.code)) << d.code;
 }
 
+TEST(Engine, ARoarPlaysOneAgainstThree) {
+  auto judge = MakeRulesJudge();
+  int roarerWon = 0, roarerLost = 0;
+  for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+    Table t(seed, judge.get());
+    t.BotsBut0();
+    t.engine.StartRound();
+    ASSERT_EQ(t.engine.turn(), 0);
+    ASSERT_TRUE(t.engine.OnRoar(0, RoarMsg{0, 1}));
+    // The first roar ends the phase: the roarer is the banker and leads, alone.
+    EXPECT_EQ(t.engine.phase(), Phase::kPlay);
+    EXPECT_EQ(t.engine.banker(), 0);
+    bool bankerMsg = false;
+    for (const Delivered& d : t.out.seat[0]) bankerMsg |= d.code == BankerMsg::kCode && d.body == Bytes{1, 1};
+    EXPECT_TRUE(bankerMsg);
+    ASSERT_TRUE(t.engine.OnTrustee(0, TrusteeMsg{0, 1}));
+    ASSERT_EQ(t.results.size(), 1u);
+    const RoundResult& r = t.results[0];
+    ExpectRoundInvariants(r, *judge);
+    EXPECT_EQ(r.settlement.resultKind, 2);
+    EXPECT_EQ(r.settlement.flagB, 1);
+    (r.settlement.won[0] ? roarerWon : roarerLost)++;
+    i64 unit = r.settlement.won[0] ? 30 : -30;
+    EXPECT_EQ(r.settlement.points[0], unit) << "the roarer wins or pays three stakes";
+  }
+  EXPECT_GT(roarerLost, 0);
+}
+
 TEST(Engine, DealShowsOwnCardsAndBacksForOthers) {
   Table t(3);
   t.engine.StartRound();
