@@ -45,6 +45,36 @@ TEST(Malformed, PacketLargerThanAnyClientSendsClosesTheLink) {
   EXPECT_TRUE(f.LogHas("refused a packet larger than"));
 }
 
+TEST(Malformed, RandomBytesOnFreshLinksNeverReachTheRoom) {
+  HubFixture f;
+  ScriptedClient& player = f.AddClient(2301, false);
+  f.Pump();
+  Rng rng(4711);
+  for (int link = 0; link < 40; ++link) {
+    int id = f.hub->Open();
+    for (int chunk = 0; chunk < 20 && !f.hub->WantsClose(id); ++chunk) {
+      Bytes b(rng.Below(300));
+      for (u8& x : b) x = u8(rng.Below(256));
+      // Now and then a plausible header, so that bodies get parsed too.
+      if (b.size() >= 4 && rng.Below(2)) {
+        static const u16 codes[] = {1, 2, 11, 113, 11100, 11101, 11201};
+        put_u16(b.data(), 0, u16(rng.Below(u32(b.size() - 3))));
+        put_u16(b.data(), 2, codes[rng.Below(7)]);
+      }
+      f.hub->Receive(id, b.data(), b.size());
+      f.hub->TakeOutput(id);
+    }
+    f.hub->Closed(id);
+  }
+  // Nobody got into the room (no one is announced to the player), and the
+  // player keeps its seat.
+  size_t heard = player.messages.size();
+  f.Pump();
+  EXPECT_EQ(player.messages.size(), heard);
+  EXPECT_EQ(f.hub->SeatOf(f.IdOf(player)), 0);
+  EXPECT_FALSE(f.hub->Finished());
+}
+
 TEST(Malformed, BadGameMessagesLeaveTheTableAsItWas) {
   HubFixture f;
   ScriptedClient& c = f.AddClient(2101, false);

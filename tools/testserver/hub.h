@@ -154,7 +154,7 @@ class Hub : public TableOutput {
   void OnSeeCards(Conn& c, User& u, const u8* data, size_t len);
   void OnVideoId(Conn& c, User& u, const u8* data, size_t len);
   void LeaveRoom(Conn& c, bool deliberate);
-  void RemoveUser(int index);
+  void RemoveUser(int index, int leavingConn = -1);   // tells everybody else
   void MaybeStartRound();
   void OnRoundOver();
   PlayerRecord RecordOf(const User& u, u8 action, bool self) const;
