@@ -3,6 +3,8 @@
 #include <cstring>
 #include <memory>
 
+#include "tools/testserver/hub.h"
+
 namespace ts::test {
 
 ScriptedClient::ScriptedClient(PlayJudge& judge, u32 idHigh, u32 idLow)
@@ -24,11 +26,7 @@ void ScriptedClient::SendLobby(u16 code, const Bytes& body) {
 }
 
 void ScriptedClient::SendTunnel(u16 code, const Bytes& body) {
-  Bytes t(4 + body.size());
-  put_u16(t.data(), 0, code);
-  put_u16(t.data(), 2, u16(body.size()));
-  if (!body.empty()) std::memcpy(t.data() + 4, body.data(), body.size());
-  SendLobby(kLobbyTunnelOut, t);
+  SendLobby(kLobbyTunnelOut, TunnelBody(code, body));
 }
 
 void ScriptedClient::Receive(const u8* data, size_t n) {

@@ -55,6 +55,19 @@ void CopyText(char* dst, size_t size, const std::string& s) {
 
 }  // namespace
 
+Bytes TunnelBody(u16 code, const Bytes& message) {
+  if (message.size() > size_t(TunnelRecord::kMaxData)) return {};
+  auto t = std::make_unique<TunnelRecord>();
+  t->code = code;
+  t->length = i16(message.size());
+  std::copy(message.begin(), message.end(), t->data);
+  Bytes body(4 + message.size());
+  ByteStream s = ByteStream::InitWriter();
+  s.Attach(body.data(), u32(body.size()));
+  WriteTunnelRecord(s, *t);
+  return body;
+}
+
 Hub::Hub(const ServerConfig& config, PlayJudge& judge, Clock& clock, Log& log)
     : config_(config), clock_(clock), log_(log) {
   config_.bots = std::clamp(config_.bots, 0, kSeats - 1);
@@ -111,12 +124,8 @@ const ClientTrace* Hub::Trace(int id) const {
 
 void Hub::InjectMessage(int id, u16 code, const Bytes& body) {
   Conn* c = Find(id);
-  if (!c || body.size() > TunnelRecord::kMaxData) return;
-  Bytes t(4 + body.size());
-  put_u16(t.data(), 0, code);
-  put_u16(t.data(), 2, u16(body.size()));
-  std::copy(body.begin(), body.end(), t.begin() + 4);
-  SendLobby(*c, kLobbyTunnelIn, t);
+  if (!c || body.size() > size_t(TunnelRecord::kMaxData)) return;
+  SendLobby(*c, kLobbyTunnelIn, TunnelBody(code, body));
   log_.Line("conn %d -> injected message %u (%zu bytes)", id, code, body.size());
 }
 
@@ -194,11 +203,7 @@ void Hub::SendLobby(Conn& c, u16 code, const Bytes& body) {
 
 void Hub::SendTunnel(Conn& c, u16 code, const Bytes& body) {
   if (c.state != Lobby::kRoom) return;
-  Bytes t(4 + body.size());
-  put_u16(t.data(), 0, code);
-  put_u16(t.data(), 2, u16(body.size()));
-  std::copy(body.begin(), body.end(), t.begin() + 4);
-  SendLobby(c, kLobbyTunnelIn, t);
+  SendLobby(c, kLobbyTunnelIn, TunnelBody(code, body));
   if (log_.enabled()) log_.Line("conn %d -> %s", c.id, DescribeMessage(code, body.data(), body.size()).c_str());
 }
 

@@ -175,6 +175,10 @@ class Hub : public TableOutput {
   bool roundOver_ = false;
 };
 
+// The body of a tunnel packet (11200 or 11201) carrying one room or game
+// message; empty when the message is longer than the tunnel's 3072 bytes.
+Bytes TunnelBody(u16 code, const Bytes& message);
+
 // A short readable description of a room or game message for the log.
 std::string DescribeMessage(u16 code, const u8* data, size_t len);
 
