@@ -24,6 +24,9 @@ bool EngineInit(uint32_t version, void* module, const EngineParams* params, cons
   // The file and resource code logs through the engine's log from now on.
   res::SetLogSink([](int level, const std::string& line) { EngineLog(uint8_t(level), "%s", line.c_str()); });
   InstallGraphicsFileLoader();
+  // Graphics warnings ("Can't begin scene!") show a box; its other lines go to the file only.
+  SetGraphicsLog([](int level, const char* text) { EngineLog(level == 1 ? 1 : 0, "%s", text); });
+  SetScreenshotDirectory(GetWorkDirectory());
   if (banner && *banner) EngineLog(0, "%s", banner);
   EngineLog(0, "Version: %d.%d.%d", 2, 6, 1016);
   if (!InitHandlePools()) return false;
@@ -42,6 +45,7 @@ bool EngineShutdown(const char* lastLine) {
   UnloadFlashModule();
   SoundShutdown();
   res::SetLogSink(nullptr);
+  SetGraphicsLog(nullptr);
   CloseLogSystem();
   return true;
 }
