@@ -112,9 +112,9 @@ TEST(Engine, DealShowsOwnCardsAndBacksForOthers) {
   }
   for (const Delivered& d : t.out.onlooker)
     if (d.code == SeatCardsMsg::kCode) { EXPECT_EQ(d.body[3], kCardBack); }
-  // Round flags, settings, round start, hands, counts, partner card, the first roar turn.
+  // Round flags, settings, round start, hands, counts, scores, partner card, the first roar turn.
   std::vector<u16> head = Codes(t.out.seat[0]);
-  std::vector<u16> expect = {10, 11, 20, 21, 22, 22, 22, 22, 28, 23, 28, 38};
+  std::vector<u16> expect = {10, 11, 20, 21, 22, 22, 22, 22, 28, 28, 23, 28, 38};
   EXPECT_EQ(head, expect);
 }
 
@@ -256,12 +256,12 @@ TEST(Engine, RestoreBringsAReturningPlayerUpToDate) {
   auto msgs = t.engine.RestoreMessages(0);
   std::vector<u16> codes;
   for (auto& m : msgs) { codes.push_back(m.first); EXPECT_EQ(int(m.second.size()), ExpectedLength(m.first)); }
-  EXPECT_EQ(codes, (std::vector<u16>{20, 21, 22, 22, 22, 22, 28, 23, 37, 38}));
+  EXPECT_EQ(codes, (std::vector<u16>{20, 21, 22, 22, 22, 22, 28, 28, 23, 37, 38}));
   SeatCardsMsg own;
   ASSERT_TRUE(SeatCardsMsg::Read(msgs[2].second.data(), msgs[2].second.size(), own));
   EXPECT_EQ(FromRow(own.cards, own.count), t.engine.hand(0));
   FullStateMsg fs;
-  ASSERT_TRUE(FullStateMsg::Read(msgs[8].second.data(), msgs[8].second.size(), fs));
+  ASSERT_TRUE(FullStateMsg::Read(msgs[9].second.data(), msgs[9].second.size(), fs));
   EXPECT_EQ(fs.phase, 2u);
   EXPECT_EQ(fs.turnPlus1, t.engine.turn() + 1);
   // An onlooker sees backs only.

@@ -31,7 +31,7 @@ TEST(Hub, LoginSwitchesKeysAndSendsTheRoomScriptInOrder) {
     EXPECT_EQ(c.loginReply.serverVersion, kGameVersion);
     EXPECT_TRUE(c.entered);
     EXPECT_EQ(c.seat, 0);
-    std::vector<u16> expect = {1, 2, 5, 4, 4, 4, 4, 14, 18, 18, 18, 18, 16, 20};
+    std::vector<u16> expect = {1, 2, 5, 4, 4, 4, 4, 14, 18, 18, 18, 18, 16, 35, 20, 28};
     EXPECT_EQ(c.MessageCodes(), expect) << keyLength;
     EXPECT_TRUE(c.lengthFaults.empty());
   }
