@@ -100,8 +100,21 @@ void GameEngine::Deal() {
   for (int copy = 0; copy < 2; ++copy)
     for (u8 id = 1; id <= 54; ++id) pack.push_back(id);
   for (size_t i = pack.size() - 1; i > 0; --i) std::swap(pack[i], pack[rng_.Below(u32(i + 1))]);
+  std::array<Cards, kSeats> hands;
+  for (int s = 0; s < kSeats; ++s) hands[s].assign(pack.begin() + s * kHandSize, pack.begin() + (s + 1) * kHandSize);
+  if (config_.arrangeDeal) {
+    std::array<Cards, kSeats> arranged = hands;
+    config_.arrangeDeal(arranged);
+    Cards all, before = pack;
+    bool sizes = true;
+    for (const Cards& h : arranged) { sizes = sizes && h.size() == size_t(kHandSize); all.insert(all.end(), h.begin(), h.end()); }
+    std::sort(all.begin(), all.end());
+    std::sort(before.begin(), before.end());
+    if (sizes && all == before) hands = arranged;
+    else log_.Line("table: arranged deal ignored, it is not the two packs");
+  }
   for (int s = 0; s < kSeats; ++s) {
-    seats_[s].hand.assign(pack.begin() + s * kHandSize, pack.begin() + (s + 1) * kHandSize);
+    seats_[s].hand = hands[s];
     seats_[s].dealt = seats_[s].hand;
     result_.dealt[s] = seats_[s].hand;
   }

@@ -60,6 +60,9 @@ struct EngineConfig {
   u32 points = 10, silver = 0;    // stakes of a round
   u8 startSeconds = 60;
   int firstBanker = -1;           // -1: drawn from the seed
+  // Test hook: rearranges the shuffled hands before the partner card is chosen.
+  // A result that is not 27 cards a seat of the same two packs is ignored.
+  std::function<void(std::array<Cards, 4>& hands)> arrangeDeal;
 };
 
 enum class Phase { kIdle, kRoar, kPlay };
