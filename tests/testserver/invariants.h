@@ -170,6 +170,13 @@ void ExpectTranscriptInvariants(const std::vector<M>& messages, int own) {
         if (b[0] == 2) partner = b[2];
         break;
       case BankerMsg::kCode: banker = b[1] - 1; break;
+      case FullStateMsg::kCode:
+        // A returning client: the state as it stands.
+        banker = b[4] - 1;
+        lastPlaySeat = b[7] >= 1 && b[7] <= 4 ? b[7] - 1 : -1;
+        if (b[8] >= 1 && b[8] <= 4) partner = b[8] - 1;
+        partnerCard = b[10];
+        break;
       case PlayMsg::kCode: {
         settleNotice("the next play");
         if (b[1] == 0) break;

@@ -526,6 +526,12 @@ std::vector<std::pair<u16, Bytes>> GameEngine::RestoreMessages(int seat) const {
     fs.previousTrick[s] = TrickRow(s, true); fs.currentTrick[s] = TrickRow(s, false);
   }
   m.push_back({FullStateMsg::kCode, Encode(fs)});
+  // The full state has no finishing order: the first and second out follow.
+  if (!finish_.empty()) {
+    FinishOrderMsg fo;
+    for (size_t i = 0; i < finish_.size(); ++i) fo.order[finish_[i]] = u8(i + 1);
+    m.push_back({FinishOrderMsg::kCode, Encode(fo)});
+  }
   if (seat >= 0 && seat < kSeats && shown_[seat] >= 0 && !seats_[shown_[seat]].out)
     m.push_back({ShowSeatCardsMsg::kCode, Encode(ShownCards(seat))});
   u32 secs = fs.secondsLeft;

@@ -105,8 +105,10 @@ class GameEngine {
   std::uint64_t NextDueMs() const;                 // next Tick that matters; UINT64_MAX none
 
   // Messages that bring a joining or returning client up to date (in order):
-  // settings, round start, the hands (real for `seat`, backs otherwise; seat -1
-  // for an onlooker), counts, partner card, full state and the turn.
+  // settings, the panels' totals, round start, the hands (real for `seat`,
+  // backs otherwise; seat -1 for an onlooker), counts, totals, partner card,
+  // full state, the finishing order so far, the partner's cards shown to a
+  // player who is out, and the turn.
   std::vector<std::pair<u16, Bytes>> RestoreMessages(int seat) const;
 
   // Called after every settlement.
