@@ -107,7 +107,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (state >= 1) rig.Pump();                        // logged in: the room script has arrived
   if (state == 2 && rig.client->seat >= 0) {
     rig.client->SendTunnel(ReadyRecord::kCode, Encode(ReadyRecord{u8(rig.client->seat)}));
-    rig.Pump();                                      // bots play up to the own turn
+    rig.Pump();
+    // Past the roar phase: the own seat declines, and the bots play up to its turn.
+    GameEngine& table = rig.hub->engine();
+    if (table.phase() == Phase::kRoar && table.turn() == rig.client->seat) {
+      rig.client->SendTunnel(RoarMsg::kCode, Encode(RoarMsg{u8(rig.client->seat), 0}));
+      rig.Pump();
+    }
   }
   if (state == 0) rig.client->TakeOutput();          // fresh: nothing sent yet but what the input holds
 
