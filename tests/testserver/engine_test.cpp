@@ -131,6 +131,7 @@ void GiveSeat0Specials(std::array<Cards, 4>& hands) {
 
 TEST(Engine, SpecialPlaysBringTheirNoticesAndAChainNone) {
   auto judge = MakeRulesJudge();
+  int shownTotal = 0;
   for (std::uint64_t seed : {3, 8, 21}) {
     Table t(seed, judge.get(), /*thinkMs=*/1, GiveSeat0Specials);
     t.BotsBut0();
@@ -138,6 +139,7 @@ TEST(Engine, SpecialPlaysBringTheirNoticesAndAChainNone) {
     ASSERT_EQ(t.engine.hand(0).size(), 27u);
     std::vector<Cards> plan = {kSevenThrees, kEightFours, kChain, kJokers};
     size_t shownChecked = 0;
+    int shownRestored = 0;
     for (int step = 0; step < 200000 && t.engine.phase() != Phase::kIdle; ++step) {
       if (t.engine.turn() == 0 && !t.engine.IsAutomatic(0)) {
         if (t.engine.phase() == Phase::kRoar) { ASSERT_TRUE(t.engine.OnRoar(0, RoarMsg{0, 0})); continue; }
@@ -150,19 +152,28 @@ TEST(Engine, SpecialPlaysBringTheirNoticesAndAChainNone) {
       }
       t.clock.Advance(1);
       t.engine.Tick();
-      // Once out, seat 0 is shown its partner's cards; coming back it is shown them again.
+      // Once out, seat 0 is shown its partner's cards; coming back it is shown
+      // them again (the newest ones: a step changes no hand after its last 31).
       const auto& got = t.out.seat[0];
-      for (; shownChecked < got.size(); ++shownChecked) {
-        if (got[shownChecked].code != ShowSeatCardsMsg::kCode || t.engine.phase() == Phase::kIdle) continue;
-        if (shownChecked + 1 != got.size()) continue;   // only the newest one matches the table's state now
-        Bytes restored;
-        for (auto& [code, body] : t.engine.RestoreMessages(0)) if (code == ShowSeatCardsMsg::kCode) restored = body;
-        EXPECT_EQ(restored, got[shownChecked].body);
+      const Delivered* newest = nullptr;
+      for (; shownChecked < got.size(); ++shownChecked)
+        if (got[shownChecked].code == ShowSeatCardsMsg::kCode) newest = &got[shownChecked];
+      if (newest && t.engine.phase() != Phase::kIdle) {
+        Bytes restored, order;
+        for (auto& [code, body] : t.engine.RestoreMessages(0)) {
+          if (code == ShowSeatCardsMsg::kCode) restored = body;
+          if (code == FinishOrderMsg::kCode) order = body;
+        }
+        EXPECT_EQ(restored, newest->body);
+        ASSERT_EQ(order.size(), 4u) << "the finishing order is restored";
+        EXPECT_EQ(order[0], 1);
+        ++shownRestored;
       }
     }
     ASSERT_EQ(t.results.size(), 1u) << "seed " << seed;
     EXPECT_TRUE(plan.empty()) << "seat 0 went out with every planned play";
     EXPECT_EQ(t.results[0].finishOrder.front(), 0);
+    shownTotal += shownRestored;
     ExpectRoundInvariants(t.results[0], *judge);
     for (int s = 0; s < kSeats; ++s) ExpectTranscriptInvariants(t.out.seat[s], s);
     ExpectTranscriptInvariants(t.out.onlooker, -1);
@@ -173,6 +184,7 @@ TEST(Engine, SpecialPlaysBringTheirNoticesAndAChainNone) {
     std::sort(kinds.begin(), kinds.end());
     EXPECT_EQ(kinds, (std::vector<u8>{NoticeMsg::kFourJokers, NoticeMsg::kEight, NoticeMsg::kSeven})) << "seed " << seed;
   }
+  EXPECT_GT(shownTotal, 0) << "in some round seat 0, out first, watched its revealed partner";
 }
 
 TEST(Engine, DealShowsOwnCardsAndBacksForOthers) {
