@@ -8,12 +8,14 @@ namespace ts::test {
 namespace {
 
 struct Table {
-  explicit Table(std::uint64_t seed, PlayJudge* j = nullptr, u32 thinkMs = 0)
-      : judge(j ? j : &singles), engine(Config(seed, thinkMs), *judge, clock, out, log) {
+  explicit Table(std::uint64_t seed, PlayJudge* j = nullptr, u32 thinkMs = 0,
+                 std::function<void(std::array<Cards, 4>&)> arrange = nullptr)
+      : judge(j ? j : &singles), engine(Config(seed, thinkMs, std::move(arrange)), *judge, clock, out, log) {
     engine.SetRoundOverHandler([this](const RoundResult& r) { results.push_back(r); });
   }
-  static EngineConfig Config(std::uint64_t seed, u32 thinkMs) {
-    EngineConfig c; c.seed = seed; c.thinkMs = thinkMs; c.firstBanker = 0; return c;
+  static EngineConfig Config(std::uint64_t seed, u32 thinkMs, std::function<void(std::array<Cards, 4>&)> arrange) {
+    EngineConfig c; c.seed = seed; c.thinkMs = thinkMs; c.firstBanker = 0; c.arrangeDeal = std::move(arrange);
+    return c;
   }
   void AllBots() { for (int s = 0; s < kSeats; ++s) engine.SetBot(s, true); }
   // Seats 1 to 3 are bots; seat 0 is driven by the test.
@@ -47,8 +49,8 @@ TEST(Engine, BotRoundsKeepTheRulesAndEveryMessageLength) {
   }
   ASSERT_EQ(t.results.size(), 20u);
   for (const RoundResult& r : t.results) ExpectRoundInvariants(r, *t.judge);
-  for (int s = 0; s < kSeats; ++s)
-    for (const Delivered& d : t.out.seat[s]) EXPECT_EQ(int(d.body.size()), ExpectedLength(d.code)) << d.code;
+  for (int s = 0; s < kSeats; ++s) ExpectTranscriptInvariants(t.out.seat[s], s);
+  ExpectTranscriptInvariants(t.out.onlooker, -1);
 }
 
 TEST(Engine, RealRulesHundredBotRounds) {
@@ -63,7 +65,21 @@ TEST(Engine, RealRulesHundredBotRounds) {
     doubled += r.settlement.factor == 2;
   }
   EXPECT_GT(doubled, 0) << "some rounds end with one side first and second";
-  for (const Delivered& d : t.out.seat[0]) ASSERT_EQ(int(d.body.size()), ExpectedLength(d.code)) << d.code;
+  for (int s = 0; s < kSeats; ++s) ExpectTranscriptInvariants(t.out.seat[s], s);
+  ExpectTranscriptInvariants(t.out.onlooker, -1);
+  // Over a hundred rounds a partner's lead, shown partner cards and negative
+  // totals all occur; the checks above have seen them.
+  int jiefeng = 0, shown = 0;
+  for (int s = 0; s < kSeats; ++s)
+    for (const Delivered& d : t.out.seat[s]) {
+      jiefeng += d.code == NoticeMsg::kCode && d.body[0] == NoticeMsg::kJiefeng;
+      shown += d.code == ShowSeatCardsMsg::kCode;
+    }
+  EXPECT_GT(jiefeng, 0);
+  EXPECT_GT(shown, 0);
+  bool negative = false;
+  for (int s = 0; s < kSeats; ++s) negative |= t.engine.total(s) < 0;
+  EXPECT_TRUE(negative);
 }
 
 TEST(Engine, ARoarPlaysOneAgainstThree) {
@@ -94,6 +110,83 @@ TEST(Engine, ARoarPlaysOneAgainstThree) {
   EXPECT_GT(roarerLost, 0);
 }
 
+// Seat 0 is dealt seven threes, eight fours, a chain of two bombs (fives and
+// sixes) and the four jokers, which is exactly 27 cards; the rest of the deal
+// goes round the other seats.
+const Cards kSevenThrees = {3, 3, 16, 16, 29, 29, 42};
+const Cards kEightFours = {4, 4, 17, 17, 30, 30, 43, 43};
+const Cards kChain = {5, 18, 31, 44, 6, 19, 32, 45};
+const Cards kJokers = {53, 53, 54, 54};
+
+void GiveSeat0Specials(std::array<Cards, 4>& hands) {
+  Cards want;
+  for (const Cards* c : {&kSevenThrees, &kEightFours, &kChain, &kJokers}) want.insert(want.end(), c->begin(), c->end());
+  Cards pool;
+  for (int s = 1; s < kSeats; ++s) pool.insert(pool.end(), hands[s].begin(), hands[s].end());
+  pool.insert(pool.end(), hands[0].begin(), hands[0].end());
+  ASSERT_TRUE(RemoveCards(pool, want));
+  hands[0] = want;
+  for (int s = 1; s < kSeats; ++s) hands[s].assign(pool.begin() + (s - 1) * 27, pool.begin() + s * 27);
+}
+
+TEST(Engine, SpecialPlaysBringTheirNoticesAndAChainNone) {
+  auto judge = MakeRulesJudge();
+  int shownTotal = 0;
+  for (std::uint64_t seed : {3, 8, 21}) {
+    Table t(seed, judge.get(), /*thinkMs=*/1, GiveSeat0Specials);
+    t.BotsBut0();
+    t.engine.StartRound();
+    ASSERT_EQ(t.engine.hand(0).size(), 27u);
+    std::vector<Cards> plan = {kSevenThrees, kEightFours, kChain, kJokers};
+    size_t shownChecked = 0;
+    int shownRestored = 0;
+    for (int step = 0; step < 200000 && t.engine.phase() != Phase::kIdle; ++step) {
+      if (t.engine.turn() == 0 && !t.engine.IsAutomatic(0)) {
+        if (t.engine.phase() == Phase::kRoar) { ASSERT_TRUE(t.engine.OnRoar(0, RoarMsg{0, 0})); continue; }
+        // The first planned play that the table takes; a pass when none beats the trick.
+        bool played = false;
+        for (size_t k = 0; k < plan.size() && !played; ++k)
+          if (t.engine.OnPlay(0, Play(0, plan[k]))) { plan.erase(plan.begin() + long(k)); played = true; }
+        if (!played) ASSERT_TRUE(t.engine.OnPlay(0, Play(0, {}))) << "seat 0 could neither play nor pass";
+        continue;
+      }
+      t.clock.Advance(1);
+      t.engine.Tick();
+      // Once out, seat 0 is shown its partner's cards; coming back it is shown
+      // them again (the newest ones: a step changes no hand after its last 31).
+      const auto& got = t.out.seat[0];
+      const Delivered* newest = nullptr;
+      for (; shownChecked < got.size(); ++shownChecked)
+        if (got[shownChecked].code == ShowSeatCardsMsg::kCode) newest = &got[shownChecked];
+      if (newest && t.engine.phase() != Phase::kIdle) {
+        Bytes restored, order;
+        for (auto& [code, body] : t.engine.RestoreMessages(0)) {
+          if (code == ShowSeatCardsMsg::kCode) restored = body;
+          if (code == FinishOrderMsg::kCode) order = body;
+        }
+        EXPECT_EQ(restored, newest->body);
+        ASSERT_EQ(order.size(), 4u) << "the finishing order is restored";
+        EXPECT_EQ(order[0], 1);
+        ++shownRestored;
+      }
+    }
+    ASSERT_EQ(t.results.size(), 1u) << "seed " << seed;
+    EXPECT_TRUE(plan.empty()) << "seat 0 went out with every planned play";
+    EXPECT_EQ(t.results[0].finishOrder.front(), 0);
+    shownTotal += shownRestored;
+    ExpectRoundInvariants(t.results[0], *judge);
+    for (int s = 0; s < kSeats; ++s) ExpectTranscriptInvariants(t.out.seat[s], s);
+    ExpectTranscriptInvariants(t.out.onlooker, -1);
+    // Seat 0's notices: one of each special, none for the chain.
+    std::vector<u8> kinds;
+    for (const Delivered& d : t.out.onlooker)
+      if (d.code == NoticeMsg::kCode && d.body[1] == 0 && d.body[0] != NoticeMsg::kJiefeng) kinds.push_back(d.body[0]);
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<u8>{NoticeMsg::kFourJokers, NoticeMsg::kEight, NoticeMsg::kSeven})) << "seed " << seed;
+  }
+  EXPECT_GT(shownTotal, 0) << "in some round seat 0, out first, watched its revealed partner";
+}
+
 TEST(Engine, DealShowsOwnCardsAndBacksForOthers) {
   Table t(3);
   t.engine.StartRound();
@@ -112,9 +205,9 @@ TEST(Engine, DealShowsOwnCardsAndBacksForOthers) {
   }
   for (const Delivered& d : t.out.onlooker)
     if (d.code == SeatCardsMsg::kCode) { EXPECT_EQ(d.body[3], kCardBack); }
-  // Round flags, settings, round start, hands, counts, partner card, the first roar turn.
+  // Round flags, settings, round start, hands, counts, scores, partner card, the first roar turn.
   std::vector<u16> head = Codes(t.out.seat[0]);
-  std::vector<u16> expect = {10, 11, 20, 21, 22, 22, 22, 22, 28, 23, 28, 38};
+  std::vector<u16> expect = {10, 11, 20, 21, 22, 22, 22, 22, 28, 28, 23, 28, 38};
   EXPECT_EQ(head, expect);
 }
 
@@ -256,12 +349,12 @@ TEST(Engine, RestoreBringsAReturningPlayerUpToDate) {
   auto msgs = t.engine.RestoreMessages(0);
   std::vector<u16> codes;
   for (auto& m : msgs) { codes.push_back(m.first); EXPECT_EQ(int(m.second.size()), ExpectedLength(m.first)); }
-  EXPECT_EQ(codes, (std::vector<u16>{20, 21, 22, 22, 22, 22, 28, 23, 37, 38}));
+  EXPECT_EQ(codes, (std::vector<u16>{20, 21, 22, 22, 22, 22, 28, 28, 23, 37, 38}));
   SeatCardsMsg own;
   ASSERT_TRUE(SeatCardsMsg::Read(msgs[2].second.data(), msgs[2].second.size(), own));
   EXPECT_EQ(FromRow(own.cards, own.count), t.engine.hand(0));
   FullStateMsg fs;
-  ASSERT_TRUE(FullStateMsg::Read(msgs[8].second.data(), msgs[8].second.size(), fs));
+  ASSERT_TRUE(FullStateMsg::Read(msgs[9].second.data(), msgs[9].second.size(), fs));
   EXPECT_EQ(fs.phase, 2u);
   EXPECT_EQ(fs.turnPlus1, t.engine.turn() + 1);
   // An onlooker sees backs only.

@@ -31,7 +31,7 @@ TEST(Hub, LoginSwitchesKeysAndSendsTheRoomScriptInOrder) {
     EXPECT_EQ(c.loginReply.serverVersion, kGameVersion);
     EXPECT_TRUE(c.entered);
     EXPECT_EQ(c.seat, 0);
-    std::vector<u16> expect = {1, 2, 5, 4, 4, 4, 4, 14, 18, 18, 18, 18, 16, 20};
+    std::vector<u16> expect = {1, 2, 5, 4, 4, 4, 4, 14, 18, 18, 18, 18, 16, 35, 20, 28};
     EXPECT_EQ(c.MessageCodes(), expect) << keyLength;
     EXPECT_TRUE(c.lengthFaults.empty());
   }
@@ -245,6 +245,49 @@ TEST(Hub, DroppedPlayerComesBackToItsSeat) {
   ASSERT_EQ(f.rounds.size(), 2u);
   for (const RoundResult& r : f.rounds) ExpectRoundInvariants(r, *f.judge);
   EXPECT_TRUE(back.lengthFaults.empty());
+  ExpectTranscriptInvariants(first.messages, 0);
+  ExpectTranscriptInvariants(back.messages, 0);
+}
+
+TEST(Hub, VideoIdsAreMadeUpPerSeatUntilAClientReportsItsOwn) {
+  HubFixture f;
+  ScriptedClient& player = f.AddClient(1201, false);
+  f.Pump();
+  ScriptedClient& watcher = f.AddClient(1202, false);
+  f.Pump();
+  auto ids = [](const ScriptedClient& c) {
+    SeatVideoIdsMsg m;
+    EXPECT_TRUE(SeatVideoIdsMsg::Read(Of(c, 35).back()->body.data(), 16, m));
+    return m.ids;
+  };
+  EXPECT_EQ(ids(player), (std::array<u32, 4>{80001, 80002, 80003, 80004}));
+  EXPECT_EQ(ids(watcher), ids(player));
+
+  // The client's own id after its video login goes to everybody else; the
+  // camera kinds, foreign seats, zero ids and onlookers are not passed on.
+  player.SendTunnel(SeatVideoIdMsg::kCode, Encode(SeatVideoIdMsg{2, 5555, 0}));
+  player.SendTunnel(SeatVideoIdMsg::kCode, Encode(SeatVideoIdMsg{1, 5555, 2}));
+  player.SendTunnel(SeatVideoIdMsg::kCode, Encode(SeatVideoIdMsg{1, 0, 0}));
+  watcher.SendTunnel(SeatVideoIdMsg::kCode, Encode(SeatVideoIdMsg{1, 6666, 0}));
+  player.SendTunnel(SeatVideoIdMsg::kCode, Encode(SeatVideoIdMsg{1, 5555, 0}));
+  f.Pump();
+  ASSERT_EQ(Of(watcher, 34).size(), 1u);
+  EXPECT_EQ(Of(watcher, 34)[0]->body, (Bytes{1, 0xB3, 0x15, 0, 0, 0}));
+  EXPECT_TRUE(Of(player, 34).empty()) << "the sender is not told its own id";
+  ScriptedClient& late = f.AddClient(1203, false);
+  f.Pump();
+  EXPECT_EQ(ids(late)[0], 5555u);
+
+  // The seat's id returns to the made-up one when its player leaves, and the
+  // next player at that seat is announced with it.
+  player.SendLeave();
+  f.Pump();
+  ScriptedClient& next = f.AddClient(1204, false);
+  f.Pump();
+  EXPECT_EQ(next.seat, 0);
+  EXPECT_EQ(ids(next)[0], 80001u);
+  EXPECT_EQ(Of(watcher, 34).back()->body, (Bytes{1, 0x81, 0x38, 0x01, 0, 0}));
+  for (ScriptedClient* c : {&watcher, &late, &next}) ExpectTranscriptInvariants(c->messages, c->seat);
 }
 
 TEST(Hub, DroppedSeatIsGivenUpAfterTheGraceTime) {

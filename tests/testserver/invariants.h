@@ -1,13 +1,18 @@
 // The rules' invariants of one finished round, checked from the engine's record
 // of it: every card played once, every trick won by its highest play, the
-// settlement consistent with who went out.
+// settlement consistent with who went out. And the invariants of what one
+// client receives: exact lengths, notices only for the plays they name, the
+// partner's cards only for a player who is out, the panels' totals, video ids.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <set>
 
+#include "game/rules/card_rules.h"
 #include "tools/testserver/engine.h"
 
 namespace ts::test {
@@ -85,6 +90,201 @@ inline void ExpectRoundInvariants(const RoundResult& r, PlayJudge& judge) {
     EXPECT_EQ(out, held[s].empty()) << "seat " << s;
   }
   EXPECT_EQ(sum, 0);
+}
+
+// The notice a play must bring, from what its cards are (the classifier with
+// no preferred type); 0 for none. A chain of bombs is measured on its own and
+// brings none: the client shows it from the play itself.
+inline u8 NoticeForPlay(const Cards& cards) {
+  CardRules rules;
+  CardArray a{};
+  std::copy(cards.begin(), cards.end(), a.begin());
+  PlayInfo info = rules.ClassifyPlay(a.data(), int(cards.size()), PlayType::Empty, nullptr);
+  switch (info.type) {
+    case PlayType::FourJokers: return NoticeMsg::kFourJokers;
+    case PlayType::EightOfAKind: return NoticeMsg::kEight;
+    case PlayType::SevenOfAKind: return NoticeMsg::kSeven;
+    case PlayType::BombChain: {
+      CardArray b{};
+      std::copy(cards.begin(), cards.end(), b.begin());
+      int bombs = 0, width = 0;
+      u8 top = 0;
+      rules.MeasureBombChain(b.data(), bombs, width, top);
+      EXPECT_GE(bombs, 2) << "a chain of bombs that does not measure as one";
+      EXPECT_GE(width, 4);
+      return 0;
+    }
+    default: return 0;
+  }
+}
+
+// What one client received (`own`: its seat, -1 for an onlooker), message by
+// message; M has .code and .body. Works over any number of rounds.
+template <class M>
+void ExpectTranscriptInvariants(const std::vector<M>& messages, int own) {
+  u32 stakeMode = 0;
+  std::array<i64, kSeats> totals{};
+  bool scoresSeen = false;
+  bool scoresOwed = false;                       // a deal or a settlement not yet followed by the totals
+  bool shownStale = false;                       // the shown partner played since it was shown
+  std::array<int, kSeats> counts{};
+  std::array<bool, kSeats> out{};
+  std::optional<std::array<u32, kSeats>> videoIds;
+  int banker = -1, partner = -1, lastPlaySeat = -1;
+  u8 partnerCard = 0;
+  Cards ownDealt;
+  u8 pendingNotice = 0;                          // the notice the last play still owes
+  int pendingSeat = -1;
+  int shownSeat = -1;                            // the partner whose cards were last shown
+  Cards shownHand;                               // those cards, less what it played since
+  bool jiefengPending = false;
+  int jiefengSeat = -1;
+  auto settleNotice = [&](const char* where) {
+    EXPECT_EQ(pendingNotice, 0) << "the notice of a special play of seat " << pendingSeat << " is missing before " << where;
+    pendingNotice = 0;
+  };
+  for (size_t i = 0; i < messages.size(); ++i) {
+    const u16 code = messages[i].code;
+    const Bytes& b = messages[i].body;
+    ASSERT_EQ(int(b.size()), ExpectedLength(code) > 0 ? ExpectedLength(code) : int(b.size()))
+        << "message " << i << " code " << code;
+    if (jiefengPending) {
+      EXPECT_EQ(code, NewTrickMsg::kCode) << "a partner's lead notice not followed by the new trick";
+      if (code == NewTrickMsg::kCode) EXPECT_EQ(b[0], jiefengSeat + 1) << "the notice names another leader";
+      jiefengPending = false;
+    }
+    switch (code) {
+      case TableSettings::kCode: stakeMode = get_u32(b.data(), 0); break;
+      case RoundStartMsg::kCode:
+        EXPECT_FALSE(scoresOwed) << "a settlement without the totals on the panels";
+        scoresOwed = true;
+        shownStale = false;
+        banker = b[9] - 1; partner = -1; lastPlaySeat = -1; out.fill(false); ownDealt.clear();
+        shownSeat = -1; shownHand.clear();
+        break;
+      case SeatCardsMsg::kCode:
+        if (b[0] == SeatCardsMsg::kSet && b[1] == own && ownDealt.empty()) ownDealt.assign(b.begin() + 3, b.begin() + 3 + b[2]);
+        break;
+      case PartnerCardMsg::kCode:
+        if (b[0] == 1) partnerCard = b[1];
+        if (b[0] == 2) partner = b[2];
+        break;
+      case BankerMsg::kCode: banker = b[1] - 1; break;
+      case FullStateMsg::kCode:
+        // A returning client: the state as it stands.
+        banker = b[4] - 1;
+        lastPlaySeat = b[7] >= 1 && b[7] <= 4 ? b[7] - 1 : -1;
+        if (b[8] >= 1 && b[8] <= 4) partner = b[8] - 1;
+        partnerCard = b[10];
+        break;
+      case PlayMsg::kCode: {
+        settleNotice("the next play");
+        if (b[1] == 0) break;
+        Cards cards(b.begin() + 7, b.begin() + 7 + b[1]);
+        lastPlaySeat = b[0];
+        pendingNotice = NoticeForPlay(cards);
+        pendingSeat = b[0];
+        // The partner shown to this player plays cards from the hand shown.
+        if (b[0] == shownSeat) {
+          EXPECT_TRUE(RemoveCards(shownHand, cards)) << "a play from outside the shown hand";
+          shownStale = true;
+        }
+        break;
+      }
+      case NoticeMsg::kCode: {
+        const u8 kind = b[0], seat = b[1];
+        ASSERT_LT(seat, kSeats);
+        if (kind == NoticeMsg::kJiefeng) {
+          // The winner of the trick is out and its partner leads.
+          EXPECT_GE(lastPlaySeat, 0);
+          if (lastPlaySeat >= 0) EXPECT_TRUE(out[lastPlaySeat]) << "a partner's lead while the winner is still in";
+          EXPECT_NE(seat, lastPlaySeat);
+          jiefengPending = true;
+          jiefengSeat = seat;
+          break;
+        }
+        ASSERT_TRUE(kind >= 1 && kind <= 3) << "notice kind " << int(kind) << " the table never sends";
+        EXPECT_EQ(kind, pendingNotice) << "notice " << int(kind) << " after a play that is not that";
+        EXPECT_EQ(seat, pendingSeat);
+        pendingNotice = 0;
+        break;
+      }
+      case NewTrickMsg::kCode: settleNotice("the new trick"); lastPlaySeat = -1; break;
+      case TurnMsg::kCode:
+        settleNotice("the next turn");
+        EXPECT_FALSE(scoresOwed) << "the deal without the totals on the panels";
+        if (shownSeat >= 0) EXPECT_FALSE(shownStale && !out[shownSeat]) << "the shown partner's cards are out of date";
+        break;
+      case SeatNumbersMsg::kCode:
+        if (b[0] == SeatNumbersMsg::kCounts) for (int s = 0; s < kSeats; ++s) counts[s] = b[2 + s];
+        if (b[0] == SeatNumbersMsg::kScores && !scoresSeen) {
+          // A client that came in later takes the totals as they stand.
+          for (int s = 0; s < kSeats; ++s) totals[s] = i32(get_u32(b.data(), 6 + 4 * s));
+          scoresSeen = true;
+        }
+        if (b[0] == SeatNumbersMsg::kScores) scoresOwed = false;
+        if (b[0] == SeatNumbersMsg::kScores)
+          for (int s = 0; s < kSeats; ++s)
+            EXPECT_EQ(i32(get_u32(b.data(), 6 + 4 * s)), i32(totals[s])) << "the panel's total of seat " << s;
+        break;
+      case FinishOrderMsg::kCode:
+        for (int s = 0; s < kSeats; ++s) out[s] = b[s] != 0;
+        break;
+      case ShowSeatCardsMsg::kCode: {
+        // Only a player who is out sees its partner's hand, and only once it
+        // knows who the partner is.
+        const int seat = b[0];
+        ASSERT_GE(own, 0) << "an onlooker was shown a seat's cards";
+        ASSERT_LT(seat, kSeats);
+        EXPECT_TRUE(out[own]) << "a player still in was shown seat " << seat;
+        EXPECT_FALSE(out[seat]);
+        EXPECT_NE(seat, own);
+        bool holdsCard = std::count(ownDealt.begin(), ownDealt.end(), partnerCard) > 0;
+        if (partner < 0) {
+          EXPECT_TRUE(holdsCard && own != banker) << "cards shown before the partner is known";
+          EXPECT_EQ(seat, banker);
+        } else {
+          bool ownSide = own == banker || own == partner;
+          bool seatSide = seat == banker || seat == partner;
+          EXPECT_EQ(ownSide, seatSide) << "seat " << seat << " is not the partner of seat " << own;
+        }
+        EXPECT_EQ(b[1], counts[seat]) << "shown cards and the seat's count differ";
+        Cards cards(b.begin() + 2, b.begin() + 2 + b[1]);
+        if (seat == shownSeat) {
+          Cards was = shownHand;
+          std::sort(was.begin(), was.end());
+          std::sort(cards.begin(), cards.end());
+          EXPECT_EQ(cards, was) << "the shown hand changed by more than the partner's plays";
+        }
+        shownSeat = seat;
+        shownHand = cards;
+        shownStale = false;
+        break;
+      }
+      case SeatVideoIdsMsg::kCode: {
+        std::array<u32, kSeats> ids;
+        for (int s = 0; s < kSeats; ++s) { ids[s] = get_u32(b.data(), 4 * s); EXPECT_NE(ids[s], 0u); }
+        if (videoIds) EXPECT_EQ(*videoIds, ids) << "the video ids changed without a message 34";
+        videoIds = ids;
+        break;
+      }
+      case SeatVideoIdMsg::kCode:
+        EXPECT_EQ(b[0], 1);
+        EXPECT_NE(get_u32(b.data(), 1), 0u);
+        ASSERT_LT(b[5], kSeats);
+        if (videoIds) (*videoIds)[b[5]] = get_u32(b.data(), 1);
+        break;
+      case SettlementMsg::kCode: {
+        settleNotice("the settlement");
+        SettlementMsg st;
+        ASSERT_TRUE(SettlementMsg::Read(b.data(), b.size(), st));
+        for (int s = 0; s < kSeats; ++s) totals[s] += stakeMode == 0 ? st.points[s] : st.silver[s];
+        scoresOwed = true;
+        break;
+      }
+      default: break;
+    }
+  }
 }
 
 }  // namespace ts::test

@@ -71,6 +71,7 @@ TEST(Socket, ScriptedClientPlaysHundredSeededRoundsToTheirSettlement) {
   client.roundsWanted = 100;
   ASSERT_TRUE(Exchange(server, fd, client, [&] { return client.settlements.size() == 100; }));
   EXPECT_TRUE(client.lengthFaults.empty()) << client.lengthFaults.front();
+  ExpectTranscriptInvariants(client.messages, 0);
   ASSERT_EQ(rounds.size(), 100u);
   for (size_t i = 0; i < rounds.size(); ++i) {
     ExpectRoundInvariants(rounds[i], *judge);

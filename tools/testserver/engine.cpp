@@ -66,6 +66,7 @@ void GameEngine::StartRound() {
   lastPlaySeat_ = -1; lastPlay_.clear(); lastType_ = kEmpty; passes_ = 0;
   for (int s = 0; s < kSeats; ++s) { currentTrick_[s].clear(); previousTrick_[s].clear(); }
   finish_.clear();
+  shown_.fill(-1);
 
   Deal();
   log_.Line("table: round %d, banker seat %d, partner card %d held by seat %d", rounds_, banker_,
@@ -84,6 +85,7 @@ void GameEngine::StartRound() {
     out_.ToAllBut(s, SeatCardsMsg::kCode, Encode(backs));
   }
   SendCounts();
+  SendScores();                                   // the round start cleared the number panels
   Broadcast(PartnerCardMsg::kCode, Encode(PartnerCardMsg{1, partnerCard_, 0}));
   SeatNumbersMsg pn; pn.kind = SeatNumbersMsg::kPartnerNumber; pn.partnerNumber = partnerNumber_;
   Broadcast(SeatNumbersMsg::kCode, Encode(pn));
@@ -98,8 +100,21 @@ void GameEngine::Deal() {
   for (int copy = 0; copy < 2; ++copy)
     for (u8 id = 1; id <= 54; ++id) pack.push_back(id);
   for (size_t i = pack.size() - 1; i > 0; --i) std::swap(pack[i], pack[rng_.Below(u32(i + 1))]);
+  std::array<Cards, kSeats> hands;
+  for (int s = 0; s < kSeats; ++s) hands[s].assign(pack.begin() + s * kHandSize, pack.begin() + (s + 1) * kHandSize);
+  if (config_.arrangeDeal) {
+    std::array<Cards, kSeats> arranged = hands;
+    config_.arrangeDeal(arranged);
+    Cards all, before = pack;
+    bool sizes = true;
+    for (const Cards& h : arranged) { sizes = sizes && h.size() == size_t(kHandSize); all.insert(all.end(), h.begin(), h.end()); }
+    std::sort(all.begin(), all.end());
+    std::sort(before.begin(), before.end());
+    if (sizes && all == before) hands = arranged;
+    else log_.Line("table: arranged deal ignored, it is not the two packs");
+  }
   for (int s = 0; s < kSeats; ++s) {
-    seats_[s].hand.assign(pack.begin() + s * kHandSize, pack.begin() + (s + 1) * kHandSize);
+    seats_[s].hand = hands[s];
     seats_[s].dealt = seats_[s].hand;
     result_.dealt[s] = seats_[s].hand;
   }
@@ -240,6 +255,7 @@ void GameEngine::AcceptPlay(int seat, const Cards& cards, i32 type, const std::a
     std::vector<int> winners;
     if (RoundDecided(winners)) { Settle(); return; }
   }
+  ShowPartnerCards(seat);
   BeginPlayTurn(NextActive(seat));
 }
 
@@ -315,6 +331,42 @@ bool GameEngine::RoundDecided(std::vector<int>& winners) const {
   return false;
 }
 
+int GameEngine::Teammate(int seat) const {
+  if (roarer_ >= 0 || partner_ < 0) return -1;
+  for (int s = 0; s < kSeats; ++s)
+    if (s != seat && SameSide(s, seat)) return s;
+  return -1;
+}
+
+ShowSeatCardsMsg GameEngine::ShownCards(int seat) const {
+  ShowSeatCardsMsg m;
+  int t = shown_[seat];
+  m.seat = u8(t);
+  m.count = u8(seats_[t].hand.size());
+  m.cards = ToRow(seats_[t].hand);
+  return m;
+}
+
+void GameEngine::ShowPartnerCards(int played) {
+  for (int s = 0; s < kSeats; ++s) {
+    if (!seats_[s].out) continue;
+    int t = Teammate(s);
+    if (t < 0 || seats_[t].out) continue;
+    // Before the reveal only the partner knows the sides; showing the banker
+    // its partner's cards would tell it who the partner is.
+    if (s != partner_ && !partnerRevealed_) continue;
+    if (shown_[s] == t && played != t) continue;
+    shown_[s] = t;
+    out_.ToSeat(s, ShowSeatCardsMsg::kCode, Encode(ShownCards(s)));
+  }
+}
+
+void GameEngine::SendScores() {
+  SeatNumbersMsg sn; sn.kind = SeatNumbersMsg::kScores;
+  for (int s = 0; s < kSeats; ++s) sn.scores[s] = u32(totals_[s]);
+  Broadcast(SeatNumbersMsg::kCode, Encode(sn));
+}
+
 void GameEngine::SendCounts() {
   SeatNumbersMsg sn; sn.kind = SeatNumbersMsg::kCounts;
   for (int s = 0; s < kSeats; ++s) sn.counts[s] = u8(seats_[s].hand.size());
@@ -350,6 +402,7 @@ void GameEngine::Settle() {
     totals_[s] += i32(value);
   }
   Broadcast(SettlementMsg::kCode, Encode(st));
+  SendScores();
   Broadcast(kRoomRunning, Encode(FlagRecord{0}));
   log_.Line("table: round %d settled, winners%s%s%s%s", rounds_, st.won[0] ? " 0" : "", st.won[1] ? " 1" : "",
             st.won[2] ? " 2" : "", st.won[3] ? " 3" : "");
@@ -435,7 +488,9 @@ CardRow GameEngine::TrickRow(int seat, bool previous) const {
 std::vector<std::pair<u16, Bytes>> GameEngine::RestoreMessages(int seat) const {
   std::vector<std::pair<u16, Bytes>> m;
   m.push_back({TableSettings::kCode, Encode(settings_)});
-  if (phase_ == Phase::kIdle) return m;
+  SeatNumbersMsg scores; scores.kind = SeatNumbersMsg::kScores;
+  for (int s = 0; s < kSeats; ++s) scores.scores[s] = u32(totals_[s]);
+  if (phase_ == Phase::kIdle) { m.push_back({SeatNumbersMsg::kCode, Encode(scores)}); return m; }
   RoundStartMsg rs; rs.points = config_.points; rs.silver = config_.silver; rs.bankerPlus1 = u8(banker_ + 1);
   m.push_back({RoundStartMsg::kCode, Encode(rs)});
   for (int s = 0; s < kSeats; ++s) {
@@ -447,6 +502,7 @@ std::vector<std::pair<u16, Bytes>> GameEngine::RestoreMessages(int seat) const {
   SeatNumbersMsg sn; sn.kind = SeatNumbersMsg::kCounts;
   for (int s = 0; s < kSeats; ++s) sn.counts[s] = u8(seats_[s].hand.size());
   m.push_back({SeatNumbersMsg::kCode, Encode(sn)});
+  m.push_back({SeatNumbersMsg::kCode, Encode(scores)});
   m.push_back({PartnerCardMsg::kCode, Encode(PartnerCardMsg{1, partnerCard_, 0})});
 
   FullStateMsg fs;
@@ -470,6 +526,14 @@ std::vector<std::pair<u16, Bytes>> GameEngine::RestoreMessages(int seat) const {
     fs.previousTrick[s] = TrickRow(s, true); fs.currentTrick[s] = TrickRow(s, false);
   }
   m.push_back({FullStateMsg::kCode, Encode(fs)});
+  // The full state has no finishing order: the first and second out follow.
+  if (!finish_.empty()) {
+    FinishOrderMsg fo;
+    for (size_t i = 0; i < finish_.size(); ++i) fo.order[finish_[i]] = u8(i + 1);
+    m.push_back({FinishOrderMsg::kCode, Encode(fo)});
+  }
+  if (seat >= 0 && seat < kSeats && shown_[seat] >= 0 && !seats_[shown_[seat]].out)
+    m.push_back({ShowSeatCardsMsg::kCode, Encode(ShownCards(seat))});
   u32 secs = fs.secondsLeft;
   m.push_back({TurnMsg::kCode, Encode(TurnMsg{u8(turn_ + 1), secs, fs.phase})});
   return m;

@@ -12,6 +12,15 @@
 //     wins when that is the roarer, and the stake is three times for the roarer.
 // When the winner of a trick is out, its partner leads the next trick.
 //
+// Beside the plays the table tells the seats:
+//   - the notices of the special bombs (four jokers, eight and seven of a kind)
+//     right after such a play, and the notice of a partner taking over the lead;
+//   - each seat's running total on its number panel (after the deal and after
+//     every settlement; two's complement on the wire, so a loss is negative);
+//   - to a player who is out, its partner's cards in a small-card row, again
+//     after every play of the partner, once the player knows who the partner
+//     is (the partner itself always, the others once the partner is revealed).
+//
 // The engine is plain logic: it is driven by calls (the seats' messages, Tick)
 // and speaks through TableOutput. Seats marked automatic (bots, trustee play,
 // disconnected players) act by themselves after the think delay; a human who
@@ -51,6 +60,9 @@ struct EngineConfig {
   u32 points = 10, silver = 0;    // stakes of a round
   u8 startSeconds = 60;
   int firstBanker = -1;           // -1: drawn from the seed
+  // Test hook: rearranges the shuffled hands before the partner card is chosen.
+  // A result that is not 27 cards a seat of the same two packs is ignored.
+  std::function<void(std::array<Cards, 4>& hands)> arrangeDeal;
 };
 
 enum class Phase { kIdle, kRoar, kPlay };
@@ -93,8 +105,10 @@ class GameEngine {
   std::uint64_t NextDueMs() const;                 // next Tick that matters; UINT64_MAX none
 
   // Messages that bring a joining or returning client up to date (in order):
-  // settings, round start, the hands (real for `seat`, backs otherwise; seat -1
-  // for an onlooker), counts, partner card, full state and the turn.
+  // settings, the panels' totals, round start, the hands (real for `seat`,
+  // backs otherwise; seat -1 for an onlooker), counts, totals, partner card,
+  // full state, the finishing order so far, the partner's cards shown to a
+  // player who is out, and the turn.
   std::vector<std::pair<u16, Bytes>> RestoreMessages(int seat) const;
 
   // Called after every settlement.
@@ -105,6 +119,7 @@ class GameEngine {
   int turn() const { return turn_; }
   int banker() const { return banker_; }
   int roundsPlayed() const { return rounds_; }
+  i32 total(int seat) const { return totals_[seat]; }
   const Cards& hand(int seat) const { return seats_[seat].hand; }
   bool trustee(int seat) const { return seats_[seat].trustee; }
   const TableSettings& settings() const { return settings_; }
@@ -133,6 +148,10 @@ class GameEngine {
   bool SameSide(int a, int b) const;
   bool RoundDecided(std::vector<int>& winners) const;
   void SendCounts();
+  void SendScores();                               // running totals on the number panels
+  void ShowPartnerCards(int played);               // the partner's hand to a player who is out
+  int Teammate(int seat) const;                    // the other seat of its side; -1 in a roar round
+  ShowSeatCardsMsg ShownCards(int seat) const;     // what ShowPartnerCards sends to `seat`
   void Broadcast(u16 code, const Bytes& b) { out_.ToAll(code, b); }
   CardRow TrickRow(int seat, bool previous) const;
 
@@ -159,6 +178,7 @@ class GameEngine {
   std::array<Cards, kSeats> currentTrick_, previousTrick_;
   std::vector<int> finish_;
   std::array<i32, kSeats> lastResults_{}, totals_{};
+  std::array<int, kSeats> shown_{-1, -1, -1, -1};  // whose cards each seat is shown; -1 none
   std::uint64_t turnStartedMs_ = 0, turnDeadlineMs_ = 0, autoDueMs_ = 0;
   u32 turnSeconds_ = 0;
   bool inRunAutomatic_ = false;

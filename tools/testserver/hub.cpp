@@ -71,6 +71,7 @@ Bytes TunnelBody(u16 code, const Bytes& message) {
 Hub::Hub(const ServerConfig& config, PlayJudge& judge, Clock& clock, Log& log)
     : config_(config), clock_(clock), log_(log) {
   config_.bots = std::clamp(config_.bots, 0, kSeats - 1);
+  for (int s = 0; s < kSeats; ++s) videoIds_[s] = DefaultVideoId(s);
   engine_ = std::make_unique<GameEngine>(config_.engine, judge, clock, *this, log);
   engine_->SetRoundOverHandler([this](const RoundResult& r) {
     roundOver_ = true;
@@ -230,7 +231,8 @@ void Hub::OnPacket(Conn& c, u16 code, Bytes& body) {
         KeyRecord key;
         u16 n = config_.keyLength == 16 || config_.keyLength == 24 ? config_.keyLength : 32;
         key.length = u8(n);
-        FillKey(key.key, n);
+        if (config_.keySource) config_.keySource(key.key, n);
+        else FillKey(key.key, n);
         // The key goes out under the old key; every later packet in both
         // directions uses the new one.
         SendRecord(c, kLobbyKey, 33, [&](ByteStream& w) { WriteKeyRecord(w, key); });

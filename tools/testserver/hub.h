@@ -57,6 +57,12 @@ struct ServerConfig {
   // Life.
   bool stopWhenEmpty = true;             // Finished() once the last client has left
   u32 reconnectSeconds = 60;             // how long a dropped player's seat is kept
+  // Video: the seats' video user ids (messages 35 and 34) until a client
+  // reports its own; made up, stable and non-zero: base + seat.
+  u32 videoIdBase = 80001;
+  // Test hook: fills the session key instead of the kernel's randomness, so
+  // that a fuzz run can be repeated byte for byte. Empty: getrandom.
+  std::function<void(u8* key, size_t n)> keySource;
 };
 
 // What one client sent, for tests of the client: lobby codes in order, the
@@ -161,6 +167,7 @@ class Hub : public TableOutput {
   void ToRoom(u16 code, const Bytes& body, int exceptConn = -1);
   int UserAtSeat(int seat) const;
   std::string SeatName(int seat) const;
+  u32 DefaultVideoId(int seat) const;
 
   ServerConfig config_;
   Clock& clock_;
@@ -170,6 +177,7 @@ class Hub : public TableOutput {
   std::map<int, ClientTrace> traces_;
   std::vector<User> users_;
   std::array<SeeRequest, kSeats> see_{};
+  std::array<u32, kSeats> videoIds_{};             // by seat; see ServerConfig::videoIdBase
   int nextId_ = 1;
   bool everEntered_ = false;
   bool roundOver_ = false;

@@ -31,6 +31,7 @@ const char kUsage[] =
     "  --time-limit S        stop after S seconds (default: none)\n"
     "  --reconnect-seconds S keep a dropped player's seat S seconds (default 60)\n"
     "  --stay                keep running after the last client has left\n"
+    "  --video-id-base N     made-up video user ids N + seat (default 80001)\n"
     "  --stake-mode M --points P --silver S   stakes of a round (default 0, 10, 0)\n"
     "  --name TEXT           the players' name\n"
     "  --start-seconds S     seconds the client waits for start before it leaves (default 60)\n"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     else if (a == "--think-ms") cfg.engine.thinkMs = ts::u32(number(0, 60000));
     else if (a == "--time-limit") timeLimit = number(0, 86400 * 7);
     else if (a == "--reconnect-seconds") cfg.reconnectSeconds = ts::u32(number(0, 86400));
+    else if (a == "--video-id-base") cfg.videoIdBase = ts::u32(number(1, 4000000000LL));
     else if (a == "--stay") cfg.stopWhenEmpty = false;
     else if (a == "--stake-mode") cfg.engine.stakeMode = ts::u32(number(0, 2));
     else if (a == "--points") cfg.engine.points = ts::u32(number(1, 1000000));

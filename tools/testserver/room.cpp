@@ -20,6 +20,8 @@ int Hub::UserAtSeat(int seat) const {
   return -1;
 }
 
+u32 Hub::DefaultVideoId(int seat) const { return config_.videoIdBase + u32(seat); }
+
 std::string Hub::SeatName(int seat) const {
   int u = UserAtSeat(seat);
   return u < 0 ? std::string() : users_[u].name;
@@ -108,6 +110,8 @@ void Hub::EnterRoom(Conn& c, u32 idHigh, u32 idLow, u32 value) {
   if (u.seat >= 0) engine_->SetBot(u.seat, false);
   SendRoomScript(c);
   ToRoom(PlayerRecord::kCode, Encode(RecordOf(users_[c.user], PlayerRecord::kEnter, false)), c.id);
+  if (u.seat >= 0)
+    ToRoom(SeatVideoIdMsg::kCode, Encode(SeatVideoIdMsg{1, videoIds_[u.seat], u8(u.seat)}), c.id);
 }
 
 void Hub::SendRoomScript(Conn& c) {
@@ -134,6 +138,8 @@ void Hub::SendRoomScript(Conn& c) {
     RoomTextRecord r; r.kind = 1; r.text = line;
     SendTunnel(c, RoomTextRecord::kCode, r.Encode());
   }
+  SeatVideoIdsMsg video; video.ids = videoIds_;
+  SendTunnel(c, SeatVideoIdsMsg::kCode, Encode(video));
   for (auto& [code, body] : engine_->RestoreMessages(me.seat)) SendTunnel(c, code, body);
   for (const std::string& line : config_.textLines) {
     TextRecord r;
@@ -174,6 +180,7 @@ void Hub::RemoveUser(int index, int leavingConn) {
   if (u.seat >= 0) {
     engine_->SetConnected(u.seat, false);
     if (see_[u.seat].conn >= 0) see_[u.seat] = SeeRequest{};
+    videoIds_[u.seat] = DefaultVideoId(u.seat);
   }
 }
 
@@ -277,8 +284,15 @@ void Hub::OnEmote(Conn& c, User& u, const u8* data, size_t len) {
 
 void Hub::OnVideoId(Conn& c, User& u, const u8* data, size_t len) {
   SeatVideoIdMsg m;
-  if (!SeatVideoIdMsg::Read(data, len, m) || u.seat < 0 || m.seat != u.seat) return;
-  if (m.kind == 1) ToRoom(SeatVideoIdMsg::kCode, Encode(SeatVideoIdMsg{1, m.videoId, u8(u.seat)}), c.id);
+  if (!SeatVideoIdMsg::Read(data, len, m) || u.seat < 0 || m.seat != u.seat) {
+    log_.Line("conn %d: video id refused", c.id);
+    return;
+  }
+  // Kind 1 follows the client's video login and names its id; the camera
+  // kinds 2 and 3 are the client's own business.
+  if (m.kind != 1 || m.videoId == 0) return;
+  videoIds_[u.seat] = m.videoId;
+  ToRoom(SeatVideoIdMsg::kCode, Encode(SeatVideoIdMsg{1, m.videoId, u8(u.seat)}), c.id);
 }
 
 void Hub::OnSeeCards(Conn& c, User& u, const u8* data, size_t len) {
