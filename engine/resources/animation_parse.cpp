@@ -179,7 +179,7 @@ AnimationResource* ParseAnimationScript(XmlReader* x, const char* name, const vo
 
 AnimationResource* ParseAnimationBinary(const char* name, const void* data, uint32_t size) {
   if (!name) name = "";
-  if (!data || size == 0) {
+  if (!data || size < 4) {
     res::Log(0, "加载动画 %s 时动画数据异常!", name);
     return nullptr;
   }
