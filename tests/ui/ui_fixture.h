@@ -146,8 +146,10 @@ class UiTest : public ::testing::Test {
     Painter* p = root->GetPainter();
     p->MarkAllDirty();
     p->BeginScene(0);
+    p->SetClearColour(0xFF000000);
     root->Render();
     p->EndScene(false);
+    p->SetClearColour(0);
     return p->BackBuffer()->BackBuffer();
   }
   static int Look(GUI* c) { return c->Anim() ? c->Anim()->current : -1; }
