@@ -17,7 +17,8 @@ namespace {
 // Copies name into a 64-byte field, with the name space "PUBLIC" when it has
 // no point. False when the full name does not fit.
 bool CopyFullName(char (&field)[kAnimNameField], const char* name, size_t length) {
-  std::string full(name, length);
+  // The field is read as a zero-terminated string: a zero byte ends the name.
+  std::string full(name, strnlen(name, length));
   if (full.find('.') == std::string::npos) full = "PUBLIC." + full;
   if (full.size() >= kAnimNameField) return false;
   std::memcpy(field, full.c_str(), full.size() + 1);
@@ -216,8 +217,9 @@ AnimationResource* ParseAnimationBinary(const char* name, const void* data, uint
               r.I32(&f->offsetX) && r.I32(&f->offsetY) && r.I32(&f->method) && r.I32(&f->sleep) &&
               r.Name(&effect, &l3);
     if (ok) {
-      std::memcpy(f->keyword, keyword, l1);
-      f->keyword[l1] = 0;
+      size_t k = strnlen(keyword, l1);
+      std::memcpy(f->keyword, keyword, k);
+      f->keyword[k] = 0;
       ok = CopyFullName(f->texture, texture, l2) && (l3 == 0 || CopyFullName(f->effect, effect, l3));
     }
     if (!ok) {

@@ -192,6 +192,16 @@ TEST(AnimationPacked, HostileDataIsRefusedWithinItsBounds) {
   LogCapture log;
   EXPECT_EQ(Packed(PackAnimation(1, 1, false, f)), nullptr);
   EXPECT_TRUE(log.Has("动画数据异常"));
+  // A zero byte ends a name, also before a point further on.
+  std::vector<AnimFrame> z = {MakeAnimFrame("x", 0, 0, 1, 1)};
+  std::vector<uint8_t> zb = PackAnimation(1, 1, false, z);
+  const uint8_t named[] = {'a', 0, '.', 'b'};
+  zb.erase(zb.begin() + 44, zb.begin() + 45);          // the one-byte texture name "x"
+  zb.insert(zb.begin() + 44, named, named + 4);
+  Poke(zb, 40, 4);
+  auto zf = Packed(zb);
+  ASSERT_TRUE(zf);
+  EXPECT_STREQ(zf->FrameAt(0)->texture, "PUBLIC.a");
   // The leading u32 of a record is not used.
   std::vector<uint8_t> b = good;
   Poke(b, 32, 0xFFFFFFFF);
