@@ -71,7 +71,11 @@ XmlNode* XmlReader::ParseMemory(const void* data, uint32_t size, uint32_t encodi
   if (!encoding_of(encoding, &enc)) return nullptr;
   doc_->clear();
   if (!data || !size) return nullptr;
+  // TinyXML steps over a whole multi-byte character at once, so a lead byte
+  // at the very end would take it past the terminator: a few more zero bytes
+  // keep every such step inside the buffer.
   std::string text(static_cast<const char*>(data), size);
+  text.append(4, '\0');
   doc_->doc.Parse(text.c_str(), nullptr, enc);
   if (doc_->doc.Error()) return nullptr;
   return Root();
