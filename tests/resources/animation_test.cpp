@@ -106,6 +106,9 @@ TEST(AnimationScript, FailuresAreLoggedAndGiveNull) {
       {R"(<animation><aniframe texture="t"/><aniframe bounds="1,1,1,1"/></animation>)",
        "创建动画 PUBLIC.a 的第 1 帧时获取纹理失败!"},
       {"<animation><aniframe", "动画解析器加载 resname=PUBLIC.a 失败![memory err]"},
+      // A lead byte last: the parser's step over the character must stay in the buffer.
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><animation><aniframe texture=\"\xD2",
+       "动画解析器加载 resname=PUBLIC.a 失败![memory err]"},
       {R"(<animation><aniframe texture=")" + longName + R"("/></animation>)", "加载动画 PUBLIC.a 时动画脚本异常!"},
       {R"(<animation><aniframe texture="t" effect=")" + longName + R"("/></animation>)",
        "加载动画 PUBLIC.a 时动画脚本异常!"},
