@@ -1,5 +1,6 @@
 #include "engine/engine_module.h"
 
+#include "engine/resources/file_loader.h"
 #include "platform/plat.h"
 
 #include <cstring>
@@ -43,7 +44,7 @@ void* GetModuleInstance() { return &M(); }
 const char* GetModuleDirectory() { return M().moduleDir; }
 const char* GetWorkDirectory() { return M().workDir; }
 
-void SetWorkDirectory(const char* path) {
+static void SetWorkDirectoryRecord(const char* path) {
   EngineModule& m = M();
   if (!path) {
     std::strcpy(m.workDir, m.moduleDir);
@@ -63,6 +64,12 @@ void SetWorkDirectory(const char* path) {
   if (p.back() != '/') p += '/';
   if (p.size() >= sizeof m.workDir) return;
   CopyBounded(m.workDir, sizeof m.workDir, p);
+}
+
+void SetWorkDirectory(const char* path) {
+  SetWorkDirectoryRecord(path);
+  // The file loader resolves and confines names against the same folder.
+  if (*M().workDir) GetFileLoader().SetWorkDirectory(M().workDir);
 }
 
 const char* ResolvePath(const char* path, const char* baseDirectory, char* out) {

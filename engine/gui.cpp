@@ -178,33 +178,24 @@ void GUI::RemoveAllChildren(bool del) {
 
 GUI* GUI::Detach(bool del) { return p_.parent ? p_.parent->RemoveChild(this, del) : this; }
 
-bool GUI::BringToTop() {
-  GUI* parent = p_.parent;
+// Moves this control to one end of its parent's drawing order.
+static bool Restack(GUI* self, bool top) {
+  GUI* parent = self->GetParent();
   if (!parent) return false;
-  auto& kids = parent->p_.children;
-  auto it = std::find(kids.begin(), kids.end(), this);
+  auto& kids = parent->Props().children;
+  auto it = std::find(kids.begin(), kids.end(), self);
   if (it != kids.end()) {
     kids.erase(it);
-    kids.push_back(this);
-    parent->p_.childListChanges += 2;
-    Invalidate(nullptr, nullptr, true);
+    if (top) kids.push_back(self);
+    else kids.push_front(self);
+    parent->Props().childListChanges += 2;
+    self->Invalidate(nullptr, nullptr, true);
   }
   return true;
 }
 
-bool GUI::SendToBottom() {
-  GUI* parent = p_.parent;
-  if (!parent) return false;
-  auto& kids = parent->p_.children;
-  auto it = std::find(kids.begin(), kids.end(), this);
-  if (it != kids.end()) {
-    kids.erase(it);
-    kids.push_front(this);
-    parent->p_.childListChanges += 2;
-    Invalidate(nullptr, nullptr, true);
-  }
-  return true;
-}
+bool GUI::BringToTop() { return Restack(this, true); }
+bool GUI::SendToBottom() { return Restack(this, false); }
 
 GUI* GUI::ChildAt(uint32_t index) const { return index < p_.children.size() ? p_.children[index] : nullptr; }
 

@@ -54,7 +54,7 @@ plat::LRESULT SocketWindowProc(plat::HWND w, plat::UINT msg, plat::WPARAM wp, pl
 
 AsyncSocket* CreateSocket() {
   SocketMap& m = socketMap();
-  if (m.live == 0 || !m.window) {
+  if (m.live == 0 || !m.window || !plat::IsWindow(m.window)) {
     plat::RegisterClass(kWindowClass, &SocketWindowProc, 0);  // exists already: fine
     m.window = plat::CreateWindowEx(0, kWindowClass, kWindowClass, plat::WS_POPUP | plat::WS_CHILD, 0, 0, 0, 0,
                                     plat::HWND_MESSAGE, nullptr);

@@ -39,6 +39,9 @@ struct State {
   HWND capture = nullptr;
   HCURSOR cursor = 1;
   int lastError = 0;
+  ~State() {
+    for (WindowRec* w : windows) delete w;
+  }
 };
 
 State& S() {

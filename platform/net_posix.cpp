@@ -137,6 +137,10 @@ SOCKET SocketCreate() {
   if (s < 0) return FailErrno();
   int one = 1;
   setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  // Give up an unanswered connect after about 15 s (three SYN retries) rather
+  // than after the kernel default of about two minutes.
+  int synRetries = 3;
+  setsockopt(s, IPPROTO_TCP, TCP_SYNCNT, &synRetries, sizeof synRetries);
   State& st = state();
   std::lock_guard<std::mutex> guard(st.lock);
   st.tags[s] = st.nextTag++;

@@ -5,6 +5,7 @@
 #include <immintrin.h>
 
 #include "engine/graphics/blend_simd.h"
+#include "engine/graphics/blend_sse2_traits.h"
 
 namespace blend {
 namespace {
@@ -13,6 +14,7 @@ namespace {
 // same order, so the eight pixels come out where they went in.
 struct Avx2 {
   using T = __m256i;
+  using Half = simd::Sse2;                 // the last four to seven pixels of a row
   static constexpr int kPixels = 8;
   static T load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
   static void store(uint32_t* p, T v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }

@@ -4,12 +4,14 @@
 // and an alpha is below 2^16, so 16-bit lanes hold it exactly, and
 // s*A + d*(255-A) <= 255*255. A group whose pixels are all transparent is
 // skipped, a group all opaque at full alpha is stored as it is; the tail of
-// a row goes to the scalar kernels.
+// a row is finished pixel by pixel with the scalar rules.
 #pragma once
 
 #include "engine/graphics/blend.h"
+#include "engine/graphics/blend_pixel.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace blend {
 namespace simd {
@@ -31,62 +33,98 @@ inline typename V::T Greyed(typename V::T s) {
   return V::or_(g, V::and_(s, V::set1_32(0xFF000000u)));
 }
 
-// Mode 0 over n pixels; D is the draw alpha, rgb the tint colour (Src::Tint).
-template <typename V, Src kind>
-inline void Mode0(uint32_t* dst, const uint32_t* src, int n, uint32_t D, uint32_t rgb) {
+// (c * A + d * (255 - A)) >> 8 for B, G and R of each pixel, alpha from d.
+// Blue and red sit in the two 16-bit halves of a pixel once masked, green and
+// alpha once shifted down by 8, so four multiplies cover eight channels each
+// without unpacking.
+template <typename V>
+__attribute__((always_inline)) inline typename V::T MixGroup(typename V::T c, typename V::T d, typename V::T A) {
   using T = typename V::T;
+  const T rbMask = V::set1_32(0x00FF00FFu);
+  const T gMask = V::set1_32(0x0000FF00u);
+  const T alphaMask = V::set1_32(0xFF000000u);
+  const T k255w = V::set1_16(255);
+  T a16 = V::or_(A, V::slli32(A, 16));
+  T ia16 = V::sub16(k255w, a16);
+  T rb = V::add16(V::mullo16(V::and_(c, rbMask), a16), V::mullo16(V::and_(d, rbMask), ia16));
+  T ga = V::add16(V::mullo16(V::srli16(c, 8), a16), V::mullo16(V::srli16(d, 8), ia16));
+  return V::or_(V::or_(V::srli16(rb, 8), V::and_(ga, gMask)), V::and_(d, alphaMask));
+}
+
+// Mode 0 over n pixels; D is the draw alpha (255 when fullD), rgb the tint
+// colour (Src::Tint).
+template <typename V, Src kind, bool fullD>
+__attribute__((always_inline)) inline void Mode0(uint32_t* dst, const uint32_t* src, int n, uint32_t D, uint32_t rgb) {
+  using T = typename V::T;
+  constexpr int P = V::kPixels;
   const T zero = V::zero();
   const T vD = V::set1_32(D);
   const T one = V::set1_32(1);
   const T k255 = V::set1_32(255);
-  const T k255w = V::set1_16(255);
   const T alphaMask = V::set1_32(0xFF000000u);
-  const T colourMask = V::set1_32(0x00FFFFFFu);
   const T tint = V::set1_32(rgb);
+  auto colour = [&](T s) {
+    return kind == Src::Plain ? s : kind == Src::Tint ? V::or_(V::and_(s, alphaMask), tint) : Greyed<V>(s);
+  };
   int i = 0;
-  for (; i + V::kPixels <= n; i += V::kPixels) {
+  while (i + P <= n) {
     T s = V::load(src + i);
     T sa = V::srli32(s, 24);
-    T none = V::cmpeq32(sa, zero);
-    if (V::all(none)) continue;
-    T A = D == 255 ? sa : V::srli32(V::mullo16(V::add32(sa, one), vD), 8);
-    T full = V::cmpeq32(A, k255);
-    T c = kind == Src::Plain ? s
-        : kind == Src::Tint  ? V::or_(V::and_(s, alphaMask), tint)
-                             : Greyed<V>(s);
-    if (V::all(full)) {
-      V::store(dst + i, c);
-      continue;
+    T A, full;
+    if (fullD) {
+      A = sa;
+      full = V::cmpeq32(A, k255);
+      if (V::all(full)) {
+        // An opaque run: copied two groups a step while it lasts.
+        V::store(dst + i, colour(s));
+        i += P;
+        while (i + 2 * P <= n) {
+          T s0 = V::load(src + i), s1 = V::load(src + i + P);
+          if (!V::all(V::cmpeq32(V::and_(V::and_(s0, s1), alphaMask), alphaMask))) break;
+          V::store(dst + i, colour(s0));
+          V::store(dst + i + P, colour(s1));
+          i += 2 * P;
+        }
+        continue;
+      }
+      if (V::all(V::cmpeq32(sa, zero))) { i += P; continue; }
+    } else {
+      if (V::all(V::cmpeq32(sa, zero))) { i += P; continue; }
+      A = V::srli32(V::mullo16(V::add32(sa, one), vD), 8);
+      full = zero;                                      // A < 255 whenever D < 255
     }
+    T c = colour(s);
     T d = V::load(dst + i);
-    T a16 = V::or_(A, V::slli32(A, 16));
-    T aLo = V::unpacklo32(a16, a16), aHi = V::unpackhi32(a16, a16);
-    T iaLo = V::sub16(k255w, aLo), iaHi = V::sub16(k255w, aHi);
-    T rLo = V::srli16(V::add16(V::mullo16(V::unpacklo8(c, zero), aLo), V::mullo16(V::unpacklo8(d, zero), iaLo)), 8);
-    T rHi = V::srli16(V::add16(V::mullo16(V::unpackhi8(c, zero), aHi), V::mullo16(V::unpackhi8(d, zero), iaHi)), 8);
-    T mixed = V::or_(V::and_(V::packus16(rLo, rHi), colourMask), V::and_(d, alphaMask));
+    T mixed = MixGroup<V>(c, d, A);
     T skip = V::cmpeq32(A, zero);                       // transparent, or effective alpha 0
     T out = V::or_(V::and_(skip, d), V::andnot(skip, mixed));
-    out = V::or_(V::and_(full, c), V::andnot(full, out));
+    if (fullD) out = V::or_(V::and_(full, c), V::andnot(full, out));
     V::store(dst + i, out);
+    i += P;
   }
-  if (i < n) {
-    const Kernels& k = ScalarKernels();
-    if (kind == Src::Plain) k.alpha(dst + i, src + i, n - i, D);
-    else if (kind == Src::Tint) k.tint(dst + i, src + i, n - i, (D << 24) | rgb);
-    else k.grey(dst + i, src + i, n - i, D);
+  if constexpr (!std::is_void_v<typename V::Half>) {
+    if (n - i >= V::Half::kPixels) {
+      Mode0<typename V::Half, kind, fullD>(dst + i, src + i, n - i, D, rgb);
+      return;
+    }
+  }
+  for (; i < n; ++i) {
+    if (kind == Src::Plain) pixel::Alpha(dst + i, src[i], D);
+    else if (kind == Src::Tint) pixel::Tint(dst + i, src[i], D, rgb);
+    else pixel::Grey(dst + i, src[i], D);
   }
 }
 
 // Modes 1 and 2 over n pixels: d +/- (c * A) >> 8 per channel, saturating;
 // the alpha byte gets nothing added or taken.
 template <typename V, bool add, bool tinted>
-inline void AddSub(uint32_t* dst, const uint32_t* src, int n, uint32_t D, uint32_t rgb) {
+__attribute__((always_inline)) inline void AddSub(uint32_t* dst, const uint32_t* src, int n, uint32_t D, uint32_t rgb) {
   using T = typename V::T;
   const T zero = V::zero();
   const T vD = V::set1_32(D);
   const T one = V::set1_32(1);
-  const T colourMask = V::set1_32(0x00FFFFFFu);
+  const T rbMask = V::set1_32(0x00FF00FFu);
+  const T gMask = V::set1_32(0x0000FF00u);
   const T tint = V::set1_32(rgb);
   int i = 0;
   for (; i + V::kPixels <= n; i += V::kPixels) {
@@ -96,35 +134,62 @@ inline void AddSub(uint32_t* dst, const uint32_t* src, int n, uint32_t D, uint32
     T A = V::srli32(V::mullo16(V::add32(sa, one), vD), 8);
     if (V::all(V::cmpeq32(A, zero))) continue;
     T c = tinted ? tint : s;
+    // (c * A) >> 8 per colour channel, the alpha byte 0 (see MixGroup).
     T a16 = V::or_(A, V::slli32(A, 16));
-    T aLo = V::unpacklo32(a16, a16), aHi = V::unpackhi32(a16, a16);
-    T pLo = V::srli16(V::mullo16(V::unpacklo8(c, zero), aLo), 8);
-    T pHi = V::srli16(V::mullo16(V::unpackhi8(c, zero), aHi), 8);
-    T part = V::and_(V::packus16(pLo, pHi), colourMask);
+    T rb = V::srli16(V::mullo16(V::and_(c, rbMask), a16), 8);
+    T g = V::and_(V::mullo16(V::srli16(c, 8), a16), gMask);
+    T part = V::or_(rb, g);
     T d = V::load(dst + i);
     V::store(dst + i, add ? V::addsu8(d, part) : V::subsu8(d, part));
   }
-  if (i < n) {
-    const Kernels& k = ScalarKernels();
-    if (tinted) (add ? k.tintAdd : k.tintSubtract)(dst + i, src + i, n - i, (D << 24) | rgb);
-    else (add ? k.add : k.subtract)(dst + i, src + i, n - i, D);
+  if constexpr (!std::is_void_v<typename V::Half>) {
+    if (n - i >= V::Half::kPixels) {
+      AddSub<typename V::Half, add, tinted>(dst + i, src + i, n - i, D, rgb);
+      return;
+    }
+  }
+  for (; i < n; ++i) {
+    if (tinted) (add ? pixel::TintAdd : pixel::TintSubtract)(dst + i, src[i], D, rgb);
+    else (add ? pixel::Add : pixel::Subtract)(dst + i, src[i], D);
   }
 }
 
+// The rectangle forms: one call per blit, the constants set up once.
 template <typename V>
 struct Table {
-  static void Alpha(uint32_t* d, const uint32_t* s, int n, uint32_t D) { Mode0<V, Src::Plain>(d, s, n, D, 0); }
-  static void Grey(uint32_t* d, const uint32_t* s, int n, uint32_t D) { Mode0<V, Src::Grey>(d, s, n, D, 0); }
-  static void Tint(uint32_t* d, const uint32_t* s, int n, uint32_t C) {
-    Mode0<V, Src::Tint>(d, s, n, C >> 24, C & 0x00FFFFFFu);
+  template <Src kind, bool fullD>
+  static void M0(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h, uint32_t D, uint32_t rgb) {
+    for (int r = 0; r < h; ++r, d += dp, s += sp) Mode0<V, kind, fullD>(d, s, w, fullD ? 255 : D, rgb);
   }
-  static void Add(uint32_t* d, const uint32_t* s, int n, uint32_t D) { AddSub<V, true, false>(d, s, n, D, 0); }
-  static void Sub(uint32_t* d, const uint32_t* s, int n, uint32_t D) { AddSub<V, false, false>(d, s, n, D, 0); }
-  static void TintAdd(uint32_t* d, const uint32_t* s, int n, uint32_t C) {
-    AddSub<V, true, true>(d, s, n, C >> 24, C & 0x00FFFFFFu);
+  template <Src kind>
+  static void M0Any(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h, uint32_t D, uint32_t rgb) {
+    if (D == 255) M0<kind, true>(d, dp, s, sp, w, h, 255, rgb);   // the common case
+    else M0<kind, false>(d, dp, s, sp, w, h, D, rgb);
   }
-  static void TintSub(uint32_t* d, const uint32_t* s, int n, uint32_t C) {
-    AddSub<V, false, true>(d, s, n, C >> 24, C & 0x00FFFFFFu);
+  template <bool add, bool tinted>
+  static void AS(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h, uint32_t D, uint32_t rgb) {
+    for (int r = 0; r < h; ++r, d += dp, s += sp) AddSub<V, add, tinted>(d, s, w, D, rgb);
+  }
+  static void Alpha(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h, uint32_t D) {
+    M0Any<Src::Plain>(d, dp, s, sp, w, h, D, 0);
+  }
+  static void Grey(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h, uint32_t D) {
+    M0Any<Src::Grey>(d, dp, s, sp, w, h, D, 0);
+  }
+  static void Tint(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h, uint32_t C) {
+    M0Any<Src::Tint>(d, dp, s, sp, w, h, C >> 24, C & 0x00FFFFFFu);
+  }
+  static void Add(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h, uint32_t D) {
+    AS<true, false>(d, dp, s, sp, w, h, D, 0);
+  }
+  static void Sub(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h, uint32_t D) {
+    AS<false, false>(d, dp, s, sp, w, h, D, 0);
+  }
+  static void TintAdd(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h, uint32_t C) {
+    AS<true, true>(d, dp, s, sp, w, h, C >> 24, C & 0x00FFFFFFu);
+  }
+  static void TintSub(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h, uint32_t C) {
+    AS<false, true>(d, dp, s, sp, w, h, C >> 24, C & 0x00FFFFFFu);
   }
   static constexpr Kernels kKernels = {Alpha, Add, Sub, Grey, Tint, TintAdd, TintSub};
 };

@@ -62,10 +62,8 @@ bool SaveTextureFile(const Texture* tex, FILE* out, uint8_t compression) {
   const size_t pitch_bytes = size_t(TexturePitchFor(w)) * 4;
   // The rows in the file's layout; padding comes from the texture when its rows match.
   std::vector<uint8_t> rows(pitch_bytes * h, 0);
-  for (uint32_t y = 0; y < h; ++y) {
-    size_t n = std::min<size_t>(pitch_bytes, tex->PitchBytes());
-    std::memcpy(rows.data() + y * pitch_bytes, tex->Row(y), n);
-  }
+  const size_t n = tex->Pitch() == TexturePitchFor(w) ? pitch_bytes : size_t(w) * 4;
+  for (uint32_t y = 0; y < h; ++y) std::memcpy(rows.data() + y * pitch_bytes, tex->Row(y), n);
   std::vector<uint8_t> packed;
   const uint8_t* payload = rows.data();
   size_t payload_size = rows.size();

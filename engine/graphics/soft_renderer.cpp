@@ -37,6 +37,12 @@ plat::RECT RectOf(int32_t x, int32_t y, int64_t w, int64_t h) {
   return {x, y, int32_t(r), int32_t(b)};
 }
 
+constexpr plat::RECT kEverywhere{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+
+// Rows of the back buffer drawn at a time: a band small enough to stay in the
+// cache while every command is drawn into it.
+constexpr size_t kBandBytes = 192 * 1024;
+
 // Record lists grow in whole blocks (1024 records, 10240 text bytes).
 template <typename V>
 void ReserveBlocks(V& v, size_t extra, size_t block) {
@@ -135,8 +141,9 @@ bool SoftRenderer::CommandClip(const plat::RECT* arg, plat::RECT* out) const {
   return true;
 }
 
-bool SoftRenderer::Queue(DrawKind kind, const plat::RECT& clip, const DrawParam* params, uint32_t paramCount,
-                         const SpriteDesc* sprite, const char* text, HXFONT font, uint32_t value) {
+bool SoftRenderer::Queue(DrawKind kind, const plat::RECT& clip, const plat::RECT& bounds, const DrawParam* params,
+                         uint32_t paramCount, const SpriteDesc* sprite, const char* text, HXFONT font,
+                         uint32_t value) {
   size_t textLen = text ? std::strlen(text) + 1 : 0;
   if (params_.size() + paramCount > UINT32_MAX || textBytes_.size() + textLen > UINT32_MAX) return false;
   try {
@@ -158,6 +165,7 @@ bool SoftRenderer::Queue(DrawKind kind, const plat::RECT& clip, const DrawParam*
   cmd.paramCount = paramCount;
   cmd.clip = clip;
   cmd.value = value;
+  cmd.bounds = bounds;
   if (sprite) {
     cmd.value = uint32_t(sprites_.size());
     cmd.valueSize = sizeof(SpriteDesc);
@@ -183,7 +191,8 @@ bool SoftRenderer::QueueSprite(const plat::RECT* clip, int32_t x, int32_t y, int
   if (!backBuffer_->Intersects(x, y, tiled ? areaW : sprite->w, tiled ? areaH : sprite->h)) return false;
   uint32_t effTint = ((((tint >> 24) + 1) * sprite->alpha) >> 8) << 24 | (tint & 0x00FFFFFFu);
   DrawParam p[2] = {{x, y, effTint}, {areaW, areaH, tint}};
-  return Queue(DRAW_SPRITE, c, p, 2, sprite, nullptr, 0, 0);
+  plat::RECT bounds = RectOf(x, y, tiled ? areaW : sprite->w, tiled ? areaH : sprite->h);
+  return Queue(DRAW_SPRITE, c, bounds, p, 2, sprite, nullptr, 0, 0);
 }
 
 bool SoftRenderer::QueueText(const plat::RECT* clip, int32_t x, int32_t y, int32_t, int32_t, uint32_t colour,
@@ -194,7 +203,7 @@ bool SoftRenderer::QueueText(const plat::RECT* clip, int32_t x, int32_t y, int32
   plat::SIZE size = MeasureText(font, text);
   if (size.cx < 1 || size.cy < 1 || !backBuffer_->Intersects(x, y, size.cx, size.cy)) return false;
   DrawParam p[2] = {{x, y, colour}, {size.cx, size.cy, colour}};
-  return Queue(DRAW_TEXT, c, p, 2, nullptr, text, font, 0);
+  return Queue(DRAW_TEXT, c, RectOf(x, y, size.cx, size.cy), p, 2, nullptr, text, font, 0);
 }
 
 bool SoftRenderer::QueueFill(const plat::RECT* clip, int32_t x, int32_t y, int32_t w, int32_t h,
@@ -203,7 +212,7 @@ bool SoftRenderer::QueueFill(const plat::RECT* clip, int32_t x, int32_t y, int32
   if (!CommandClip(clip, &c)) return true;
   if (!backBuffer_ || !backBuffer_->Intersects(x, y, w, h)) return false;
   DrawParam p[2] = {{x, y, colour}, {w, h, colour}};
-  return Queue(DRAW_FILL, c, p, 2, nullptr, nullptr, 0, 0);
+  return Queue(DRAW_FILL, c, RectOf(x, y, w, h), p, 2, nullptr, nullptr, 0, 0);
 }
 
 bool SoftRenderer::QueueRect(const plat::RECT* clip, int32_t x, int32_t y, int32_t w, int32_t h,
@@ -212,7 +221,9 @@ bool SoftRenderer::QueueRect(const plat::RECT* clip, int32_t x, int32_t y, int32
   if (!CommandClip(clip, &c)) return true;
   if (!backBuffer_) return false;
   DrawParam p[2] = {{x, y, colour}, {w, h, colour}};
-  return Queue(DRAW_OUTLINE, c, p, 2, nullptr, nullptr, 0, 0);
+  // A side of 0 or less reaches the buffer's edge once clipped: bounds unknown.
+  plat::RECT bounds = w > 0 && h > 0 ? RectOf(x, y, w, h) : kEverywhere;
+  return Queue(DRAW_OUTLINE, c, bounds, p, 2, nullptr, nullptr, 0, 0);
 }
 
 bool SoftRenderer::QueueLine(const plat::RECT* clip, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
@@ -221,7 +232,9 @@ bool SoftRenderer::QueueLine(const plat::RECT* clip, int32_t x1, int32_t y1, int
   if (!CommandClip(clip, &c)) return true;
   if (!backBuffer_) return false;
   DrawParam p[2] = {{x1, y1, colour}, {x2, y2, colour}};
-  return Queue(DRAW_LINE, c, p, 2, nullptr, nullptr, 0, 0);
+  plat::RECT bounds{std::min(x1, x2), std::min(y1, y2), int32_t(std::min<int64_t>(int64_t(std::max(x1, x2)) + 1, INT32_MAX)),
+                    int32_t(std::min<int64_t>(int64_t(std::max(y1, y2)) + 1, INT32_MAX))};
+  return Queue(DRAW_LINE, c, bounds, p, 2, nullptr, nullptr, 0, 0);
 }
 
 bool SoftRenderer::QueueShow(const plat::RECT* clip, int32_t x, int32_t y, int32_t, int32_t, uint32_t extra,
@@ -230,7 +243,7 @@ bool SoftRenderer::QueueShow(const plat::RECT* clip, int32_t x, int32_t y, int32
   if (!CommandClip(clip, &c)) return true;
   if (!backBuffer_) return false;
   DrawParam p[1] = {{x, y, extra}};
-  return Queue(DRAW_SHOW, c, p, 1, nullptr, nullptr, 0, show);
+  return Queue(DRAW_SHOW, c, kEverywhere, p, 1, nullptr, nullptr, 0, show);
 }
 
 bool SoftRenderer::DrawInto(SoftRenderer* target, int32_t x, int32_t y) {
@@ -318,8 +331,28 @@ void SoftRenderer::Flush() {
     clear_ = 0;
   }
   if (RectEmpty(dirty_) || commands_.empty()) return;
+  // Each pixel gets the same commands in the same order whichever band it is
+  // in, so drawing band by band gives the same picture. A show draws itself
+  // unclipped and so cannot be split: with one in the queue, one pass.
+  bool split = !std::any_of(commands_.begin(), commands_.end(),
+                            [](const DrawCommand& c) { return c.kind == DRAW_SHOW; });
+  int32_t rows = int32_t(std::max<size_t>(16, kBandBytes / (size_t(dirty_.right - dirty_.left) * 4)));
+  if (!split || dirty_.bottom - dirty_.top <= rows) {
+    DrawCommands(dirty_);
+    return;
+  }
+  for (int32_t top = dirty_.top; top < dirty_.bottom; top += rows) {
+    plat::RECT band{dirty_.left, top, dirty_.right, std::min(dirty_.bottom, top + rows)};
+    DrawCommands(band);
+  }
+}
+
+void SoftRenderer::DrawCommands(const plat::RECT& area) {
   for (const DrawCommand& cmd : commands_) {
-    plat::RECT C = RectEmpty(cmd.clip) ? dirty_ : RectIntersect(cmd.clip, dirty_);
+    if (cmd.bounds.bottom <= area.top || cmd.bounds.top >= area.bottom || cmd.bounds.right <= area.left ||
+        cmd.bounds.left >= area.right)
+      continue;
+    plat::RECT C = RectEmpty(cmd.clip) ? area : RectIntersect(cmd.clip, area);
     if (RectEmpty(C)) continue;
     const DrawParam& p0 = params_[cmd.firstParam];
     switch (cmd.kind) {

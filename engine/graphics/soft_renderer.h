@@ -42,6 +42,7 @@ struct DrawCommand {
   plat::RECT clip;                         // empty = no clip
   uint32_t value = 0;                      // sprite index, text index, HSHOW, else 0
   uint32_t valueSize = 0;                  // 24 sprite, 16 text, else 0
+  plat::RECT bounds;                       // every pixel the command can touch lies inside
 };
 
 struct DrawParam {
@@ -106,8 +107,9 @@ class SoftRenderer : public DibSurface {
 
  private:
   bool CommandClip(const plat::RECT* arg, plat::RECT* out) const;
-  bool Queue(DrawKind kind, const plat::RECT& clip, const DrawParam* params, uint32_t paramCount,
-             const SpriteDesc* sprite, const char* text, HXFONT font, uint32_t value);
+  bool Queue(DrawKind kind, const plat::RECT& clip, const plat::RECT& bounds, const DrawParam* params,
+             uint32_t paramCount, const SpriteDesc* sprite, const char* text, HXFONT font, uint32_t value);
+  void DrawCommands(const plat::RECT& area);
   void DrawSprite(const DrawCommand& cmd, const plat::RECT& C);
   void DrawTextCommand(const DrawCommand& cmd, const plat::RECT& C);
 

@@ -2,6 +2,7 @@
 #include "engine/graphics/texture.h"
 
 #include "engine/graphics/blend.h"
+#include "engine/graphics/blend_pixel.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -55,11 +56,8 @@ bool ClipBlit(const Texture* dst, const Texture* src, int32_t x, int32_t y, int3
   return true;
 }
 
-using RowFn = void (*)(uint32_t*, const uint32_t*, int, uint32_t);
-
-void RunRows(Texture* dst, const Texture* src, const BlitArea& a, RowFn fn, uint32_t arg) {
-  for (int32_t r = 0; r < a.h; ++r)
-    fn(dst->Row(uint32_t(a.dy + r)) + a.dx, src->Row(uint32_t(a.sy + r)) + a.sx, a.w, arg);
+void RunRect(Texture* dst, const Texture* src, const BlitArea& a, blend::RectFn fn, uint32_t arg) {
+  fn(dst->Row(uint32_t(a.dy)) + a.dx, dst->Pitch(), src->Row(uint32_t(a.sy)) + a.sx, src->Pitch(), a.w, a.h, arg);
 }
 
 }  // namespace
@@ -80,9 +78,7 @@ bool ClipRect(int32_t W, int32_t H, int32_t& x, int32_t& y, int32_t& w, int32_t&
   return true;
 }
 
-void BlendPixel(uint32_t* pixel, uint32_t colour) {
-  blend::ScalarKernels().alpha(pixel, &colour, 1, 255);
-}
+void BlendPixel(uint32_t* pixel, uint32_t colour) { blend::pixel::Alpha(pixel, colour, 255); }
 
 // ---- construction -------------------------------------------------------------
 
@@ -210,7 +206,7 @@ bool Texture::DrawRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colo
 bool Texture::Blit(int32_t x, int32_t y, const Texture* src, int32_t sx, int32_t sy, int32_t w, int32_t h) {
   BlitArea a;
   if (!ClipBlit(this, src, x, y, sx, sy, w, h, &a)) return false;
-  RunRows(this, src, a, blend::Active().alpha, 255);
+  RunRect(this, src, a, blend::Active().alpha, 255);
   return true;
 }
 
@@ -218,7 +214,7 @@ bool Texture::BlendBlit(int32_t x, int32_t y, const Texture* src, int32_t sx, in
                         uint8_t D) {
   BlitArea a;
   if (!ClipBlit(this, src, x, y, sx, sy, w, h, &a)) return false;
-  if (D != 0) RunRows(this, src, a, blend::Active().alpha, D);
+  if (D != 0) RunRect(this, src, a, blend::Active().alpha, D);
   return true;
 }
 
@@ -226,7 +222,7 @@ bool Texture::AddBlit(int32_t x, int32_t y, const Texture* src, int32_t sx, int3
                       uint8_t D) {
   BlitArea a;
   if (!ClipBlit(this, src, x, y, sx, sy, w, h, &a)) return false;
-  if (D != 0) RunRows(this, src, a, blend::Active().add, D);
+  if (D != 0) RunRect(this, src, a, blend::Active().add, D);
   return true;
 }
 
@@ -234,7 +230,7 @@ bool Texture::SubtractBlit(int32_t x, int32_t y, const Texture* src, int32_t sx,
                            int32_t h, uint8_t D) {
   BlitArea a;
   if (!ClipBlit(this, src, x, y, sx, sy, w, h, &a)) return false;
-  if (D != 0) RunRows(this, src, a, blend::Active().subtract, D);
+  if (D != 0) RunRect(this, src, a, blend::Active().subtract, D);
   return true;
 }
 
@@ -242,7 +238,7 @@ bool Texture::GreyBlit(int32_t x, int32_t y, const Texture* src, int32_t sx, int
                        uint8_t D) {
   BlitArea a;
   if (!ClipBlit(this, src, x, y, sx, sy, w, h, &a)) return false;
-  if (D != 0) RunRows(this, src, a, blend::Active().grey, D);
+  if (D != 0) RunRect(this, src, a, blend::Active().grey, D);
   return true;
 }
 
@@ -250,7 +246,7 @@ bool Texture::TintBlit(int32_t x, int32_t y, const Texture* src, int32_t sx, int
                        uint32_t C) {
   BlitArea a;
   if (!ClipBlit(this, src, x, y, sx, sy, w, h, &a)) return false;
-  if (C >> 24) RunRows(this, src, a, blend::Active().tint, C);
+  if (C >> 24) RunRect(this, src, a, blend::Active().tint, C);
   return true;
 }
 
@@ -258,7 +254,7 @@ bool Texture::TintAddBlit(int32_t x, int32_t y, const Texture* src, int32_t sx, 
                           int32_t h, uint32_t C) {
   BlitArea a;
   if (!ClipBlit(this, src, x, y, sx, sy, w, h, &a)) return false;
-  if (C >> 24) RunRows(this, src, a, blend::Active().tintAdd, C);
+  if (C >> 24) RunRect(this, src, a, blend::Active().tintAdd, C);
   return true;
 }
 
@@ -266,7 +262,7 @@ bool Texture::TintSubtractBlit(int32_t x, int32_t y, const Texture* src, int32_t
                                int32_t h, uint32_t C) {
   BlitArea a;
   if (!ClipBlit(this, src, x, y, sx, sy, w, h, &a)) return false;
-  if (C >> 24) RunRows(this, src, a, blend::Active().tintSubtract, C);
+  if (C >> 24) RunRect(this, src, a, blend::Active().tintSubtract, C);
   return true;
 }
 
@@ -316,24 +312,65 @@ bool TiledBlit(Texture* dst, int32_t x, int32_t y, int32_t areaW, int32_t areaH,
   int64_t rowLo = std::max<int64_t>(0, -int64_t(sy)), rowHi = std::min<int64_t>(tileH, int64_t(src->Height()) - sy);
   if (colLo >= colHi || rowLo >= rowHi) return false;
 
-  // One pass per destination row; tiles do not overlap, so the order of the
-  // pixels does not change the result.
-  RowFn fn = blend::Active().alpha;
-  for (int64_t yy = R.top; yy < R.bottom; ++yy) {
-    int64_t ty = (yy - y) % tileH;
-    if (ty < rowLo || ty >= rowHi) continue;
-    const uint32_t* srow = src->Row(uint32_t(sy + ty)) + sx;
-    uint32_t* drow = dst->Row(uint32_t(yy));
-    int64_t xx = R.left;
-    int64_t tx = (xx - x) % tileW;
-    while (xx < R.right) {
-      int64_t lo = std::max(tx, colLo), hi = colHi;
-      int64_t start = xx + (lo - tx);
-      int64_t end = std::min<int64_t>(R.right, xx + (hi - tx));
-      if (lo < hi && start < end) fn(drow + start, srow + lo, int(end - start), alpha);
-      xx += tileW - tx;
-      tx = 0;
+  // Tiles do not overlap, so the result does not depend on the order of the
+  // pixels: the area is drawn in runs of rows that share tile rows, each run
+  // with one kernel call, from the source itself when the visible part lies
+  // within one tile column, else from a strip of the tile rows repeated
+  // across the whole width (columns outside the source are transparent and
+  // so draw nothing).
+  blend::RectFn fn = blend::Active().alpha;
+  const int64_t width = R.right - R.left;
+  const int64_t tx0 = (R.left - x) % tileW;
+  const uint32_t* base;                      // tile row rowLo, at the first drawn column
+  size_t pitch;
+  int64_t dx = R.left, w = width;
+  thread_local std::vector<uint32_t> strip;
+  if (tx0 + width <= tileW) {
+    int64_t lo = std::max(tx0, colLo), hi = std::min(tx0 + width, colHi);
+    if (lo >= hi) return false;
+    dx = R.left + (lo - tx0);
+    w = hi - lo;
+    base = src->Row(uint32_t(sy + rowLo)) + (sx + lo);
+    pitch = src->Pitch();
+  } else {
+    // One period of a tile row (tileW pixels from phase tx0), then that
+    // doubled until the width is covered.
+    const int64_t period = std::min<int64_t>(tileW, width);
+    auto expand = [&](int64_t ty, uint32_t* out) {
+      const uint32_t* srow = src->Row(uint32_t(sy + ty)) + sx;
+      for (int64_t c = 0; c < period; ++c) {
+        int64_t t = (tx0 + c) % tileW;
+        out[c] = t >= colLo && t < colHi ? srow[t] : 0;
+      }
+      for (int64_t done = period; done < width; done *= 2)
+        std::memcpy(out + done, out, size_t(std::min(done, width - done)) * 4);
+    };
+    size_t rows = size_t(rowHi - rowLo);
+    if (rows * size_t(width) > (size_t(1) << 20) || R.bottom - R.top < int64_t(rows)) {
+      // Too many tile rows to repeat at once, or more than the area shows:
+      // one destination row at a time.
+      strip.resize(size_t(width));
+      for (int64_t yy = R.top; yy < R.bottom; ++yy) {
+        int64_t ty = (yy - y) % tileH;
+        if (ty < rowLo || ty >= rowHi) continue;
+        expand(ty, strip.data());
+        fn(dst->Row(uint32_t(yy)) + dx, dst->Pitch(), strip.data(), size_t(width), int(w), 1, alpha);
+      }
+      return false;
     }
+    strip.resize(rows * size_t(width));
+    for (size_t r = 0; r < rows; ++r) expand(rowLo + int64_t(r), &strip[r * size_t(width)]);
+    base = strip.data();
+    pitch = size_t(width);
+  }
+  for (int64_t yy = R.top; yy < R.bottom;) {
+    int64_t ty = (yy - y) % tileH;
+    int64_t run = std::min(tileH - ty, R.bottom - yy);
+    int64_t lo = std::max(ty, rowLo), hi = std::min(ty + run, rowHi);
+    if (lo < hi)
+      fn(dst->Row(uint32_t(yy + (lo - ty))) + dx, dst->Pitch(), base + size_t(lo - rowLo) * pitch, pitch, int(w),
+         int(hi - lo), alpha);
+    yy += run;
   }
   return false;
 }

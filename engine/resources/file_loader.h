@@ -45,6 +45,8 @@ public:
   // ---- files --------------------------------------------------------------
   // The whole file in a malloc'd buffer (no terminator; free with
   // FreeFileBuffer), its size in *size; null on failure, with a log line.
+  // A full path is read from disk only, and only inside the work directory;
+  // a relative name is tried on disk, then (unless diskOnly) in the packs.
   void* LoadFile(const char* name, uint32_t* size, bool diskOnly);
   void* LoadFromPacks(const char* name, uint32_t* size);  // the pack search alone
 

@@ -1,5 +1,6 @@
-// The resource code's log line. Until the engine log is linked in, lines go to
-// a replaceable sink (stderr by default) so tests can read them.
+// The resource code's log line. The resource layer sits below the engine, so
+// its lines go to a sink the engine installs at start (its log); stderr when
+// none is set. Tests install their own to read the lines.
 #pragma once
 
 #include <functional>

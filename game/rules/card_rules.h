@@ -1,8 +1,11 @@
 // The card rules: card codes and their rank, classification of plays, joker
 // search, comparison of plays, hand grouping, the default lead and the hint
-// search. Pure computation on card arrays: no platform, no assets, no
-// allocation-visible state beyond the hand groups. Not thread-safe per object
-// (the hand groups are rebuilt per turn); separate objects are independent.
+// search. Pure computation on card arrays of 27 entries: no platform, no assets.
+// The only state is the hand groups, rebuilt each turn; one object per thread
+// (the table owns one, each bot of the test server another).
+//
+// Card data from the wire is checked with ValidateCards and PlayTypeFromWire
+// before it reaches the rules; the rules also clamp every count to the array.
 #pragma once
 
 #include <array>
@@ -157,10 +160,11 @@ class CardRules {
 
   // ---- comparison and the selection check ----
   static bool Beats(PlayInfo table, PlayInfo play);            // play beats table
-  // lastPlay may be null when leading; both arrays are sorted in place.
+  // lastPlay may be null when leading; both arrays are sorted in place. The table's
+  // play is read with the announced type as its preferred reading.
   bool CanPlay(CardId* lastPlay, CardId* selected, PlayType tableType, PlayType& outType,
                bool leading, JokerMap* outMap) const;
-  PlayInfo ReadTablePlay(CardId* lastPlay, PlayType tableType) const;  // {tableType, count, value}
+  PlayInfo ReadTablePlay(CardId* lastPlay, PlayType tableType) const;  // {announced type, count, value}
 
   // ---- hand groups and the default lead ----
   void BuildHandGroups(const CardId hand[kHandSize]);

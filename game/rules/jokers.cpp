@@ -111,71 +111,126 @@ JokerCandidate CardRules::ResolveJokersExhaustive(const CardId* cards, int n, in
   return chooser.Result();
 }
 
+namespace {
+
+// State of the sorted search: how often each run point is held so far, and how
+// far that is from a run of pairs and from a run of triples.
+struct RunState {
+  int held[12] = {};
+  unsigned mask = 0;                 // points held at all
+  unsigned short2 = 0;               // points held once
+  unsigned short3 = 0;               // points held once or twice
+  int need[2] = {0, 0};              // cards missing to make every held point 2 / 3
+  int over[2] = {0, 0};              // points held more than 2 / 3 times
+
+  void Add(int r) { Step(r, +1); }
+  void Remove(int r) { Step(r, -1); }
+  // Can `left` more cards still turn this into a run of groups of 2 (k 0) or 3 (k 1)?
+  bool Reachable(int k, int left) const { return over[k] == 0 && need[k] <= left; }
+  // The points (as bits) one more card may go to, so that `left` cards after it
+  // can still make a run of the sizes that fit.
+  unsigned NextPoints(int left, const bool fits[2]) const {
+    const unsigned empty = ~mask & 0xFFFu;
+    unsigned allowed = 0;
+    if (fits[0] && over[0] == 0) {
+      if (need[0] - 1 <= left) allowed |= short2;
+      if (need[0] + 1 <= left) allowed |= empty;
+    }
+    if (fits[1] && over[1] == 0) {
+      if (need[1] - 1 <= left) allowed |= short3;
+      if (need[1] + 2 <= left) allowed |= empty;
+    }
+    return allowed;
+  }
+  bool Contiguous() const {
+    unsigned m = mask >> __builtin_ctz(mask);
+    return (m & (m + 1)) == 0;
+  }
+  int Top() const { return 31 - __builtin_clz(mask); }
+
+ private:
+  // Cards a point held `a` times still misses to make a group of g.
+  static int Missing(int a, int g) { return a == 0 || a >= g ? 0 : g - a; }
+  void Step(int r, int delta) {
+    const int before = held[r], after = before + delta;
+    held[r] = after;
+    const unsigned bit = 1u << r;
+    mask = after == 0 ? mask & ~bit : mask | bit;
+    short2 = after == 1 ? short2 | bit : short2 & ~bit;
+    short3 = (after == 1 || after == 2) ? short3 | bit : short3 & ~bit;
+    for (int k = 0; k < 2; ++k) {
+      const int g = k + 2;
+      need[k] += Missing(after, g) - Missing(before, g);
+      over[k] += int(after > g) - int(before > g);
+    }
+  }
+};
+
+}  // namespace
+
 JokerCandidate CardRules::ResolveJokersSorted(const CardId* cards, int n, int jokers, const JokerMap& jokerCodes,
                                               PlayType preferred) {
   n = ClampCount(n);
   if (jokers < 1 || jokers > 4 || jokers > n) return {};
-  const bool pairsFit = n % 2 == 0 && n >= 4 && n <= 24;
-  const bool triplesFit = n % 3 == 0 && n >= 6 && n <= 27;
-  if (!pairsFit && !triplesFit) return {};
+  const bool fits[2] = {n % 2 == 0 && n >= 4 && n <= 24, n % 3 == 0 && n >= 6 && n <= 27};
+  if (!fits[0] && !fits[1]) return {};
 
   CardId base[kHandSize];
   MakeBase(cards, n, base);
   // What stays of the base once the jokers' codes overwrite its last places.
-  int held[12] = {};
+  RunState state;
   CardId top[12] = {};
   for (int i = 0; i < n - jokers; ++i) {
     int r = rules_detail::RunIndex(base[i]);
     if (r < 0) return {};   // a card no run can hold: no assignment is a run
-    if (++held[r] > 3) return {};
+    state.Add(r);
     if (top[r] == 0 || SortKey(base[i]) > SortKey(top[r])) top[r] = base[i];
   }
 
-  // Assignable codes in ascending order, twos left out.
+  // Assignable codes in ascending order, twos left out; r of each code.
   static constexpr CardId kCodes[12] = {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+  static constexpr int kIndex[12] = {11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   int pick[4] = {0, 0, 0, 0};
   Chooser chooser{preferred};
-  for (;;) {
-    int h[12];
-    for (int r = 0; r < 12; ++r) h[r] = held[r];
-    for (int j = 0; j < jokers; ++j) ++h[rules_detail::RunIndex(kCodes[pick[j]])];
 
-    // Every point held 0 or exactly `size` times, the held points consecutive.
-    auto runOf = [&](int size) {
-      int lo = -1, hi = -1;
-      for (int r = 0; r < 12; ++r) {
-        if (h[r] == 0) continue;
-        if (h[r] != size || (hi >= 0 && r != hi + 1)) return -1;
-        if (lo < 0) lo = r;
-        hi = r;
-      }
-      return hi;
-    };
-    PlayType t = PlayType::Invalid;
-    int hi = pairsFit ? runOf(2) : -1;
-    if (hi >= 0) {
-      t = PlayType::PairRun;
-    } else if (triplesFit && (hi = runOf(3)) >= 0) {
-      t = PlayType::TripleRun;
+  auto leaf = [&] {
+    PlayType t;
+    if (!state.Contiguous()) return;
+    if (fits[0] && state.Reachable(0, 0)) t = PlayType::PairRun;
+    else if (fits[1] && state.Reachable(1, 0)) t = PlayType::TripleRun;
+    else return;
+    // The last card of the sorted play: the highest card of the top point.
+    const int hi = state.Top();
+    CardId key = top[hi];
+    for (int j = 0; j < jokers; ++j) {
+      CardId c = kCodes[pick[j]];
+      if (kIndex[pick[j]] == hi && (key == 0 || SortKey(c) > SortKey(key))) key = c;
     }
-    if (t != PlayType::Invalid) {
-      // The last card of the sorted play: the highest card of the top point.
-      CardId key = top[hi];
-      for (int j = 0; j < jokers; ++j) {
-        CardId c = kCodes[pick[j]];
-        if (rules_detail::RunIndex(c) == hi && (key == 0 || SortKey(c) > SortKey(key))) key = c;
-      }
-      JokerCandidate c;
-      for (int j = 0; j < jokers; ++j) c.map.pair[j] = {jokerCodes.pair[j].joker, kCodes[pick[j]]};
-      c.info = {t, uint32_t(n), PlayInfo::PackValue(key)};
-      chooser.Offer(c);
+    JokerCandidate c;
+    for (int j = 0; j < jokers; ++j) c.map.pair[j] = {jokerCodes.pair[j].joker, kCodes[pick[j]]};
+    c.info = {t, uint32_t(n), PlayInfo::PackValue(key)};
+    chooser.Offer(c);
+  };
+  // Non-decreasing assignments in lexicographic order; a branch from which no
+  // run can be reached any more is skipped, which leaves the order of the rest.
+  auto descend = [&](auto& self, int j, int from) -> void {
+    if (j == jokers) {
+      leaf();
+      return;
     }
-    // Next non-decreasing assignment in lexicographic order.
-    int j = jokers - 1;
-    while (j >= 0 && pick[j] == 11) --j;
-    if (j < 0) break;
-    ++pick[j];
-    for (int k = j + 1; k < jokers; ++k) pick[k] = pick[j];
-  }
+    // Allowed points in code order: the ace (run index 11) first, then three .. king.
+    const unsigned points = state.NextPoints(jokers - j - 1, fits);
+    unsigned codes = ((points >> 11) & 1u) | ((points & 0x7FFu) << 1);
+    codes &= ~((1u << from) - 1);
+    while (codes) {
+      const int i = __builtin_ctz(codes);
+      codes &= codes - 1;
+      state.Add(kIndex[i]);
+      pick[j] = i;
+      self(self, j + 1, i);
+      state.Remove(kIndex[i]);
+    }
+  };
+  if ((fits[0] && state.Reachable(0, jokers)) || (fits[1] && state.Reachable(1, jokers))) descend(descend, 0, 0);
   return chooser.Result();
 }

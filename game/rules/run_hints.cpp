@@ -87,6 +87,7 @@ void CardRules::MeasureBombChain(CardId lastPlay[kHandSize], int& bombs, int& wi
   bombs = 0;
   width = 0;
   top = 0;
+  if (!lastPlay) return;
   const int c = CountCards(lastPlay, kHandSize);
   if (c <= 7) return;
   // A chain holds no jokers, so a play with jokers is no chain: skip the joker

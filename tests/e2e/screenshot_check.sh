@@ -12,13 +12,6 @@ for tool in Xvfb xwininfo import convert; do
   command -v "$tool" >/dev/null || { echo "screenshot check: $tool is missing"; exit 1; }
 done
 
-# A free display number.
-DISP=""
-for n in $(seq 90 130); do
-  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then DISP=:$n; break; fi
-done
-[ -n "$DISP" ] || { echo "screenshot check: no free display"; exit 1; }
-
 WORK=$(mktemp -d)
 cleanup() {
   [ -n "${CLIENT_PID:-}" ] && kill -KILL "$CLIENT_PID" 2>/dev/null || true
@@ -27,8 +20,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$DISP" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number to the pipe, so
+# two checks running at once never share a display.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
 XVFB_PID=$!
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
+DISP=":$(head -n1 "$WORK/display" | tr -dc 0-9)"
+[ "$DISP" != ":" ] || { echo "screenshot check: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
 for _ in $(seq 50); do DISPLAY=$DISP xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 
 export DISPLAY=$DISP CARD_PLATFORM=sdl CARD_LOG_DIR=$WORK CARD_NO_MESSAGE_BOXES=1

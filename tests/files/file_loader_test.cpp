@@ -1,4 +1,5 @@
 #include "engine/resources/file_loader.h"
+#include "engine/resources/pack_writer.h"
 #include "engine/resources/res_log.h"
 #include "tests/files/test_support.h"
 
@@ -248,4 +249,33 @@ TEST(MainPackPassword, IsASettingWithTheDefault) {
   EXPECT_STREQ(MainPackPassword(), "other");
   SetMainPackPassword(nullptr);
   EXPECT_STREQ(MainPackPassword(), "wz1987");
+}
+
+TEST(PackWriter, WritesPacksTheLoaderAndInfoZipRead) {
+  Fixture f;
+  std::string big(20000, 'x');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 31 % 251);
+  auto fill = [&](PackWriter& w) {
+    return w.Add("Data\\Emote.xml", "<emote/>", 8) && w.Add("img/big.bin", big.data(), big.size(), false) &&
+           w.Add("empty.txt", nullptr, 0);
+  };
+  PackWriter w(MainPackPassword());
+  ASSERT_TRUE(fill(w));
+  ASSERT_TRUE(w.WriteFile(f.dir.file("resource.dat").c_str()));
+  ASSERT_TRUE(f.fl.OpenPack("resource.dat", MainPackPassword()));
+  EXPECT_EQ(load_text(f.fl, "data/emote.xml"), "<emote/>");
+  EXPECT_EQ(load_text(f.fl, "IMG\\BIG.BIN"), big);
+  EXPECT_EQ(load_text(f.fl, "empty.txt"), "");
+
+  // The same entries give the same bytes.
+  PackWriter a("pw"), b("pw");
+  ASSERT_TRUE(fill(a));
+  ASSERT_TRUE(fill(b));
+  EXPECT_EQ(a.Finish(), b.Finish());
+
+  // Info-ZIP's unzip reads it too, password and all (when it is installed).
+  if (run("command -v unzip") != 0) return;
+  ASSERT_EQ(run("cd " + f.dir.path() + " && unzip -q -P wz1987 -d out resource.dat"), 0);
+  EXPECT_EQ(read_file(f.dir.file("out/Data/Emote.xml")), to_bytes("<emote/>"));
+  EXPECT_EQ(read_file(f.dir.file("out/img/big.bin")), to_bytes(big));
 }

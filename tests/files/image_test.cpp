@@ -1,5 +1,7 @@
 #include "engine/graphics/handles.h"
 #include "engine/graphics/image_codecs.h"
+#include "engine/resources/file_loader.h"
+#include "engine/resources/pack_writer.h"
 #include "tests/files/image_fixtures.h"
 #include "tests/files/test_support.h"
 
@@ -294,7 +296,31 @@ TEST(LoadTexture, PicksTheReaderBySignature) {
     expect_pixels(GetTexture(h), 5, 3, test_pixel, false, c.what);
     FreeTexture(h);
   }
-  EXPECT_NE(LoadTexture(make_jpeg(4, 4, 3, test_pixel).data(), uint32_t(make_jpeg(4, 4, 3, test_pixel).size())), 0u);
+  Bytes jpeg = make_jpeg(4, 4, 3, test_pixel);
+  HTEXTURE j = LoadTexture(jpeg.data(), uint32_t(jpeg.size()));
+  EXPECT_NE(j, 0u);
+  FreeTexture(j);
   Bytes unknown = {'G', 'I', 'F', '8', '9', 'a', 0, 0};
   EXPECT_EQ(LoadTexture(unknown.data(), uint32_t(unknown.size())), 0u);
+}
+
+TEST(LoadTexture, ByNameFromAPackThroughTheFileLoader) {
+  InitHandlePools();
+  TempDir dir;
+  PackWriter w(MainPackPassword());
+  ASSERT_TRUE(w.Add("img/card.png", make_png({5, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8}, test_pixel)));
+  ASSERT_TRUE(w.WriteFile(dir.file("resource.dat").c_str()));
+  FileLoader& loader = GetFileLoader();
+  const std::string old_dir = loader.WorkDirectory();
+  loader.SetWorkDirectory(dir.path());
+  InstallGraphicsFileLoader();
+  ASSERT_TRUE(OpenPack("resource.dat", MainPackPassword()));
+  HTEXTURE h = LoadTexture("IMG\\Card.png", 0);
+  EXPECT_NE(h, 0u);
+  if (h) expect_pixels(GetTexture(h), 5, 3, test_pixel, false, "from pack");
+  FreeTexture(h);
+  EXPECT_EQ(LoadTexture("img\\missing.png", 0), 0u);
+  CloseAllPacks();
+  SetGraphicsFileLoader(nullptr);
+  loader.SetWorkDirectory(old_dir);
 }

@@ -149,3 +149,6 @@ Bytes make_zip(const std::vector<ZipEntry>& entries) {
 }
 
 }  // namespace files_test
+
+// fontconfig keeps its configuration for the life of the process; that is no leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

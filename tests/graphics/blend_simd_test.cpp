@@ -11,9 +11,9 @@ namespace {
 using blend::Kernels;
 using blend::Level;
 
-using RowFn = void (*)(uint32_t*, const uint32_t*, int, uint32_t);
+using blend::RectFn;
 
-struct Named { const char* name; RowFn Kernels::*fn; bool tint; };
+struct Named { const char* name; RectFn Kernels::*fn; bool tint; };
 const Named kKernels[] = {
     {"alpha", &Kernels::alpha, false},     {"add", &Kernels::add, false},
     {"subtract", &Kernels::subtract, false}, {"grey", &Kernels::grey, false},
@@ -39,7 +39,7 @@ std::vector<Level> VectorLevels() {
   return levels;
 }
 
-TEST(BlendKernels, VectorLevelsMatchTheScalarRulesOnRandomRows) {
+TEST(BlendKernels, VectorLevelsMatchTheScalarRulesOnRandomRectangles) {
   std::mt19937 rng(20261219);
   const Kernels& ref = blend::ScalarKernels();
   const uint32_t fixedD[] = {0, 1, 2, 127, 128, 129, 254, 255};
@@ -47,18 +47,20 @@ TEST(BlendKernels, VectorLevelsMatchTheScalarRulesOnRandomRows) {
     const Kernels& k = blend::KernelsFor(level);
     for (const Named& kn : kKernels) {
       for (int trial = 0; trial < 1500; ++trial) {
-        int n = int(rng() % 70);
+        int w = int(rng() % 70), h = int(rng() % 4) + 1;
         int offset = int(rng() % 8);                       // unaligned starts
+        size_t sp = size_t(w + int(rng() % 5)), dp = size_t(w + int(rng() % 9));
         int runMode = int(rng() % 5);                      // 4 = mixed pixel kinds
-        std::vector<uint32_t> src(size_t(n + 8)), a(size_t(n + 8)), b;
+        std::vector<uint32_t> src(sp * size_t(h) + 8), a(dp * size_t(h) + 8), b;
         for (auto& p : src) p = SpritePixel(rng, runMode == 4 ? int(rng() % 4) : runMode);
         for (auto& p : a) p = rng();
         b = a;
         uint32_t arg = trial < 16 ? fixedD[trial % 8] : rng() & 0xFF;
         if (kn.tint) arg = (arg << 24) | (rng() & 0x00FFFFFFu);
-        (ref.*kn.fn)(a.data() + offset, src.data() + offset, n, arg);
-        (k.*kn.fn)(b.data() + offset, src.data() + offset, n, arg);
-        ASSERT_EQ(a, b) << "level " << int(level) << " kernel " << kn.name << " n " << n << " arg " << std::hex << arg;
+        (ref.*kn.fn)(a.data() + offset, dp, src.data() + offset, sp, w, h, arg);
+        (k.*kn.fn)(b.data() + offset, dp, src.data() + offset, sp, w, h, arg);
+        ASSERT_EQ(a, b) << "level " << int(level) << " kernel " << kn.name << " " << w << "x" << h << " arg "
+                        << std::hex << arg;
       }
     }
   }
@@ -76,8 +78,8 @@ TEST(BlendKernels, ExhaustiveAlphaAndDrawAlphaForOnePixelPair) {
         for (uint32_t sa = 0; sa < 256; ++sa) src[sa] = (sa << 24) | 0x00F08010u;
         b = a;
         uint32_t arg = kn.tint ? (D << 24) | 0x00305070u : D;
-        (ref.*kn.fn)(a.data(), src.data(), 256, arg);
-        (k.*kn.fn)(b.data(), src.data(), 256, arg);
+        (ref.*kn.fn)(a.data(), 256, src.data(), 256, 256, 1, arg);
+        (k.*kn.fn)(b.data(), 256, src.data(), 256, 256, 1, arg);
         ASSERT_EQ(a, b) << "level " << int(level) << " kernel " << kn.name << " D " << D;
       }
     }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ namespace gfxtest {
 inline void EnsureEngine() {
   static bool started = [] {
     plat::Init("headless");
+    std::atexit([] { plat::Shutdown(); });   // window records are freed there
     InitHandlePools();
     return true;
   }();

@@ -360,3 +360,48 @@ TEST(SoftRenderer, ShowDrawsItselfIntoTheBackBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A wide frame is drawn in bands of rows; the picture must be the one the
+// commands give when drawn straight into a texture in queue order.
+TEST(SoftRenderer, WideFrameEqualsDirectDrawingInQueueOrder) {
+  gfxtest::EnsureEngine();
+  const int W = 1024, H = 200;
+  SoftRenderer r;
+  ASSERT_TRUE(r.Resize(W, H));
+  Texture ref(W, H, 0);
+  r.BackBuffer()->Fill(0);
+  auto spriteImg = gfxtest::Numbered(90, 90);
+  for (uint32_t y = 0; y < 90; ++y)
+    for (uint32_t x = 0; x < 90; ++x)
+      if ((x + y) % 7 == 0) spriteImg->Row(y)[x] &= 0x7FFFFFFFu;   // some translucent pixels
+  Tex sprite(std::move(spriteImg));
+  SpriteDesc s;
+  s.Set(sprite.h, 3, 5, 80, 80, 255);
+  SpriteDesc half = s;
+  half.alpha = 140;
+  for (int i = 0; i < 12; ++i) {
+    int x = i * 83 - 20, y = (i * 37) % 170 - 15;
+    r.QueueSprite(nullptr, x, y, 0, 0, 0, i % 3 ? &s : &half);
+    // Reference: the visible part with the matching source start.
+    int cx = std::max(0, x), cy = std::max(0, y);
+    if (i % 3) ref.Blit(cx, cy, GetTexture(sprite.h), 3 + cx - x, 5 + cy - y, 80 - (cx - x), 80 - (cy - y));
+    else ref.BlendBlit(cx, cy, GetTexture(sprite.h), 3 + cx - x, 5 + cy - y, 80 - (cx - x), 80 - (cy - y), 140);
+  }
+  r.QueueSprite(nullptr, 100, 20, 700, 170, 0, &half);
+  TiledBlit(&ref, 100, 20, 700, 170, GetTexture(sprite.h), 3, 5, 80, 80, 140, nullptr);
+  r.QueueRect(nullptr, 50, 10, 900, 180, 0x80FFFFFFu);
+  ref.DrawRect(50, 10, 900, 180, 0x80FFFFFFu);
+  r.QueueLine(nullptr, 0, 199, 1023, 0, 0x80FF00FFu);
+  ref.DrawLine(0, 199, 1023, 0, 0x80FF00FFu);
+  r.QueueFill(nullptr, 500, 60, 30, 100, 0x40102030u);
+  ref.FillRect(500, 60, 30, 100, 0x40102030u);
+  r.MarkDirty(nullptr);
+  r.Flush();
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      ASSERT_EQ(r.BackBuffer()->At(uint32_t(x), uint32_t(y)), ref.At(uint32_t(x), uint32_t(y))) << x << "," << y;
+}
+
+}  // namespace

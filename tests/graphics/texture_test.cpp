@@ -208,6 +208,17 @@ TEST(TiledBlit, UsesTheSourceRectangleAndTheAlpha) {
   EXPECT_EQ(d2.At(0, 0), 0xFF7F7F7Fu) << "alpha 0 draws nothing";
 }
 
+TEST(TiledBlit, AreaTooWideToRepeatAtOnceIsDrawnRowByRow) {
+  // 300 tile rows across 16384 columns are more than one repetition strip holds.
+  auto tile = Numbered(2, 300);
+  Texture dst(kMaxTextureSide, 3, 0xFF000000u);
+  TiledBlit(&dst, 0, 0, int32_t(kMaxTextureSide), 2, tile.get(), 0, 0, 2, 300, 255, nullptr);
+  for (uint32_t x = 0; x < kMaxTextureSide; x += 997)
+    for (uint32_t y = 0; y < 2; ++y) ASSERT_EQ(dst.At(x, y), tile->At(x % 2, y)) << x << "," << y;
+  EXPECT_EQ(dst.At(kMaxTextureSide - 1, 1), tile->At(1, 1));
+  EXPECT_EQ(dst.At(5, 2), 0xFF000000u);
+}
+
 std::vector<std::pair<int, int>> Marked(const Texture& t) {
   std::vector<std::pair<int, int>> out;
   for (uint32_t y = 0; y < t.Height(); ++y)

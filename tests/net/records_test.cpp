@@ -69,7 +69,7 @@ struct Case {
   std::function<void(const Decoded&)> check;
 };
 
-TEST(LobbyRecords, ReadersAcceptAndRefuseAsSpecified) {
+TEST(LobbyRecords, ReadersAcceptAndRefuseByFieldLimits) {
   const Bytes key16 = Fill(16, 0xAB);
   const Case cases[] = {
       {"empty key is read", kLobbyKey, {0}, 0, [](const Decoded& d) { EXPECT_EQ(d.key.length, 0); }},

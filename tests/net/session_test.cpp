@@ -219,6 +219,21 @@ TEST_F(SessionTest, LoginExchangeWithAKeyChangeMidStreamSilenceAndPeerClose) {
   EXPECT_EQ(codes, expectedCodes);
 }
 
+// The last packets before the server's close are delivered before the close.
+TEST_F(SessionTest, PacketsSentJustBeforeThePeerClosesAreNotLost) {
+  Connect();
+  peer.SendRaw(Cat({peer.Frame(kLobbyText, TextBody("last words")),
+                    peer.Frame(kLobbyTunnelIn, {4, 0, 1, 0, 'z'})}));
+  peer.CloseClient();
+  ASSERT_TRUE(PumpUntil([&] { return frame.Count(WM_SESSION_CLOSED) > 0; }));
+  PumpFor(3);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], "last words");
+  EXPECT_EQ(frame.messages.back().message, WM_SESSION_CLOSED);
+  EXPECT_EQ(frame.Count(WM_SESSION_CLOSED), 1u);
+  EXPECT_EQ(session.QueuedCount(), 1u);
+}
+
 TEST_F(SessionTest, ClientSideCloseEndsTheLinkForThePeer) {
   Connect();
   session.Close();
@@ -271,6 +286,30 @@ TEST_F(SessionTest, SplitAndCoalescedPacketsAreDeliveredWholeAndInOrder) {
     delivered += bodies.size();
   }
   EXPECT_EQ(frame.Count(WM_SESSION_CLOSED), 0u);
+}
+
+// A handler that runs a nested message loop (a modal box would) does not
+// re-enter the receive walk: what arrives meanwhile is delivered after it.
+TEST_F(SessionTest, NestedMessageLoopInsideADeliveryDoesNotReenterTheWalk) {
+  Connect();
+  int depth = 0, maxDepth = 0;
+  std::vector<uint16_t> order;
+  auto frameHandler = frame.onPacket;
+  frame.onPacket = [&](uint16_t code, const uint8_t* body, uint16_t length) {
+    ++depth;
+    maxDepth = std::max(maxDepth, depth);
+    order.push_back(code);
+    if (code == 600) {
+      peer.Send(601, {1, 2, 3});
+      PumpFor(5);  // dispatches the read event for 601 while 600 is still being handled
+    }
+    --depth;
+  };
+  peer.SendRaw(Cat({peer.Frame(600, {9}), peer.Frame(602, {8})}));
+  ASSERT_TRUE(WaitPackets(3));
+  EXPECT_EQ(maxDepth, 1);
+  EXPECT_EQ(order, (std::vector<uint16_t>{600, 602, 601}));
+  frame.onPacket = frameHandler;
 }
 
 // Each bad packet is dropped with a log line naming its code, and the next

@@ -91,6 +91,30 @@ TEST_F(AsyncSocketTest, ConnectIsPendingThenReportsOnTheNextPump) {
   s->Release();
 }
 
+// Writing to a connection the peer has dropped fails with an error, never a
+// signal that would end the process.
+TEST_F(AsyncSocketTest, SendAfterThePeerLeftFailsWithoutASignal) {
+  TestPeer peer;
+  RecordingSink sink;
+  AsyncSocket* s = CreateSocket();
+  s->SetSink(&sink);
+  s->Connect(peer.port(), "127.0.0.1");
+  ASSERT_TRUE(PumpUntil([&] { return sink.Count(3) > 0; }, [&] { peer.Pump(); }));
+  ASSERT_TRUE(peer.WaitAccept());
+  peer.CloseClient();
+  int failures = 0;
+  for (int i = 0; i < 50 && failures == 0; ++i) failures += s->Send("data", 4, 0) < 0;
+  ASSERT_EQ(failures, 1);
+  EXPECT_TRUE(s->GetLastError() == plat::WSAECONNABORTED || s->GetLastError() == plat::WSAECONNRESET)
+      << s->GetLastError();
+  ASSERT_FALSE(sink.events.empty());
+  EXPECT_EQ(sink.events.back().slot, 1);  // the sink hears of the hard error
+  EXPECT_EQ(sink.events.back().error, s->GetLastError());
+  EXPECT_FALSE(s->IsAlive());
+  EXPECT_EQ(s->Send("data", 4, 0), -1);  // refused while the error is pending
+  s->Release();
+}
+
 TEST_F(AsyncSocketTest, FailedConnectsReachTheSinkAndCloseTheHandle) {
   // A port that nobody listens on: take one from a listener, then close it.
   uint16_t closedPort;

@@ -11,6 +11,15 @@
 
 namespace nettest {
 
+namespace {
+// Shuts the platform down after the last test, so its window records go too.
+class PlatformEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override { plat::Shutdown(); }
+};
+[[maybe_unused]] const auto* g_environment = ::testing::AddGlobalTestEnvironment(new PlatformEnvironment);
+}  // namespace
+
 void EnsurePlatform() {
   static bool done = [] {
     bool ok = plat::Init("headless");

@@ -115,7 +115,9 @@ TEST_P(JokerTable, ReadingAndMap) {
   PlayInfo got = rules.ClassifyPlay(a.data(), int(c.cards.size()), c.preferred, &map);
   EXPECT_EQ(got.type, c.type);
   EXPECT_EQ(got.count, c.cards.size());
-  if (c.type != T::Invalid) EXPECT_EQ(got.key(), c.key);
+  if (c.type != T::Invalid) {
+    EXPECT_EQ(got.key(), c.key);
+  }
   EXPECT_EQ(map, c.map);
 }
 

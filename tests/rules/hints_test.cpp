@@ -87,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         HintCase{"triple run: a joker completes a triple",
                  {5, 18, 31, 6, 19, 53}, {3, 16, 29, 4, 17, 30}, T::TripleRun,
                  {{5, 18, 31, 6, 19, 53}, {5, 18, 31, 53}}},
+        HintCase{"pair run made with jokers: measured as the run of pairs that was played",
+                 {3, 16, 4, 17, 5, 18, 6, 19}, {3, 16, 4, 17, 53, 54}, T::PairRun, {{4, 17, 5, 18, 6, 19}}},
         HintCase{"pair run announced on two cards: no run window",
                  {5, 18, 6, 19, 7, 20}, {3, 16}, T::PairRun, {}},
         // Chains of bombs.
@@ -152,6 +154,10 @@ TEST(Hints, MeasureBombChainOfTheTable) {
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(top, c.top);
   }
+  int bombs = -1, width = -1;
+  uint8_t top = 99;
+  rules.MeasureBombChain(nullptr, bombs, width, top);   // no play on the table
+  EXPECT_EQ(bombs + width + top, 0);
 }
 
 TEST(Hints, RunFindersRefuseWindowsShorterThanTwoGroups) {

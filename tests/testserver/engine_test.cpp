@@ -66,6 +66,34 @@ TEST(Engine, RealRulesHundredBotRounds) {
   for (const Delivered& d : t.out.seat[0]) ASSERT_EQ(int(d.body.size()), ExpectedLength(d.code)) << d.code;
 }
 
+TEST(Engine, ARoarPlaysOneAgainstThree) {
+  auto judge = MakeRulesJudge();
+  int roarerWon = 0, roarerLost = 0;
+  for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+    Table t(seed, judge.get());
+    t.BotsBut0();
+    t.engine.StartRound();
+    ASSERT_EQ(t.engine.turn(), 0);
+    ASSERT_TRUE(t.engine.OnRoar(0, RoarMsg{0, 1}));
+    // The first roar ends the phase: the roarer is the banker and leads, alone.
+    EXPECT_EQ(t.engine.phase(), Phase::kPlay);
+    EXPECT_EQ(t.engine.banker(), 0);
+    bool bankerMsg = false;
+    for (const Delivered& d : t.out.seat[0]) bankerMsg |= d.code == BankerMsg::kCode && d.body == Bytes{1, 1};
+    EXPECT_TRUE(bankerMsg);
+    ASSERT_TRUE(t.engine.OnTrustee(0, TrusteeMsg{0, 1}));
+    ASSERT_EQ(t.results.size(), 1u);
+    const RoundResult& r = t.results[0];
+    ExpectRoundInvariants(r, *judge);
+    EXPECT_EQ(r.settlement.resultKind, 2);
+    EXPECT_EQ(r.settlement.flagB, 1);
+    (r.settlement.won[0] ? roarerWon : roarerLost)++;
+    i64 unit = r.settlement.won[0] ? 30 : -30;
+    EXPECT_EQ(r.settlement.points[0], unit) << "the roarer wins or pays three stakes";
+  }
+  EXPECT_GT(roarerLost, 0);
+}
+
 TEST(Engine, DealShowsOwnCardsAndBacksForOthers) {
   Table t(3);
   t.engine.StartRound();
@@ -174,6 +202,34 @@ TEST(Engine, TimedOutPlayerIsPutUnderTrustee) {
   EXPECT_EQ(t.engine.phase(), Phase::kIdle);
   ASSERT_EQ(t.results.size(), 1u);
   ExpectRoundInvariants(t.results[0], *t.judge);
+}
+
+TEST(Engine, TrusteePlaysForTheSeatUntilItIsSwitchedOff) {
+  Table t(21);
+  t.BotsBut0();
+  t.engine.StartRound();
+  ASSERT_TRUE(t.engine.OnRoar(0, RoarMsg{0, 0}));
+  ASSERT_EQ(t.engine.turn(), 0);
+  EXPECT_FALSE(t.engine.OnTrustee(0, TrusteeMsg{1, 1})) << "only for the own seat";
+  // Trustee on during the own turn: the table plays for seat 0 from here on.
+  ASSERT_TRUE(t.engine.OnTrustee(0, TrusteeMsg{0, 1}));
+  EXPECT_EQ(t.engine.phase(), Phase::kIdle);
+  ASSERT_EQ(t.results.size(), 1u);
+  ExpectRoundInvariants(t.results[0], *t.judge);
+  EXPECT_FALSE(t.engine.trustee(0)) << "a new round starts without trustee play";
+
+  // Switched on and off while the bots think, the seat waits for its player again.
+  Table slow(21, nullptr, 100);
+  slow.BotsBut0();
+  slow.engine.StartRound();
+  ASSERT_TRUE(slow.engine.OnRoar(0, RoarMsg{0, 0}));
+  ASSERT_NE(slow.engine.turn(), 0);
+  ASSERT_TRUE(slow.engine.OnTrustee(0, TrusteeMsg{0, 1}));
+  ASSERT_TRUE(slow.engine.OnTrustee(0, TrusteeMsg{0, 2}));
+  for (int i = 0; i < 100 && slow.engine.turn() != 0; ++i) { slow.clock.Advance(100); slow.engine.Tick(); }
+  EXPECT_EQ(slow.engine.turn(), 0);
+  EXPECT_EQ(slow.engine.phase(), Phase::kPlay);
+  EXPECT_FALSE(slow.engine.trustee(0));
 }
 
 TEST(Engine, ThinkDelayHoldsBotsUntilTheClockMoves) {

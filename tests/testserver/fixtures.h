@@ -5,16 +5,12 @@
 #include <array>
 #include <vector>
 
+#include "game/rules/card_rules.h"
 #include "tools/testserver/engine.h"
 
 namespace ts::test {
 
-inline int Weight(u8 c) {
-  if (c == 53) return 118;
-  if (c == 54) return 120;
-  int p = CardPoint(c);
-  return p == 1 ? 114 : p == 2 ? 116 : 100 + p;
-}
+inline int Weight(u8 c) { return CardRules::CardWeight(c); }
 
 // Singles only: enough to drive the table's flow with a rule set that is
 // obvious from the test itself.

@@ -1,5 +1,6 @@
 #include "tools/testserver/judge.h"
 
+#include "game/rules/card_rules.h"
 #include "tools/testserver/engine.h"
 
 namespace ts {
@@ -18,8 +19,10 @@ bool BotWantsToRoar(const Cards& hand) {
   int counts[16] = {};
   int jokers = 0;
   for (u8 c : hand) {
-    if (c == 53 || c == 54) ++jokers;
-    else ++counts[CardPoint(c)];
+    CardInfo info;
+    CardRules::DecodeCard(c, info);
+    if (CardRules::IsJoker(c)) ++jokers;
+    else ++counts[info.point];
   }
   int bombs = 0;
   for (int p = 1; p <= 13; ++p) bombs += counts[p] >= 4;

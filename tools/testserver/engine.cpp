@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "game/rules/card_rules.h"
+
 namespace ts {
 
 bool RemoveCards(Cards& hand, const Cards& cards) {
@@ -218,6 +220,8 @@ void GameEngine::AcceptPlay(int seat, const Cards& cards, i32 type, const std::a
   int copies = int(std::count(cards.begin(), cards.end(), partnerCard_));
   if (copies) {
     partnerNumber_ = u8(std::max(0, partnerNumber_ - copies));
+    SeatNumbersMsg pn; pn.kind = SeatNumbersMsg::kPartnerNumber; pn.partnerNumber = partnerNumber_;
+    Broadcast(SeatNumbersMsg::kCode, Encode(pn));
     if (seat == partner_ && !partnerRevealed_) {
       partnerRevealed_ = true;
       Broadcast(PartnerCardMsg::kCode, Encode(PartnerCardMsg{2, 0, u8(seat)}));
@@ -330,12 +334,10 @@ void GameEngine::Settle() {
   st.resultKind = roared ? 2 : 1;
   st.flagA = bankerWon; st.flagB = roared; st.flagC = factor == 2; st.factor = u8(factor);
   for (int s = 0; s < kSeats; ++s) {
-    const Cards& d = seats_[s].dealt;
-    int counts[16] = {};
-    int jokers = 0;
-    for (u8 c : d) { if (c >= 53) ++jokers; else ++counts[CardPoint(c)]; }
-    for (int p = 1; p <= 13; ++p) { st.sevens[s] += counts[p] == 7; st.eights[s] += counts[p] == 8; }
-    if (jokers == 4) st.fourJokersPlus1 = u8(s + 1);
+    const CardRow dealt = ToRow(seats_[s].dealt);
+    st.sevens[s] = u8(CardRules::CountSevenOfAKind(dealt.data()));
+    st.eights[s] = u8(CardRules::CountEightOfAKind(dealt.data()));
+    if (CardRules::HasFourJokers(dealt.data())) st.fourJokersPlus1 = u8(s + 1);
     st.cardsLeft[s] = ToRow(seats_[s].hand);
     st.won[s] = std::find(winners.begin(), winners.end(), s) != winners.end();
     // Each loser pays each winner's share; the sums are zero.

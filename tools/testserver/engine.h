@@ -166,7 +166,6 @@ class GameEngine {
 };
 
 // Card helpers shared with the bots and the tests.
-inline int CardPoint(u8 id) { return id >= 1 && id <= 52 ? (id - 1) % 13 + 1 : (id == 53 ? 14 : id == 54 ? 15 : 0); }
 bool RemoveCards(Cards& hand, const Cards& cards);  // false, hand unchanged, when one is missing
 CardRow ToRow(const Cards& cards);                 // first 27 ids, zero-filled
 Cards FromRow(const CardRow& row, int count);      // the first count ids

@@ -55,11 +55,27 @@ void CopyText(char* dst, size_t size, const std::string& s) {
 
 }  // namespace
 
+Bytes TunnelBody(u16 code, const Bytes& message) {
+  if (message.size() > size_t(TunnelRecord::kMaxData)) return {};
+  auto t = std::make_unique<TunnelRecord>();
+  t->code = code;
+  t->length = i16(message.size());
+  std::copy(message.begin(), message.end(), t->data);
+  Bytes body(4 + message.size());
+  ByteStream s = ByteStream::InitWriter();
+  s.Attach(body.data(), u32(body.size()));
+  WriteTunnelRecord(s, *t);
+  return body;
+}
+
 Hub::Hub(const ServerConfig& config, PlayJudge& judge, Clock& clock, Log& log)
     : config_(config), clock_(clock), log_(log) {
   config_.bots = std::clamp(config_.bots, 0, kSeats - 1);
   engine_ = std::make_unique<GameEngine>(config_.engine, judge, clock, *this, log);
-  engine_->SetRoundOverHandler([this](const RoundResult&) { roundOver_ = true; });
+  engine_->SetRoundOverHandler([this](const RoundResult& r) {
+    roundOver_ = true;
+    if (roundObserver) roundObserver(r);
+  });
 
   // Bots take the seats that the first player does not want.
   int human = config_.humanSeat >= 0 && config_.humanSeat < kSeats ? config_.humanSeat : -1;
@@ -96,8 +112,30 @@ int Hub::Open() {
   int id = nextId_++;
   Conn& c = conns_[id];
   c.id = id;
+  traces_[id];
   log_.Line("conn %d: open", id);
   return id;
+}
+
+const ClientTrace* Hub::Trace(int id) const {
+  auto it = traces_.find(id);
+  return it == traces_.end() ? nullptr : &it->second;
+}
+
+void Hub::InjectMessage(int id, u16 code, const Bytes& body) {
+  Conn* c = Find(id);
+  if (!c || body.size() > size_t(TunnelRecord::kMaxData)) return;
+  SendLobby(*c, kLobbyTunnelIn, TunnelBody(code, body));
+  log_.Line("conn %d -> injected message %u (%zu bytes)", id, code, body.size());
+}
+
+void Hub::InjectLobby(int id, u16 code, const Bytes& body) {
+  if (Conn* c = Find(id)) SendLobby(*c, code, body);
+}
+
+void Hub::InjectRaw(int id, const Bytes& bytes) {
+  if (Conn* c = Find(id)) c->out.insert(c->out.end(), bytes.begin(), bytes.end());
+  log_.Line("conn %d -> injected %zu raw bytes", id, bytes.size());
 }
 
 std::vector<int> Hub::Connections() const {
@@ -165,18 +203,16 @@ void Hub::SendLobby(Conn& c, u16 code, const Bytes& body) {
 
 void Hub::SendTunnel(Conn& c, u16 code, const Bytes& body) {
   if (c.state != Lobby::kRoom) return;
-  Bytes t(4 + body.size());
-  put_u16(t.data(), 0, code);
-  put_u16(t.data(), 2, u16(body.size()));
-  std::copy(body.begin(), body.end(), t.begin() + 4);
-  SendLobby(c, kLobbyTunnelIn, t);
-  log_.Line("conn %d -> %s", c.id, DescribeMessage(code, body.data(), body.size()).c_str());
+  SendLobby(c, kLobbyTunnelIn, TunnelBody(code, body));
+  if (log_.enabled()) log_.Line("conn %d -> %s", c.id, DescribeMessage(code, body.data(), body.size()).c_str());
 }
 
 void Hub::OnPacket(Conn& c, u16 code, Bytes& body) {
   // Enter records carry the lobby's credential and key records the session
   // key: neither is ever described beyond its code and length.
   log_.Line("conn %d <- lobby %u %s (%zu bytes)", c.id, code, LobbyName(code), body.size());
+  ClientTrace& trace = traces_[c.id];
+  trace.lobbyCodes.push_back(code);
   ByteStream s = ByteStream::InitReader();
   s.Attach(body.data(), u32(body.size()));
   try {
@@ -208,6 +244,7 @@ void Hub::OnPacket(Conn& c, u16 code, Bytes& body) {
         if (c.state != Lobby::kVersion) break;
         U32Record v;
         ReadU32Record(s, &v);
+        trace.gameVersion = v.value;
         LoginReply reply;
         reply.serverVersion = config_.serverVersion;
         reply.result = config_.loginResult;
@@ -234,6 +271,7 @@ void Hub::OnPacket(Conn& c, u16 code, Bytes& body) {
         EnterRoomRecord r;
         ReadEnterRoomRecord(s, &r);
         std::memset(r.enterText, 0, sizeof r.enterText);
+        trace.idHigh = r.idHigh; trace.idLow = r.idLow; trace.enterValue = r.value;
         EnterRoom(c, r.idHigh, r.idLow, r.value);
         return;
       }
@@ -241,12 +279,14 @@ void Hub::OnPacket(Conn& c, u16 code, Bytes& body) {
         if (c.state != Lobby::kRoom) break;
         U16Record r;
         ReadU16Record(s, &r);
+        trace.heartbeatMs.push_back(clock_.NowMs());
         return;
       }
       case kLobbyTunnelOut: {
         if (c.state != Lobby::kRoom) break;
         auto t = std::make_unique<TunnelRecord>();
         ReadTunnelRecord(s, t.get());
+        trace.messages.push_back({t->code, Bytes(t->data, t->data + t->length)});
         OnTunnel(c, t->code, t->data, size_t(t->length));
         return;
       }

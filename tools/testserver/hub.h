@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,6 +59,16 @@ struct ServerConfig {
   u32 reconnectSeconds = 60;             // how long a dropped player's seat is kept
 };
 
+// What one client sent, for tests of the client: lobby codes in order, the
+// times of its heartbeats, its version and user id, and every room or game
+// message it tunnelled. The enter text is not kept.
+struct ClientTrace {
+  std::vector<u16> lobbyCodes;
+  std::vector<std::uint64_t> heartbeatMs;
+  u32 gameVersion = 0, idHigh = 0, idLow = 0, enterValue = 0;
+  std::vector<std::pair<u16, Bytes>> messages;
+};
+
 class Hub : public TableOutput {
  public:
   Hub(const ServerConfig& config, PlayJudge& judge, Clock& clock, Log& log);
@@ -71,6 +82,12 @@ class Hub : public TableOutput {
   bool WantsClose(int id) const;                  // close once its output is written
   void Closed(int id);                            // the link is gone
   std::vector<int> Connections() const;
+  const ClientTrace* Trace(int id) const;         // kept after the link closes; null for unknown ids
+
+  // ---- test hooks: anything at all, to a client in the room ----
+  void InjectMessage(int id, u16 code, const Bytes& body);    // a tunnel message, any length
+  void InjectLobby(int id, u16 code, const Bytes& body);      // a lobby packet under the session key
+  void InjectRaw(int id, const Bytes& bytes);                 // bytes as they are (split or bad packets)
 
   // ---- time ----
   void Tick();
@@ -78,6 +95,7 @@ class Hub : public TableOutput {
   bool Finished() const;                          // the last client has left
 
   GameEngine& engine() { return *engine_; }
+  std::function<void(const RoundResult&)> roundObserver;   // told of every settled round
   int SeatOf(int id) const;                       // seat of a connection's user; -1 none
 
   // TableOutput: where the table's messages go.
@@ -136,7 +154,7 @@ class Hub : public TableOutput {
   void OnSeeCards(Conn& c, User& u, const u8* data, size_t len);
   void OnVideoId(Conn& c, User& u, const u8* data, size_t len);
   void LeaveRoom(Conn& c, bool deliberate);
-  void RemoveUser(int index);
+  void RemoveUser(int index, int leavingConn = -1);   // tells everybody else
   void MaybeStartRound();
   void OnRoundOver();
   PlayerRecord RecordOf(const User& u, u8 action, bool self) const;
@@ -149,12 +167,17 @@ class Hub : public TableOutput {
   Log& log_;
   std::unique_ptr<GameEngine> engine_;
   std::map<int, Conn> conns_;
+  std::map<int, ClientTrace> traces_;
   std::vector<User> users_;
   std::array<SeeRequest, kSeats> see_{};
   int nextId_ = 1;
   bool everEntered_ = false;
   bool roundOver_ = false;
 };
+
+// The body of a tunnel packet (11200 or 11201) carrying one room or game
+// message; empty when the message is longer than the tunnel's 3072 bytes.
+Bytes TunnelBody(u16 code, const Bytes& message);
 
 // A short readable description of a room or game message for the log.
 std::string DescribeMessage(u16 code, const u8* data, size_t len);

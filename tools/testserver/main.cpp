@@ -33,6 +33,7 @@ const char kUsage[] =
     "  --stay                keep running after the last client has left\n"
     "  --stake-mode M --points P --silver S   stakes of a round (default 0, 10, 0)\n"
     "  --name TEXT           the players' name\n"
+    "  --start-seconds S     seconds the client waits for start before it leaves (default 60)\n"
     "  --table-number N --chat-seconds S --emote-seconds S --start-countdown S\n"
     "  --web-ad URL --web-shop URL --web-pay URL --web-help URL\n"
     "  --key-length 16|24|32 --game-version V (0 accepts any) --server-version V\n"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
     else if (a == "--chat-seconds") cfg.chatSeconds = ts::i32(number(0, 3600));
     else if (a == "--emote-seconds") cfg.emoteSeconds = ts::i32(number(0, 3600));
     else if (a == "--start-countdown") cfg.startCountdown = ts::u32(number(0, 255));
+    else if (a == "--start-seconds") cfg.engine.startSeconds = ts::u8(number(1, 255));
     else if (a == "--web-ad") cfg.webPages[0] = value();
     else if (a == "--web-shop") cfg.webPages[1] = value();
     else if (a == "--web-pay") cfg.webPages[2] = value();
@@ -129,6 +131,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "testserver: --default-key wants 64 hex digits and --iv 32\n");
     return 2;
   }
+
+  struct sigaction sa{};
+  sa.sa_handler = OnSignal;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
 
   ts::SteadyClock clock;
   if (!seeded) cfg.engine.seed = clock.NowMs() ^ std::uint64_t(getpid()) << 32;
@@ -164,11 +172,6 @@ int main(int argc, char** argv) {
   log.Line("server: seed %llu, %d bots, think %u ms", (unsigned long long)cfg.engine.seed, cfg.bots,
            cfg.engine.thinkMs);
 
-  struct sigaction sa{};
-  sa.sa_handler = OnSignal;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  signal(SIGPIPE, SIG_IGN);
   server.Run(std::uint64_t(timeLimit) * 1000u);
   if (logOut) std::fclose(logOut);
   return 0;

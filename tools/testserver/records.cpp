@@ -52,15 +52,15 @@ const char* MessageName(u16 code) {
 // ---- room ----------------------------------------------------------------------
 void RoomVersion::Write(u8* o) const { put_u32(o, 0, version); }
 bool RoomVersion::Read(const u8* in, size_t len, RoomVersion& r) {
-  if (!fits<RoomVersion>(len)) return false; r.version = get_u32(in, 0); return true; }
+  if (!fits<RoomVersion>(len)) { return false; } r.version = get_u32(in, 0); return true; }
 
 void RoomReset::Write(u8* o) const { o[0] = seat; o[1] = 0; }
 bool RoomReset::Read(const u8* in, size_t len, RoomReset& r) {
-  if (!fits<RoomReset>(len)) return false; r.seat = in[0]; return true; }
+  if (!fits<RoomReset>(len)) { return false; } r.seat = in[0]; return true; }
 
 void CountdownRecord::Write(u8* o) const { std::memset(o, 0, kSize); o[0] = seat; put_u32(o, 1, seconds); }
 bool CountdownRecord::Read(const u8* in, size_t len, CountdownRecord& r) {
-  if (!fits<CountdownRecord>(len)) return false; r.seat = in[0]; r.seconds = get_u32(in, 1); return true; }
+  if (!fits<CountdownRecord>(len)) { return false; } r.seat = in[0]; r.seconds = get_u32(in, 1); return true; }
 
 void PlayerRecord::Write(u8* o) const {
   std::memset(o, 0, kSize);
@@ -71,7 +71,7 @@ void PlayerRecord::Write(u8* o) const {
   put_u32(o, 119, idHigh); put_u32(o, 123, idLow); o[127] = ready; put_u16(o, 132, status); o[134] = isSelf;
 }
 bool PlayerRecord::Read(const u8* in, size_t len, PlayerRecord& r) {
-  if (!fits<PlayerRecord>(len)) return false;
+  if (!fits<PlayerRecord>(len)) { return false; }
   r.action = in[0]; r.kind = get_u32(in, 1); r.wins = get_u32(in, 5); r.losses = get_u32(in, 9);
   r.draws = get_u32(in, 13); r.value17 = get_u32(in, 17); r.escapes = get_u32(in, 21);
   r.value25 = get_u32(in, 25); r.sex = get_u32(in, 29); r.value33 = get_u32(in, 33); r.member = in[37];
@@ -83,15 +83,15 @@ bool PlayerRecord::Read(const u8* in, size_t len, PlayerRecord& r) {
 
 void TableRecord::Write(u8* o) const { std::memset(o, 0, kSize); o[0] = running; put_u32(o, 13, tableNumber); }
 bool TableRecord::Read(const u8* in, size_t len, TableRecord& r) {
-  if (!fits<TableRecord>(len)) return false; r.running = in[0]; r.tableNumber = get_u32(in, 13); return true; }
+  if (!fits<TableRecord>(len)) { return false; } r.running = in[0]; r.tableNumber = get_u32(in, 13); return true; }
 
 void ReadyRecord::Write(u8* o) const { std::memset(o, 0, kSize); o[0] = seat; }
 bool ReadyRecord::Read(const u8* in, size_t len, ReadyRecord& r) {
-  if (!fits<ReadyRecord>(len)) return false; r.seat = in[0]; return true; }
+  if (!fits<ReadyRecord>(len)) { return false; } r.seat = in[0]; return true; }
 
 void FlagRecord::Write(u8* o) const { o[0] = flag; }
 bool FlagRecord::Read(const u8* in, size_t len, FlagRecord& r) {
-  if (len != kSize) return false; r.flag = in[0]; return true; }
+  if (len != kSize) { return false; } r.flag = in[0]; return true; }
 
 Bytes RoomTextRecord::Encode() const {
   // Cut on byte counts the client's fields hold; callers pass whole characters.
@@ -124,12 +124,12 @@ bool RoomTextRecord::Read(const u8* in, size_t len, RoomTextRecord& r) {
 
 void EmoteMessage::Write(u8* o) const { o[0] = kind; o[1] = seatPlus1; o[2] = zero; o[3] = style; o[4] = index; }
 bool EmoteMessage::Read(const u8* in, size_t len, EmoteMessage& r) {
-  if (!fits<EmoteMessage>(len)) return false;
+  if (!fits<EmoteMessage>(len)) { return false; }
   r.kind = in[0]; r.seatPlus1 = in[1]; r.zero = in[2]; r.style = in[3]; r.index = in[4]; return true; }
 
 void FloodLimitsRecord::Write(u8* o) const { put_u32(o, 0, u32(chatSeconds)); put_u32(o, 4, u32(emoteSeconds)); }
 bool FloodLimitsRecord::Read(const u8* in, size_t len, FloodLimitsRecord& r) {
-  if (!fits<FloodLimitsRecord>(len)) return false;
+  if (!fits<FloodLimitsRecord>(len)) { return false; }
   r.chatSeconds = i32(get_u32(in, 0)); r.emoteSeconds = i32(get_u32(in, 4)); return true; }
 
 void VideoLoginRecord::Write(u8* o) const {
@@ -138,14 +138,14 @@ void VideoLoginRecord::Write(u8* o) const {
   put_text(o, 98, 64, password); put_u32(o, 162, room);
 }
 bool VideoLoginRecord::Read(const u8* in, size_t len, VideoLoginRecord& r) {
-  if (!fits<VideoLoginRecord>(len)) return false;
+  if (!fits<VideoLoginRecord>(len)) { return false; }
   r.server = get_text(in, 0, 32); r.port = get_u16(in, 32); r.user = get_text(in, 34, 64);
   r.password = get_text(in, 98, 64); r.room = get_u32(in, 162); return true;
 }
 
 void StartPermissionRecord::Write(u8* o) const { std::memset(o, 0, kSize); put_u32(o, 8, flagA); put_u32(o, 12, flagB); }
 bool StartPermissionRecord::Read(const u8* in, size_t len, StartPermissionRecord& r) {
-  if (!fits<StartPermissionRecord>(len)) return false;
+  if (!fits<StartPermissionRecord>(len)) { return false; }
   r.flagA = get_u32(in, 8); r.flagB = get_u32(in, 12); return true; }
 
 void ChatRecord::Write(u8* o) const {
@@ -153,7 +153,7 @@ void ChatRecord::Write(u8* o) const {
   o[0] = flags; put_u32(o, 7, colour); put_text(o, 11, 64, name); put_text(o, 75, 255, text);
 }
 bool ChatRecord::Read(const u8* in, size_t len, ChatRecord& r) {
-  if (!fits<ChatRecord>(len)) return false;
+  if (!fits<ChatRecord>(len)) { return false; }
   r.flags = in[0]; r.colour = get_u32(in, 7); r.name = get_text(in, 11, 64);
   r.text = get_text(in, 75, 255);     // at most 254 bytes, whatever the sender put there
   return true;
@@ -161,7 +161,7 @@ bool ChatRecord::Read(const u8* in, size_t len, ChatRecord& r) {
 
 void WebPageRecord::Write(u8* o) const { std::memset(o, 0, kSize); put_u32(o, 0, kind); put_text(o, 4, 256, url); }
 bool WebPageRecord::Read(const u8* in, size_t len, WebPageRecord& r) {
-  if (!fits<WebPageRecord>(len)) return false; r.kind = get_u32(in, 0); r.url = get_text(in, 4, 256); return true; }
+  if (!fits<WebPageRecord>(len)) { return false; } r.kind = get_u32(in, 0); r.url = get_text(in, 4, 256); return true; }
 
 // ---- game ----------------------------------------------------------------------
 void TableSettings::Write(u8* o) const {
@@ -170,53 +170,53 @@ void TableSettings::Write(u8* o) const {
   put_text(o, 12, 64, prizeUrl); put_text(o, 76, 32, prizePhone);
 }
 bool TableSettings::Read(const u8* in, size_t len, TableSettings& r) {
-  if (!fits<TableSettings>(len)) return false;
+  if (!fits<TableSettings>(len)) { return false; }
   r.stakeMode = get_u32(in, 0); r.startSeconds = in[5]; r.namesHidden = in[10]; r.prizeOn = in[11];
   r.prizeUrl = get_text(in, 12, 64); r.prizePhone = get_text(in, 76, 32); return true;
 }
 
 void RoundStartMsg::Write(u8* o) const { o[0] = 0; put_u32(o, 1, points); put_u32(o, 5, silver); o[9] = bankerPlus1; }
 bool RoundStartMsg::Read(const u8* in, size_t len, RoundStartMsg& r) {
-  if (!fits<RoundStartMsg>(len)) return false;
+  if (!fits<RoundStartMsg>(len)) { return false; }
   r.points = get_u32(in, 1); r.silver = get_u32(in, 5); r.bankerPlus1 = in[9]; return true; }
 
 void SeatCardsMsg::Write(u8* o) const { o[0] = op; o[1] = seat; o[2] = count; put_row(o, 3, cards); }
 bool SeatCardsMsg::Read(const u8* in, size_t len, SeatCardsMsg& r) {
-  if (!fits<SeatCardsMsg>(len)) return false;
+  if (!fits<SeatCardsMsg>(len)) { return false; }
   r.op = in[0]; r.seat = in[1]; r.count = in[2]; get_row(in, 3, r.cards); return true; }
 
 void PartnerCardMsg::Write(u8* o) const { o[0] = kind; o[1] = card; o[2] = seat; }
 bool PartnerCardMsg::Read(const u8* in, size_t len, PartnerCardMsg& r) {
-  if (!fits<PartnerCardMsg>(len)) return false; r.kind = in[0]; r.card = in[1]; r.seat = in[2]; return true; }
+  if (!fits<PartnerCardMsg>(len)) { return false; } r.kind = in[0]; r.card = in[1]; r.seat = in[2]; return true; }
 
 void RoarMsg::Write(u8* o) const { o[0] = seat; o[1] = roar; }
 bool RoarMsg::Read(const u8* in, size_t len, RoarMsg& r) {
-  if (!fits<RoarMsg>(len)) return false; r.seat = in[0]; r.roar = in[1]; return true; }
+  if (!fits<RoarMsg>(len)) { return false; } r.seat = in[0]; r.roar = in[1]; return true; }
 
 void BankerMsg::Write(u8* o) const { o[0] = roarerPlus1; o[1] = bankerPlus1; }
 bool BankerMsg::Read(const u8* in, size_t len, BankerMsg& r) {
-  if (!fits<BankerMsg>(len)) return false; r.roarerPlus1 = in[0]; r.bankerPlus1 = in[1]; return true; }
+  if (!fits<BankerMsg>(len)) { return false; } r.roarerPlus1 = in[0]; r.bankerPlus1 = in[1]; return true; }
 
 void PlayMsg::Write(u8* o) const {
   o[0] = seat; o[1] = count; o[2] = silent; put_u32(o, 3, u32(type)); put_row(o, 7, cards);
   std::memcpy(o + 34, jokerMap.data(), 8);
 }
 bool PlayMsg::Read(const u8* in, size_t len, PlayMsg& r) {
-  if (!fits<PlayMsg>(len)) return false;
+  if (!fits<PlayMsg>(len)) { return false; }
   r.seat = in[0]; r.count = in[1]; r.silent = in[2]; r.type = i32(get_u32(in, 3)); get_row(in, 7, r.cards);
   std::memcpy(r.jokerMap.data(), in + 34, 8); return true;
 }
 
 void NewTrickMsg::Write(u8* o) const { o[0] = leaderPlus1; }
 bool NewTrickMsg::Read(const u8* in, size_t len, NewTrickMsg& r) {
-  if (!fits<NewTrickMsg>(len)) return false; r.leaderPlus1 = in[0]; return true; }
+  if (!fits<NewTrickMsg>(len)) { return false; } r.leaderPlus1 = in[0]; return true; }
 
 void SeatNumbersMsg::Write(u8* o) const {
   o[0] = kind; o[1] = partnerNumber;
   for (int s = 0; s < 4; ++s) { o[2 + s] = counts[s]; put_u32(o, 6 + 4 * s, scores[s]); }
 }
 bool SeatNumbersMsg::Read(const u8* in, size_t len, SeatNumbersMsg& r) {
-  if (!fits<SeatNumbersMsg>(len)) return false;
+  if (!fits<SeatNumbersMsg>(len)) { return false; }
   r.kind = in[0]; r.partnerNumber = in[1];
   for (int s = 0; s < 4; ++s) { r.counts[s] = in[2 + s]; r.scores[s] = get_u32(in, 6 + 4 * s); }
   return true;
@@ -226,36 +226,36 @@ void SeeCardsMsg::Write(u8* o) const {
   std::memset(o, 0, kSize); o[0] = kind; put_u32(o, 1, idLow); put_u32(o, 5, idHigh); put_text(o, 9, 32, name);
 }
 bool SeeCardsMsg::Read(const u8* in, size_t len, SeeCardsMsg& r) {
-  if (!fits<SeeCardsMsg>(len)) return false;
+  if (!fits<SeeCardsMsg>(len)) { return false; }
   r.kind = in[0]; r.idLow = get_u32(in, 1); r.idHigh = get_u32(in, 5); r.name = get_text(in, 9, 32); return true; }
 
 void WatchedHandMsg::Write(u8* o) const { o[0] = count; put_row(o, 1, cards); }
 bool WatchedHandMsg::Read(const u8* in, size_t len, WatchedHandMsg& r) {
-  if (!fits<WatchedHandMsg>(len)) return false; r.count = in[0]; get_row(in, 1, r.cards); return true; }
+  if (!fits<WatchedHandMsg>(len)) { return false; } r.count = in[0]; get_row(in, 1, r.cards); return true; }
 
 void ShowSeatCardsMsg::Write(u8* o) const { o[0] = seat; o[1] = count; put_row(o, 2, cards); }
 bool ShowSeatCardsMsg::Read(const u8* in, size_t len, ShowSeatCardsMsg& r) {
-  if (!fits<ShowSeatCardsMsg>(len)) return false; r.seat = in[0]; r.count = in[1]; get_row(in, 2, r.cards); return true; }
+  if (!fits<ShowSeatCardsMsg>(len)) { return false; } r.seat = in[0]; r.count = in[1]; get_row(in, 2, r.cards); return true; }
 
 void NoticeMsg::Write(u8* o) const { o[0] = kind; o[1] = seat; }
 bool NoticeMsg::Read(const u8* in, size_t len, NoticeMsg& r) {
-  if (!fits<NoticeMsg>(len)) return false; r.kind = in[0]; r.seat = in[1]; return true; }
+  if (!fits<NoticeMsg>(len)) { return false; } r.kind = in[0]; r.seat = in[1]; return true; }
 
 void FinishOrderMsg::Write(u8* o) const { std::memcpy(o, order.data(), 4); }
 bool FinishOrderMsg::Read(const u8* in, size_t len, FinishOrderMsg& r) {
-  if (!fits<FinishOrderMsg>(len)) return false; std::memcpy(r.order.data(), in, 4); return true; }
+  if (!fits<FinishOrderMsg>(len)) { return false; } std::memcpy(r.order.data(), in, 4); return true; }
 
 void SeatVideoIdMsg::Write(u8* o) const { o[0] = kind; put_u32(o, 1, videoId); o[5] = seat; }
 bool SeatVideoIdMsg::Read(const u8* in, size_t len, SeatVideoIdMsg& r) {
-  if (!fits<SeatVideoIdMsg>(len)) return false; r.kind = in[0]; r.videoId = get_u32(in, 1); r.seat = in[5]; return true; }
+  if (!fits<SeatVideoIdMsg>(len)) { return false; } r.kind = in[0]; r.videoId = get_u32(in, 1); r.seat = in[5]; return true; }
 
 void SeatVideoIdsMsg::Write(u8* o) const { for (int s = 0; s < 4; ++s) put_u32(o, 4 * s, ids[s]); }
 bool SeatVideoIdsMsg::Read(const u8* in, size_t len, SeatVideoIdsMsg& r) {
-  if (!fits<SeatVideoIdsMsg>(len)) return false; for (int s = 0; s < 4; ++s) r.ids[s] = get_u32(in, 4 * s); return true; }
+  if (!fits<SeatVideoIdsMsg>(len)) { return false; } for (int s = 0; s < 4; ++s) r.ids[s] = get_u32(in, 4 * s); return true; }
 
 void TrusteeMsg::Write(u8* o) const { o[0] = seat; o[1] = state; }
 bool TrusteeMsg::Read(const u8* in, size_t len, TrusteeMsg& r) {
-  if (!fits<TrusteeMsg>(len)) return false; r.seat = in[0]; r.state = in[1]; return true; }
+  if (!fits<TrusteeMsg>(len)) { return false; } r.seat = in[0]; r.state = in[1]; return true; }
 
 void FullStateMsg::Write(u8* o) const {
   std::memset(o, 0, kSize);
@@ -269,7 +269,7 @@ void FullStateMsg::Write(u8* o) const {
   put_u32(o, 28, points); put_u32(o, 32, silver); put_u32(o, 36, u32(lastPlayType));
 }
 bool FullStateMsg::Read(const u8* in, size_t len, FullStateMsg& r) {
-  if (!fits<FullStateMsg>(len)) return false;
+  if (!fits<FullStateMsg>(len)) { return false; }
   r.phase = get_u32(in, 0); r.bankerPlus1 = in[4]; r.secondsLeft = in[5]; r.turnPlus1 = in[6];
   r.lastPlayPlus1 = in[7]; r.partnerPlus1 = in[8]; r.roarerPlus1 = in[9]; r.partnerCard = in[10];
   r.partnerNumber = in[11];
@@ -284,7 +284,7 @@ bool FullStateMsg::Read(const u8* in, size_t len, FullStateMsg& r) {
 
 void TurnMsg::Write(u8* o) const { o[0] = seatPlus1; put_u32(o, 1, seconds); put_u32(o, 5, phase); }
 bool TurnMsg::Read(const u8* in, size_t len, TurnMsg& r) {
-  if (!fits<TurnMsg>(len)) return false;
+  if (!fits<TurnMsg>(len)) { return false; }
   r.seatPlus1 = in[0]; r.seconds = get_u32(in, 1); r.phase = get_u32(in, 5); return true; }
 
 void SettlementMsg::Write(u8* o) const {
@@ -296,7 +296,7 @@ void SettlementMsg::Write(u8* o) const {
   }
 }
 bool SettlementMsg::Read(const u8* in, size_t len, SettlementMsg& r) {
-  if (!fits<SettlementMsg>(len)) return false;
+  if (!fits<SettlementMsg>(len)) { return false; }
   r.resultKind = in[0]; r.flagA = in[1]; r.flagB = in[2]; r.flagC = in[3]; r.fourJokersPlus1 = in[4];
   r.factor = in[5];
   for (int s = 0; s < 4; ++s) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "net/byte_stream.h"
+
 namespace ts {
 
 using u8 = std::uint8_t;
@@ -27,13 +29,13 @@ using u64 = std::uint64_t;
 using Bytes = std::vector<u8>;
 
 // ---- offset helpers ----------------------------------------------------------
-inline void put_u8(u8* p, size_t off, u8 v) { p[off] = v; }
-inline void put_u16(u8* p, size_t off, u16 v) { p[off] = u8(v); p[off + 1] = u8(v >> 8); }
-inline void put_u32(u8* p, size_t off, u32 v) { for (int i = 0; i < 4; ++i) p[off + i] = u8(v >> (8 * i)); }
-inline void put_u64(u8* p, size_t off, u64 v) { for (int i = 0; i < 8; ++i) p[off + i] = u8(v >> (8 * i)); }
-inline u16 get_u16(const u8* p, size_t off) { return u16(p[off] | (p[off + 1] << 8)); }
-inline u32 get_u32(const u8* p, size_t off) { u32 v = 0; for (int i = 3; i >= 0; --i) v = (v << 8) | p[off + i]; return v; }
-inline u64 get_u64(const u8* p, size_t off) { u64 v = 0; for (int i = 7; i >= 0; --i) v = (v << 8) | p[off + i]; return v; }
+// Little-endian values at byte offsets, on the byte stream's helpers.
+inline void put_u16(u8* p, size_t off, u16 v) { write_u16_le(p + off, v); }
+inline void put_u32(u8* p, size_t off, u32 v) { write_u32_le(p + off, v); }
+inline void put_u64(u8* p, size_t off, u64 v) { put_u32(p, off, u32(v)); put_u32(p, off + 4, u32(v >> 32)); }
+inline u16 get_u16(const u8* p, size_t off) { return read_u16_le(p + off); }
+inline u32 get_u32(const u8* p, size_t off) { return read_u32_le(p + off); }
+inline u64 get_u64(const u8* p, size_t off) { return get_u32(p, off) | u64(get_u32(p, off + 4)) << 32; }
 // A text field of `size` bytes: at most size-1 bytes of text, zero-filled.
 void put_text(u8* p, size_t off, size_t size, const std::string& text);
 // Reads a text field that may lack its terminator: stops at the first zero or at `size`.

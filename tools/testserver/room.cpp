@@ -161,16 +161,16 @@ void Hub::LeaveRoom(Conn& c, bool deliberate) {
     log_.Line("room: seat %d dropped; kept for %u seconds", u.seat, config_.reconnectSeconds);
     return;
   }
-  RemoveUser(index);
+  RemoveUser(index, c.id);
 }
 
-void Hub::RemoveUser(int index) {
+void Hub::RemoveUser(int index, int leavingConn) {
   User& u = users_[index];
   if (!u.present) return;
   u.present = false;
   if (u.conn >= 0) if (Conn* c = Find(u.conn)) c->user = -1;
   u.conn = -1;
-  ToRoom(PlayerRecord::kCode, Encode(RecordOf(u, PlayerRecord::kLeave, false)));
+  ToRoom(PlayerRecord::kCode, Encode(RecordOf(u, PlayerRecord::kLeave, false)), leavingConn);
   if (u.seat >= 0) {
     engine_->SetConnected(u.seat, false);
     if (see_[u.seat].conn >= 0) see_[u.seat] = SeeRequest{};
@@ -180,7 +180,7 @@ void Hub::RemoveUser(int index) {
 // ---- room messages ------------------------------------------------------------------
 
 void Hub::OnTunnel(Conn& c, u16 code, const u8* data, size_t len) {
-  log_.Line("conn %d <- %s", c.id, DescribeMessage(code, data, len).c_str());
+  if (log_.enabled()) log_.Line("conn %d <- %s", c.id, DescribeMessage(code, data, len).c_str());
   if (c.user < 0) return;
   User& u = users_[c.user];
   int expect = ExpectedLength(code);

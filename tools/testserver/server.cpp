@@ -18,6 +18,7 @@ namespace ts {
 
 namespace {
 volatile sig_atomic_t g_signalled = 0;
+constexpr size_t kMaxPendingBytes = 4u << 20;    // output a client may leave unread
 
 bool SetNonBlocking(int fd) {
   int flags = fcntl(fd, F_GETFL, 0);
@@ -100,6 +101,13 @@ void Server::WriteTo(int id, int fd) {
     return;
   }
   p.erase(p.begin(), p.begin() + ptrdiff_t(sent));
+  if (p.size() > kMaxPendingBytes) {
+    // A client that stops reading would otherwise make the server hold
+    // everything the table says from then on.
+    log_.Line("conn %d: %zu bytes unread by the client; closing", id, p.size());
+    Drop(id);
+    return;
+  }
   if (p.empty() && hub_.WantsClose(id)) Drop(id);
 }
 
