@@ -37,7 +37,7 @@ bool MakeAnimations(Output& out);      // animations.cpp
 bool MakeSounds(Output& out);          // sounds.cpp
 // description.cpp: the template, checked against the files made.
 bool MakeDescription(Output& out, const std::string& templatePath);
-// pack.cpp: zip -P over the stage, written to the program folder.
+// pack.cpp: the staged files, encrypted, as one pack in the program folder.
 bool MakePack(const Output& out, const std::string& packName, const char* password);
 
 }  // namespace mkassets
