@@ -341,6 +341,9 @@ LRESULT uiRoot::OnMouse(uint32_t msg, WPARAM wp, LPARAM lp) {
   mouse_.tick = GetTickCount();
   mouse_.point = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
   if (IsButtonDown(msg)) {
+    // The outside flag is refreshed once a frame; a press that follows the
+    // cursor's return within the same frame must not be lost, so look again.
+    if (mouseOutside_) CheckHover();
     if (mouseOutside_) return 0;
     SetForegroundWindow(window_);
     SetCapture(window_);

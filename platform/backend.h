@@ -74,6 +74,9 @@ class Backend {
   virtual RECT workArea() = 0;
   virtual HWND foreground() = 0;
   virtual void setForeground(WindowRec* w) = 0;
+  // Moves a captionless window with the mouse until the left button goes up
+  // (what a press on a title bar does elsewhere). False when not available.
+  virtual bool beginMoveDrag(WindowRec* w) = 0;
 };
 
 std::unique_ptr<Backend> MakeSdlBackend();

@@ -359,6 +359,9 @@ LRESULT DefWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_CLOSE: DestroyWindow(w); return 0;
     case WM_ERASEBKGND: return 1;
+    case WM_NCLBUTTONDOWN:
+      if (wp == HTCAPTION && detail::IsLive(w) && !w->messageOnly && B()) B()->beginMoveDrag(w);
+      return 0;
     default: return 0;
   }
 }

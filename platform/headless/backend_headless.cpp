@@ -150,6 +150,7 @@ class HeadlessBackend final : public detail::Backend {
   RECT workArea() override { return RECT{0, 0, H().screenW, H().screenH}; }
   HWND foreground() override { return detail::IsLive(H().foreground) ? H().foreground : nullptr; }
   void setForeground(WindowRec* w) override { H().foreground = w; }
+  bool beginMoveDrag(WindowRec*) override { return false; }
 };
 
 }  // namespace

@@ -276,6 +276,15 @@ class SdlBackend final : public detail::Backend {
   void setForeground(WindowRec* w) override {
     if (SDL_Window* s = sw(w)) SDL_RaiseWindow(s);
   }
+  bool beginMoveDrag(WindowRec* w) override {
+    if (!sw(w) || !(SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK)) return false;
+    drag_ = w;
+    SDL_GetGlobalMouseState(&dragMouseX_, &dragMouseY_);
+    dragWinX_ = w->x;
+    dragWinY_ = w->y;
+    SDL_CaptureMouse(SDL_TRUE);
+    return true;
+  }
 
  private:
   HWND byWindowId(Uint32 id) {
@@ -307,8 +316,32 @@ class SdlBackend final : public detail::Backend {
     }
   }
 
+  // While a move drag runs, the window follows the global mouse and the
+  // button's release ends it without reaching the program.
+  bool handleMoveDrag(const SDL_Event& e) {
+    if (!drag_) return false;
+    if (!detail::IsLive(drag_)) {
+      drag_ = nullptr;
+      return false;
+    }
+    if (e.type == SDL_MOUSEMOTION) {
+      int gx, gy;
+      SDL_GetGlobalMouseState(&gx, &gy);
+      plat::SetWindowPos(drag_, nullptr, dragWinX_ + gx - dragMouseX_, dragWinY_ + gy - dragMouseY_, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER);
+      return true;
+    }
+    if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
+      drag_ = nullptr;
+      SDL_CaptureMouse(SDL_FALSE);
+      return true;
+    }
+    return false;
+  }
+
   void handle(const SDL_Event& e) {
     if (e.type == wakeEvent_) return;
+    if (handleMoveDrag(e)) return;
     switch (e.type) {
       case SDL_QUIT:
         // A signal or the session asks the program to end: ask every top-level window to close.
@@ -417,6 +450,8 @@ class SdlBackend final : public detail::Backend {
   std::map<Uint32, HWND> byId_;
   LastDown last_[3];
   float wheelAccum_ = 0;
+  HWND drag_ = nullptr;
+  int dragMouseX_ = 0, dragMouseY_ = 0, dragWinX_ = 0, dragWinY_ = 0;
 };
 
 }  // namespace

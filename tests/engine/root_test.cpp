@@ -243,6 +243,13 @@ TEST_F(RootTest, TheCursorOverAnotherWindowMakesTheMouseOutside) {
   PostMessage(window, WM_LBUTTONDOWN, 0, LPARAM(MAKELONG(5, 5)));
   Pump();
   EXPECT_TRUE(Names(log, "L").empty());
+  // Back over the window: the very next press counts, before any frame has run.
+  RECT r;
+  GetWindowRect(window, &r);
+  headless::SetCursorPos(POINT{r.left + 5, r.top + 5});
+  PostMessage(window, WM_LBUTTONDOWN, 0, LPARAM(MAKELONG(5, 5)));
+  Pump();
+  EXPECT_EQ(Names(log, "L"), (std::vector<std::string>{"a.L1"}));
 }
 
 }  // namespace
