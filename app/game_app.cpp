@@ -2,11 +2,15 @@
 
 #include "app/start_screen.h"
 #include "engine/engine_log.h"
+#include "engine/engine_module.h"
 #include "engine/game_descriptor.h"
+#include "engine/resources/file_loader.h"
+#include "engine/resources/resource_manager.h"
 #include "engine/ui_root.h"
 
 #include <cstdio>
 #include <new>
+#include <string>
 
 using namespace plat;
 
@@ -54,7 +58,8 @@ void EnsureGameRegistered() {
 
 bool GameApp::LoadGlobalResources() {
   startTick_ = GetTickCount();
-  loadingDialog_ = LiveGameDescriptor().loadingDialog;
+  const GameDescriptor& desc = LiveGameDescriptor();
+  loadingDialog_ = desc.loadingDialog;
   if (loadingDialog_) {
     RECT r;
     GetWindowRect(loadingDialog_, &r);
@@ -62,7 +67,28 @@ bool GameApp::LoadGlobalResources() {
     int y = (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2;
     plat::SetWindowPos(loadingDialog_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
   }
+  if (OpenPack(FullPath("resource.dat").c_str(), MainPackPassword())) {
+    uint32_t size = 0;
+    void* text = LoadFile(desc.resourceXml, &size);
+    // An empty description is a failure, not a file name.
+    bool ok = text && size > 0 && LoadResourceDescription(static_cast<const char*>(text), size, MainPackPassword(), false);
+    FreeFileBuffer(text);
+    if (!ok) {
+      EngineLog(0, "Loading resources %s failure!", "resource.dat");
+      return false;
+    }
+  } else {
+    std::string full = FullPath(desc.resourceXml);
+    if (!LoadResourceDescription(full.c_str(), 0, nullptr, false)) {
+      EngineLog(0, "Loading resources configuration %s failure!", full.c_str());
+      return false;
+    }
+  }
   EngineLog(0, "Make Time = %d", int(GetTickCount() - startTick_));
+  if (!LoadAllPendingResources(loadingDialog_, WM_USER + 100)) {
+    EngineLog(0, "Loading resources data failure!");
+    return false;
+  }
   return true;
 }
 

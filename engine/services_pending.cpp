@@ -4,8 +4,4 @@
 
 bool SoundInit(const char*, uint32_t) { return true; }
 void SoundShutdown() {}
-bool CreateResourceManagerIfNeeded() { return true; }
-int PendingResourceCount() { return 0; }
-int LoadNextPendingResource() { return 0; }
-void ReleaseResourceManagerIfAny() {}
 void InstallCrashHandler(const char*, bool) {}

@@ -365,15 +365,16 @@ LRESULT uiRoot::OnMouse(uint32_t msg, WPARAM wp, LPARAM lp) {
   LastMousePoint() = mouse_.point;
   POINT pt = mouse_.point;
   if (GUI* popup = roles_[kRolePopup]; popup && popup->IsVisible()) {
-    if (popup->HitTest(&pt)) {
-      popup->OnMouseMessage();
+    // The control the hit test finds inside the holder gets the message.
+    if (GUI* hit = popup->HitTest(&pt)) {
+      hit->OnMouseMessage();
       return 0;
     }
     if (IsPlainDown(msg) || IsButtonDown(msg)) popup->Show(false);
   }
   if (GUI* mp = roles_[kRoleModalPopup]; mp && mp->IsVisible()) {
-    if (mp->HitTest(&pt)) {
-      mp->OnMouseMessage();
+    if (GUI* hit = mp->HitTest(&pt)) {
+      hit->OnMouseMessage();
       return 0;
     }
     if (IsButtonDown(msg)) mp->Show(false);
@@ -381,7 +382,7 @@ LRESULT uiRoot::OnMouse(uint32_t msg, WPARAM wp, LPARAM lp) {
     return 0;
   }
   if (GUI* modal = roles_[kRoleModal]; modal && modal->IsVisible()) {
-    if (modal->HitTest(&pt)) modal->OnMouseMessage();
+    if (GUI* hit = modal->HitTest(&pt)) hit->OnMouseMessage();
     else OnMouseMessage();
     return 0;
   }

@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -62,7 +63,26 @@ XmlNode* XmlReader::LoadFile(const char* fileName, uint32_t encoding) {
   TiXmlEncoding enc;
   if (!encoding_of(encoding, &enc)) return nullptr;
   doc_->clear();
-  if (!fileName || !doc_->doc.LoadFile(fileName, enc)) return nullptr;
+  if (!fileName) return nullptr;
+  // Read here rather than by TinyXML, so the text gets the same spare zero
+  // bytes as parsed memory; line ends become '\n' as TinyXML's reader makes them.
+  FILE* f = std::fopen(fileName, "rb");
+  if (!f) return nullptr;
+  std::string raw;
+  char chunk[65536];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) raw.append(chunk, n);
+  bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed || raw.empty()) return nullptr;
+  std::string text;
+  text.reserve(raw.size() + 4);
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '\r') text += raw[i];
+    else if (i + 1 >= raw.size() || raw[i + 1] != '\n') text += '\n';
+  }
+  text.append(4, '\0');
+  doc_->doc.Parse(text.c_str(), nullptr, enc);
+  if (doc_->doc.Error()) return nullptr;
   return Root();
 }
 
@@ -71,7 +91,11 @@ XmlNode* XmlReader::ParseMemory(const void* data, uint32_t size, uint32_t encodi
   if (!encoding_of(encoding, &enc)) return nullptr;
   doc_->clear();
   if (!data || !size) return nullptr;
+  // TinyXML steps over a whole multi-byte character at once, so a lead byte
+  // at the very end would take it past the terminator: a few more zero bytes
+  // keep every such step inside the buffer.
   std::string text(static_cast<const char*>(data), size);
+  text.append(4, '\0');
   doc_->doc.Parse(text.c_str(), nullptr, enc);
   if (doc_->doc.Error()) return nullptr;
   return Root();

@@ -1,0 +1,67 @@
+// Image buttons, drawn from the frames of a named animation resource.
+//   uiButton: four looks (frame first + ButtonState of its range), reports a
+//     click as notification 528; optional auto-repeat while held.
+//   uiPushButton: a check button, frame 0 unchecked and 1 checked; each click
+//     toggles it and reports notification 529 with the new state.
+// Both pass every mouse event on to GUI, so 257, 258 and 259 reach the
+// listener whether the button is enabled or not. UI thread only.
+#pragma once
+
+#include "engine/gui.h"
+
+#include <cstdint>
+
+enum ButtonState : uint8_t { kButtonNormal = 0, kButtonHover = 1, kButtonPressed = 2, kButtonDisabled = 3 };
+
+enum : uint32_t { kNotifyButtonClicked = 528, kNotifyPushButtonChanged = 529 };
+
+// Time a held auto-repeat button waits before it repeats, in milliseconds.
+inline constexpr uint32_t kButtonRepeatDelayMs = 500;
+
+class uiButton : public GUI {
+  GUI_DECLARE_CLASS()
+
+ public:
+  uiButton() = default;
+  ~uiButton() override = default;
+
+  bool Create(const char* name, const char* resName, GUI* listener);               // frames 0..3
+  bool CreateFromFrame(const char* name, const char* resName, int first, GUI* listener);  // frames first..first+3
+  void Enable(int enabled);                     // re-derives the look, silently
+  bool IsButtonEnabled() const { return enabled_ != 0; }
+  void SetAutoRepeat(int on) { autoRepeat_ = on ? 1 : 0; }
+
+  // ---- GUI slots ---------------------------------------------------------------------
+  bool Update(float dt) override;               // slot 6: auto-repeat
+  void OnMouseEnter() override;                 // slot 14
+  void OnMouseLeave() override;                 // slot 15
+  void OnLButton(int x, int y, int kind) override;  // slot 17
+
+  // ---- appended operations ---------------------------------------------------------------
+  virtual void OnClick();                       // slot 40: notification 528 (enabled only)
+  virtual void SetState(uint8_t state, int mute);   // slot 41: the look 0..3; others ignored
+
+ private:
+  uint32_t pressTime_ = 0;
+  uint32_t enabled_ = 1;
+  uint32_t autoRepeat_ = 0;
+};
+
+class uiPushButton : public GUI {
+  GUI_DECLARE_CLASS()
+
+ public:
+  uiPushButton() = default;
+  ~uiPushButton() override = default;
+
+  bool Create(const char* name, const char* resName, GUI* listener);  // frames 0 and 1
+  uint32_t IsChecked() const { return checked_; }
+  void SetCheck(int checked);                   // shows it; no notification
+
+  void OnLButton(int x, int y, int kind) override;  // slot 17
+
+  virtual void ShowCheck();                     // slot 40: frame 0 or 1, with its sound
+
+ private:
+  uint32_t checked_ = 0;
+};

@@ -1,0 +1,71 @@
+// mkassets ASSETS_DIR STAGE_DIR PROGRAM_DIR
+// Generates the client's resources from the text sources in ASSETS_DIR:
+// pictures, animations and sounds into STAGE_DIR, packed with the main
+// pack's password into PROGRAM_DIR/resource.dat, and the description
+// resource.xml into both.
+#include "tools/mkassets/mkassets.h"
+
+#include "engine/graphics/handles.h"
+#include "engine/resources/file_loader.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace mkassets {
+
+bool Fail(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::fputs("mkassets: ", stderr);
+  std::vfprintf(stderr, format, args);
+  std::fputc('\n', stderr);
+  va_end(args);
+  return false;
+}
+
+std::string Output::StagePath(const std::string& name) {
+  fs::path p = fs::path(stage) / name;
+  std::error_code ec;
+  fs::create_directories(p.parent_path(), ec);
+  files.push_back(name);
+  return p.string();
+}
+
+bool Output::Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::ofstream f(StagePath(name), std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return f.good() || Fail("cannot write %s", name.c_str());
+}
+
+bool Output::Write(const std::string& name, const std::string& text) {
+  return Write(name, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+}  // namespace mkassets
+
+int main(int argc, char** argv) {
+  using namespace mkassets;
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: mkassets ASSETS_DIR STAGE_DIR PROGRAM_DIR\n");
+    return 2;
+  }
+  Output out;
+  out.stage = fs::absolute(argv[2]).string() + "/";
+  out.program = fs::absolute(argv[3]).string() + "/";
+  std::error_code ec;
+  fs::remove_all(out.stage, ec);
+  fs::create_directories(out.stage, ec);
+  fs::create_directories(out.program, ec);
+  // Textures are made through the handle pools (the image writers and the font).
+  if (!InitHandlePools()) return Fail("cannot start the handle pools"), 1;
+  std::string assets = fs::absolute(argv[1]).string() + "/";
+  bool ok = MakeImages(out) && MakeAnimations(out) && MakeSounds(out) &&
+            MakeDescription(out, assets + "resource.xml") && MakePack(out, "resource.dat", MainPackPassword());
+  if (!ok) return 1;
+  std::printf("mkassets: %zu files into %sresource.dat\n", out.files.size(), out.program.c_str());
+  return 0;
+}
