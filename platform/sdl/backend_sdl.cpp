@@ -60,6 +60,9 @@ class SdlBackend final : public detail::Backend {
 
   bool init() override {
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    // A software surface from the start: otherwise the first surface request
+    // replaces the window with a new one, which outside tools see as a vanished window.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
       std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
