@@ -360,15 +360,28 @@ int GUI::GetMoveTarget(POINT* out) const {
   return int(p_.moveQueue.size());
 }
 
-bool GUI::SlideTo(int x, int y, int frames, bool append) {
+// The common start of both slides: false when there is nothing to queue
+// (frames <= 0, or the target is the current position, which queues one wait
+// step); otherwise the start point of the steps to queue.
+static bool SlideStart(GUI* g, std::list<std::pair<int32_t, int32_t>>& queue, int x, int y, int frames, bool append,
+                       POINT* start, bool* queued) {
+  *queued = false;
   if (frames <= 0) return false;
-  if (x == p_.pos.x && y == p_.pos.y) {
-    p_.moveQueue.emplace_back(0, 0);
-    return true;
+  if (x == g->X() && y == g->Y()) {
+    queue.emplace_back(0, 0);
+    *queued = true;
+    return false;
   }
-  POINT start = p_.pos;
-  if (append) GetMoveTarget(&start);
-  else p_.moveQueue.clear();
+  *start = POINT{g->X(), g->Y()};
+  if (append) g->GetMoveTarget(start);
+  else queue.clear();
+  return true;
+}
+
+bool GUI::SlideTo(int x, int y, int frames, bool append) {
+  POINT start;
+  bool queued;
+  if (!SlideStart(this, p_.moveQueue, x, y, frames, append, &start, &queued)) return queued;
   int dx = x - start.x, dy = y - start.y;
   int sx = dx / frames, sy = dy / frames, rx = dx % frames, ry = dy % frames;
   for (int i = 0; i < frames; ++i) p_.moveQueue.emplace_back(sx, sy);
@@ -378,14 +391,9 @@ bool GUI::SlideTo(int x, int y, int frames, bool append) {
 }
 
 bool GUI::SlideToAccelerated(int x, int y, int frames, bool append) {
-  if (frames <= 0) return false;
-  if (x == p_.pos.x && y == p_.pos.y) {
-    p_.moveQueue.emplace_back(0, 0);
-    return true;
-  }
-  POINT start = p_.pos;
-  if (append) GetMoveTarget(&start);
-  else p_.moveQueue.clear();
+  POINT start;
+  bool queued;
+  if (!SlideStart(this, p_.moveQueue, x, y, frames, append, &start, &queued)) return queued;
   float ax = 2.0f * float(x - start.x) / float(frames * frames);
   float ay = 2.0f * float(y - start.y) / float(frames * frames);
   int runX = start.x, runY = start.y;
