@@ -39,6 +39,11 @@ struct Consts {
   explicit Consts(const Consts<W>& wide) : Consts(wide.D, wide.rgb) {}
 };
 
+// The step that finishes a row's tail: the next narrower traits, or the
+// traits themselves where there is none (then never used).
+template <typename V>
+using HalfOf = std::conditional_t<std::is_void_v<typename V::Half>, V, typename V::Half>;
+
 template <typename V>
 __attribute__((always_inline)) inline typename V::T Greyed(typename V::T s, const Consts<V>& k) {
   using T = typename V::T;
@@ -67,9 +72,10 @@ __attribute__((always_inline)) inline typename V::T MixGroup(typename V::T c, ty
 }
 
 // Mode 0 over n pixels; k.D is the draw alpha (255 when fullD), k.rgb the
-// tint colour (Src::Tint).
+// tint colour (Src::Tint); kh the same constants for the tail's narrower step.
 template <typename V, Src kind, bool fullD>
-__attribute__((always_inline)) inline void Mode0(uint32_t* dst, const uint32_t* src, int n, const Consts<V>& k) {
+__attribute__((always_inline)) inline void Mode0(uint32_t* dst, const uint32_t* src, int n, const Consts<V>& k,
+                                                 const Consts<HalfOf<V>>& kh) {
   using T = typename V::T;
   constexpr int P = V::kPixels;
   auto colour = [&](T s) {
@@ -121,7 +127,7 @@ __attribute__((always_inline)) inline void Mode0(uint32_t* dst, const uint32_t* 
   if constexpr (!std::is_void_v<typename V::Half>) {
     using H = typename V::Half;
     if (n - i >= H::kPixels) {
-      Mode0<H, kind, fullD>(dst + i, src + i, n - i, Consts<H>(k));
+      Mode0<H, kind, fullD>(dst + i, src + i, n - i, kh, kh);
       return;
     }
   }
@@ -135,7 +141,8 @@ __attribute__((always_inline)) inline void Mode0(uint32_t* dst, const uint32_t* 
 // Modes 1 and 2 over n pixels: d +/- (c * A) >> 8 per channel, saturating;
 // the alpha byte gets nothing added or taken.
 template <typename V, bool add, bool tinted>
-__attribute__((always_inline)) inline void AddSub(uint32_t* dst, const uint32_t* src, int n, const Consts<V>& k) {
+__attribute__((always_inline)) inline void AddSub(uint32_t* dst, const uint32_t* src, int n, const Consts<V>& k,
+                                                  const Consts<HalfOf<V>>& kh) {
   using T = typename V::T;
   int i = 0;
   for (; i + V::kPixels <= n; i += V::kPixels) {
@@ -156,7 +163,7 @@ __attribute__((always_inline)) inline void AddSub(uint32_t* dst, const uint32_t*
   if constexpr (!std::is_void_v<typename V::Half>) {
     using H = typename V::Half;
     if (n - i >= H::kPixels) {
-      AddSub<H, add, tinted>(dst + i, src + i, n - i, Consts<H>(k));
+      AddSub<H, add, tinted>(dst + i, src + i, n - i, kh, kh);
       return;
     }
   }
@@ -172,6 +179,7 @@ struct Table {
   template <Src kind, bool fullD>
   static void M0(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h, uint32_t D, uint32_t rgb) {
     const Consts<V> k(fullD ? 255 : D, rgb);
+    const Consts<HalfOf<V>> kh(k);
     for (int r = 0; r < h; ++r, d += dp, s += sp) {
       // Rows lie a page or more apart, which the hardware's streams do not
       // follow: the start of the row after next is asked for now.
@@ -179,7 +187,7 @@ struct Table {
         __builtin_prefetch(d + 2 * dp, 1, 3);
         __builtin_prefetch(s + 2 * sp, 0, 3);
       }
-      Mode0<V, kind, fullD>(d, s, w, k);
+      Mode0<V, kind, fullD>(d, s, w, k, kh);
     }
   }
   template <Src kind>
@@ -190,7 +198,8 @@ struct Table {
   template <bool add, bool tinted>
   static void AS(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h, uint32_t D, uint32_t rgb) {
     const Consts<V> k(D, rgb);
-    for (int r = 0; r < h; ++r, d += dp, s += sp) AddSub<V, add, tinted>(d, s, w, k);
+    const Consts<HalfOf<V>> kh(k);
+    for (int r = 0; r < h; ++r, d += dp, s += sp) AddSub<V, add, tinted>(d, s, w, k, kh);
   }
   static void Alpha(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h, uint32_t D) {
     M0Any<Src::Plain>(d, dp, s, sp, w, h, D, 0);

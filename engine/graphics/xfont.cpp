@@ -4,6 +4,8 @@
 // as its trail, except right before the terminator, where it stands alone.
 #include "engine/graphics/xfont.h"
 
+#include "engine/graphics/blend.h"
+
 #include "platform/gbk.h"
 #include "platform/glyphs.h"
 
@@ -24,7 +26,9 @@ struct Glyph {
   int32_t cellIncX = 0, cellIncY = 0;
 };
 
-using BlitFn = bool (Texture::*)(int32_t, int32_t, const Texture*, int32_t, int32_t, int32_t, int32_t, uint32_t);
+// The tinted kernel of a draw mode. Glyph boxes are clipped to the target
+// here, so each glyph goes straight to the kernel.
+using BlitFn = blend::RectFn blend::Kernels::*;
 
 }  // namespace
 
@@ -100,6 +104,9 @@ void XFont::Impl::draw(Texture* target, int32_t x, int32_t y, const char* text, 
     c.right = std::min(clip->right, bounds.right);
     c.bottom = std::min(clip->bottom, bounds.bottom);
   }
+  // A tint of alpha 0 draws nothing (glyphs are still cached).
+  const blend::RectFn fn = (colour >> 24) != 0 ? blend::Active().*blit : nullptr;
+  const bool visible = fn && c.left < c.right && c.top < c.bottom;
   int64_t penX = x, penY = y;
   for (const char* p = text; *p;) {
     const uint8_t b = uint8_t(*p);
@@ -118,14 +125,15 @@ void XFont::Impl::draw(Texture* target, int32_t x, int32_t y, const char* text, 
     p += n;
     if (code < kGlyphSlots && !glyphs[code]) cache(code);
     const Glyph* g = code < kGlyphSlots ? glyphs[code].get() : nullptr;
-    if (g && g->texture && c.left < c.right && c.top < c.bottom) {
+    if (visible && g && g->texture) {
+      const Texture& gt = *g->texture;
       const int64_t tl = penX + g->originX, tt = penY + g->top;
       const int64_t il = std::max<int64_t>(tl, c.left), it = std::max<int64_t>(tt, c.top);
-      const int64_t ir = std::min<int64_t>(tl + g->texture->Width(), c.right);
-      const int64_t ib = std::min<int64_t>(tt + g->texture->Height(), c.bottom);
+      const int64_t ir = std::min<int64_t>(tl + gt.Width(), c.right);
+      const int64_t ib = std::min<int64_t>(tt + gt.Height(), c.bottom);
       if (il < ir && it < ib)
-        (target->*blit)(int32_t(il), int32_t(it), g->texture.get(), int32_t(il - tl), int32_t(it - tt),
-                        int32_t(ir - il), int32_t(ib - it), colour);
+        fn(target->Row(uint32_t(it)) + il, target->Pitch(), gt.Row(uint32_t(it - tt)) + (il - tl), gt.Pitch(),
+           int(ir - il), int(ib - it), colour);
     }
     penX += advance(code);
   }
@@ -196,14 +204,14 @@ plat::SIZE XFont::MeasureText(const char* text) const {
 }
 
 void XFont::DrawTextBlend(Texture* target, int32_t x, int32_t y, const char* text, const plat::RECT* clip) {
-  impl_->draw(target, x, y, text, clip, &Texture::TintBlit);
+  impl_->draw(target, x, y, text, clip, &blend::Kernels::tint);
 }
 void XFont::DrawTextAdd(Texture* target, int32_t x, int32_t y, const char* text, const plat::RECT* clip) {
-  impl_->draw(target, x, y, text, clip, &Texture::TintAddBlit);
+  impl_->draw(target, x, y, text, clip, &blend::Kernels::tintAdd);
 }
 void XFont::DrawTextSubtract(Texture* target, int32_t x, int32_t y, const char* text, const plat::RECT* clip) {
-  impl_->draw(target, x, y, text, clip, &Texture::TintSubtractBlit);
+  impl_->draw(target, x, y, text, clip, &blend::Kernels::tintSubtract);
 }
 void XFont::DrawText(Texture* target, int32_t x, int32_t y, const char* text, const plat::RECT* clip) {
-  impl_->draw(target, x, y, text, clip, &Texture::TintGreyBlit);
+  impl_->draw(target, x, y, text, clip, &blend::Kernels::tint);  // as TintGreyBlit: blends as mode 0
 }
