@@ -18,8 +18,17 @@ namespace {
 
 constexpr uint32_t kGlyphSlots = 65535;   // single bytes and lead * 256 + trail
 
+// A horizontal run of fully covered pixels of a glyph: row y, columns [x0, x1).
+struct Run {
+  int32_t y, x0, x1;
+};
+
 struct Glyph {
   std::unique_ptr<Texture> texture;
+  // Set when every coverage is 0 or 255 (one-bit glyphs): the covered pixels
+  // as runs, top row first. An opaque tint draws such a glyph as fills.
+  bool runsOnly = false;
+  std::vector<Run> runs;
   int32_t width = 0, height = 0;          // black box
   int32_t originX = 0;
   int32_t top = 0;                        // ascent minus the box's origin y: offset below the text top
@@ -67,13 +76,28 @@ void XFont::Impl::cache(uint32_t code) {
     g->texture.reset(Texture::Create(uint32_t(bm.width), uint32_t(bm.height), 0));
     if (g->texture) {
       const bool grey = format == 6;
+      bool runsOnly = true;
       for (int32_t y = 0; y < bm.height; ++y) {
         uint32_t* row = g->texture->Row(uint32_t(y));
         const uint8_t* cov = bm.coverage.data() + size_t(y) * size_t(bm.width);
         for (int32_t x = 0; x < bm.width; ++x) {
           uint32_t a = grey ? std::min<uint32_t>(255, 4u * cov[x]) : (cov[x] ? 255u : 0u);
           row[x] = a << 24;
+          runsOnly = runsOnly && (a == 0 || a == 255);
         }
+      }
+      if (runsOnly) {
+        for (int32_t y = 0; y < bm.height; ++y) {
+          const uint32_t* row = g->texture->Row(uint32_t(y));
+          for (int32_t x = 0; x < bm.width;) {
+            if (row[x] == 0) { ++x; continue; }
+            int32_t end = x;
+            while (end < bm.width && row[end] != 0) ++end;
+            g->runs.push_back(Run{y, x, end});
+            x = end;
+          }
+        }
+        g->runsOnly = true;
       }
       g->width = bm.width;
       g->height = bm.height;
@@ -90,6 +114,7 @@ void XFont::Impl::cache(uint32_t code) {
   g->width = metrics.aveCharWidth;
   g->height = metrics.height;
   g->texture.reset(Texture::Create(uint32_t(std::max(1, g->width)), uint32_t(std::max(1, g->height)), 0));
+  g->runsOnly = true;                     // nothing covered: no runs
   if (g->texture) glyphs[code] = std::move(g);  // else tried again next time
 }
 
@@ -107,6 +132,10 @@ void XFont::Impl::draw(Texture* target, int32_t x, int32_t y, const char* text, 
   // A tint of alpha 0 draws nothing (glyphs are still cached).
   const blend::RectFn fn = (colour >> 24) != 0 ? blend::Active().*blit : nullptr;
   const bool visible = fn && c.left < c.right && c.top < c.bottom;
+  // The mode-0 tint of a fully covered pixel at draw alpha 255 is the colour
+  // itself, alpha included, and an uncovered one is kept: one-bit glyphs are
+  // then filled run by run.
+  const bool fillRuns = blit == &blend::Kernels::tint && (colour >> 24) == 255;
   int64_t penX = x, penY = y;
   for (const char* p = text; *p;) {
     const uint8_t b = uint8_t(*p);
@@ -131,9 +160,20 @@ void XFont::Impl::draw(Texture* target, int32_t x, int32_t y, const char* text, 
       const int64_t il = std::max<int64_t>(tl, c.left), it = std::max<int64_t>(tt, c.top);
       const int64_t ir = std::min<int64_t>(tl + gt.Width(), c.right);
       const int64_t ib = std::min<int64_t>(tt + gt.Height(), c.bottom);
-      if (il < ir && it < ib)
+      if (il >= ir || it >= ib) {
+        // Nothing of this glyph is inside.
+      } else if (fillRuns && g->runsOnly) {
+        for (const Run& r : g->runs) {
+          const int64_t ry = tt + r.y;
+          if (ry < it) continue;
+          if (ry >= ib) break;
+          const int64_t lo = std::max<int64_t>(tl + r.x0, il), hi = std::min<int64_t>(tl + r.x1, ir);
+          if (lo < hi) std::fill(target->Row(uint32_t(ry)) + lo, target->Row(uint32_t(ry)) + hi, colour);
+        }
+      } else {
         fn(target->Row(uint32_t(it)) + il, target->Pitch(), gt.Row(uint32_t(it - tt)) + (il - tl), gt.Pitch(),
            int(ir - il), int(ib - it), colour);
+      }
     }
     penX += advance(code);
   }
