@@ -173,6 +173,9 @@ __attribute__((always_inline)) inline void AddSub(uint32_t* dst, const uint32_t*
   }
 }
 
+// Narrowest rectangle, in pixels, whose rows are prefetched ahead.
+constexpr int kPrefetchWidth = 128;
+
 // The rectangle forms: one call per blit, the constants set up once.
 template <typename V>
 struct Table {
@@ -180,10 +183,13 @@ struct Table {
   static void M0(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h, uint32_t D, uint32_t rgb) {
     const Consts<V> k(fullD ? 255 : D, rgb);
     const Consts<HalfOf<V>> kh(k);
+    // Rows lie a page or more apart, which the hardware's streams do not
+    // follow: in a wide rectangle the start of the row after next is asked
+    // for now. A narrow one (a sprite, a glyph) is mostly in the cache
+    // already, and there the hint costs more than it saves.
+    const bool ahead = w >= kPrefetchWidth;
     for (int r = 0; r < h; ++r, d += dp, s += sp) {
-      // Rows lie a page or more apart, which the hardware's streams do not
-      // follow: the start of the row after next is asked for now.
-      if (r + 2 < h) {
+      if (ahead && r + 2 < h) {
         __builtin_prefetch(d + 2 * dp, 1, 3);
         __builtin_prefetch(s + 2 * sp, 0, 3);
       }
