@@ -16,6 +16,29 @@
 
 namespace {
 
+// Walks a GBK text the way drawing and measuring both read it: CR and LF
+// break the line, other control bytes are skipped, every other character
+// (one or two bytes) is handed over by its code.
+template <class OnChar, class OnBreak>
+void WalkText(const char* text, OnChar onChar, OnBreak onBreak) {
+  for (const char* p = text; *p;) {
+    const uint8_t b = uint8_t(*p);
+    if (b == 13 || b == 10) {
+      onBreak();
+      ++p;
+      continue;
+    }
+    if (b < 32) {
+      ++p;
+      continue;
+    }
+    size_t n = 0;
+    const uint32_t code = plat::gbk::CodeAt(p, &n);
+    p += n;
+    onChar(code);
+  }
+}
+
 constexpr uint32_t kGlyphSlots = 65535;   // single bytes and lead * 256 + trail
 
 // A horizontal run of fully covered pixels of a glyph: row y, columns [x0, x1).
@@ -137,21 +160,11 @@ void XFont::Impl::draw(Texture* target, int32_t x, int32_t y, const char* text, 
   // then filled run by run.
   const bool fillRuns = blit == &blend::Kernels::tint && (colour >> 24) == 255;
   int64_t penX = x, penY = y;
-  for (const char* p = text; *p;) {
-    const uint8_t b = uint8_t(*p);
-    if (b == 13 || b == 10) {
-      penX = x;
-      penY += metrics.height + lineSpacing;
-      ++p;
-      continue;
-    }
-    if (b < 32) {
-      ++p;
-      continue;
-    }
-    size_t n = 0;
-    const uint32_t code = plat::gbk::CodeAt(p, &n);
-    p += n;
+  auto lineBreak = [&] {
+    penX = x;
+    penY += metrics.height + lineSpacing;
+  };
+  WalkText(text, [&](uint32_t code) {
     if (code < kGlyphSlots && !glyphs[code]) cache(code);
     const Glyph* g = code < kGlyphSlots ? glyphs[code].get() : nullptr;
     if (visible && g && g->texture) {
@@ -176,7 +189,7 @@ void XFont::Impl::draw(Texture* target, int32_t x, int32_t y, const char* text, 
       }
     }
     penX += advance(code);
-  }
+  }, lineBreak);
 }
 
 XFont::XFont() : impl_(std::make_unique<Impl>()) {}
@@ -218,24 +231,12 @@ int32_t XFont::GetHeight() const { return impl_->metrics.height; }
 plat::SIZE XFont::MeasureText(const char* text) const {
   const Impl& m = *impl_;
   int64_t width = 0, line = 0, height = m.metrics.height;
-  for (const char* p = text ? text : ""; *p;) {
-    const uint8_t b = uint8_t(*p);
-    if (b == 13 || b == 10) {
-      height += m.metrics.height + m.lineSpacing;
-      width = std::max(width, line);
-      line = 0;
-      ++p;
-      continue;
-    }
-    if (b < 32) {
-      ++p;
-      continue;
-    }
-    size_t n = 0;
-    const uint32_t code = plat::gbk::CodeAt(p, &n);
-    p += n;
-    line += m.advance(code);
-  }
+  WalkText(text ? text : "", [&](uint32_t code) { line += m.advance(code); },
+           [&] {
+             height += m.metrics.height + m.lineSpacing;
+             width = std::max(width, line);
+             line = 0;
+           });
   width = std::max(width, line);
   plat::SIZE out;
   out.cx = int32_t(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX));

@@ -21,6 +21,20 @@ void put32(std::vector<uint8_t>& b, uint32_t v) {
   put16(b, v >> 16);
 }
 
+// The fields the local and the central header of an entry share, in order:
+// flags, method, time, date, CRC, sizes and the name's length.
+template <class Entry>
+void PutSharedFields(std::vector<uint8_t>& b, const Entry& e) {
+  put16(b, e.flag);
+  put16(b, e.method);
+  put16(b, kDosTime);
+  put16(b, kDosDate);
+  put32(b, e.crc);
+  put32(b, e.compressed);
+  put32(b, e.size);
+  put16(b, uint32_t(e.name.size()));
+}
+
 bool deflate_raw(const uint8_t* in, size_t size, std::vector<uint8_t>* out) {
   z_stream zs;
   std::memset(&zs, 0, sizeof zs);
@@ -77,14 +91,7 @@ bool PackWriter::Add(const std::string& name, const void* data, size_t size, boo
   e.offset = uint32_t(out_.size());
   put32(out_, 0x04034b50);
   put16(out_, 20);
-  put16(out_, e.flag);
-  put16(out_, e.method);
-  put16(out_, kDosTime);
-  put16(out_, kDosDate);
-  put32(out_, e.crc);
-  put32(out_, e.compressed);
-  put32(out_, e.size);
-  put16(out_, uint32_t(e.name.size()));
+  PutSharedFields(out_, e);
   put16(out_, 0);
   out_.insert(out_.end(), e.name.begin(), e.name.end());
   out_.insert(out_.end(), body.begin(), body.end());
@@ -100,14 +107,7 @@ std::vector<uint8_t> PackWriter::Finish() {
     put32(zip, 0x02014b50);
     put16(zip, 20);
     put16(zip, 20);
-    put16(zip, e.flag);
-    put16(zip, e.method);
-    put16(zip, kDosTime);
-    put16(zip, kDosDate);
-    put32(zip, e.crc);
-    put32(zip, e.compressed);
-    put32(zip, e.size);
-    put16(zip, uint32_t(e.name.size()));
+    PutSharedFields(zip, e);
     put16(zip, 0);
     put16(zip, 0);
     put16(zip, 0);
