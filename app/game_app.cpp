@@ -1,12 +1,12 @@
 #include "app/game_app.h"
 
 #include "app/start_screen.h"
-#include "engine/engine_log.h"
-#include "engine/engine_module.h"
-#include "engine/game_descriptor.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/engine_module.h"
+#include "engine/core/game_descriptor.h"
 #include "engine/resources/file_loader.h"
 #include "engine/resources/resource_manager.h"
-#include "engine/ui_root.h"
+#include "engine/ui/ui_root.h"
 
 #include <cstdio>
 #include <new>

@@ -2,7 +2,7 @@
 // room frame on the root and asks the frame before the window closes.
 #pragma once
 
-#include "engine/base_app.h"
+#include "engine/core/base_app.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 // The program's entry: platform up, then the fixed start-up order, the frame
 // loop, and the release in reverse.
 #include "app/game_app.h"
-#include "engine/engine_log.h"
-#include "engine/engine_module.h"
-#include "engine/game_descriptor.h"
-#include "engine/services.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/engine_module.h"
+#include "engine/core/game_descriptor.h"
+#include "engine/core/services.h"
 #include "net/net_log.h"
 
 #include <cstdio>

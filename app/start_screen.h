@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/graphics/handles.h"
-#include "engine/gui.h"
+#include "engine/ui/gui.h"
 
 class uiTextCtrl;
 class uiButton;

@@ -7,7 +7,7 @@
 // listener whether the button is enabled or not. UI thread only.
 #pragma once
 
-#include "engine/gui.h"
+#include "engine/ui/gui.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/graphics/handles.h"
-#include "engine/gui.h"
+#include "engine/ui/gui.h"
 
 #include <string>
 

@@ -2,10 +2,10 @@
 // happens to it.
 #pragma once
 
-#include "engine/base_app.h"
+#include "engine/core/base_app.h"
 #include "engine/graphics/handles.h"
-#include "engine/gui.h"
-#include "engine/ui_root.h"
+#include "engine/ui/gui.h"
+#include "engine/ui/ui_root.h"
 #include "platform/headless.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Engine services: path resolution, random numbers, the log, engine start
 // and release, and the game registration.
-#include "engine/base_app.h"
-#include "engine/engine_log.h"
-#include "engine/engine_module.h"
-#include "engine/game_descriptor.h"
+#include "engine/core/base_app.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/engine_module.h"
+#include "engine/core/game_descriptor.h"
 #include "platform/headless.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // routing of mouse and keys to controls.
 #include "engine_fixture.h"
 
-#include "engine/engine_log.h"
+#include "engine/core/engine_log.h"
 
 using namespace plat;
 

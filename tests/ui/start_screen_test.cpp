@@ -5,7 +5,7 @@
 
 #include "app/game_app.h"
 #include "app/start_screen.h"
-#include "engine/engine_module.h"
+#include "engine/core/engine_module.h"
 #include "engine/resources/file_loader.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_text_ctrl.h"

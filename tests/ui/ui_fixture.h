@@ -2,16 +2,16 @@
 // pictures made in memory, and a listener that records notifications.
 #pragma once
 
-#include "engine/base_app.h"
+#include "engine/core/base_app.h"
 #include "engine/graphics/handle_pool.h"
 #include "engine/graphics/handles.h"
 #include "engine/graphics/painter.h"
 #include "engine/graphics/soft_renderer.h"
-#include "engine/gui.h"
-#include "engine/gui_paint_glue.h"
+#include "engine/ui/gui.h"
+#include "engine/ui/gui_paint_glue.h"
 #include "engine/resources/animation.h"
 #include "engine/resources/resource_manager.h"
-#include "engine/ui_root.h"
+#include "engine/ui/ui_root.h"
 #include "platform/headless.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "engine/gui.h"
+#include "engine/ui/gui.h"
 
-#include "engine/gui_paint_glue.h"
-#include "engine/ui_root.h"
+#include "engine/ui/gui_paint_glue.h"
+#include "engine/ui/ui_root.h"
 
 #include <algorithm>
 #include <cstring>

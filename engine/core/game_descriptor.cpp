@@ -1,4 +1,4 @@
-#include "engine/game_descriptor.h"
+#include "engine/core/game_descriptor.h"
 
 namespace {
 struct Registry {

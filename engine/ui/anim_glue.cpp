@@ -1,6 +1,6 @@
 // The control tree's pictures and sounds: binding through the resource
 // manager, the playing state of AnimInstance, and drawing one frame.
-#include "engine/gui_paint_glue.h"
+#include "engine/ui/gui_paint_glue.h"
 
 #include "engine/graphics/painter.h"
 #include "engine/resources/animation.h"

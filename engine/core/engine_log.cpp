@@ -1,4 +1,4 @@
-#include "engine/engine_log.h"
+#include "engine/core/engine_log.h"
 
 #include "platform/plat.h"
 

@@ -1,4 +1,4 @@
-#include "engine/gui_paint_glue.h"
+#include "engine/ui/gui_paint_glue.h"
 
 #include "engine/graphics/painter.h"
 

@@ -1,7 +1,7 @@
 // Process start-up services that need little here: sockets need only SIGPIPE
 // ignored (a send to a closed peer must return an error, not end the program);
 // the input method is the platform layer's text input, always present.
-#include "engine/services.h"
+#include "engine/core/services.h"
 
 #include <csignal>
 

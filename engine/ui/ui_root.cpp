@@ -1,8 +1,8 @@
-#include "engine/ui_root.h"
+#include "engine/ui/ui_root.h"
 
-#include "engine/base_app.h"
-#include "engine/engine_log.h"
-#include "engine/gui_paint_glue.h"
+#include "engine/core/base_app.h"
+#include "engine/core/engine_log.h"
+#include "engine/ui/gui_paint_glue.h"
 
 #include <map>
 

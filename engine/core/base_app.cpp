@@ -1,14 +1,14 @@
-#include "engine/base_app.h"
+#include "engine/core/base_app.h"
 
-#include "engine/engine_log.h"
-#include "engine/engine_module.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/engine_module.h"
 #include "engine/graphics/handles.h"
 #include "engine/resources/file_loader.h"
 #include "engine/resources/res_log.h"
-#include "engine/gui.h"
-#include "engine/gui_paint_glue.h"
-#include "engine/services.h"
-#include "engine/ui_root.h"
+#include "engine/ui/gui.h"
+#include "engine/ui/gui_paint_glue.h"
+#include "engine/core/services.h"
+#include "engine/ui/ui_root.h"
 
 using namespace plat;
 

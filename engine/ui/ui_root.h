@@ -3,7 +3,7 @@
 // frame loop that paces, updates and draws the tree. UI thread only.
 #pragma once
 
-#include "engine/gui.h"
+#include "engine/ui/gui.h"
 
 #include <mutex>
 

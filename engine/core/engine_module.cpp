@@ -1,4 +1,4 @@
-#include "engine/engine_module.h"
+#include "engine/core/engine_module.h"
 
 #include "engine/resources/file_loader.h"
 #include "platform/plat.h"
