@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "tools/testserver/judge.h"
-#include "tools/testserver/records.h"
+#include "net/room_records.h"
+
+namespace ts { using namespace proto; }
 
 namespace ts {
 namespace {

@@ -34,7 +34,10 @@
 #include <vector>
 
 #include "tools/testserver/judge.h"
-#include "tools/testserver/records.h"
+#include "net/room_records.h"
+
+// The test server names the shared wire records as its own.
+namespace ts { using namespace proto; using proto::kHandSize; }
 #include "tools/testserver/support.h"
 
 namespace ts {

@@ -7,7 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "tools/testserver/records.h"
+#include "net/room_records.h"
+
+// The test server names the shared wire records as its own.
+namespace ts { using namespace proto; }
 
 namespace ts {
 

@@ -1,8 +1,8 @@
-#include "tools/testserver/records.h"
+#include "net/room_records.h"
 
 #include <algorithm>
 
-namespace ts {
+namespace proto {
 
 void put_text(u8* p, size_t off, size_t size, const std::string& text) {
   std::memset(p + off, 0, size);
@@ -306,4 +306,4 @@ bool SettlementMsg::Read(const u8* in, size_t len, SettlementMsg& r) {
   return true;
 }
 
-}  // namespace ts
+}  // namespace proto

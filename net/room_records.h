@@ -17,7 +17,7 @@
 
 #include "net/byte_stream.h"
 
-namespace ts {
+namespace proto {
 
 using u8 = std::uint8_t;
 using u16 = std::uint16_t;
@@ -211,4 +211,4 @@ struct SettlementMsg { static constexpr u16 kCode = 39, kSize = 190;
   std::array<i64, 4> points{}, silver{};
   void Write(u8* o) const; static bool Read(const u8* in, size_t len, SettlementMsg& r); };
 
-}  // namespace ts
+}  // namespace proto
