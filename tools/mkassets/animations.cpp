@@ -8,6 +8,9 @@
 
 namespace mkassets {
 
+bool MakeAnimations(Output& out);
+static Generator registered("animations", 30, MakeAnimations);
+
 bool MakeAnimations(Output& out) {
   // Looks 1 (hover) and 2 (pressed) sound as they appear.
   std::vector<AnimFrame> button;

@@ -1,20 +1,48 @@
-// The resource description: the template from the assets folder, checked so
-// that every file it names was generated, written into the pack and beside
+// The resource description: the fragments from the assets folder joined in
+// name order (the description may hold several top-level elements), checked
+// so that every file it names was generated, written into the pack and beside
 // the program.
 #include "tools/mkassets/mkassets.h"
 
 #include "engine/resources/xml_reader.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 namespace mkassets {
 
-bool MakeDescription(Output& out, const std::string& templatePath) {
-  std::ifstream in(templatePath, std::ios::binary);
-  if (!in) return Fail("cannot read %s", templatePath.c_str());
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+namespace {
+
+// One fragment's text without its XML declaration.
+bool ReadFragment(const std::string& path, std::string& body) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Fail("cannot read %s", path.c_str());
+  body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (body.compare(0, 5, "<?xml") == 0) {
+    size_t end = body.find("?>");
+    body.erase(0, end == std::string::npos ? body.size() : end + 2);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool MakeDescription(Output& out, const std::string& fragmentDir) {
+  std::vector<std::string> paths;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(fragmentDir, ec))
+    if (e.path().extension() == ".xml") paths.push_back(e.path().string());
+  if (ec || paths.empty()) return Fail("no description fragments in %s", fragmentDir.c_str());
+  std::sort(paths.begin(), paths.end());
+  std::string text = "<?xml version=\"1.0\" encoding=\"GBK\"?>";
+  for (const std::string& path : paths) {
+    std::string body;
+    if (!ReadFragment(path, body)) return false;
+    text += body;
+  }
+  const std::string templatePath = fragmentDir;  // named in the messages below
   XmlReader* x = CreateXmlReader();
   if (!x) return Fail("out of memory");
   bool ok = x->ParseMemory(text.data(), uint32_t(text.size()), 0) != nullptr;

@@ -59,6 +59,9 @@ void DrawBackground(Texture* t) {
 
 }  // namespace
 
+bool MakeImages(Output& out);
+static Generator registered("images", 10, MakeImages);
+
 bool MakeImages(Output& out) {
   std::unique_ptr<Texture> button(Texture::Create(kButtonW * 4, kButtonH, 0));
   std::unique_ptr<Texture> check(Texture::Create(kCheckSide * 2, kCheckSide, 0));

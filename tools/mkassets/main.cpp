@@ -10,8 +10,10 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -45,6 +47,23 @@ bool Output::Write(const std::string& name, const std::string& text) {
   return Write(name, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+namespace {
+struct Entry { std::string name; int order; GeneratorFn fn; };
+std::vector<Entry>& Registry() { static std::vector<Entry> r; return r; }
+}  // namespace
+
+Generator::Generator(const char* name, int order, GeneratorFn fn) { Registry().push_back({name, order, fn}); }
+
+bool RunGenerators(Output& out) {
+  std::vector<Entry> list = Registry();
+  std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
+    return std::tie(a.order, a.name) < std::tie(b.order, b.name);
+  });
+  for (const Entry& e : list)
+    if (!e.fn(out)) return Fail("the %s generator failed", e.name.c_str());
+  return true;
+}
+
 }  // namespace mkassets
 
 int main(int argc, char** argv) {
@@ -63,8 +82,8 @@ int main(int argc, char** argv) {
   // Textures are made through the handle pools (the image writers and the font).
   if (!InitHandlePools()) return Fail("cannot start the handle pools"), 1;
   std::string assets = fs::absolute(argv[1]).string() + "/";
-  bool ok = MakeImages(out) && MakeAnimations(out) && MakeSounds(out) &&
-            MakeDescription(out, assets + "resource.xml") && MakePack(out, "resource.dat", MainPackPassword());
+  bool ok = RunGenerators(out) && MakeDescription(out, assets + "resources") &&
+            MakePack(out, "resource.dat", MainPackPassword());
   if (!ok) return 1;
   std::printf("mkassets: %zu files into %sresource.dat\n", out.files.size(), out.program.c_str());
   return 0;

@@ -32,11 +32,19 @@ void Bevel(Texture* t, int x, int y, int w, int h, uint32_t light, uint32_t dark
 bool DrawCentredText(Texture* t, int x, int y, int w, int h, const char* text, int height, uint32_t colour);
 
 // ---- the kinds of assets --------------------------------------------------------------
-bool MakeImages(Output& out);          // images.cpp
-bool MakeAnimations(Output& out);      // animations.cpp
-bool MakeSounds(Output& out);          // sounds.cpp
-// description.cpp: the template, checked against the files made.
-bool MakeDescription(Output& out, const std::string& templatePath);
+// Each kind of asset lives in a file of its own and registers its generator
+// with a static Generator object; main runs them by order, then lowest name:
+//   static Generator cards("cards", 20, MakeCards);
+// Orders: 10 images, 20 table pictures, 30 animations, 40 sounds, 50 movies,
+// 60 data files. The description and the pack come after every generator.
+using GeneratorFn = bool (*)(Output& out);
+struct Generator {
+  Generator(const char* name, int order, GeneratorFn fn);
+};
+bool RunGenerators(Output& out);       // main.cpp; false at the first failure
+// description.cpp: the fragments of assets/resources/*.xml, in name order,
+// joined into one description and checked against the files made.
+bool MakeDescription(Output& out, const std::string& fragmentDir);
 // pack.cpp: the staged files, encrypted, as one pack in the program folder.
 bool MakePack(const Output& out, const std::string& packName, const char* password);
 

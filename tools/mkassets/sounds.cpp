@@ -68,6 +68,9 @@ std::vector<int16_t> Click(int ms) {
 
 }  // namespace
 
+bool MakeSounds(Output& out);
+static Generator registered("sounds", 40, MakeSounds);
+
 bool MakeSounds(Output& out) {
   return out.Write("snd/click.wav", Wav(Click(40))) && out.Write("snd/hover.wav", Wav(Tone(1320.0, 35, 90.0)));
 }
