@@ -4,6 +4,7 @@
 // into a buffer that tests read.
 #include "platform/backend.h"
 #include "platform/headless.h"
+#include "platform/overlay.h"
 
 #include <algorithm>
 #include <chrono>
@@ -179,7 +180,7 @@ void PostMouse(HWND w, UINT msg, int x, int y, WPARAM wp) {
   POINT s{x, y};
   ClientToScreen(w, &s);
   H().cursor = s;
-  PostMessage(w, msg, wp, LPARAM(MAKELONG(x, y)));
+  detail::RouteMouse(w, msg, wp, x, y);
 }
 }  // namespace
 
@@ -214,7 +215,7 @@ void MouseWheel(HWND w, int x, int y, int delta) {
   POINT s{x, y};
   ClientToScreen(w, &s);
   H().cursor = s;
-  PostMessage(w, WM_MOUSEWHEEL, WPARAM(uint32_t(uint16_t(int16_t(delta))) << 16), LPARAM(MAKELONG(s.x, s.y)));
+  detail::RouteWheel(w, WPARAM(uint32_t(uint16_t(int16_t(delta))) << 16), LPARAM(MAKELONG(s.x, s.y)));
 }
 
 void Key(HWND w, UINT vk, bool down, bool alt) {
