@@ -18,8 +18,9 @@ struct Pixels {
   int w = 0, h = 0;
 };
 
-// A top-level window that has (or had) overlays: its own last presented
-// pixels (base) and the buffer the composition is built in.
+// A top-level window: its own last presented pixels (base), kept so that
+// overlays can be composed over them at any time, and the buffer the
+// composition is built in.
 struct Host {
   std::vector<uint32_t> base, composed;
   int w = 0, h = 0;
@@ -117,6 +118,12 @@ bool Compose(HWND top, RECT r) {
   return detail::Current()->present(top, h.composed.data(), h.w, h.h, h.w * 4, r);
 }
 
+bool HasOverlays(HWND top) {
+  for (WindowRec* c : detail::LiveWindows())
+    if (IsChildRec(c) && TopLevelOf(c) == top) return true;
+  return false;
+}
+
 bool IsDown(UINT m) {
   return m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN || m == WM_LBUTTONDBLCLK ||
          m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK;
@@ -150,7 +157,7 @@ namespace detail {
 
 HWND DeepestAt(HWND top, POINT screen) {
   if (!IsLive(top)) return nullptr;
-  if (!O().hosts.count(top)) return top;
+  if (!HasOverlays(top)) return top;
   POINT p = screen;
   ScreenToClient(top, &p);
   HWND found = top;
@@ -167,7 +174,7 @@ HWND DeepestAt(HWND top, POINT screen) {
 void RouteMouse(HWND w, UINT msg, WPARAM wp, int x, int y) {
   if (!IsLive(w)) return;
   HWND top = TopLevelOf(w);
-  if (!O().hosts.count(top)) {
+  if (!HasOverlays(top)) {
     PostMessage(w, msg, wp, LPARAM(MAKELONG(x, y)));
     return;
   }
@@ -197,7 +204,7 @@ void RouteMouse(HWND w, UINT msg, WPARAM wp, int x, int y) {
 void RouteWheel(HWND w, WPARAM wp, LPARAM screenPoint) {
   if (!IsLive(w)) return;
   HWND top = TopLevelOf(w);
-  if (!O().hosts.count(top)) {
+  if (!HasOverlays(top)) {
     PostMessage(w, WM_MOUSEWHEEL, wp, screenPoint);
     return;
   }
@@ -230,15 +237,15 @@ bool PresentComposed(HWND w, const uint32_t* px, int width, int height, int pitc
     RECT area = Intersect(placed, RECT{origin.x + r.left, origin.y + r.top, origin.x + r.right, origin.y + r.bottom});
     return Compose(top, area);
   }
-  auto it = O().hosts.find(w);
-  if (it == O().hosts.end()) return false;
+  if (w->parent || w->messageOnly) return false;
   Host& h = HostFor(w);
   RECT r = Intersect(dirty, RECT{0, 0, std::min(h.w, width), std::min(h.h, height)});
   for (int y = r.top; y < r.bottom; ++y)
     std::memcpy(&h.base[size_t(y) * size_t(h.w) + size_t(r.left)],
                 reinterpret_cast<const uint8_t*>(px) + size_t(y) * size_t(pitchBytes) + size_t(r.left) * 4,
                 size_t(r.right - r.left) * 4);
-  return Compose(w, r);
+  // Without overlays the caller presents the pixels as they are.
+  return HasOverlays(w) && Compose(w, r);
 }
 
 OverlayArea AreaOf(HWND w) {
@@ -266,10 +273,8 @@ void Recompose(const OverlayArea& before, HWND w) {
 
 void OverlayCreated(HWND w) {
   HWND top = TopLevelOf(w);
-  if (!top || O().hosts.count(top)) return;
-  HostFor(top);
-  // The copy starts empty: the window repaints itself whole.
-  InvalidateWindow(top);
+  // A window that never presented has no copy yet: it repaints itself whole.
+  if (top && !O().hosts.count(top)) InvalidateWindow(top);
 }
 
 void ResetOverlays() {

@@ -48,7 +48,7 @@ struct OverlayArea {
 };
 OverlayArea AreaOf(HWND w);
 void Recompose(const OverlayArea& before, HWND w);
-// A new overlay: its top-level window starts keeping a copy of its back buffer.
+// A new overlay (its top-level window repaints when it never presented).
 void OverlayCreated(HWND w);
 // Forgets every record (platform shutdown).
 void ResetOverlays();

@@ -21,7 +21,7 @@ h1, h2, h3, h4, h5, h6, noframes, ol, p, ul, center, dir, hr, menu, pre, header,
 footer, nav, section, article, aside, main, figure, figcaption { display: block; }
 head, script, style, title, meta, link, base, noscript, template, iframe, object,
 embed, applet, input, select, textarea, button { display: none; }
-html { background-color: #ffffff; color: #000000; }
+html { color: #000000; }
 body { margin: 8px; line-height: normal; }
 li { display: list-item; }
 table { display: table; border-collapse: separate; border-spacing: 2px; }

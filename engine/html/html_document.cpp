@@ -323,7 +323,8 @@ uint32_t HtmlDocument::Background() {
   Layout();
   const auto& doc = segments_.front().doc;
   if (doc && doc->root()) {
-    for (const char* sel : {"body", "html"}) {
+    // The root's own background, else the body's (which paints the whole canvas).
+    for (const char* sel : {"html", "body"}) {
       auto el = sel[0] == 'h' ? doc->root() : doc->root()->select_one(sel);
       const litehtml::background* bg = el ? el->get_background(true) : nullptr;
       if (bg && bg->m_color.alpha) {

@@ -324,8 +324,6 @@ std::vector<WebBrowser*>& Registry() {
 
 LRESULT StaticProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProc(w, msg, wp, lp); }
 
-bool oleStarted = false;
-
 }  // namespace
 
 WebBrowser* CreateWebBrowser() { return new (std::nothrow) BrowserImpl(); }
@@ -474,14 +472,4 @@ void AxHostWindow::Move(int x, int y, int w, int h, int repaint) {
   if (!window_) return;
   SetWindowPos(window_, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0u : UINT(SWP_NOREDRAW)));
   BrowserRegistry::Move(window_, 0, 0, w, h);
-}
-
-int OleStartup() {
-  oleStarted = true;
-  return 1;
-}
-
-int OleShutdown() {
-  oleStarted = false;
-  return 0;
 }

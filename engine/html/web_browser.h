@@ -137,7 +137,3 @@ class AxHostWindow {
  private:
   plat::HWND window_ = nullptr;
 };
-
-// Bracket the program's use of the browsers; nothing needs starting here.
-int OleStartup();
-int OleShutdown();
