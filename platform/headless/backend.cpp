@@ -1,0 +1,38 @@
+// The headless backend: no display, no audio. Windows are records, the clock
+// is injected (or real with CARD_HEADLESS_CLOCK=real), input is scripted,
+// message boxes are recorded and answered by a hook, and presentation copies
+// into a buffer that tests read. This file holds the state and makes the backend.
+#include "platform/headless/internal.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace plat {
+namespace headless_impl {
+
+HeadlessState& H() {
+  static HeadlessState h;
+  return h;
+}
+
+bool HeadlessBackend::init() {
+  HeadlessState& h = H();
+  const char* clk = std::getenv("CARD_HEADLESS_CLOCK");
+  h.realClock = clk && std::strcmp(clk, "real") == 0;
+  h.virtualMicros = 0;
+  h.realStart = std::chrono::steady_clock::now();
+  h.boxes.clear();
+  h.foreground = nullptr;
+  for (auto& d : h.lastDown) d = {};
+  std::fill(std::begin(h.keys), std::end(h.keys), false);
+  return true;
+}
+void HeadlessBackend::shutdown() {}
+
+}  // namespace headless_impl
+
+namespace detail {
+std::unique_ptr<Backend> MakeHeadlessBackend() { return std::make_unique<headless_impl::HeadlessBackend>(); }
+}  // namespace detail
+}  // namespace plat
