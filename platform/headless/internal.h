@@ -32,6 +32,8 @@ struct HeadlessState {
 };
 
 HeadlessState& H();
+// True once after SIGTERM or SIGINT arrived (real clock only).
+bool TakeCloseRequest();
 
 class HeadlessBackend final : public detail::Backend {
  public:
