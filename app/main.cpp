@@ -5,6 +5,7 @@
 #include "engine/core/engine_module.h"
 #include "engine/core/game_descriptor.h"
 #include "engine/core/services.h"
+#include "net/async_socket.h"
 #include "net/net_log.h"
 
 #include <cstdio>
