@@ -4,6 +4,7 @@
 #include "engine/graphics/handle_pool.h"
 #include "engine/graphics/image_io.h"
 #include "engine/graphics/soft_renderer.h"
+#include "platform/base/log.h"
 #if CARD_HAVE_XFONT
 #include "engine/graphics/xfont.h"
 #endif
@@ -16,7 +17,6 @@ namespace {
 
 struct Hooks {
   std::mutex lock;
-  GraphicsLogFn log;
   GraphicsFileLoader loader;
   ShowFactory showFactory;
   std::string screenshotDir;
@@ -237,20 +237,7 @@ SoftRenderer* GetScene(HSCENE scene) { return static_cast<SoftRenderer*>(GlobalH
 
 // ---- hooks ---------------------------------------------------------------------------------
 
-void SetGraphicsLog(GraphicsLogFn fn) {
-  std::lock_guard<std::mutex> hold(TheHooks().lock);
-  TheHooks().log = std::move(fn);
-}
-
-void GraphicsLog(int level, const char* text) {
-  GraphicsLogFn fn;
-  {
-    std::lock_guard<std::mutex> hold(TheHooks().lock);
-    fn = TheHooks().log;
-  }
-  if (fn) fn(level, text);
-  else std::fprintf(stderr, "%s\n", text);
-}
+void GraphicsLog(int level, const char* text) { plat::LogText(plat::LogChannel::kGraphics, level, text); }
 
 void SetGraphicsFileLoader(GraphicsFileLoader fn) {
   std::lock_guard<std::mutex> hold(TheHooks().lock);
