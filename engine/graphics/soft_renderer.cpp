@@ -3,9 +3,7 @@
 
 #include "engine/graphics/handle_pool.h"
 #include "engine/graphics/image_io.h"
-#if CARD_HAVE_XFONT
 #include "engine/graphics/xfont.h"
-#endif
 
 #include <algorithm>
 #include <cstring>
@@ -50,8 +48,6 @@ void ReserveBlocks(V& v, size_t extra, size_t block) {
 
 // ---- construction and size --------------------------------------------------------------
 
-DibSurface::~DibSurface() { delete backBuffer_; }
-
 SoftRenderer::SoftRenderer(plat::HWND) {
   try {
     commands_.reserve(1024);
@@ -66,6 +62,7 @@ SoftRenderer::SoftRenderer(plat::HWND) {
 
 SoftRenderer::~SoftRenderer() {
   if (ownSprite_.texture) GlobalHandlePools().texture.Remove(ownSprite_.texture);
+  delete backBuffer_;
 }
 
 bool SoftRenderer::Resize(uint32_t w, uint32_t h) {
@@ -297,7 +294,6 @@ void SoftRenderer::DrawSprite(const DrawCommand& cmd, const plat::RECT& C) {
 }
 
 void SoftRenderer::DrawTextCommand(const DrawCommand& cmd, const plat::RECT& C) {
-#if CARD_HAVE_XFONT
   const DrawParam& p0 = params_[cmd.firstParam];
   const DrawParam& p1 = params_[cmd.firstParam + 1];
   if (p1.a < 1 || p1.b < 1) return;
@@ -314,9 +310,6 @@ void SoftRenderer::DrawTextCommand(const DrawCommand& cmd, const plat::RECT& C) 
     case BLEND_GREY: font->DrawText(backBuffer_, p0.a, p0.b, text, &I); break;
     default: font->DrawTextBlend(backBuffer_, p0.a, p0.b, text, &I); break;
   }
-#else
-  (void)cmd; (void)C;
-#endif
 }
 
 void SoftRenderer::Flush() {
@@ -395,7 +388,6 @@ bool SoftRenderer::PresentTo(plat::HWND window, const plat::POINT* dest, const p
 
 bool SoftRenderer::SaveImage(const char* path, uint8_t format) {
   if (!backBuffer_ || !path || RectEmpty(bounds_)) return false;
-#if CARD_HAVE_IMAGE_IO
   // The buffer may be larger than the bounds: write only the picture.
   Texture view(uint32_t(bounds_.right), uint32_t(bounds_.bottom), backBuffer_->Pixels(), backBuffer_->Pitch());
   switch (format) {
@@ -405,8 +397,4 @@ bool SoftRenderer::SaveImage(const char* path, uint8_t format) {
     case IMAGE_TGA: return SaveTgaFile(&view, path);
     default: return SaveTextureFileByName(&view, path, 1);
   }
-#else
-  (void)format;
-  return false;
-#endif
 }

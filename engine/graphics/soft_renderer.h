@@ -15,19 +15,6 @@
 #include <cstdint>
 #include <vector>
 
-// Base of the back-buffer owner. This system has no device contexts: the back
-// buffer is always a plainly allocated Texture.
-class DibSurface {
- public:
-  DibSurface() = default;
-  virtual ~DibSurface();
-  DibSurface(const DibSurface&) = delete;
-  DibSurface& operator=(const DibSurface&) = delete;
-
- protected:
-  Texture* backBuffer_ = nullptr;          // may be larger than the renderer's bounds
-};
-
 // Kinds of queued commands.
 enum DrawKind : uint16_t {
   DRAW_SPRITE = 0, DRAW_TEXT = 1, DRAW_FILL = 3, DRAW_SHOW = 4, DRAW_OUTLINE = 5, DRAW_LINE = 6,
@@ -60,10 +47,12 @@ struct DrawTextRecord {
 // Presentation states.
 enum : uint32_t { PRESENT_ON = 0, PRESENT_OFF = 1, PRESENT_LAST = 2 };
 
-class SoftRenderer : public DibSurface {
+class SoftRenderer {
  public:
   explicit SoftRenderer(plat::HWND window = nullptr);  // the window is not kept; no back buffer until Resize
-  ~SoftRenderer() override;
+  ~SoftRenderer();
+  SoftRenderer(const SoftRenderer&) = delete;
+  SoftRenderer& operator=(const SoftRenderer&) = delete;
 
   // ---- size ---------------------------------------------------------------------
   bool Resize(uint32_t w, uint32_t h);     // false for a zero side or no memory (then draws nothing)
@@ -113,6 +102,7 @@ class SoftRenderer : public DibSurface {
   void DrawSprite(const DrawCommand& cmd, const plat::RECT& C);
   void DrawTextCommand(const DrawCommand& cmd, const plat::RECT& C);
 
+  Texture* backBuffer_ = nullptr;          // may be larger than the renderer's bounds
   plat::RECT bounds_;
   plat::RECT dirty_;
   plat::RECT clip_;
