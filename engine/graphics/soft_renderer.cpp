@@ -9,24 +9,6 @@
 #include <cstring>
 #include <new>
 
-// ---- rectangles ------------------------------------------------------------------
-
-bool RectEmpty(const plat::RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
-
-plat::RECT RectIntersect(const plat::RECT& a, const plat::RECT& b) {
-  plat::RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-               std::min(a.bottom, b.bottom)};
-  if (RectEmpty(r)) r = plat::RECT{};
-  return r;
-}
-
-plat::RECT RectUnion(const plat::RECT& a, const plat::RECT& b) {
-  if (RectEmpty(a)) return b;
-  if (RectEmpty(b)) return a;
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-          std::max(a.bottom, b.bottom)};
-}
-
 namespace {
 
 // (x, y, w, h) as a rectangle, saturated to the i32 range.

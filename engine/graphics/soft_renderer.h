@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/graphics/handles.h"
+#include "engine/graphics/rect.h"
 #include "engine/graphics/texture.h"
 #include "platform/plat.h"
 
@@ -117,7 +118,3 @@ class SoftRenderer {
   std::vector<char> textBytes_;
 };
 
-// Rectangle helpers shared by the renderer, the painter and their tests.
-bool RectEmpty(const plat::RECT& r);
-plat::RECT RectIntersect(const plat::RECT& a, const plat::RECT& b);
-plat::RECT RectUnion(const plat::RECT& a, const plat::RECT& b);  // an empty side is ignored

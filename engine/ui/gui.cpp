@@ -1,5 +1,6 @@
 #include "engine/ui/gui.h"
 
+#include "engine/graphics/rect.h"
 #include "engine/ui/gui_paint_glue.h"
 #include "engine/ui/ui_root.h"
 
@@ -18,16 +19,6 @@ void CopyName(char* dst, const char* src) {
   size_t n = std::min<size_t>(std::strlen(src), 259);
   std::memcpy(dst, src, n);
   dst[n] = 0;
-}
-bool RectEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
-RECT Union(const RECT& a, const RECT& b) {
-  if (RectEmpty(a)) return b;
-  if (RectEmpty(b)) return a;
-  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-              std::max(a.bottom, b.bottom)};
-}
-bool Equal(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 }  // namespace
 
@@ -517,7 +508,7 @@ bool GUI::SetPaintRect(const RECT* rect, RECT* visibleOut, bool force) {
              std::min(rect->bottom, clip.bottom)};
     if (RectEmpty(r)) return false;
   }
-  if (!Equal(r, p_.paintRect) || force) {
+  if (!RectEqual(r, p_.paintRect) || force) {
     PainterMarkDirty(painter, p_.paintRect);
     PainterMarkDirty(painter, r);
     p_.paintRect = r;
@@ -527,7 +518,7 @@ bool GUI::SetPaintRect(const RECT* rect, RECT* visibleOut, bool force) {
 }
 
 void GUI::Invalidate(RECT* out, const RECT* add, bool recurse) {
-  if (add) p_.paintRect = Union(p_.paintRect, *add);
+  if (add) p_.paintRect = RectUnion(p_.paintRect, *add);
   p_.flags |= kFlagDirty;
   if (recurse)
     for (GUI* c : p_.children) c->Invalidate(nullptr, nullptr, true);
