@@ -4,6 +4,7 @@
 #include "engine/core/engine_module.h"
 #include "engine/core/game_descriptor.h"
 #include "engine/core/services.h"
+#include "engine/ui/ui_root.h"
 #include "net/async_socket.h"
 
 #include <cstdio>
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
 
     plat::HWND window = nullptr;
     if (app.Start(nullptr, &params, nullptr)) {
-      window = app.CreateFramework(desc.title, desc.width, desc.height, 0x161, nullptr);
+      window = app.CreateFramework(desc.title, desc.width, desc.height, kRootGameWindow, nullptr);
       if (window) {
         if (!app.Run(window, 0, 0, 30, 1)) exitCode = 1;
       } else {

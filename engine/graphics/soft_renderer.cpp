@@ -239,7 +239,7 @@ void SoftRenderer::DrawSprite(const DrawCommand& cmd, const plat::RECT& C) {
   HandlePool& pool = GlobalHandlePools().texture;
   const Texture* tex = static_cast<const Texture*>(pool.Get(s.texture));
   if (!tex) return;  // freed since it was queued
-  pool.SetFlags(s.texture, pool.Flags(s.texture) | 1);
+  pool.SetFlags(s.texture, pool.Flags(s.texture) | HandlePool::kFlagDrawing);
   int32_t x = p0.a, y = p0.b;
   uint32_t tint = p0.c;
   if (p1.a != 0 && p1.b != 0) {
@@ -272,7 +272,7 @@ void SoftRenderer::DrawSprite(const DrawCommand& cmd, const plat::RECT& C) {
       }
     }
   }
-  pool.SetFlags(s.texture, pool.Flags(s.texture) & ~1);
+  pool.SetFlags(s.texture, pool.Flags(s.texture) & ~HandlePool::kFlagDrawing);
 }
 
 void SoftRenderer::DrawTextCommand(const DrawCommand& cmd, const plat::RECT& C) {

@@ -86,7 +86,7 @@ bool GUI::Create(const char* name, int width, int height, GUI* listener, uintptr
 
 bool GUI::CreateFromAnimation(const char* name, const char* resource, int firstFrame, int frameCount, int width,
                               int height, GUI* listener, uintptr_t creationParam) {
-  if (p_.boundType != 0) return false;
+  if (p_.boundType != kBoundNothing) return false;
   if (!SetAnimation(resource, firstFrame, frameCount, false)) return false;
   return Create(name, width < 1 ? BoundWidth() : width, height < 1 ? BoundHeight() : height, listener,
                 creationParam);
@@ -99,7 +99,7 @@ bool GUI::CreateAnimated(const char* name, const char* resource, int width, int 
 
 bool GUI::CreateFromTexture(const char* name, const char* resource, int x, int y, int width, int height,
                             GUI* listener, uintptr_t creationParam) {
-  if (p_.boundType != 0) return false;
+  if (p_.boundType != kBoundNothing) return false;
   if (!SetTexture(resource, x, y, width, height, 0, 0, 255, false)) return false;
   return Create(name, BoundWidth(), BoundHeight(), listener, creationParam);
 }
@@ -534,7 +534,7 @@ void GUI::RefreshPaintRect() {
   p_.flags &= ~kFlagDirty;
   Painter* painter = Device();
   if (painter) PainterMarkDirty(painter, p_.paintRect);
-  if (p_.anim && p_.boundType != 0) {
+  if (p_.anim && p_.boundType != kBoundNothing) {
     RECT dest;
     if (BoundDestination(&dest)) SetPaintRect(&dest, nullptr, AnimChanged(p_.anim));
   } else {
@@ -563,7 +563,7 @@ bool GUI::SetStretch(bool stretch) {
 bool GUI::SetAnimation(const char* resource, int firstFrame, int count, bool resize) {
   if (!BindAnimationResource(&p_.anim, resource, firstFrame, count)) return false;
   if (resize) SetSize(AnimWidth(p_.anim), AnimHeight(p_.anim));
-  p_.boundType = 2;
+  p_.boundType = kBoundAnimation;
   CopyName(p_.boundName, resource);
   return true;
 }
@@ -572,7 +572,7 @@ bool GUI::SetTexture(const char* resource, int x, int y, int width, int height, 
                      bool resize) {
   if (!BindTextureResource(&p_.anim, resource, x, y, width, height, offsetX, offsetY, alpha)) return false;
   if (resize) SetSize(AnimWidth(p_.anim), AnimHeight(p_.anim));
-  p_.boundType = 1;
+  p_.boundType = kBoundTexture;
   CopyName(p_.boundName, resource);
   return true;
 }
@@ -617,8 +617,8 @@ bool GUI::IsMuted() const { return p_.root && p_.root->IsMuted(); }
 void GUI::EnableSound(bool on) {
   if (p_.root) p_.root->EnableSound(on);
 }
-GUI* GUI::SetRole(int kind) { return p_.root && kind >= 0 && kind <= 7 ? p_.root->SetRoleHolder(kind, this) : nullptr; }
-GUI* GUI::GetRole(int kind) const { return p_.root && kind >= 0 && kind <= 7 ? p_.root->RoleHolder(kind) : nullptr; }
+GUI* GUI::SetRole(int kind) { return p_.root && IsRootRole(kind) ? p_.root->SetRoleHolder(kind, this) : nullptr; }
+GUI* GUI::GetRole(int kind) const { return p_.root && IsRootRole(kind) ? p_.root->RoleHolder(kind) : nullptr; }
 GUI* GUI::ClearRole(int kind) {
-  return p_.root && kind >= 0 && kind <= 7 ? p_.root->SetRoleHolder(kind, nullptr) : nullptr;
+  return p_.root && IsRootRole(kind) ? p_.root->SetRoleHolder(kind, nullptr) : nullptr;
 }
