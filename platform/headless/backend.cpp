@@ -28,7 +28,6 @@ bool HeadlessBackend::init() {
   std::fill(std::begin(h.keys), std::end(h.keys), false);
   return true;
 }
-void HeadlessBackend::shutdown() {}
 
 }  // namespace headless_impl
 

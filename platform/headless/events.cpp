@@ -7,14 +7,11 @@
 namespace plat {
 namespace headless_impl {
 
-void HeadlessBackend::pump() {}
-
 bool HeadlessBackend::cursorPos(POINT* p) {
   *p = H().cursor;
   return true;
 }
 
-void HeadlessBackend::capture(WindowRec*, bool) {}
 bool HeadlessBackend::keyDown(UINT vk) { return vk < 256 && H().keys[vk]; }
 
 }  // namespace headless_impl
