@@ -37,7 +37,8 @@ bool ParseHex(const char* text, uint8_t* out, size_t bytes) {
 // A seed that changes every second, from the platform's wall clock.
 unsigned SeedFromClock() {
   plat::LocalTime t = plat::GetLocalTime();
-  return unsigned(((((t.year * 13 + t.month) * 32 + t.day) * 24 + t.hour) * 60 + t.minute) * 60 + t.second);
+  unsigned days = (unsigned(t.year) * 13u + unsigned(t.month)) * 32u + unsigned(t.day);
+  return ((days * 24u + unsigned(t.hour)) * 60u + unsigned(t.minute)) * 60u + unsigned(t.second);
 }
 
 }  // namespace
