@@ -1,10 +1,9 @@
 #include "engine/html/web_browser.h"
 
-#include "engine/core/engine_log.h"
-#include "engine/core/engine_module.h"
 #include "engine/html/html_view.h"
 #include "engine/resources/file_loader.h"
 
+#include "platform/base/log.h"
 #include "platform/encoding.h"
 #include "platform/shell.h"
 
@@ -36,12 +35,32 @@ std::string Escape(const std::string& s) {
 
 // The program's folder, ending with '/'.
 std::string ProgramDir() {
-  std::string dir = GetModuleDirectory();
-  if (dir.empty()) {
-    dir = ProgramPath();
-    dir = dir.substr(0, dir.find_last_of('/') + 1);
+  std::string dir = ProgramPath();
+  return dir.substr(0, dir.find_last_of('/') + 1);
+}
+
+// An absolute name from a name relative to base (or absolute): '\\' is a
+// separator, "." and ".." are consumed, and nothing climbs above the root.
+std::string Normalize(const std::string& name, const std::string& base) {
+  std::string path = !name.empty() && (name[0] == '/' || name[0] == '\\') ? name : base + "/" + name;
+  std::vector<std::string> parts;
+  std::string part;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    char c = i < path.size() ? path[i] : '/';
+    if (c == '/' || c == '\\') {
+      if (part == "..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (!part.empty() && part != ".") {
+        parts.push_back(part);
+      }
+      part.clear();
+    } else {
+      part += c;
+    }
   }
-  return dir;
+  std::string out;
+  for (const std::string& p : parts) out += "/" + p;
+  return out.empty() ? "/" : out;
 }
 
 bool InsideProgram(const std::string& path) {
@@ -263,7 +282,7 @@ class BrowserImpl final : public WebBrowser {
         baseDir_ = slash != std::string::npos && slash >= dir.size() ? path.substr(dir.size(), slash + 1 - dir.size())
                                                                       : std::string();
       } else {
-        EngineLog(0, "Browser: the page file cannot be read.");
+        Log(LogChannel::kHtml, 0, "Browser: the page file cannot be read.");
       }
       FreeFileBuffer(data);
     } else if (kind == UrlKind::Web) {
@@ -275,7 +294,7 @@ class BrowserImpl final : public WebBrowser {
       placeholder_ = url;
     } else if (kind == UrlKind::Refused) {
       std::string scheme = SchemeOf(url);
-      EngineLog(0, "Browser: an address %s%s is not shown.", scheme.empty() ? "outside the program's folder" : "of scheme ",
+      Log(LogChannel::kHtml, 0, "Browser: an address %s%s is not shown.", scheme.empty() ? "outside the program's folder" : "of scheme ",
                 scheme.substr(0, 16).c_str());
     }
     url_ = url;
@@ -369,7 +388,7 @@ UrlKind ClassifyUrl(const char* url, std::string* path) {
     name = u;
   }
   name = name.substr(0, name.find_first_of("?#"));
-  std::string full = ResolvePathNative(name, ProgramDir());
+  std::string full = Normalize(name, ProgramDir());
   if (!InsideProgram(full)) return UrlKind::Refused;
   if (path) *path = full;
   return UrlKind::Local;

@@ -2,7 +2,6 @@
 // "app:N", the context menu, the URL policy, the registry and the host window.
 #include "html_fixture.h"
 
-#include "engine/core/engine_module.h"
 
 #include <cstdio>
 #include <fstream>
