@@ -108,9 +108,17 @@ bool IsSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r
 
 }  // namespace
 
-struct HtmlContainer::Font {
+// A face at a size, shared by every document of the container: its glyphs
+// are rendered once.
+struct HtmlContainer::Face {
   XFont font;
   plat::GlyphMetrics metrics;
+  int users = 0;
+};
+
+// What the layout library holds: a shared face and the decoration asked for.
+struct HtmlContainer::Font {
+  Face* face = nullptr;
   unsigned decoration = 0;
 };
 
@@ -145,53 +153,73 @@ litehtml::uint_ptr HtmlContainer::create_font(const litehtml::tchar_t* faceName,
                                               litehtml::font_style italic, unsigned int decoration,
                                               litehtml::font_metrics* fm) {
   // The first family of the list; the generic families are the two CJK faces.
-  std::string face = faceName ? faceName : "";
-  face = face.substr(0, face.find(','));
-  face.erase(std::remove_if(face.begin(), face.end(), [](char c) { return c == '"' || c == '\''; }), face.end());
-  while (!face.empty() && face.front() == ' ') face.erase(face.begin());
-  while (!face.empty() && face.back() == ' ') face.pop_back();
-  std::string gbkFace = plat::Utf8ToGbk(face);
-  if (face.empty() || face == "serif" || face == "monospace" || face == "cursive" || face == "fantasy")
+  std::string family = faceName ? faceName : "";
+  family = family.substr(0, family.find(','));
+  family.erase(std::remove_if(family.begin(), family.end(), [](char c) { return c == '"' || c == '\''; }), family.end());
+  while (!family.empty() && family.front() == ' ') family.erase(family.begin());
+  while (!family.empty() && family.back() == ' ') family.pop_back();
+  std::string gbkFace = plat::Utf8ToGbk(family);
+  if (family.empty() || family == "serif" || family == "monospace" || family == "cursive" || family == "fantasy")
     gbkFace = "宋体";
-  else if (face == "sans-serif")
+  else if (family == "sans-serif")
     gbkFace = "黑体";
-  auto f = std::make_unique<Font>();
   LogFont lf;
   lf.height = std::clamp(size, 1, 256);
   lf.weight = weight;
   lf.italic = italic == litehtml::fontStyleItalic ? 1 : 0;
   std::strncpy(lf.faceName, gbkFace.c_str(), sizeof lf.faceName - 1);
   lf.faceName[sizeof lf.faceName - 1] = 0;
-  if (!f->font.Create(&lf, 0, 0)) {
-    std::strncpy(lf.faceName, "宋体", sizeof lf.faceName - 1);
-    if (!f->font.Create(&lf, 0, 0)) return 0;
+  const std::string key = std::string(lf.faceName) + "/" + std::to_string(lf.height) + "/" + std::to_string(lf.weight) +
+                          "/" + std::to_string(lf.italic);
+  if (faces_.size() >= 32 && !faces_.count(key)) {
+    // Faces no document uses any more go before a new one is made.
+    for (auto it = faces_.begin(); it != faces_.end();)
+      it = it->second->users == 0 ? faces_.erase(it) : std::next(it);
   }
-  plat::GlyphFontSpec spec;
-  spec.face = lf.faceName;
-  spec.height = lf.height;
-  spec.weight = lf.weight;
-  if (auto src = plat::CreateGlyphSource(spec)) f->metrics = src->Metrics();
-  if (f->metrics.height <= 0) {
-    f->metrics.height = lf.height;
-    f->metrics.ascent = lf.height * 7 / 8;
+  std::unique_ptr<Face>& face = faces_[key];
+  if (!face) {
+    face = std::make_unique<Face>();
+    if (!face->font.Create(&lf, 0, 0)) {
+      std::strncpy(lf.faceName, "宋体", sizeof lf.faceName - 1);
+      if (!face->font.Create(&lf, 0, 0)) {
+        faces_.erase(key);
+        return 0;
+      }
+    }
+    plat::GlyphFontSpec spec;
+    spec.face = lf.faceName;
+    spec.height = lf.height;
+    spec.weight = lf.weight;
+    if (auto src = plat::CreateGlyphSource(spec)) face->metrics = src->Metrics();
+    if (face->metrics.height <= 0) {
+      face->metrics.height = lf.height;
+      face->metrics.ascent = lf.height * 7 / 8;
+    }
   }
+  auto f = std::make_unique<Font>();
+  f->face = face.get();
+  ++face->users;
   f->decoration = decoration;
   if (fm) {
-    fm->height = f->metrics.height;
-    fm->ascent = f->metrics.ascent;
-    fm->descent = f->metrics.height - f->metrics.ascent;
-    fm->x_height = f->metrics.height / 2;
+    fm->height = f->face->metrics.height;
+    fm->ascent = f->face->metrics.ascent;
+    fm->descent = f->face->metrics.height - f->face->metrics.ascent;
+    fm->x_height = f->face->metrics.height / 2;
     fm->draw_spaces = (decoration & (litehtml::font_decoration_underline | litehtml::font_decoration_linethrough)) != 0;
   }
   return reinterpret_cast<litehtml::uint_ptr>(f.release());
 }
 
-void HtmlContainer::delete_font(litehtml::uint_ptr hFont) { delete reinterpret_cast<Font*>(hFont); }
+void HtmlContainer::delete_font(litehtml::uint_ptr hFont) {
+  auto* f = reinterpret_cast<Font*>(hFont);
+  if (f && f->face) --f->face->users;
+  delete f;
+}
 
 int HtmlContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont) {
   auto* f = reinterpret_cast<Font*>(hFont);
   if (!f || !text) return 0;
-  return f->font.MeasureText(ToGbk(text).c_str()).cx;
+  return f->face->font.MeasureText(ToGbk(text).c_str()).cx;
 }
 
 void HtmlContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr hFont,
@@ -201,13 +229,15 @@ void HtmlContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* t
   if (!t || !f || !text) return;
   const std::string& gbk = ToGbk(text);
   plat::RECT clip = Clip(t);
-  f->font.SetColour(Argb(color));
-  f->font.DrawTextBlend(t, pos.x, pos.y, gbk.c_str(), &clip);
+  XFont& font = f->face->font;
+  const plat::GlyphMetrics& m = f->face->metrics;
+  font.SetColour(Argb(color));
+  font.DrawTextBlend(t, pos.x, pos.y, gbk.c_str(), &clip);
   if (f->decoration & (litehtml::font_decoration_underline | litehtml::font_decoration_linethrough)) {
-    int w = f->font.MeasureText(gbk.c_str()).cx;
+    int w = font.MeasureText(gbk.c_str()).cx;
     if (f->decoration & litehtml::font_decoration_underline)
-      Fill(t, pos.x, pos.y + std::min(f->metrics.ascent + 1, f->metrics.height - 1), w, 1, color);
-    if (f->decoration & litehtml::font_decoration_linethrough) Fill(t, pos.x, pos.y + f->metrics.height / 2, w, 1, color);
+      Fill(t, pos.x, pos.y + std::min(m.ascent + 1, m.height - 1), w, 1, color);
+    if (f->decoration & litehtml::font_decoration_linethrough) Fill(t, pos.x, pos.y + m.height / 2, w, 1, color);
   }
 }
 
@@ -316,7 +346,7 @@ void HtmlContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::lis
       int w = text_width(label.c_str(), marker.font);
       litehtml::position at(p.x + p.width - w, p.y - p.height / 2 - 2, w, p.height);
       auto* f = reinterpret_cast<Font*>(marker.font);
-      at.y = p.y + p.height / 2 - f->metrics.height / 2 - 1;
+      at.y = p.y + p.height / 2 - f->face->metrics.height / 2 - 1;
       draw_text(hdc, label.c_str(), marker.font, marker.color, at);
       return;
     }

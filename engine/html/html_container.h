@@ -78,6 +78,7 @@ class HtmlContainer : public litehtml::document_container {
   const std::string& Cursor() const { return cursor_; }
 
  private:
+  struct Face;
   struct Font;
   const std::string& ToGbk(const char* utf8);
   Texture* Image(const std::string& src, const std::string& base);
@@ -85,6 +86,7 @@ class HtmlContainer : public litehtml::document_container {
   void Fill(Texture* t, int x, int y, int w, int h, litehtml::web_color c);
 
   litehtml::context context_;
+  std::map<std::string, std::unique_ptr<Face>> faces_;
   std::string defaultFace_;             // UTF-8
   std::unordered_map<std::string, std::string> gbk_;
   std::map<std::string, std::unique_ptr<Texture>> images_;   // by resolved name; null = unreadable

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr size_t kSegmentLines = 16;     // a segment starts anew after this many line ends
 constexpr size_t kSegmentPieces = 256;   // ... or this many writes without one
 
 bool NameIs(const std::string& name, std::initializer_list<const char*> names) {
@@ -240,7 +239,7 @@ void HtmlDocument::Write(const std::string& gbk) {
     prefix_ = plat::GbkToUtf8(head + body);
   }
   Segment* last = segments_.size() > 1 ? &segments_.back() : nullptr;
-  bool fresh = !last || (!pieces_.empty() && pieces_.back().endsLine && last->lines >= kSegmentLines) ||
+  bool fresh = !last || (!pieces_.empty() && pieces_.back().endsLine && last->lines >= HtmlDocument::kSegmentLines) ||
                last->pieces >= kSegmentPieces;
   if (fresh) {
     segments_.emplace_back();
@@ -254,18 +253,17 @@ void HtmlDocument::Write(const std::string& gbk) {
 }
 
 void HtmlDocument::Cap() {
+  // Whole segments go, oldest first, while the rest still holds the cap: the
+  // document keeps at least its last cap lines and at most one segment more,
+  // and no remaining segment has to be laid out again.
   size_t lines = LineCount();
-  while (lines > cap_ && !pieces_.empty() && segments_.size() > 1) {
+  while (segments_.size() > 2 && lines - segments_[1].lines >= cap_) {
     Segment& first = segments_[1];
-    lines -= pieces_.front().lines;
-    first.lines -= std::min(first.lines, pieces_.front().lines);
-    pieces_.pop_front();
-    first.stale = true;
-    if (--first.pieces == 0) {
-      if (pressed_ == &first) pressed_ = nullptr;
-      if (hover_ == &first) hover_ = nullptr;
-      segments_.erase(segments_.begin() + 1);
-    }
+    lines -= first.lines;
+    for (size_t i = 0; i < first.pieces && !pieces_.empty(); ++i) pieces_.pop_front();
+    if (pressed_ == &first) pressed_ = nullptr;
+    if (hover_ == &first) hover_ = nullptr;
+    segments_.erase(segments_.begin() + 1);
   }
 }
 

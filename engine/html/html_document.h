@@ -11,8 +11,9 @@
 // part; only the last segment is parsed and laid out again. The segments
 // carry the first part's style sheets and body attributes, so they look the
 // same. A write that leaves markup open folds everything back into one
-// document. Segment writes are capped: beyond the line cap (2,000 lines by
-// default) the oldest ones are dropped.
+// document. Segment writes are capped: the document keeps its last lines up
+// to the cap (2,000 by default), dropping the oldest a segment at a time, so
+// it holds between the cap and one segment (16 lines) more.
 #pragma once
 
 #include "engine/graphics/texture.h"
@@ -42,6 +43,7 @@ class HtmlDocument {
   std::string Text();                        // the visible text of the body (GBK), laid out first
   void SetLineCap(size_t lines) { cap_ = lines; }
   size_t LineCount() const;                  // lines held in segments
+  static constexpr size_t kSegmentLines = 16;  // a segment holds about this many lines
   size_t SegmentCount() const { return segments_.size(); }
 
   // ---- layout and drawing ----

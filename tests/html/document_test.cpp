@@ -140,19 +140,23 @@ TEST_F(DocumentTest, GrowingDocumentKeepsItsLastLines) {
     doc.Write("<FONT COLOR=\"#000000\">line " + std::to_string(i) + ";</FONT>");
     doc.Write("<BR>");
   }
-  EXPECT_EQ(doc.LineCount(), 2000u);
+  // The last 2,000 lines and at most one segment more; the oldest are gone.
+  EXPECT_GE(doc.LineCount(), 2000u);
+  EXPECT_LE(doc.LineCount(), 2000u + HtmlDocument::kSegmentLines);
   std::string src = doc.Source();
-  EXPECT_EQ(src.find("line 99;"), std::string::npos);
-  EXPECT_NE(src.find("line 100;"), std::string::npos);
+  const size_t first = 2100 - doc.LineCount();
+  EXPECT_EQ(src.find("line " + std::to_string(first - 1) + ";"), std::string::npos);
+  EXPECT_NE(src.find("line " + std::to_string(first) + ";"), std::string::npos);
   EXPECT_NE(src.find("line 2099;"), std::string::npos);
   EXPECT_EQ(src.rfind("<html><body><div>head</div></body></html>", 0), 0u);
   doc.SetWidth(300);
   std::string text = doc.Text();
-  EXPECT_EQ(text.rfind("headline 100;", 0), 0u) << text.substr(0, 40);
+  EXPECT_EQ(text.rfind("headline " + std::to_string(first) + ";", 0), 0u) << text.substr(0, 40);
   // A smaller cap applies from the next write.
-  doc.SetLineCap(10);
+  doc.SetLineCap(40);
   doc.Write("<BR>");
-  EXPECT_EQ(doc.LineCount(), 10u);
+  EXPECT_GE(doc.LineCount(), 40u);
+  EXPECT_LE(doc.LineCount(), 40u + HtmlDocument::kSegmentLines);
 }
 
 }  // namespace
