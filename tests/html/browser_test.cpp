@@ -2,6 +2,8 @@
 // "app:N", the context menu, the URL policy, the registry and the host window.
 #include "html_fixture.h"
 
+#include "tests/support/channel_capture.h"
+
 
 #include <cstdio>
 #include <fstream>
@@ -162,8 +164,18 @@ TEST_F(BrowserTest, NavigateShowsLocalPagesAndBlanksTheRest) {
   EXPECT_EQ(browser->Navigate(name.c_str()), 0);
   EXPECT_EQ(browser->View()->Document().Text(), "本地页面 local page");
   EXPECT_EQ(l.complete.back(), name);
-  browser->Navigate("javascript:alert(1)");
-  EXPECT_EQ(browser->View()->Document().Source(), "");
+  {
+    struct Lines : ChannelCapture {
+      Lines() : ChannelCapture(plat::LogChannel::kHtml) {}
+      void Take(int, const std::string& text) override { lines.push_back(text); }
+      std::vector<std::string> lines;
+    } log;
+    browser->Navigate("javascript:alert(1)");
+    EXPECT_EQ(browser->View()->Document().Source(), "");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("javascript"), std::string::npos);
+    EXPECT_EQ(log.lines[0].find("alert"), std::string::npos);   // the address itself is not logged
+  }
   browser->Navigate(("file://" + dir + name).c_str());
   EXPECT_EQ(browser->View()->Document().Text(), "本地页面 local page");
   browser->Navigate("../etc/passwd");

@@ -2,6 +2,10 @@
 // pixels: colours, CJK wrapping, scrolling to the end, the wheel.
 #include "html_fixture.h"
 
+#include "engine/graphics/image_io.h"
+
+#include <cstdio>
+
 namespace {
 
 class RenderTest : public HtmlTest {};
@@ -96,6 +100,27 @@ TEST_F(RenderTest, HostFlagsChooseBorderAndScrollBar) {
   EXPECT_EQ(Pixel(0, 0), 0xFF808080u);
   EXPECT_EQ(browser->View()->ViewWidth(), 100 - 4 - HtmlView::kScrollBarWidth);
   EXPECT_EQ(Count(0xFF00FF00u, 0, 0, 100, 50), (100 - 4 - HtmlView::kScrollBarWidth) * (50 - 4));
+}
+
+TEST_F(RenderTest, LocalImagesBackgroundsBordersAndMarkers) {
+  std::string dir = plat::ProgramPath();
+  dir = dir.substr(0, dir.rfind('/') + 1);
+  Texture img(8, 6, 0xFFFF00FFu);
+  ASSERT_TRUE(SaveBmpFile(&img, (dir + "html_test_image.bmp").c_str()));
+  MakeBrowser(0, 0, 200, 200, nullptr, 12);
+  browser->LoadHtml(
+      "<body style=\"margin:0\"><img src=\"html_test_image.bmp\"><img src=\"../html_test_image.bmp\">"
+      "<div style=\"border:3px solid #00ff00;background-color:#0000ff;width:50px;height:20px\"></div>"
+      "<ul style=\"color:#ff0000;margin:0 0 0 20px;padding:0\"><li>项目</li></ul></body>");
+  Pump();
+  // The image inside the program's folder is drawn at its size; the one outside is not read.
+  EXPECT_EQ(Count(0xFFFF00FFu, 0, 0, 200, 200), 8 * 6);
+  EXPECT_GT(Count(0xFF00FF00u, 0, 0, 200, 200), 3 * 50 * 2);
+  EXPECT_GT(Count(0xFF0000FFu, 0, 0, 200, 200), 40 * 14);
+  // The list's disc sits left of the item, in the text's colour.
+  int y = LastRowWith(0xFF00FF00u, 0, 0, 200, 200);
+  EXPECT_GT(Count(0xFFFF0000u, 0, y, 20, 20), 4);
+  std::remove((dir + "html_test_image.bmp").c_str());
 }
 
 }  // namespace
