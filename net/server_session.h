@@ -133,12 +133,3 @@ class ServerSession : public SocketSink {
   bool receiveDeferred_ = false;   // a read event came in during the walk
   uint32_t generation_ = 0;        // bumped by Connect, so a walk stops on a new link
 };
-
-// ---- room senders --------------------------------------------------------------------------
-// They hand their record to the game host's send operation (the frame wraps it
-// in a tunnel packet); the frame installs it. Without one they return false.
-using GameDataSender = bool (*)(uint16_t code, const uint8_t* data, uint16_t length);
-void SetGameDataSender(GameDataSender sender);
-bool SendReadyRecord(const uint8_t* record);     // room code 9, 9 bytes (byte 0 = own seat)
-bool SendEmoteRecord(const uint8_t* record);     // room code 13, 5 bytes
-bool SendChatRecord(const uint8_t* record);      // room code 17, 331 bytes
