@@ -4,6 +4,11 @@
 #include "frame/game_host.h"
 #include "net/room_records.h"
 
+bool StandInGame::OnCreate(int, int) {
+  SetGameVersion(kGameVersion);   // the version the lobby server expects of this game
+  return true;
+}
+
 void StandInGame::OnGameMessage(uint16_t code, const uint8_t* data, uint16_t length) {
   ++handled_;
   EngineLog(0, "game message %u (%s), %u bytes", unsigned(code), proto::MessageName(code), unsigned(length));

@@ -7,6 +7,8 @@
 
 class StandInGame : public GameBase {
  public:
+  static constexpr uint32_t kGameVersion = 120090702;
+  bool OnCreate(int width, int height) override;
   void OnGameMessage(uint16_t code, const uint8_t* data, uint16_t length) override;
   void EnableStart(bool enable) override;
   int MessagesHandled() const { return handled_; }

@@ -73,7 +73,9 @@ GameFrame::GameFrame() {
 GameFrame::~GameFrame() {
   // The game and every other child go first, while the frame they may call
   // is still whole; then nothing can reach the frame through the globals.
-  RemoveAllChildren(true);
+  std::deque<GUI*> children = Props().children;
+  RemoveAllChildren(false);
+  for (GUI* c : children) delete c;
   game_ = nullptr;
   chatView_ = nullptr;
   roomName_ = nullptr;

@@ -18,6 +18,7 @@
 #include "net/lobby_records.h"
 #include "net/net_log.h"
 #include "net/packet_frame.h"
+#include "net/queued_packet.h"
 #include "net/session_cipher.h"
 
 #include <cstdint>
@@ -30,13 +31,6 @@ constexpr plat::UINT WM_SESSION_CONNECTED = plat::WM_USER + 200;
 constexpr plat::UINT WM_SESSION_PACKET = plat::WM_USER + 201;
 constexpr plat::UINT WM_SESSION_CLOSED = plat::WM_USER + 202;
 
-// One room or game message waiting for the frame (also the game's queue entry).
-struct QueuedPacket {
-  static constexpr uint16_t kMaxData = 2048;
-  uint16_t code = 0;
-  uint16_t length = 0;
-  uint8_t data[kMaxData] = {};
-};
 
 // Runs the handling of one packet behind a barrier: a record reader's
 // exception drops the packet with a log line naming its code, and the caller
