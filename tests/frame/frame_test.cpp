@@ -149,6 +149,12 @@ TEST_F(FrameTest, UsersArriveLeaveAndChangeInTheirSeats) {
   Room(4, Player(0, "外", 256, 9, false));
   EXPECT_STREQ(frame->GetUser(0)->name, "南");
   EXPECT_EQ(frame->GetSeatedUserCount(), 3);
+  // A phrase from a seat without a user, or with no seat at all, does nothing.
+  GameCalls().clear();
+  Room(13, Bytes{3, 0, 0, 0, 0});
+  Room(13, Bytes{3, 4, 0, 0, 0});
+  Room(13, Bytes{3, 5, 0, 0, 0});
+  EXPECT_TRUE(GameCalls().empty());
   // Clear all empties the seats, not the count.
   Room(4, Player(3, "", 0, 0, false));
   for (uint8_t s = 0; s < 4; ++s) EXPECT_FALSE(frame->GetUser(s)->Occupied());

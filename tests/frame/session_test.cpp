@@ -139,6 +139,17 @@ TEST_F(SessionTest, ARefusedLoginShowsItsNoticeAndEntersNothing) {
   ASSERT_NE(trace, nullptr);
   EXPECT_EQ(Count(trace->lobbyCodes, 11100), 0u);
   EXPECT_FALSE(frame->HasEntered());
+  // The client waits; when the server hangs up, the countdown closes it.
+  Run(5000);
+  EXPECT_FALSE(quit);
+  server.reset();
+  hub.reset();
+  for (int i = 0; i < 20 && !quit; ++i) {
+    plat::headless::AdvanceTime(1000);
+    Pump();
+  }
+  EXPECT_TRUE(quit);
+  EXPECT_EQ(Lines().back(), "自动关闭倒计时,剩余1秒");
 }
 
 TEST_F(SessionTest, AServerThatGoesAwayEndsInTheCountdown) {
