@@ -66,9 +66,18 @@ GameFrame::GameFrame() {
 GameFrame::~GameFrame() {
   // The game and every other child go first, while the frame they may call
   // is still whole; then nothing can reach the frame through the globals.
-  std::deque<GUI*> children = Props().children;
-  RemoveAllChildren(false);
-  for (GUI* c : children) delete c;
+  // (As the base destructor would, without reaching the root, which may be
+  // going itself.)
+  std::deque<GUI*> children;
+  children.swap(Props().children);
+  for (GUI* c : children) {
+    c->OnDetach(true);
+    c->Props().parent = nullptr;
+    delete c;
+  }
+  std::deque<GUI*> pending;
+  pending.swap(Props().pendingDeletes);
+  for (GUI* c : pending) delete c;
   game_ = nullptr;
   chatView_ = nullptr;
   roomName_ = nullptr;
