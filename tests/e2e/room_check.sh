@@ -31,9 +31,21 @@ wait_for "$WORK/a/server.log" "lobby 11100" 100
 wait_for "$WORK/a/server.log" "lobby 2 " 50
 wait_for "$WORK/a/server.log" "room 9" 50
 kill -TERM "$PID"
-wait "$PID"
+wait "$PID" || { echo "room check: exit status $? on SIGTERM"; cat "$WORK/a/client.out"; exit 1; }
 wait_for "$WORK/a/server.log" "lobby 11101" 20
 grep -qa "Successful release." "$WORK"/a/*.log
+kill "$SERVER" 2>/dev/null || true; wait "$SERVER" 2>/dev/null || true
+
+# Cipher settings other than the defaults, the same on both sides: the login still works.
+K=00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff
+IV=0f0e0d0c0b0a09080706050403020100
+start_server "$WORK/k" --default-key "$K" --iv "$IV"
+CARD_CIPHER_DEFAULT_KEY=$K CARD_CIPHER_IV=$IV CARD_LOG_DIR="$WORK/k" \
+  "$BIN/lobby-launch" --host 127.0.0.1 --port "$(cat "$WORK/k/port")" -- "$BIN/cardclient" >"$WORK/k/client.out" 2>&1 &
+PID=$!
+wait_for "$WORK/k/server.log" "lobby 11100" 100
+kill -TERM "$PID"
+wait "$PID"
 kill "$SERVER" 2>/dev/null || true; wait "$SERVER" 2>/dev/null || true
 
 # The server goes away: the line, the countdown, a clean exit.
