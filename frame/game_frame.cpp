@@ -440,7 +440,7 @@ void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t lengt
       if (length != ::TableRecord::kSize) return;
       std::memcpy(tableRecord_.bytes, data, ::TableRecord::kSize);
       tableNumber_ = tableRecord_.TableNumber();
-      roundRunning_ = tableRecord_.RoundRunning() ? 1 : 0;
+      roundRunning_ = tableRecord_.bytes[0];
       if (game_) game_->SetTableRecord(tableRecord_);
       return;
     }
