@@ -2,12 +2,12 @@
 // own layer (handle pools, sound, movie module, packs, resources, input method).
 #pragma once
 
+#include "engine/sound/sound.h"
+
 #include <cstdint>
 
 // Handle pools and the movie module: engine/graphics/handles.h.
-// Sound.
-bool SoundInit(const char* library, uint32_t frequency);
-void SoundShutdown();
+// Sound: engine/sound/sound.h.
 // Packs: engine/resources/file_loader.h.
 // Resources: the manager exists once created; preload counts and steps.
 bool CreateResourceManagerIfNeeded();   // GetResourceManager: false when none can be made
