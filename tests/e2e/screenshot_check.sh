@@ -29,7 +29,9 @@ DISP=":$(head -n1 "$WORK/display" | tr -dc 0-9)"
 [ "$DISP" != ":" ] || { echo "screenshot check: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
 for _ in $(seq 50); do DISPLAY=$DISP xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 
+# Sound on: the client opens an SDL audio device (the dummy driver, unless one is chosen).
 export DISPLAY=$DISP CARD_PLATFORM=sdl CARD_LOG_DIR=$WORK CARD_NO_MESSAGE_BOXES=1
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 (cd "$BIN_DIR" && exec ./cardclient ${CARD_CLIENT_ARGS:-}) >"$WORK/client.out" 2>&1 &
 CLIENT_PID=$!
 
@@ -61,4 +63,5 @@ wait "$CLIENT_PID" || RC=$?
 CLIENT_PID=""
 [ "$RC" -eq 0 ] || { echo "screenshot check: exit code $RC"; cat "$WORK/client.out"; exit 1; }
 grep -q "Successful release." "$WORK"/*.log || { echo "screenshot check: no release line in the log"; exit 1; }
+if grep -q "using no sound" "$WORK"/*.log; then echo "screenshot check: no audio device was opened"; exit 1; fi
 echo "screenshot check: passed"
