@@ -2,6 +2,7 @@
 // own layer (handle pools, sound, movie module, packs, resources, input method).
 #pragma once
 
+#include "engine/resources/resource_services.h"
 #include "engine/sound/sound.h"
 
 #include <cstdint>
@@ -9,17 +10,12 @@
 // Handle pools and the movie module: engine/graphics/handles.h.
 // Sound: engine/sound/sound.h.
 // Packs: engine/resources/file_loader.h.
-// Resources: the manager exists once created; preload counts and steps.
-bool CreateResourceManagerIfNeeded();   // GetResourceManager: false when none can be made
-int PendingResourceCount();
-int LoadNextPendingResource();          // the number still pending, < 0 on failure
-void ReleaseResourceManagerIfAny();
+// Resources: engine/resources/resource_services.h.
 // Input method.
 bool LoadImm();
 bool UnloadImm();
-// Winsock, OLE and the crash handler.
-void NetStartup();
-void NetCleanup();
+// Sockets (NetStartup, NetCleanup): net/async_socket.h.
+// OLE and the crash handler.
 void OleStartup();
 void OleShutdown();
 void InstallCrashHandler(const char* dumpBaseName, bool errorBoxes);

@@ -1,9 +1,9 @@
 #include "engine/sound/sound.h"
 
 #include "engine/resources/file_loader.h"
-#include "engine/resources/res_log.h"
 #include "platform/audio.h"
 #include "platform/audio/sound_module.h"
+#include "platform/base/log.h"
 #include "platform/module.h"
 
 #include <cstring>
@@ -100,7 +100,7 @@ uint32_t DecodeToSample(const void* bytes, uint32_t size) {
   void* data = g_api.sampleCreate(uint32_t(length), info.freq, info.chans, kVoicesPerEffect, flags);
   if (!data) {
     g_api.streamFree(stream);
-    res::Log(0, "Can't create sound effect: Not enough memory!");
+    plat::Log(plat::LogChannel::kSound, 0, "Can't create sound effect: Not enough memory!");
     return 0;
   }
   g_api.channelGetData(stream, data, uint32_t(length));
@@ -116,18 +116,18 @@ bool SoundInit(const char* library, uint32_t frequency) {
   const char* name = library && *library ? library : "BASS.DLL";
   g_module = plat::LoadModule(name);
   if (!g_module) {
-    res::Log(0, "Can't load sound module %s!", name);
+    plat::Log(plat::LogChannel::kSound, 0, "Can't load sound module %s!", name);
     return false;
   }
   if (!Take(&g_api.getVersion, "snd_GetVersion") || (g_api.getVersion() >> 16) != kSoundModuleInterface ||
       !TakeAll()) {
-    res::Log(0, "Incorrect sound module %s version!", name);
+    plat::Log(plat::LogChannel::kSound, 0, "Incorrect sound module %s version!", name);
     Unload();
     return false;
   }
   g_noSound = false;
   if (!g_api.init(SND_DEVICE_DEFAULT, frequency, &kOutput)) {
-    res::Log(0, "Sound system init failed, using no sound!");
+    plat::Log(plat::LogChannel::kSound, 0, "Sound system init failed, using no sound!");
     g_api.init(SND_DEVICE_NONE, frequency, &kOutput);
     g_noSound = true;
   }
@@ -170,8 +170,8 @@ uint32_t LoadEffect(const void* source, uint32_t size) {
   if (!sample) {
     sample = DecodeToSample(bytes, size);
     if (!sample) {
-      if (loaded) res::Log(0, "Can't load effect! filename = %s", static_cast<const char*>(source));
-      else res::Log(0, "Can't load effect! memory size = %d", int(size));
+      if (loaded) plat::Log(plat::LogChannel::kSound, 0, "Can't load effect! filename = %s", static_cast<const char*>(source));
+      else plat::Log(plat::LogChannel::kSound, 0, "Can't load effect! memory size = %d", int(size));
     }
   }
   FreeFileBuffer(loaded);
@@ -182,14 +182,14 @@ uint32_t LoadStream(const void* source, uint32_t size) {
   if (!Usable() || !source) return 0;
   if (size != 0) {
     uint32_t stream = g_api.streamCreate(source, size, 0);
-    if (!stream) res::Log(0, "Can't load stream! memory size = %d", int(size));
+    if (!stream) plat::Log(plat::LogChannel::kSound, 0, "Can't load stream! memory size = %d", int(size));
     return stream;
   }
   void* bytes = LoadFile(static_cast<const char*>(source), &size, false);
   if (!bytes) return 0;
   uint32_t stream = g_api.streamCreate(bytes, size, 0);
   if (!stream) {
-    res::Log(0, "Can't load stream! filename = %s", static_cast<const char*>(source));
+    plat::Log(plat::LogChannel::kSound, 0, "Can't load stream! filename = %s", static_cast<const char*>(source));
     FreeFileBuffer(bytes);
     return 0;
   }

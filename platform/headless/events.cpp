@@ -19,7 +19,6 @@ bool HeadlessBackend::cursorPos(POINT* p) {
   return true;
 }
 
-void HeadlessBackend::capture(WindowRec*, bool) {}
 bool HeadlessBackend::keyDown(UINT vk) { return vk < 256 && H().keys[vk]; }
 
 }  // namespace headless_impl

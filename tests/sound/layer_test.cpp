@@ -4,13 +4,13 @@
 // sound off.
 #include "engine/resources/animation.h"
 #include "engine/resources/file_loader.h"
-#include "engine/resources/res_log.h"
 #include "engine/resources/resource_manager.h"
 #include "engine/sound/sound.h"
 #include "platform/audio/decode.h"
 #include "platform/headless_audio.h"
 #include "platform/plat.h"
 #include "tests/sound/sound_fixtures.h"
+#include "tests/support/channel_capture.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -22,12 +22,11 @@
 
 namespace {
 
-struct LogLines {
+// The sound channel's lines.
+struct LogLines : ChannelCapture {
   std::vector<std::string> lines;
-  LogLines() {
-    res::SetLogSink([this](int, const std::string& line) { lines.push_back(line); });
-  }
-  ~LogLines() { res::SetLogSink(nullptr); }
+  LogLines() : ChannelCapture(plat::LogChannel::kSound) {}
+  void Take(int, const std::string& text) override { lines.push_back(text); }
   bool Has(const std::string& text) const {
     for (const auto& l : lines)
       if (l == text) return true;
