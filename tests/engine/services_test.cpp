@@ -63,8 +63,8 @@ struct CrashReport : ::testing::Test {
   const char text[] = "SESSION-KEY-7f3a9c21d4e8b605";
   for (size_t i = 0; i < sizeof text; ++i) secret[i] = text[i];
   if (how == 0) {
-    volatile int* nowhere = reinterpret_cast<volatile int*>(uintptr_t(16));
-    *nowhere = secret[0];
+    volatile uintptr_t nowhere = 16;   // an unmapped page near address 0
+    *reinterpret_cast<volatile int*>(nowhere) = secret[0];
   } else if (how == 1) {
     std::raise(SIGFPE);
   } else {
