@@ -87,7 +87,10 @@ bool Usable() { return g_module && !g_noSound; }
 
 // Decodes what the module does not load as a whole sample, and makes a sample
 // of the converted data, sized and declared as the decoder delivers them.
-uint32_t DecodeToSample(const void* bytes, uint32_t size) {
+// Bytes that do not decode fail quietly; *finishFailed tells a sample that
+// could not be made from decoded data.
+uint32_t DecodeToSample(const void* bytes, uint32_t size, bool* finishFailed) {
+  *finishFailed = false;
   uint32_t stream = g_api.streamCreate(bytes, size, SND_STREAM_DECODE);
   if (!stream) return 0;
   uint64_t length = g_api.channelGetLength(stream);
@@ -106,6 +109,7 @@ uint32_t DecodeToSample(const void* bytes, uint32_t size) {
   g_api.channelGetData(stream, data, uint32_t(length));
   uint32_t sample = g_api.sampleCreateDone();
   g_api.streamFree(stream);
+  *finishFailed = sample == 0;
   return sample;
 }
 
@@ -168,8 +172,9 @@ uint32_t LoadEffect(const void* source, uint32_t size) {
   }
   uint32_t sample = g_api.sampleLoad(bytes, size, kVoicesPerEffect, SND_SAMPLE_OVER_POS);
   if (!sample) {
-    sample = DecodeToSample(bytes, size);
-    if (!sample) {
+    bool finishFailed = false;
+    sample = DecodeToSample(bytes, size, &finishFailed);
+    if (finishFailed) {
       if (loaded) plat::Log(plat::LogChannel::kSound, 0, "Can't load effect! filename = %s", static_cast<const char*>(source));
       else plat::Log(plat::LogChannel::kSound, 0, "Can't load effect! memory size = %d", int(size));
     }

@@ -166,7 +166,7 @@ TEST_F(SoundLayer, OtherContainersAreDecodedIntoASampleOfTheirOwnSize) {
   std::vector<uint8_t> junk(300, 0x5A);
   log.lines.clear();
   EXPECT_EQ(LoadEffect(junk.data(), uint32_t(junk.size())), 0u);
-  EXPECT_TRUE(log.Has("Can't load effect! memory size = 300"));
+  EXPECT_TRUE(log.lines.empty());   // bytes that do not decode at all fail quietly
   EXPECT_EQ(LoadStream(junk.data(), uint32_t(junk.size())), 0u);
   EXPECT_TRUE(log.Has("Can't load stream! memory size = 300"));
 }
