@@ -139,6 +139,26 @@ TEST_F(Particles, AtMostFiveHundredLiveAndSpawningResumesWhenTheyDie) {
   delete e;
 }
 
+TEST_F(Particles, ADeadParticleMakesRoomForTheLastOneWhichIsStillUpdated) {
+  ParticleEmitter* e = Make(Info(1000, -1.0f, 0.05f, 0.3f));
+  e->FireAt(100, 50);
+  e->Update(0.1f);
+  ASSERT_EQ(e->GetParticlesAlive(), 100);
+  int32_t survivors = 0;
+  for (int32_t i = 0; i < 100; ++i) survivors += e->ParticleAt(i).life > 0.1f ? 1 : 0;
+  ASSERT_GT(survivors, 0);
+  ASSERT_LT(survivors, 100);
+  e->Stop(false);
+  e->Update(0.1f);
+  // The survivors fill the first places, and every one of them aged once.
+  ASSERT_EQ(e->GetParticlesAlive(), survivors);
+  for (int32_t i = 0; i < survivors; ++i) {
+    EXPECT_FLOAT_EQ(e->ParticleAt(i).age, 0.1f) << i;
+    EXPECT_GT(e->ParticleAt(i).life, 0.1f) << i;
+  }
+  delete e;
+}
+
 TEST_F(Particles, TheEmitterStopsAfterItsLifetimeUnlessItIsForever) {
   ParticleEmitter* timed = Make(Info(10, 0.5f, 5.0f, 5.0f));
   timed->Fire();
