@@ -15,6 +15,7 @@ class LuaHost {
   LuaHost& operator=(const LuaHost&) = delete;
 
   lua_State* State() const { return state_; } // null when none could be made
+  static int OpenStates();                    // states open in the process (for tests)
 
  private:
   lua_State* state_ = nullptr;
