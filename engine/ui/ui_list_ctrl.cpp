@@ -102,6 +102,14 @@ void uiListCtrl::LayoutColumns() {
   ListNotify(kListLayoutChanged, 0);
 }
 
+const std::vector<ListRow*>& uiListCtrl::RowsByIndex() const {
+  if (byIndexStale_) {
+    byIndex_.assign(rows_.begin(), rows_.end());
+    byIndexStale_ = false;
+  }
+  return byIndex_;
+}
+
 void uiListCtrl::UpdateContentHeight() {
   contentHeight_ = int(rows_.size()) * rowHeight_;
   Invalidate(nullptr, nullptr, false);
@@ -126,6 +134,7 @@ ListRow* uiListCtrl::AddRow(const char* firstCellText, int atFront) {
     StoreText(&row->cells[0], firstCellText);
     row->where_ = atFront ? rows_.insert(rows_.begin(), row) : rows_.insert(rows_.end(), row);
     members_.insert(row);
+    byIndexStale_ = true;
   }
   UpdateContentHeight();
   return row;
@@ -139,6 +148,7 @@ int uiListCtrl::RemoveRow(ListRow* row) {
     members_.erase(row);
     pool_.push_back(row);
     if (selected_ == row) selected_ = nullptr;
+    byIndexStale_ = true;
   }
   UpdateContentHeight();
   return int(rows_.size());
@@ -151,6 +161,7 @@ int uiListCtrl::RemoveAllRows() {
     rows_.clear();
     members_.clear();
     selected_ = nullptr;
+    byIndexStale_ = true;
   }
   UpdateContentHeight();
   return 0;
@@ -174,6 +185,7 @@ bool uiListCtrl::MoveRowToFront(ListRow* row) {
     std::lock_guard<std::recursive_mutex> g(lock_);
     if (!HasRow(row)) return false;
     rows_.splice(rows_.begin(), rows_, row->where_);
+    byIndexStale_ = true;
   }
   UpdateContentHeight();
   return true;
@@ -184,6 +196,7 @@ bool uiListCtrl::MoveRowToBack(ListRow* row) {
     std::lock_guard<std::recursive_mutex> g(lock_);
     if (!HasRow(row)) return false;
     rows_.splice(rows_.end(), rows_, row->where_);
+    byIndexStale_ = true;
   }
   UpdateContentHeight();
   return true;
@@ -337,15 +350,12 @@ ListRow* uiListCtrl::RowAt(const POINT* p) const {
   std::lock_guard<std::recursive_mutex> g(lock_);
   const int top = AbsY(), bottom = AbsY() + Height(), left = AbsX(), right = AbsX() + Width();
   if (p->x < left || p->x >= right || p->y < top || p->y >= bottom) return nullptr;
-  // Rows are of one height: the row under the point is found by arithmetic,
-  // then reached by walking the list.
+  // Rows are of one height: the row under the point is found by arithmetic.
   const int64_t firstTop = int64_t(top) + scrollY_ + headerHeight_;
   if (p->y < firstTop) return nullptr;
   const int64_t index = (p->y - firstTop) / rowHeight_;
-  if (index >= int64_t(rows_.size())) return nullptr;
-  auto it = rows_.begin();
-  std::advance(it, index);
-  return *it;
+  const std::vector<ListRow*>& rows = RowsByIndex();
+  return index < int64_t(rows.size()) ? rows[size_t(index)] : nullptr;
 }
 
 bool uiListCtrl::SetScrollOffset(int x, int y) {
@@ -433,18 +443,17 @@ void uiListCtrl::DrawRows(int x, int y, int w, int h) {
   Painter* painter = Device();
   if (!painter || rows_.empty()) return;
   const int bottom = y + h;
+  const std::vector<ListRow*>& rows = RowsByIndex();
   int64_t rowTop = int64_t(y) + scrollY_ + headerHeight_;
-  auto it = rows_.begin();
+  size_t first = 0;
   // Rows wholly above the list are passed over without being looked at.
   if (rowTop + rowHeight_ <= y) {
-    int64_t skip = (y - rowTop) / rowHeight_;
-    if (skip >= int64_t(rows_.size())) return;
-    std::advance(it, skip);
-    rowTop += skip * rowHeight_;
+    first = size_t((y - rowTop) / rowHeight_);
+    rowTop += int64_t(first) * rowHeight_;
   }
-  for (; it != rows_.end() && rowTop < bottom; ++it, rowTop += rowHeight_) {
+  for (size_t i = first; i < rows.size() && rowTop < bottom; ++i, rowTop += rowHeight_) {
     if (rowTop + rowHeight_ <= y) continue;
-    ListRow* row = *it;
+    ListRow* row = rows[i];
     const int top = int(rowTop);
     if (row->background >> 24) painter->FillRect(nullptr, x, top, w, rowHeight_, row->background);
     const bool selected = row == selected_;

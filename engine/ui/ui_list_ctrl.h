@@ -165,6 +165,11 @@ class uiListCtrl : public GUI {
   int32_t contentWidth_ = 45, contentHeight_ = 18;
   mutable std::recursive_mutex lock_;
   std::vector<ListRow*> pool_;
+  // The rows in display order by index, rebuilt after a row change, so that
+  // finding the first visible row after a scroll costs nothing.
+  mutable std::vector<ListRow*> byIndex_;
+  mutable bool byIndexStale_ = true;
+  const std::vector<ListRow*>& RowsByIndex() const;
 };
 
 class ListHeaderButton : public uiButton {

@@ -117,7 +117,13 @@ TEST_F(ListTest, RowsFollowAModelAndForeignRowsAreRefused) {
         break;
     }
     std::vector<std::string> got;
-    for (ListRow* r : Walk()) got.push_back(FirstText(r));
+    std::vector<ListRow*> walked = Walk();
+    for (ListRow* r : walked) got.push_back(FirstText(r));
+    // The press test finds the rows in the same order.
+    for (size_t i = 0; i < walked.size() && 18 + 18 * i < 100; ++i) {
+      POINT p{5, int(18 + 18 * i + 9)};
+      EXPECT_EQ(list->RowAt(&p), walked[i]) << op.what << op.name << " row " << i;
+    }
     EXPECT_EQ(got, std::vector<std::string>(model.begin(), model.end())) << op.what << op.name;
     EXPECT_EQ(list->GetContentHeight(), int(model.size()) * 18);
   }
