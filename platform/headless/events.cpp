@@ -7,14 +7,18 @@
 namespace plat {
 namespace headless_impl {
 
-void HeadlessBackend::pump() {}
+void HeadlessBackend::pump() {
+  // A signal asks the program to end: ask every top-level window to close.
+  if (TakeCloseRequest())
+    for (WindowRec* w : detail::LiveWindows())
+      if (!w->messageOnly && !w->parent) PostMessage(w, WM_CLOSE, 0, 0);
+}
 
 bool HeadlessBackend::cursorPos(POINT* p) {
   *p = H().cursor;
   return true;
 }
 
-void HeadlessBackend::capture(WindowRec*, bool) {}
 bool HeadlessBackend::keyDown(UINT vk) { return vk < 256 && H().keys[vk]; }
 
 }  // namespace headless_impl

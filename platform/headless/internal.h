@@ -32,12 +32,27 @@ struct HeadlessState {
 };
 
 HeadlessState& H();
+// True once after SIGTERM or SIGINT arrived (real clock only).
+bool TakeCloseRequest();
 
 class HeadlessBackend final : public detail::Backend {
  public:
   const char* name() const override { return "headless"; }
   bool init() override;
   void shutdown() override;
+
+  // events.cpp: the only native events are the close signals.
+  void pump() override;
+  // Nothing native to drive: no window to show, move, title, raise or drag,
+  // no mouse to capture.
+  void showNative(WindowRec*, int) override {}
+  void moveNative(WindowRec*) override {}
+  void titleNative(WindowRec*) override {}
+  void topmostNative(WindowRec*, bool) override {}
+  void flashNative(WindowRec*, bool) override {}
+  void raiseNative(WindowRec*) override {}
+  void capture(WindowRec*, bool) override {}
+  bool beginMoveDrag(WindowRec*) override { return false; }
 
   // timer.cpp
   uint64_t nowMicros() override;
@@ -46,27 +61,18 @@ class HeadlessBackend final : public detail::Backend {
   void wake() override;
 
   // events.cpp
-  void pump() override;
   bool cursorPos(POINT* p) override;
-  void capture(WindowRec*, bool) override;
   bool keyDown(UINT vk) override;
 
   // window.cpp
   bool createNative(WindowRec* w) override;
   void destroyNative(WindowRec* w) override;
-  void showNative(WindowRec*, int) override;
-  void moveNative(WindowRec*) override;
-  void titleNative(WindowRec*) override;
-  void topmostNative(WindowRec*, bool) override;
-  void flashNative(WindowRec*, bool) override;
-  void raiseNative(WindowRec*) override;
   bool present(WindowRec* w, const uint32_t* px, int width, int height, int pitchBytes, const RECT& r) override;
   HWND windowFromPoint(POINT p) override;
   void screenSize(int* w, int* h) override;
   RECT workArea() override;
   HWND foreground() override;
   void setForeground(WindowRec* w) override;
-  bool beginMoveDrag(WindowRec*) override;
 
   // message_box.cpp
   int messageBox(HWND, const char* text, const char* caption, UINT type) override;

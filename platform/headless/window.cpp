@@ -14,12 +14,6 @@ bool HeadlessBackend::createNative(WindowRec* w) {
 void HeadlessBackend::destroyNative(WindowRec* w) {
   if (H().foreground == w) H().foreground = nullptr;
 }
-void HeadlessBackend::showNative(WindowRec*, int) {}
-void HeadlessBackend::moveNative(WindowRec*) {}
-void HeadlessBackend::titleNative(WindowRec*) {}
-void HeadlessBackend::topmostNative(WindowRec*, bool) {}
-void HeadlessBackend::flashNative(WindowRec*, bool) {}
-void HeadlessBackend::raiseNative(WindowRec*) {}
 
 bool HeadlessBackend::present(WindowRec* w, const uint32_t* px, int width, int height, int pitchBytes, const RECT& r) {
   if (w->presentedW != w->width || w->presentedH != w->height) {
@@ -56,7 +50,6 @@ void HeadlessBackend::screenSize(int* w, int* h) {
 RECT HeadlessBackend::workArea() { return RECT{0, 0, H().screenW, H().screenH}; }
 HWND HeadlessBackend::foreground() { return detail::IsLive(H().foreground) ? H().foreground : nullptr; }
 void HeadlessBackend::setForeground(WindowRec* w) { H().foreground = w; }
-bool HeadlessBackend::beginMoveDrag(WindowRec*) { return false; }
 
 }  // namespace headless_impl
 
