@@ -1,6 +1,7 @@
 #include "platform/ime.h"
 
 #include "platform/backend.h"
+#include "platform/encoding.h"
 
 #include <map>
 
@@ -45,6 +46,17 @@ void ReportComposition(HWND w, const std::string& gbk, size_t cursor) {
   c.cursor = cursor > gbk.size() ? gbk.size() : cursor;
   if (!composing) PostMessage(w, WM_IME_STARTCOMPOSITION, 0, 0);
   PostMessage(w, WM_IME_COMPOSITION, 0, 0);
+}
+
+void ReportCompositionUtf8(HWND w, const char* utf8, int cursorChars) {
+  std::string text = utf8 ? utf8 : "";
+  // Find the byte where that many UTF-8 characters end.
+  size_t at = 0;
+  for (int n = 0; at < text.size() && n < cursorChars; ++n) {
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  }
+  ReportComposition(w, Utf8ToGbk(text), Utf8ToGbk(text.substr(0, at)).size());
 }
 
 }  // namespace detail

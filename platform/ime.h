@@ -26,6 +26,8 @@ namespace detail {
 // Backends report the composition here (GBK text, cursor in bytes); an empty
 // text ends it. Posts the composition messages to the window.
 void ReportComposition(HWND w, const std::string& gbk, size_t cursor);
+// The same from the system's UTF-8 text with its cursor counted in characters.
+void ReportCompositionUtf8(HWND w, const char* utf8, int cursorChars);
 }  // namespace detail
 
 namespace headless {
