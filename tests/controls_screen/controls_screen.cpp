@@ -27,6 +27,7 @@
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
+HTEXTURE g_picture = 0;   // the picture control's texture, which the control does not own
 
 // Blends from one colour at the top to another at the bottom.
 void Gradient(Texture* t, int x, int y, int w, int h, uint32_t top, uint32_t bottom) {
@@ -145,7 +146,7 @@ bool Build(uiRoot* root) {
   if (!panel->CreateAnimated("panel", "panel9", kWidth, kHeight) || !root->AddChild(panel, 0, 0)) return false;
 
   // A picture: a gradient with a pattern, as a camera frame would fill it.
-  HTEXTURE pic = CreateTexture(160, 120, 0);
+  HTEXTURE pic = g_picture = CreateTexture(160, 120, 0);
   Gradient(GetTexture(pic), 0, 0, 160, 120, 0xFF3070C0, 0xFFC07030);
   for (int i = 0; i < 120; i += 12) GetTexture(pic)->FillRect(0, i, 160, 2, 0xFFF0F0F0);
   auto* quad = new uiQuadCtrl;
@@ -245,6 +246,7 @@ int main(int argc, char** argv) {
       }
     }
     root->Destroy();
+    FreeTexture(g_picture);
   }
   ReleaseResourceManager();
   plat::Shutdown();

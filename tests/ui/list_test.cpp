@@ -445,6 +445,7 @@ TEST_F(ListTest, DrawsBackgroundsSelectionImagesAndTexts) {
   EXPECT_EQ(PixelAt(2, 39), kGreen);
   EXPECT_EQ(list->SetRowTextColour(r0, kBlue), kBlue);
   EXPECT_EQ(list->GetCellColour(r0, 1), kBlue);
+  FreeTexture(t);
 }
 
 TEST_F(ListTest, LongTextsAreCutAtACharacterBoundary) {

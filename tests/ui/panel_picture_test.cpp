@@ -134,6 +134,11 @@ class PictureTest : public ControlsTest {
     ASSERT_TRUE(quad->Create("quad", 30, 30));
     ASSERT_TRUE(listener->AddChild(quad, 5, 5));
   }
+  void TearDown() override {
+    quad->SetImage(0, 0, 0, 0, 0, 255);
+    FreeTexture(tex);  // the picture never owns its texture
+    ControlsTest::TearDown();
+  }
   HTEXTURE tex = 0;
   uiQuadCtrl* quad = nullptr;
 };
