@@ -351,7 +351,6 @@ void uiEditCtrl::PlaceCaretAt(int x, bool extend) {
 
 void uiEditCtrl::OnLButton(int x, int y, int kind) {
   if (kind == kMouseDown) {
-    EnsureFont();
     PlaceCaretAt(x, plat::IsKeyDown(plat::VK_SHIFT));
     dragX_ = x;
   }

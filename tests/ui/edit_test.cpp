@@ -396,24 +396,31 @@ TEST_F(EditTest, CompositionIsDrawnAtTheCaretAndPlacesTheCandidateWindow) {
 }
 
 TEST_F(EditTest, TheCaretBlinksOnlyForTheKeyTarget) {
-  edit = AddEdit();
-  edit->SetCaretColour(0xFF00FF00);
-  Type("a");
-  EXPECT_EQ(edit->CaretHeight(), 11);
-  std::vector<bool> shown;
-  for (int i = 0; i < 6; ++i) {
-    Texture* bb = Draw();
-    shown.push_back(bb->At(10 + 6, 12) == 0xFF00FF00u);
-    EXPECT_EQ(shown.back(), edit->IsCaretShown());
-    Frame(250);
-  }
-  EXPECT_EQ(shown, (std::vector<bool>{true, true, false, false, true, true}));
-  Frame(1000);
-  Click(150, 80);  // another control takes the keyboard
-  for (int i = 0; i < 4; ++i) {
-    Draw();
-    EXPECT_FALSE(edit->IsCaretShown());
-    Frame(300);
+  // Also once the tick count has passed half its range, where a signed tick
+  // difference from the first blink time (0) never looks reached.
+  for (uint64_t start : {uint64_t(100000), uint64_t(3000000000u)}) {
+    plat::headless::SetTime(start);
+    edit = AddEdit();
+    edit->SetCaretColour(0xFF00FF00);
+    Type("a");
+    EXPECT_EQ(edit->CaretHeight(), 11);
+    std::vector<bool> shown;
+    for (int i = 0; i < 6; ++i) {
+      Texture* bb = Draw();
+      shown.push_back(bb->At(10 + 6, 12) == 0xFF00FF00u);
+      EXPECT_EQ(shown.back(), edit->IsCaretShown());
+      Frame(250);
+    }
+    EXPECT_EQ(shown, (std::vector<bool>{true, true, false, false, true, true})) << start;
+    Frame(1000);
+    Click(150, 80);  // another control takes the keyboard
+    for (int i = 0; i < 4; ++i) {
+      Draw();
+      EXPECT_FALSE(edit->IsCaretShown()) << start;
+      Frame(300);
+    }
+    edit->Detach(true);
+    Frame();
   }
 }
 
