@@ -481,9 +481,14 @@ bool uiEditCtrl::Paint(int x, int y, int w, int h) {
   // underlined, with the caret at the composition's own cursor.
   int cx = x + caretX_;
   plat::ImeComposition comp = keyTarget ? plat::GetImeComposition(Hwnd()) : plat::ImeComposition();
+  // It may reach past the control, so its rectangle (and the one it left) is marked dirty here.
+  if (compositionRect_.right > compositionRect_.left) painter->MarkDirty(&compositionRect_);
+  compositionRect_ = RECT{};
   if (!comp.text.empty() && font_) {
     plat::SIZE size = MeasureText(font_, comp.text.c_str());
     const int top = y + caretY_, height = std::max(caretHeight_ + 1, int(size.cy));
+    compositionRect_ = RECT{cx, top, cx + size.cx, top + height};
+    painter->MarkDirty(&compositionRect_);
     painter->FillRect(nullptr, cx, top, size.cx, height, 0xFF202020);
     painter->DrawText(nullptr, cx, top, 0, 0, textColour_, comp.text.c_str());
     painter->DrawLine(nullptr, cx, top + height - 1, cx + size.cx - 1, top + height - 1, textColour_);

@@ -113,4 +113,5 @@ class uiEditCtrl : public GUI {
   int32_t anchorTextX_ = 0;                     // its x in text coordinates
   uint32_t selectionColour_ = 0xFF3060C0;
   int32_t dragX_ = 0;
+  RECT compositionRect_;                        // where the composition was last drawn
 };

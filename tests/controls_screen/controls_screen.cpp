@@ -1,7 +1,7 @@
 // A test screen with one of each standard control: a nine-grid panel behind
 // everything, a picture, a list of 200 rows driven by a vertical and a
-// horizontal scroll bar, an edit holding GBK text with a selection and a
-// password edit. Its pictures are drawn in memory. Runs until the window is
+// horizontal scroll bar, an edit holding GBK text with a selection, a
+// password edit and an edit with the input method composing at its caret. Its pictures are drawn in memory. Runs until the window is
 // closed; with "--shot FILE" it draws a few frames, saves the back buffer and
 // exits (for a look without a display, on the headless backend).
 #include "engine/core/base_app.h"
@@ -18,6 +18,7 @@
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_scroll_bar.h"
 #include "engine/ui/ui_style_ctrl.h"
+#include "platform/ime.h"
 
 #include <cstdio>
 #include <cstring>
@@ -203,13 +204,18 @@ bool Build(uiRoot* root) {
   edit->CaretLeft(8);
   edit->ClearSelection();
   edit->CaretLeft(3);
-  edit->SetCaretColour(0xFFFFFF00);
-  root->SetFocusControl(edit);
   auto* password = new uiEditCtrl;
   if (!password->Create("password", 300, 14) || !panel->AddChild(password, 28, 330)) return false;
   password->SetPassword(true);
   password->InsertText("secret密码");
   password->SetTextColour(0xFFC0FFC0);
+  // The keyboard's edit, with the input method composing at its caret.
+  auto* typing = new uiEditCtrl;
+  if (!typing->Create("typing", 300, 14) || !panel->AddChild(typing, 28, 360)) return false;
+  typing->SetCaretColour(0xFFFFFF00);
+  typing->InsertText("输入");
+  root->SetFocusControl(typing);
+  plat::detail::ReportComposition(root->Window(), "pin yin", 3);
   return true;
 }
 
