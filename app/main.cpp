@@ -5,6 +5,7 @@
 #include "engine/core/game_descriptor.h"
 #include "engine/core/services.h"
 #include "engine/ui/ui_root.h"
+#include "frame/lobby_link.h"
 #include "net/async_socket.h"
 
 #include <cstdio>
@@ -15,6 +16,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   EnsureGameRegistered();
+  // The lobby starts the client with the start block's name as its first argument.
+  std::deque<std::string> tokens;
+  for (int i = 0; i < argc; ++i) tokens.emplace_back(argv[i] ? argv[i] : "");
+  SetProcessCommandLine(std::move(tokens));
   const GameDescriptor& desc = LiveGameDescriptor();
 
   NetStartup();
@@ -52,7 +57,5 @@ int main(int argc, char** argv) {
   OleShutdown();
   NetCleanup();
   plat::Shutdown();
-  (void)argc;
-  (void)argv;
   return exitCode;
 }
