@@ -10,6 +10,7 @@
 #include "tests/ui/controls_fixture.h"
 
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -81,9 +82,10 @@ class EditTest : public ControlsTest {
     const char* t = e->GetText();
     size_t len = std::strlen(t);
     size_t at = 0;
-    int width = 0, caretWidth = -1;
+    int width = 0, caretWidth = -1, chars = 0, caretChars = -1;
     while (at < len) {
-      if (at == e->GetCaret()) caretWidth = width;
+      if (at == e->GetCaret()) caretWidth = width, caretChars = chars;
+      ++chars;
       uint8_t b = uint8_t(t[at]);
       if (plat::gbk::IsLeadByte(b)) {
         ASSERT_LT(at + 1, len) << what << ": a lone lead byte at the end";
@@ -97,9 +99,10 @@ class EditTest : public ControlsTest {
         at += 1;
       }
     }
-    if (at == e->GetCaret()) caretWidth = width;
+    if (at == e->GetCaret()) caretWidth = width, caretChars = chars;
     ASSERT_GE(caretWidth, 0) << what << ": the caret is inside a character";
-    if (!e->IsPassword()) EXPECT_EQ(e->CaretX() - e->TextOffsetX(), caretWidth) << what;
+    // In the password form every character is drawn as one 6-pixel '*'.
+    EXPECT_EQ(e->CaretX() - e->TextOffsetX(), e->IsPassword() ? 6 * caretChars : caretWidth) << what;
     EXPECT_GE(e->CaretX(), 0) << what;
     EXPECT_LE(e->CaretX(), e->Width() - 1) << what;
     EXPECT_LE(e->TextOffsetX(), 0) << what;
@@ -393,6 +396,39 @@ TEST_F(EditTest, CompositionIsDrawnAtTheCaretAndPlacesTheCandidateWindow) {
   bb = Draw();
   EXPECT_STREQ(edit->GetText(), "ab中文");
   EXPECT_TRUE(plat::GetImeComposition(window).text.empty());
+}
+
+// Random scripts of every kind of input, the invariants checked after each step.
+TEST_F(EditTest, RandomInputKeepsTheTextWhole) {
+  edit = AddEdit(50);
+  std::mt19937 rng(20261219);
+  const uint32_t keys[] = {VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_DELETE, VK_UP, VK_NEXT};
+  for (int step = 0; step < 3000; ++step) {
+    std::string what = "step " + std::to_string(step);
+    switch (rng() % 10) {
+      case 0: Type("a"); break;
+      case 1: Type("中"); break;
+      case 2: Ime(0x8100 | (rng() & 0xFF)); break;                 // any trail, valid or not
+      case 3: edit->OnChar(rng() & 0xFFFF, 0); break;
+      case 4: Key(keys[rng() % 7]); break;
+      case 5: Shift(keys[rng() % 4]); break;
+      case 6: Type("\b"); break;
+      case 7: {
+        std::string clip;
+        for (int n = int(rng() % 12); n > 0; --n) clip.push_back(char(rng() & 0xFF));
+        plat::SetClipboardText(clip);
+        Ctrl(rng() % 2 ? 'V' : 'X');
+        break;
+      }
+      case 8: edit->SetLimit(int(rng() % 40) + 1); break;
+      case 9:
+        if (rng() % 8 == 0) edit->SetPassword(!edit->IsPassword());
+        else Ctrl('A');
+        break;
+    }
+    CheckInvariants(edit, what);
+    if (HasFatalFailure()) return;
+  }
 }
 
 TEST_F(EditTest, TheCaretBlinksOnlyForTheKeyTarget) {
