@@ -164,6 +164,7 @@ TEST_F(BrowserTest, NavigateShowsLocalPagesAndBlanksTheRest) {
   EXPECT_EQ(browser->Navigate(name.c_str()), 0);
   EXPECT_EQ(browser->View()->Document().Text(), "本地页面 local page");
   EXPECT_EQ(l.complete.back(), name);
+  EXPECT_EQ(l.complete.size() % 2, 0u);   // the navigation, then the document
   {
     struct Lines : ChannelCapture {
       Lines() : ChannelCapture(plat::LogChannel::kHtml) {}
@@ -191,8 +192,9 @@ TEST_F(BrowserTest, NavigateShowsLocalPagesAndBlanksTheRest) {
 // The listener may destroy the browser while it is asked.
 class DestroyingListener : public WebBrowserListener {
  public:
-  void OnBeforeNavigate(const char*, uint32_t, const char*, const void*, uint32_t, const char*,
+  void OnBeforeNavigate(const char* url, uint32_t, const char*, const void*, uint32_t, const char*,
                         plat::BOOL* cancel) override {
+    if (std::string(url) == "about:blank") return;   // its own page loads
     delete *owner;
     *owner = nullptr;
     *cancel = 0;
@@ -205,9 +207,15 @@ TEST_F(BrowserTest, ListenerMayDestroyTheBrowser) {
   l.owner = &browser;
   MakeBrowser(0, 0, 100, 50, &l);
   WebBrowser* b = browser;
-  EXPECT_EQ(b->Navigate("about:blank"), 0);
+  EXPECT_EQ(b->Navigate("page.html"), 0);
   EXPECT_EQ(browser, nullptr);
   Pump();
+  // The same from a link clicked in the page.
+  MakeBrowser(0, 0, 200, 100, &l);
+  ShowLink("x.html");
+  ASSERT_NE(browser, nullptr);
+  ClickAt(10, 5);
+  EXPECT_EQ(browser, nullptr);
 }
 
 TEST_F(BrowserTest, OperationsNeedALivePage) {
