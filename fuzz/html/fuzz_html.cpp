@@ -43,7 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // FUZZ_HTML_PRINT=1 shows the pieces written (to read a crashing input).
   static const bool print = std::getenv("FUZZ_HTML_PRINT") != nullptr;
   if (size > 8192) return 0;
-  static HtmlContainer container;
+  // One host serves many documents, as in a view; a fresh one now and then
+  // keeps the glyph caches of random faces from filling the memory.
+  static std::unique_ptr<HtmlContainer> host;
+  static unsigned runs = 0;
+  if (!host || ++runs % 256 == 0) host = std::make_unique<HtmlContainer>();
+  HtmlContainer& container = *host;
   container.SetViewport(120, 80);
   HtmlDocument doc(&container);
   doc.SetLineCap(48);
