@@ -143,13 +143,13 @@ void HtmlView::Paint() {
   scrollY_ = std::clamp(scrollY_, 0, MaxScrollY());
   const int inset = Inset();
   t->Fill(document_.Background());
-  if (ViewHeight() > 0) {
+  if (ViewHeight() > 0 && width_ > 2 * inset) {
     // The content area as a texture of its own over the same pixels.
     Texture content(uint32_t(ViewWidth()), uint32_t(ViewHeight()), t->Row(uint32_t(inset)) + inset, t->Pitch());
     document_.Draw(&content, scrollY_, ViewWidth());
   }
   DrawScrollBar();
-  if (border_) {
+  if (border_ && width_ >= 4 && height_ >= 4) {
     // The sunken frame of a classic view.
     t->FillRect(0, 0, width_, 1, kShadow);
     t->FillRect(0, 0, 1, height_, kShadow);

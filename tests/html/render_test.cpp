@@ -87,6 +87,18 @@ TEST_F(RenderTest, ScrollToTheEndShowsTheLastLine) {
   EXPECT_EQ(v->ScrollY(), v->MaxScrollY() - HtmlView::kWheelStep - 12);
 }
 
+TEST_F(RenderTest, TinyAndEmptyRectanglesDrawNothingOutside) {
+  MakeBrowser(50, 50, 0, 0, nullptr, 0);
+  browser->LoadHtml("<p>text</p>");
+  for (int size : {1, 2, 3, 5, 17, 20}) {
+    SCOPED_TRACE(size);
+    browser->SetRect(50, 50, size, size);
+    Pump();
+    EXPECT_EQ(Count(kHostColour, 0, 0, kW, 50), kW * 50);
+    EXPECT_EQ(Count(kHostColour, 50 + size, 0, kW - 50 - size, kH), (kW - 50 - size) * kH);
+  }
+}
+
 TEST_F(RenderTest, HostFlagsChooseBorderAndScrollBar) {
   // Flags 12: no border and no scroll bar; the page fills the whole rectangle.
   MakeBrowser(0, 0, 100, 50, nullptr, 12);
