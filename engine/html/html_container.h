@@ -40,7 +40,7 @@ class HtmlContainer : public litehtml::document_container {
   // Rules applied after every document's own: the root element stays a
   // plain block (the layout library fails on a root laid out as a table part).
   litehtml::css* FixedStyles() { return &fixed_; }
-  // The words converted so far (GBK), for tests of the word split.
+  // Splits a UTF-8 text into words as documents are split (a space is " ").
   static void SplitWords(const char* utf8, std::vector<std::string>* words);
 
   // ---- litehtml::document_container ----

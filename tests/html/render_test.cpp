@@ -3,6 +3,7 @@
 #include "html_fixture.h"
 
 #include "engine/graphics/image_io.h"
+#include "platform/encoding.h"
 
 #include <cstdio>
 
@@ -45,12 +46,33 @@ TEST_F(RenderTest, LongCjkLineWrapsInsideTheView) {
   for (int y = 0; y < 200; y += 12) rowsWithText += Count(0xFF0000FFu, 0, y, viewW, 12) > 0;
   EXPECT_GE(rowsWithText, 10);
   EXPECT_GT(Count(0xFF0000FFu, viewW - 30, 0, 30, 200), 0);
-  // No line begins with the closing comma: each row starts with a character of the text.
-  std::vector<std::string> words;
-  HtmlContainer::SplitWords("\xe4\xb8\xad\xe6\x96\x87\xef\xbc\x8c ab", &words);
-  ASSERT_EQ(words.size(), 4u);
-  EXPECT_EQ(words[1], "\xe6\x96\x87\xef\xbc\x8c");   // the comma stays with the character before it
-  EXPECT_EQ(words[3], "ab");
+}
+
+// Where a line may break: at spaces, and between CJK characters except before
+// closing and after opening punctuation.
+TEST(WordSplit, BreaksBetweenCjkCharacters) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> words;   // " " stands for a space
+  };
+  const Case cases[] = {
+      {"abc def", {"abc", " ", "def"}},
+      {"中文", {"中", "文"}},
+      {"中，文。", {"中，", "文。"}},
+      {"（中）文", {"（中）", "文"}},
+      {"a中b", {"a", "中", "b"}},
+      {"“好”", {"“好”"}},
+      {"good游戏game", {"good", "游", "戏", "game"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> words;
+    HtmlContainer::SplitWords(plat::GbkToUtf8(c.text).c_str(), &words);
+    std::vector<std::string> expected;
+    for (const std::string& w : c.words) expected.push_back(w == " " ? w : plat::GbkToUtf8(w));
+    EXPECT_EQ(words, expected);
+  }
 }
 
 TEST_F(RenderTest, ScrollToTheEndShowsTheLastLine) {
