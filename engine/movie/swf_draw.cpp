@@ -2,6 +2,7 @@
 // (even-odd over the edges that bound each fill, sampled at pixel centres, no
 // anti-aliasing), with a solid colour or a bitmap mapped through its matrix,
 // and blended (mode 0) over the target.
+#include "engine/graphics/blend.h"
 #include "engine/graphics/blend_pixel.h"
 #include "engine/movie/swf_player.h"
 
@@ -34,13 +35,23 @@ inline void SpanOf(float xa, float xb, int32_t left, int32_t right, int32_t* x0,
   *x1 = std::min(right, int32_t(std::ceil(double(xb) - 0.5)));
 }
 
+// A row of full coverage: a translucent solid span is the tint kernel's
+// colour over it, which is the mode-0 rule with the colour's alpha.
+constexpr int kCoverage = 1024;
+const uint32_t* FullCoverage() {
+  static const std::vector<uint32_t> row(kCoverage, 0xFF000000u);
+  return row.data();
+}
+
 void SolidSpan(uint32_t* row, int32_t x0, int32_t x1, uint32_t colour) {
   uint32_t a = colour >> 24;
   if (a == 255) {
     std::fill(row + x0, row + x1, colour);
     return;
   }
-  for (int32_t x = x0; x < x1; ++x) blend::pixel::Alpha(row + x, colour, 255);
+  const blend::Kernels& k = blend::Active();
+  for (int32_t x = x0; x < x1; x += kCoverage)
+    k.tint(row + x, 0, FullCoverage(), 0, std::min(kCoverage, x1 - x), 1, colour);
 }
 
 struct BitmapFill {
@@ -65,7 +76,8 @@ void BitmapSpan(Texture* target, int32_t y, int32_t x0, int32_t x1, const Bitmap
   if (f.straight) {
     int32_t iu = int32_t(std::floor(u)), iv = int32_t(std::floor(v));
     if (iv >= 0 && iv < bh && iu >= 0 && iu + (x1 - x0) <= bw) {
-      target->BlendBlit(x0, y, t, iu, iv, x1 - x0, 1, uint8_t(f.D));
+      // The span lies inside both pictures: straight to the blend kernel.
+      blend::Active().alpha(target->Row(uint32_t(y)) + x0, 0, t->Row(uint32_t(iv)) + iu, 0, x1 - x0, 1, f.D);
       return;
     }
   }
@@ -138,7 +150,11 @@ void SwfPlayer::DrawShape(Texture* target, const Shape& s, const Matrix& m, cons
       }
       sc.active.resize(keep);
       if (sc.xs.size() < 2) continue;
-      std::sort(sc.xs.begin(), sc.xs.end());
+      if (sc.xs.size() == 2) {
+        if (sc.xs[1] < sc.xs[0]) std::swap(sc.xs[0], sc.xs[1]);
+      } else {
+        std::sort(sc.xs.begin(), sc.xs.end());
+      }
       uint32_t* row = target->Row(uint32_t(y));
       for (size_t i = 0; i + 1 < sc.xs.size(); i += 2) {
         int32_t x0, x1;

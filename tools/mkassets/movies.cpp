@@ -6,6 +6,7 @@
 #include "tools/mkassets/mkassets.h"
 #include "tools/mkassets/swf_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -99,17 +100,30 @@ std::vector<uint8_t> KnifeMovie() {
   glow.Circle(0, 0, 100, glow.SolidFill(0xFFFFF0B0));
   uint16_t glowId = w.AddShape(glow);
   for (int f = 0; f < kKnifeFrames; ++f) {
-    uint16_t picture = w.AddBitmap(*KnifeFrame(f));
-    uint16_t shape = w.AddBitmapRect(picture, kKnifeW, kKnifeH);
+    // Each picture is cut to the area it draws, so the player blends no empty pixels.
+    std::unique_ptr<Texture> whole = KnifeFrame(f);
+    int x0 = kKnifeW, y0 = kKnifeH, x1 = 0, y1 = 0;
+    for (int y = 0; y < kKnifeH; ++y)
+      for (int x = 0; x < kKnifeW; ++x)
+        if (whole->At(uint32_t(x), uint32_t(y)) >> 24) {
+          x0 = std::min(x0, x); y0 = std::min(y0, y);
+          x1 = std::max(x1, x + 1); y1 = std::max(y1, y + 1);
+        }
+    if (x1 <= x0) x0 = y0 = 0, x1 = y1 = 1;
+    std::unique_ptr<Texture> cut(Texture::Create(uint32_t(x1 - x0), uint32_t(y1 - y0), 0));
+    cut->Blit(0, 0, whole.get(), x0, y0, x1 - x0, y1 - y0);
+    uint16_t picture = w.AddBitmap(*cut);
+    uint16_t shape = w.AddBitmapRect(picture, x1 - x0, y1 - y0);
+    Matrix at = Matrix::Translate(x0, y0);
     double s = 0.3 + 1.4 * f / (kKnifeFrames - 1);
     int alpha = int(120 * (1 - double(f) / kKnifeFrames));
     if (f == 0) {
       w.Label("cut");
       w.Place(1, glowId, Matrix::Scale(s, 250, 220), alpha);
-      w.Place(2, shape);
+      w.Place(2, shape, at);
     } else {
       w.Move(1, Matrix::Scale(s, 250, 220), alpha);
-      w.Replace(2, shape, Matrix());
+      w.Replace(2, shape, at);
     }
     w.ShowFrame();
   }
