@@ -2,15 +2,14 @@
 
 #include "engine/graphics/image_io.h"
 #include "engine/resources/file_loader.h"
+#include "platform/base/log.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 void Log(const char* format, const std::string& a, const std::string& b = {}) {
-  char line[1200];
-  std::snprintf(line, sizeof line, format, a.c_str(), b.c_str());
-  GraphicsLog(0, line);
+  plat::Log(plat::LogChannel::kMovie, 0, format, a.c_str(), b.c_str());
 }
 }  // namespace
 

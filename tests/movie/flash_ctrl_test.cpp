@@ -6,6 +6,7 @@
 #include "engine/ui/ui_flash_ctrl.h"
 #include "tests/files/test_support.h"
 #include "tests/movie/movie_fixtures.h"
+#include "tests/support/channel_capture.h"
 #include "tests/ui/ui_fixture.h"
 
 using namespace movie_test;
@@ -14,6 +15,15 @@ using swfw::MovieWriter;
 using swfw::ShapeBuilder;
 
 namespace {
+
+class MovieLog : public ChannelCapture {
+ public:
+  MovieLog() : ChannelCapture(plat::LogChannel::kMovie) {}
+  std::vector<std::string> lines;
+
+ protected:
+  void Take(int, const std::string& text) override { lines.push_back(text); }
+};
 
 // Records the movie's commands instead of ending the play.
 class RecordingFlash : public uiFlashCtrl {
@@ -30,10 +40,10 @@ class FlashTest : public UiTest {
     LoadFlashModule(nullptr);
     previousDir = GetFileLoader().WorkDirectory();
     GetFileLoader().SetWorkDirectory(dir.path());
-    SetGraphicsLog([this](int, const char* line) { log.push_back(line); });
+    capture = std::make_unique<MovieLog>();
   }
   void TearDown() override {
-    SetGraphicsLog(nullptr);
+    capture.reset();
     GetFileLoader().SetWorkDirectory(previousDir);
     UiTest::TearDown();
     UnloadFlashModule();
@@ -61,14 +71,14 @@ class FlashTest : public UiTest {
     return dir.file(name);
   }
   bool Logged(const std::string& part) const {
-    for (auto& l : log)
+    for (auto& l : capture->lines)
       if (l.find(part) != std::string::npos) return true;
     return false;
   }
 
   files_test::TempDir dir;
   std::string previousDir;
-  std::vector<std::string> log;
+  std::unique_ptr<MovieLog> capture;
 };
 
 TEST_F(FlashTest, ACommandInTheFirstFrameEndsThePlayOnTheNextFrame) {
@@ -156,11 +166,11 @@ TEST_F(FlashTest, BadOrForbiddenMoviesAreNotOpenedAndTheControlStaysHidden) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.path);
-    log.clear();
+    capture->lines.clear();
     auto* c = MakeControl();
     EXPECT_FALSE(c->Play(k.path.c_str(), 1, 1, 0));
     EXPECT_FALSE(c->IsVisible());
-    EXPECT_TRUE(Logged(k.logged)) << (log.empty() ? "" : log.back());
+    EXPECT_TRUE(Logged(k.logged)) << (capture->lines.empty() ? "" : capture->lines.back());
     root->RemoveChild(c, true);
   }
   // A relative name inside the folder opens, with backslashes too.
