@@ -31,3 +31,6 @@ void ClockCtrl::SetSeconds(uint32_t seconds) {
   if (shown < 5) PlaySound("game.snd_clock", 100, 0, 1.0f, false);
   Invalidate(nullptr, nullptr, true);
 }
+
+int ClockCtrl::LeftDigit() const { return left_ && left_->Anim() ? left_->Anim()->current : -1; }
+int ClockCtrl::RightDigit() const { return right_ && right_->Anim() ? right_->Anim()->current : -1; }

@@ -12,8 +12,8 @@ class ClockCtrl : public GUI {
   void SetSeconds(uint32_t seconds);      // shows seconds mod 100; ticks below 5
   void SetView(uint8_t view) { view_ = view; }
   uint8_t GetView() const { return view_; }
-  int LeftDigit() const { return left_ && left_->Anim() ? left_->Anim()->current : -1; }
-  int RightDigit() const { return right_ && right_->Anim() ? right_->Anim()->current : -1; }
+  int LeftDigit() const;    // the digits' frames, -1 without them
+  int RightDigit() const;
 
  private:
   GUI* left_ = nullptr;
