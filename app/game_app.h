@@ -13,10 +13,10 @@ class GameApp : public BaseApp {
   GameApp() = default;
   ~GameApp() override = default;
 
-  bool LoadGlobalResources() override;       // slot 4
-  bool InitFramework(uiRoot* root) override; // slot 7
-  bool OnFrameworkReady(uiRoot* root) override;  // slot 8
-  bool OnClose(uiRoot* root) override;       // slot 9
+  bool LoadGlobalResources() override;
+  bool InitFramework(uiRoot* root) override;
+  bool OnFrameworkReady(uiRoot* root) override;
+  bool OnClose(uiRoot* root) override;
 
   GUI* Frame() const { return frame_; }
 

@@ -1,11 +1,11 @@
 // The program's entry: platform up, then the fixed start-up order, the frame
 // loop, and the release in reverse.
 #include "app/game_app.h"
-#include "engine/core/engine_log.h"
 #include "engine/core/engine_module.h"
 #include "engine/core/game_descriptor.h"
 #include "engine/core/services.h"
-#include "net/net_log.h"
+#include "engine/ui/ui_root.h"
+#include "net/async_socket.h"
 
 #include <cstdio>
 
@@ -35,8 +35,7 @@ int main(int argc, char** argv) {
 
     plat::HWND window = nullptr;
     if (app.Start(nullptr, &params, nullptr)) {
-      net::SetLogSink([](int level, const char* text) { EngineLog(uint8_t(level), "%s", text); });
-      window = app.CreateFramework(desc.title, desc.width, desc.height, 0x161, nullptr);
+      window = app.CreateFramework(desc.title, desc.width, desc.height, kRootGameWindow, nullptr);
       if (window) {
         if (!app.Run(window, 0, 0, 30, 1)) exitCode = 1;
       } else {

@@ -1,13 +1,11 @@
-// Logging of the network library. Until the engine's log is wired in, lines
-// go to stderr; the program installs its own sink with SetLogSink. Never pass
-// packet bodies, keys or the enter text to these functions.
+// The network library's lines: the network channel of the program's log
+// (platform/base/log.h). Never pass packet bodies, keys or the enter text to
+// these functions.
 #pragma once
 
 namespace net {
 
-using LogSink = void (*)(int level, const char* text);  // level as the engine's log: 0 = file only
-
-void SetLogSink(LogSink sink);                 // nullptr = back to stderr
+// level as the engine's log: 0 = a line only
 void Log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 }  // namespace net

@@ -1,10 +1,11 @@
 #include "net/session_cipher.h"
 
+#include "platform/base/clock.h"
+
 #include <openssl/evp.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 namespace {
 
@@ -33,6 +34,13 @@ bool ParseHex(const char* text, uint8_t* out, size_t bytes) {
   return true;
 }
 
+// A seed that changes every second, from the platform's wall clock.
+unsigned SeedFromClock() {
+  plat::LocalTime t = plat::GetLocalTime();
+  unsigned days = (unsigned(t.year) * 13u + unsigned(t.month)) * 32u + unsigned(t.day);
+  return ((days * 24u + unsigned(t.hour)) * 60u + unsigned(t.minute)) * 60u + unsigned(t.second);
+}
+
 }  // namespace
 
 const CipherSettings& GetCipherSettings() { return g_settings; }
@@ -50,7 +58,7 @@ bool SetCipherSettingsHex(const char* defaultKeyHex, const char* ivHex) {
 SessionCipher::SessionCipher() {
   // The C library's generator is drawn from by other parts of the program
   // (voices at the table); this is where it gets its seed. The cipher uses none.
-  std::srand(unsigned(std::time(nullptr)));
+  std::srand(SeedFromClock());
   SetDefaultKey();
 }
 

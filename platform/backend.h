@@ -13,7 +13,6 @@ namespace plat {
 // One window record. Handles stay valid as records after destruction (alive
 // false), so IsWindow on a stale handle answers false instead of crashing.
 struct WindowRec {
-  uint32_t magic = 0x57494E44;  // "WIND"
   bool alive = true;
   std::string className;
   WNDPROC proc = nullptr;

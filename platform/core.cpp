@@ -123,6 +123,7 @@ bool Init(const char* backend) {
   else if (name == "sdl") b = detail::MakeSdlBackend();
   if (!b || !b->init()) return false;
   s.backend = std::move(b);
+  detail::SetClockSource(&NowMicros);
   return true;
 }
 
@@ -498,21 +499,9 @@ uintptr_t SetTimer(HWND w, uintptr_t id, UINT elapseMs) {
 bool KillTimer(HWND w, uintptr_t id) { return S().timers.erase({w, id}) > 0; }
 
 // ---- clock ----------------------------------------------------------------------------
-DWORD GetTickCount() { return DWORD(NowMicros() / 1000); }
-int64_t QueryPerformanceCounter() { return int64_t(NowMicros()); }
-int64_t QueryPerformanceFrequency() { return 1000000; }
 void Sleep(DWORD ms) {
   if (B()) B()->sleepMs(ms);
   else usleep(useconds_t(ms) * 1000);
-}
-
-LocalTime GetLocalTime() {
-  struct timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  struct tm tmv;
-  localtime_r(&ts.tv_sec, &tmv);
-  return LocalTime{tmv.tm_year + 1900, tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_hour, tmv.tm_min, tmv.tm_sec,
-                   int(ts.tv_nsec / 1000000)};
 }
 
 // ---- boxes, mouse, metrics ---------------------------------------------------------------

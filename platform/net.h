@@ -44,7 +44,7 @@ constexpr WORD WSAGETSELECTEVENT(LPARAM l) { return WORD(uintptr_t(l) & 0xFFFF);
 constexpr WORD WSAGETSELECTERROR(LPARAM l) { return WORD((uintptr_t(l) >> 16) & 0xFFFF); }
 
 // ---- start-up ----------------------------------------------------------------------
-int WSAStartup();                          // 0
+int WSAStartup();                          // 0; ignores SIGPIPE
 void WSACleanup();                         // nothing to do
 int WSAGetLastError();                     // the calling thread's last socket error
 int ErrnoToWinsock(int err);               // errno value -> Winsock code

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -126,7 +127,12 @@ int ErrnoToWinsock(int err) {
   }
 }
 
-int WSAStartup() { return 0; }
+// Sends already pass MSG_NOSIGNAL; ignoring SIGPIPE as well keeps any other
+// write to a closed peer an error instead of the end of the program.
+int WSAStartup() {
+  std::signal(SIGPIPE, SIG_IGN);
+  return 0;
+}
 
 void WSACleanup() {}
 

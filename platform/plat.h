@@ -4,6 +4,8 @@
 // except PostMessage, which any thread may call.
 #pragma once
 
+#include "platform/base/clock.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -189,13 +191,8 @@ uintptr_t SetTimer(HWND w, uintptr_t id, UINT elapseMs);
 bool KillTimer(HWND w, uintptr_t id);
 
 // ---- clock ---------------------------------------------------------------------
-DWORD GetTickCount();                      // u32 ms, wraps; compare with TickDiff
-inline int32_t TickDiff(DWORD later, DWORD earlier) { return int32_t(later - earlier); }
-int64_t QueryPerformanceCounter();
-int64_t QueryPerformanceFrequency();
+// GetTickCount, TickDiff, the performance counter, GetLocalTime: platform/base/clock.h.
 void Sleep(DWORD ms);                      // headless: advances the injected clock
-struct LocalTime { int year, month, day, hour, minute, second, millis; };
-LocalTime GetLocalTime();
 
 // ---- message boxes ----------------------------------------------------------------
 // Texts are GBK. sdl: a real box; headless: logged and answered by the hook.

@@ -4,7 +4,6 @@
 #include "engine/core/engine_module.h"
 #include "engine/graphics/handles.h"
 #include "engine/resources/file_loader.h"
-#include "engine/resources/res_log.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/gui_paint_glue.h"
 #include "engine/core/services.h"
@@ -21,11 +20,7 @@ bool EngineInit(uint32_t version, void* module, const EngineParams* params, cons
   if (!params->noLog) {
     if (!InitLogSystem(params->logName, false, false)) return false;
   }
-  // The file and resource code logs through the engine's log from now on.
-  res::SetLogSink([](int level, const std::string& line) { EngineLog(uint8_t(level), "%s", line.c_str()); });
   InstallGraphicsFileLoader();
-  // Graphics warnings ("Can't begin scene!") show a box; its other lines go to the file only.
-  SetGraphicsLog([](int level, const char* text) { EngineLog(level == 1 ? 1 : 0, "%s", text); });
   SetScreenshotDirectory(GetWorkDirectory());
   if (banner && *banner) EngineLog(0, "%s", banner);
   EngineLog(0, "Version: %d.%d.%d", 2, 6, 1016);
@@ -44,8 +39,6 @@ bool EngineShutdown(const char* lastLine) {
   CloseAllPacks();
   UnloadFlashModule();
   SoundShutdown();
-  res::SetLogSink(nullptr);
-  SetGraphicsLog(nullptr);
   CloseLogSystem();
   return true;
 }

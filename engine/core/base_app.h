@@ -38,19 +38,19 @@ class BaseApp {
   static const ClassInfo s_classInfo;
 
   BaseApp() = default;
-  virtual ~BaseApp() = default;                                  // slot 1
+  virtual ~BaseApp() = default;
 
-  // ---- virtual operations, in slot order -----------------------------------------------
-  virtual const ClassInfo* GetClassInfo() const;                 // slot 0
-  virtual bool OnStarted() { return true; }                      // slot 2
-  virtual bool OnRelease() { return true; }                      // slot 3: false refuses the release
-  virtual bool LoadGlobalResources() { return true; }            // slot 4
-  virtual void OnWindowPlacement(const char* title, WindowPlacement* placement) {}  // slot 5
-  virtual bool LoadFrameworkResources(uiRoot* root) { return true; }                // slot 6
-  virtual bool InitFramework(uiRoot* root) { return true; }      // slot 7
-  virtual bool OnFrameworkReady(uiRoot* root) { return true; }   // slot 8: true shows the window
-  virtual bool OnClose(uiRoot* root) { return true; }            // slot 9: true lets the window close
-  virtual void OnLoading(uiRoot* root, int phase, int percent) {}  // slot 10: phase 0 start, 1 done, 2 progress
+  // ---- virtual operations ----------------------------------------------------------------
+  virtual const ClassInfo* GetClassInfo() const;
+  virtual bool OnStarted() { return true; }
+  virtual bool OnRelease() { return true; }                      // false refuses the release
+  virtual bool LoadGlobalResources() { return true; }
+  virtual void OnWindowPlacement(const char* title, WindowPlacement* placement) {}
+  virtual bool LoadFrameworkResources(uiRoot* root) { return true; }
+  virtual bool InitFramework(uiRoot* root) { return true; }
+  virtual bool OnFrameworkReady(uiRoot* root) { return true; }   // true shows the window
+  virtual bool OnClose(uiRoot* root) { return true; }            // true lets the window close
+  virtual void OnLoading(uiRoot* root, int phase, int percent) {}  // phase 0 start, 1 done, 2 progress
 
   // ---- the life cycle -------------------------------------------------------------------------
   bool Start(void* instance, const EngineParams* params, const char* banner);

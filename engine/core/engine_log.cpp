@@ -1,5 +1,6 @@
 #include "engine/core/engine_log.h"
 
+#include "platform/base/log.h"
 #include "platform/plat.h"
 
 #include <algorithm>
@@ -14,6 +15,16 @@ namespace {
 
 Logger* g_logger = nullptr;
 int g_flushCount = 0;  // flushes since the last rollover; only touched under the logger's lock
+
+// The open log file is the sink of every channel; lines keep their text alone.
+class FileSink final : public plat::LogSink {
+ public:
+  void Write(plat::LogChannel, int level, const char* text) override {
+    if (Logger* log = g_logger) log->Log(uint8_t(level), text);
+  }
+};
+FileSink g_fileSink;
+plat::LogSink* g_replacedSink = nullptr;  // what the file sink replaced, back when the log closes
 
 std::string ProgramDir() {
   std::string p = plat::ProgramPath();
@@ -154,14 +165,10 @@ void Logger::Close() {
 }
 
 void EngineLog(uint8_t level, const char* format, ...) {
-  Logger* log = g_logger;
-  if (!log || !format) return;
-  char buf[8192] = {};
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(buf, sizeof buf, format, ap);
+  plat::LogV(plat::LogChannel::kEngine, level, format, ap);
   va_end(ap);
-  log->Log(level, buf);
 }
 
 bool InitLogSystem(const char* baseName, bool console, bool dated) {
@@ -173,10 +180,13 @@ bool InitLogSystem(const char* baseName, bool console, bool dated) {
   }
   g_flushCount = 0;
   g_logger = log;
+  g_replacedSink = plat::SetLogSink(&g_fileSink);
   return true;
 }
 
 void CloseLogSystem() {
+  if (plat::CurrentLogSink() == &g_fileSink) plat::SetLogSink(g_replacedSink);
+  g_replacedSink = nullptr;
   Logger* log = g_logger;
   g_logger = nullptr;
   if (log) {

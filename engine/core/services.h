@@ -2,6 +2,8 @@
 // own layer (handle pools, sound, movie module, packs, resources, input method).
 #pragma once
 
+#include "engine/resources/resource_services.h"
+
 #include <cstdint>
 
 // Handle pools and the movie module: engine/graphics/handles.h.
@@ -9,17 +11,12 @@
 bool SoundInit(const char* library, uint32_t frequency);
 void SoundShutdown();
 // Packs: engine/resources/file_loader.h.
-// Resources: the manager exists once created; preload counts and steps.
-bool CreateResourceManagerIfNeeded();   // GetResourceManager: false when none can be made
-int PendingResourceCount();
-int LoadNextPendingResource();          // the number still pending, < 0 on failure
-void ReleaseResourceManagerIfAny();
+// Resources: engine/resources/resource_services.h.
 // Input method.
 bool LoadImm();
 bool UnloadImm();
-// Winsock, OLE and the crash handler.
-void NetStartup();
-void NetCleanup();
+// Sockets (NetStartup, NetCleanup): net/async_socket.h.
+// OLE and the crash handler.
 void OleStartup();
 void OleShutdown();
 void InstallCrashHandler(const char* dumpBaseName, bool errorBoxes);

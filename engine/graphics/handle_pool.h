@@ -30,7 +30,8 @@ class HandlePool {
 
   uint32_t Capacity() const { return capacity_; }
   uint32_t Count() const { return count_; }
-  // Renderer's in-use marks (bit 0 while a flush draws from the texture).
+  // Renderer's in-use marks (kFlagDrawing while a flush draws from the texture).
+  static constexpr uint8_t kFlagDrawing = 0x01;
   uint8_t Flags(uint32_t handle) const { return handle < capacity_ ? flags_[handle] : 0; }
   void SetFlags(uint32_t handle, uint8_t f) { if (handle < capacity_) flags_[handle] = f; }
 

@@ -4,9 +4,8 @@
 #include "engine/graphics/handle_pool.h"
 #include "engine/graphics/image_io.h"
 #include "engine/graphics/soft_renderer.h"
-#if CARD_HAVE_XFONT
+#include "platform/base/log.h"
 #include "engine/graphics/xfont.h"
-#endif
 
 #include <cstdio>
 #include <cstring>
@@ -16,7 +15,6 @@ namespace {
 
 struct Hooks {
   std::mutex lock;
-  GraphicsLogFn log;
   GraphicsFileLoader loader;
   ShowFactory showFactory;
   std::string screenshotDir;
@@ -44,15 +42,11 @@ bool ReadPlainFile(const char* name, std::vector<uint8_t>* bytes) {
 
 // Picks the reader by the first bytes; each test first checks that the bytes it looks at exist.
 Texture* DecodeImage(const uint8_t* p, size_t size) {
-#if CARD_HAVE_IMAGE_IO
   if (size >= 4 && p[0] == 0x89 && p[1] == 'Q' && p[2] == 'T' && p[3] == 'X') return LoadTextureFile(p, size);
   if (size >= 8 && ReadU32(p) == 0x474E5089u && ReadU32(p + 4) == 0x0A1A0A0Du) return LoadPng(p, size);
   if (size >= 2 && ReadU16(p) == 0xD8FFu) return LoadJpeg(p, size);
   if (size >= 2 && ReadU16(p) == 0x4D42u) return LoadBmp(p, size);
   if (size >= 4 && ReadU32(p) == 0x00020000u) return LoadTga(p, size);
-#else
-  (void)p; (void)size;
-#endif
   return nullptr;
 }
 
@@ -134,7 +128,6 @@ HXFONT CreateXFont(const char* face, int32_t height, uint32_t style, uint32_t re
   return CreateXFontIndirect(&lf, style, reserved);
 }
 
-#if CARD_HAVE_XFONT
 HXFONT CreateXFontIndirect(const LogFont* font, uint32_t style, uint32_t reserved) {
   if (!font) return 0;
   XFont* f = new (std::nothrow) XFont();
@@ -168,15 +161,6 @@ plat::SIZE MeasureText(HXFONT font, const char* text) {
   if (!f || !text || !*text) return {};
   return f->MeasureText(text);
 }
-#else
-// Built without the font: every font handle is invalid.
-HXFONT CreateXFontIndirect(const LogFont*, uint32_t, uint32_t) { return 0; }
-void FreeXFont(HXFONT) {}
-XFont* GetXFont(HXFONT) { return nullptr; }
-const LogFont* GetXFontLogFont(HXFONT) { return nullptr; }
-int32_t GetXFontHeight(HXFONT) { return 0; }
-plat::SIZE MeasureText(HXFONT, const char*) { return {}; }
-#endif
 
 // ---- shows ----------------------------------------------------------------------------
 
@@ -237,20 +221,7 @@ SoftRenderer* GetScene(HSCENE scene) { return static_cast<SoftRenderer*>(GlobalH
 
 // ---- hooks ---------------------------------------------------------------------------------
 
-void SetGraphicsLog(GraphicsLogFn fn) {
-  std::lock_guard<std::mutex> hold(TheHooks().lock);
-  TheHooks().log = std::move(fn);
-}
-
-void GraphicsLog(int level, const char* text) {
-  GraphicsLogFn fn;
-  {
-    std::lock_guard<std::mutex> hold(TheHooks().lock);
-    fn = TheHooks().log;
-  }
-  if (fn) fn(level, text);
-  else std::fprintf(stderr, "%s\n", text);
-}
+void GraphicsLog(int level, const char* text) { plat::LogText(plat::LogChannel::kGraphics, level, text); }
 
 void SetGraphicsFileLoader(GraphicsFileLoader fn) {
   std::lock_guard<std::mutex> hold(TheHooks().lock);

@@ -97,10 +97,7 @@ FlashShowBase* GetShow(HSHOW show);
 SoftRenderer* GetScene(HSCENE scene);         // always null in this program
 
 // ---- what the graphics core needs from the layers above ---------------------------------
-// Log lines (level 0 error, 1 warning box, 2 and up information); by default
-// written to stderr.
-using GraphicsLogFn = std::function<void(int level, const char* text)>;
-void SetGraphicsLog(GraphicsLogFn fn);
+// Log lines go to the graphics channel of the program's log (platform/base/log.h).
 void GraphicsLog(int level, const char* text);
 // Whole-file reads for LoadTexture by name (disk and packs); by default the
 // plain file. Answers false when the file cannot be read.

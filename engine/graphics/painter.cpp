@@ -86,9 +86,7 @@ bool Painter::Init(plat::HWND window, uint32_t w, uint32_t h) {
   bool ok = w != 0 && h != 0 && !backBuffer_;
   if (ok) {
     defaultFont_ = CreateXFont("宋体", 12, 0, 0);
-#if CARD_HAVE_XFONT
     ok = defaultFont_ != 0;
-#endif
   }
   if (ok) {
     SetFont(0);

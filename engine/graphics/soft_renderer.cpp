@@ -3,31 +3,11 @@
 
 #include "engine/graphics/handle_pool.h"
 #include "engine/graphics/image_io.h"
-#if CARD_HAVE_XFONT
 #include "engine/graphics/xfont.h"
-#endif
 
 #include <algorithm>
 #include <cstring>
 #include <new>
-
-// ---- rectangles ------------------------------------------------------------------
-
-bool RectEmpty(const plat::RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
-
-plat::RECT RectIntersect(const plat::RECT& a, const plat::RECT& b) {
-  plat::RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-               std::min(a.bottom, b.bottom)};
-  if (RectEmpty(r)) r = plat::RECT{};
-  return r;
-}
-
-plat::RECT RectUnion(const plat::RECT& a, const plat::RECT& b) {
-  if (RectEmpty(a)) return b;
-  if (RectEmpty(b)) return a;
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-          std::max(a.bottom, b.bottom)};
-}
 
 namespace {
 
@@ -50,8 +30,6 @@ void ReserveBlocks(V& v, size_t extra, size_t block) {
 
 // ---- construction and size --------------------------------------------------------------
 
-DibSurface::~DibSurface() { delete backBuffer_; }
-
 SoftRenderer::SoftRenderer(plat::HWND) {
   try {
     commands_.reserve(1024);
@@ -66,6 +44,7 @@ SoftRenderer::SoftRenderer(plat::HWND) {
 
 SoftRenderer::~SoftRenderer() {
   if (ownSprite_.texture) GlobalHandlePools().texture.Remove(ownSprite_.texture);
+  delete backBuffer_;
 }
 
 bool SoftRenderer::Resize(uint32_t w, uint32_t h) {
@@ -260,7 +239,7 @@ void SoftRenderer::DrawSprite(const DrawCommand& cmd, const plat::RECT& C) {
   HandlePool& pool = GlobalHandlePools().texture;
   const Texture* tex = static_cast<const Texture*>(pool.Get(s.texture));
   if (!tex) return;  // freed since it was queued
-  pool.SetFlags(s.texture, pool.Flags(s.texture) | 1);
+  pool.SetFlags(s.texture, pool.Flags(s.texture) | HandlePool::kFlagDrawing);
   int32_t x = p0.a, y = p0.b;
   uint32_t tint = p0.c;
   if (p1.a != 0 && p1.b != 0) {
@@ -293,11 +272,10 @@ void SoftRenderer::DrawSprite(const DrawCommand& cmd, const plat::RECT& C) {
       }
     }
   }
-  pool.SetFlags(s.texture, pool.Flags(s.texture) & ~1);
+  pool.SetFlags(s.texture, pool.Flags(s.texture) & ~HandlePool::kFlagDrawing);
 }
 
 void SoftRenderer::DrawTextCommand(const DrawCommand& cmd, const plat::RECT& C) {
-#if CARD_HAVE_XFONT
   const DrawParam& p0 = params_[cmd.firstParam];
   const DrawParam& p1 = params_[cmd.firstParam + 1];
   if (p1.a < 1 || p1.b < 1) return;
@@ -314,9 +292,6 @@ void SoftRenderer::DrawTextCommand(const DrawCommand& cmd, const plat::RECT& C) 
     case BLEND_GREY: font->DrawText(backBuffer_, p0.a, p0.b, text, &I); break;
     default: font->DrawTextBlend(backBuffer_, p0.a, p0.b, text, &I); break;
   }
-#else
-  (void)cmd; (void)C;
-#endif
 }
 
 void SoftRenderer::Flush() {
@@ -395,7 +370,6 @@ bool SoftRenderer::PresentTo(plat::HWND window, const plat::POINT* dest, const p
 
 bool SoftRenderer::SaveImage(const char* path, uint8_t format) {
   if (!backBuffer_ || !path || RectEmpty(bounds_)) return false;
-#if CARD_HAVE_IMAGE_IO
   // The buffer may be larger than the bounds: write only the picture.
   Texture view(uint32_t(bounds_.right), uint32_t(bounds_.bottom), backBuffer_->Pixels(), backBuffer_->Pitch());
   switch (format) {
@@ -405,8 +379,4 @@ bool SoftRenderer::SaveImage(const char* path, uint8_t format) {
     case IMAGE_TGA: return SaveTgaFile(&view, path);
     default: return SaveTextureFileByName(&view, path, 1);
   }
-#else
-  (void)format;
-  return false;
-#endif
 }

@@ -9,24 +9,12 @@
 #pragma once
 
 #include "engine/graphics/handles.h"
+#include "engine/graphics/rect.h"
 #include "engine/graphics/texture.h"
 #include "platform/plat.h"
 
 #include <cstdint>
 #include <vector>
-
-// Base of the back-buffer owner. This system has no device contexts: the back
-// buffer is always a plainly allocated Texture.
-class DibSurface {
- public:
-  DibSurface() = default;
-  virtual ~DibSurface();
-  DibSurface(const DibSurface&) = delete;
-  DibSurface& operator=(const DibSurface&) = delete;
-
- protected:
-  Texture* backBuffer_ = nullptr;          // may be larger than the renderer's bounds
-};
 
 // Kinds of queued commands.
 enum DrawKind : uint16_t {
@@ -60,10 +48,12 @@ struct DrawTextRecord {
 // Presentation states.
 enum : uint32_t { PRESENT_ON = 0, PRESENT_OFF = 1, PRESENT_LAST = 2 };
 
-class SoftRenderer : public DibSurface {
+class SoftRenderer {
  public:
   explicit SoftRenderer(plat::HWND window = nullptr);  // the window is not kept; no back buffer until Resize
-  ~SoftRenderer() override;
+  ~SoftRenderer();
+  SoftRenderer(const SoftRenderer&) = delete;
+  SoftRenderer& operator=(const SoftRenderer&) = delete;
 
   // ---- size ---------------------------------------------------------------------
   bool Resize(uint32_t w, uint32_t h);     // false for a zero side or no memory (then draws nothing)
@@ -113,6 +103,7 @@ class SoftRenderer : public DibSurface {
   void DrawSprite(const DrawCommand& cmd, const plat::RECT& C);
   void DrawTextCommand(const DrawCommand& cmd, const plat::RECT& C);
 
+  Texture* backBuffer_ = nullptr;          // may be larger than the renderer's bounds
   plat::RECT bounds_;
   plat::RECT dirty_;
   plat::RECT clip_;
@@ -127,7 +118,3 @@ class SoftRenderer : public DibSurface {
   std::vector<char> textBytes_;
 };
 
-// Rectangle helpers shared by the renderer, the painter and their tests.
-bool RectEmpty(const plat::RECT& r);
-plat::RECT RectIntersect(const plat::RECT& a, const plat::RECT& b);
-plat::RECT RectUnion(const plat::RECT& a, const plat::RECT& b);  // an empty side is ignored

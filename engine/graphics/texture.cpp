@@ -3,6 +3,7 @@
 
 #include "engine/graphics/blend.h"
 #include "engine/graphics/blend_pixel.h"
+#include "engine/graphics/rect.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,16 +15,10 @@ namespace {
 
 bool SideOk(uint32_t v) { return v >= 1 && v <= kMaxTextureSide; }
 
-// A rectangle as [left, right) x [top, bottom) in 64 bits, so sums never wrap.
+// A rectangle in 64 bits, so sums never wrap.
 struct Span {
   int64_t left, top, right, bottom;
-  bool Empty() const { return left >= right || top >= bottom; }
 };
-
-Span Intersect(const Span& a, const Span& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-          std::min(a.bottom, b.bottom)};
-}
 
 // Where a blit lands after both rectangles are clipped: every cut moves the
 // other rectangle's start by the same amount.
@@ -136,11 +131,11 @@ bool Texture::FillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colo
 bool Texture::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour,
                        const plat::RECT* clip) {
   Span area{0, 0, width_, height_};
-  if (clip) area = Intersect(area, Span{clip->left, clip->top, clip->right, clip->bottom});
-  if (area.Empty()) return true;
+  if (clip) area = RectIntersect(area, Span{clip->left, clip->top, clip->right, clip->bottom});
+  if (RectEmpty(area)) return true;
   // Nothing of the line's box inside: no pixel can be drawn.
   Span box{std::min(x1, x2), std::min(y1, y2), int64_t(std::max(x1, x2)) + 1, int64_t(std::max(y1, y2)) + 1};
-  if (Intersect(box, area).Empty()) return true;
+  if (RectEmpty(RectIntersect(box, area))) return true;
 
   auto plot = [&](int64_t px, int64_t py) {
     if (px >= area.left && px < area.right && py >= area.top && py < area.bottom)
@@ -304,9 +299,9 @@ bool TiledBlit(Texture* dst, int32_t x, int32_t y, int32_t areaW, int32_t areaH,
   if (!dst || !src || !dst->Pixels() || !src->Pixels() || alpha == 0) return false;
   if (areaW < 1 || areaH < 1 || tileW < 1 || tileH < 1) return false;
   Span R{x, y, int64_t(x) + areaW, int64_t(y) + areaH};
-  if (clip) R = Intersect(R, Span{clip->left, clip->top, clip->right, clip->bottom});
-  R = Intersect(R, Span{0, 0, dst->Width(), dst->Height()});
-  if (R.Empty()) return false;
+  if (clip) R = RectIntersect(R, Span{clip->left, clip->top, clip->right, clip->bottom});
+  R = RectIntersect(R, Span{0, 0, dst->Width(), dst->Height()});
+  if (RectEmpty(R)) return false;
   // Offsets within a tile whose source pixels lie inside the source image.
   int64_t colLo = std::max<int64_t>(0, -int64_t(sx)), colHi = std::min<int64_t>(tileW, int64_t(src->Width()) - sx);
   int64_t rowLo = std::max<int64_t>(0, -int64_t(sy)), rowHi = std::min<int64_t>(tileH, int64_t(src->Height()) - sy);

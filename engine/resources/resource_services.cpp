@@ -1,5 +1,5 @@
 // The engine's start-up and release calls into the resource manager.
-#include "engine/core/services.h"
+#include "engine/resources/resource_services.h"
 
 #include "engine/resources/resource_manager.h"
 

@@ -1,5 +1,6 @@
 #include "engine/ui/gui.h"
 
+#include "engine/graphics/rect.h"
 #include "engine/ui/gui_paint_glue.h"
 #include "engine/ui/ui_root.h"
 
@@ -18,16 +19,6 @@ void CopyName(char* dst, const char* src) {
   size_t n = std::min<size_t>(std::strlen(src), 259);
   std::memcpy(dst, src, n);
   dst[n] = 0;
-}
-bool RectEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
-RECT Union(const RECT& a, const RECT& b) {
-  if (RectEmpty(a)) return b;
-  if (RectEmpty(b)) return a;
-  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-              std::max(a.bottom, b.bottom)};
-}
-bool Equal(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 }  // namespace
 
@@ -95,7 +86,7 @@ bool GUI::Create(const char* name, int width, int height, GUI* listener, uintptr
 
 bool GUI::CreateFromAnimation(const char* name, const char* resource, int firstFrame, int frameCount, int width,
                               int height, GUI* listener, uintptr_t creationParam) {
-  if (p_.boundType != 0) return false;
+  if (p_.boundType != kBoundNothing) return false;
   if (!SetAnimation(resource, firstFrame, frameCount, false)) return false;
   return Create(name, width < 1 ? BoundWidth() : width, height < 1 ? BoundHeight() : height, listener,
                 creationParam);
@@ -108,7 +99,7 @@ bool GUI::CreateAnimated(const char* name, const char* resource, int width, int 
 
 bool GUI::CreateFromTexture(const char* name, const char* resource, int x, int y, int width, int height,
                             GUI* listener, uintptr_t creationParam) {
-  if (p_.boundType != 0) return false;
+  if (p_.boundType != kBoundNothing) return false;
   if (!SetTexture(resource, x, y, width, height, 0, 0, 255, false)) return false;
   return Create(name, BoundWidth(), BoundHeight(), listener, creationParam);
 }
@@ -517,7 +508,7 @@ bool GUI::SetPaintRect(const RECT* rect, RECT* visibleOut, bool force) {
              std::min(rect->bottom, clip.bottom)};
     if (RectEmpty(r)) return false;
   }
-  if (!Equal(r, p_.paintRect) || force) {
+  if (!RectEqual(r, p_.paintRect) || force) {
     PainterMarkDirty(painter, p_.paintRect);
     PainterMarkDirty(painter, r);
     p_.paintRect = r;
@@ -527,7 +518,7 @@ bool GUI::SetPaintRect(const RECT* rect, RECT* visibleOut, bool force) {
 }
 
 void GUI::Invalidate(RECT* out, const RECT* add, bool recurse) {
-  if (add) p_.paintRect = Union(p_.paintRect, *add);
+  if (add) p_.paintRect = RectUnion(p_.paintRect, *add);
   p_.flags |= kFlagDirty;
   if (recurse)
     for (GUI* c : p_.children) c->Invalidate(nullptr, nullptr, true);
@@ -543,7 +534,7 @@ void GUI::RefreshPaintRect() {
   p_.flags &= ~kFlagDirty;
   Painter* painter = Device();
   if (painter) PainterMarkDirty(painter, p_.paintRect);
-  if (p_.anim && p_.boundType != 0) {
+  if (p_.anim && p_.boundType != kBoundNothing) {
     RECT dest;
     if (BoundDestination(&dest)) SetPaintRect(&dest, nullptr, AnimChanged(p_.anim));
   } else {
@@ -572,7 +563,7 @@ bool GUI::SetStretch(bool stretch) {
 bool GUI::SetAnimation(const char* resource, int firstFrame, int count, bool resize) {
   if (!BindAnimationResource(&p_.anim, resource, firstFrame, count)) return false;
   if (resize) SetSize(AnimWidth(p_.anim), AnimHeight(p_.anim));
-  p_.boundType = 2;
+  p_.boundType = kBoundAnimation;
   CopyName(p_.boundName, resource);
   return true;
 }
@@ -581,7 +572,7 @@ bool GUI::SetTexture(const char* resource, int x, int y, int width, int height, 
                      bool resize) {
   if (!BindTextureResource(&p_.anim, resource, x, y, width, height, offsetX, offsetY, alpha)) return false;
   if (resize) SetSize(AnimWidth(p_.anim), AnimHeight(p_.anim));
-  p_.boundType = 1;
+  p_.boundType = kBoundTexture;
   CopyName(p_.boundName, resource);
   return true;
 }
@@ -626,8 +617,8 @@ bool GUI::IsMuted() const { return p_.root && p_.root->IsMuted(); }
 void GUI::EnableSound(bool on) {
   if (p_.root) p_.root->EnableSound(on);
 }
-GUI* GUI::SetRole(int kind) { return p_.root && kind >= 0 && kind <= 7 ? p_.root->SetRoleHolder(kind, this) : nullptr; }
-GUI* GUI::GetRole(int kind) const { return p_.root && kind >= 0 && kind <= 7 ? p_.root->RoleHolder(kind) : nullptr; }
+GUI* GUI::SetRole(int kind) { return p_.root && IsRootRole(kind) ? p_.root->SetRoleHolder(kind, this) : nullptr; }
+GUI* GUI::GetRole(int kind) const { return p_.root && IsRootRole(kind) ? p_.root->RoleHolder(kind) : nullptr; }
 GUI* GUI::ClearRole(int kind) {
-  return p_.root && kind >= 0 && kind <= 7 ? p_.root->SetRoleHolder(kind, nullptr) : nullptr;
+  return p_.root && IsRootRole(kind) ? p_.root->SetRoleHolder(kind, nullptr) : nullptr;
 }

@@ -54,7 +54,12 @@ enum MouseEventKind : int {
 enum RootRole : int {
   kRoleFocus = 0, kRoleWindowHandler = 1, kRoleModal = 2, kRoleModalPopup = 3,
   kRolePopup = 4, kRoleTargetWatcher = 5, kRoleMouseObserver = 6, kRoleKeyTarget = 7,
+  kRoleCount = 8,
 };
+constexpr bool IsRootRole(int kind) { return kind >= 0 && kind < kRoleCount; }
+
+// What a control's picture is bound to (GUI::BoundType).
+enum BoundKind : uint32_t { kBoundNothing = 0, kBoundTexture = 1, kBoundAnimation = 2 };
 
 // Notification codes sent through OnNotify.
 enum : uint32_t {
@@ -81,7 +86,7 @@ struct GuiProps {
   char name[260] = "";
   plat::HCURSOR hoverCursor = 0;
   uintptr_t creationParam = 0;
-  uint32_t boundType = 0;           // 0 nothing, 1 texture rectangle, 2 animation
+  uint32_t boundType = kBoundNothing;  // BoundKind
   char boundName[260] = "";
   int32_t childListChanges = 0;
   std::deque<GUI*> pendingDeletes;
@@ -97,49 +102,49 @@ class GUI {
   static const ClassInfo s_classInfo;
 
   GUI();
-  virtual ~GUI();                                               // slot 1
+  virtual ~GUI();
   GUI(const GUI&) = delete;
   GUI& operator=(const GUI&) = delete;
 
-  // ---- virtual operations, in slot order ------------------------------------------
-  virtual const ClassInfo* GetClassInfo() const { return &s_classInfo; }  // slot 0
-  virtual GUI* HitTestSelf(int x, int y) { return this; }                 // slot 2
-  virtual bool OnCreateEx(int width, int height, void* param);             // slot 3
-  virtual bool OnCreate(int width, int height) { return true; }            // slot 4
-  virtual bool OnAddChild(GUI* child, int x, int y);                       // slot 5
-  virtual bool Update(float dt);                                           // slot 6
-  virtual bool Paint(int absX, int absY, int width, int height);           // slot 7
-  virtual bool OnMoving(int* x, int* y) { return true; }                   // slot 8
-  virtual bool OnSizing(int* width, int* height) { return true; }          // slot 9
-  virtual void OnMove(int x, int y) {}                                     // slot 10
-  virtual void OnSize(int width, int height);                              // slot 11
-  virtual void OnMoveQueueEmpty() { Notify(kNotifyMoveQueueEmpty, 0, 0); } // slot 12
-  virtual void OnAnimationEnd() { Notify(kNotifyAnimationEnd, 0, 0); }     // slot 13
-  virtual void OnMouseEnter() { Notify(kNotifyMouseEnter, 0, 0); }         // slot 14
-  virtual void OnMouseLeave() { Notify(kNotifyMouseLeave, 0, 0); }         // slot 15
-  virtual void OnMouseMove(int x, int y) {}                                // slot 16
-  virtual void OnLButton(int x, int y, int kind);                          // slot 17
-  virtual void OnRButton(int x, int y, int kind);                          // slot 18
-  virtual void OnMButton(int x, int y, int kind);                          // slot 19
-  virtual void OnMouseWheel(int x, int y, bool up);                        // slot 20
-  virtual void OnDrag(POINT* newAbsPos);                                   // slot 21
-  virtual void OnDragged();                                                // slot 22
-  virtual void OnDragEnd();                                                // slot 23
-  virtual void OnShow(bool visible) {}                                     // slot 24
-  virtual void OnDetach(bool deleting) {}                                  // slot 25
-  virtual void OnRoleChanged(int kind, bool gained) {}                     // slot 26
-  virtual void OnSysKey(uint32_t vk, LPARAM lp, bool down) {}              // slot 27
-  virtual void OnKey(uint32_t vk, LPARAM lp, bool down) {}                 // slot 28
-  virtual void OnChar(uint32_t ch, LPARAM lp) {}                           // slot 29
-  virtual void OnParentSize(int width, int height) {}                      // slot 30
-  virtual void OnChildDrag(GUI* child, POINT* pos) {}                      // slot 31
-  virtual void OnChildDragged(GUI* child) {}                               // slot 32
-  virtual void OnChildDragEnd(GUI* child) {}                               // slot 33
-  virtual void OnTargetChanged(GUI* target) {}                             // slot 34
-  virtual LRESULT OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) { return 0; }  // slot 35
-  virtual LRESULT OnImeMessage(uint32_t msg, WPARAM wp, LPARAM lp) { return 0; }            // slot 37
-  virtual LRESULT WindowProc(uint32_t msg, WPARAM wp, LPARAM lp);          // slot 38
-  virtual LRESULT OnWindowDestroy() { return 0; }                          // slot 39
+  // ---- virtual operations ---------------------------------------------------------
+  virtual const ClassInfo* GetClassInfo() const { return &s_classInfo; }
+  virtual GUI* HitTestSelf(int x, int y) { return this; }
+  virtual bool OnCreateEx(int width, int height, void* param);
+  virtual bool OnCreate(int width, int height) { return true; }
+  virtual bool OnAddChild(GUI* child, int x, int y);
+  virtual bool Update(float dt);
+  virtual bool Paint(int absX, int absY, int width, int height);
+  virtual bool OnMoving(int* x, int* y) { return true; }
+  virtual bool OnSizing(int* width, int* height) { return true; }
+  virtual void OnMove(int x, int y) {}
+  virtual void OnSize(int width, int height);
+  virtual void OnMoveQueueEmpty() { Notify(kNotifyMoveQueueEmpty, 0, 0); }
+  virtual void OnAnimationEnd() { Notify(kNotifyAnimationEnd, 0, 0); }
+  virtual void OnMouseEnter() { Notify(kNotifyMouseEnter, 0, 0); }
+  virtual void OnMouseLeave() { Notify(kNotifyMouseLeave, 0, 0); }
+  virtual void OnMouseMove(int x, int y) {}
+  virtual void OnLButton(int x, int y, int kind);
+  virtual void OnRButton(int x, int y, int kind);
+  virtual void OnMButton(int x, int y, int kind);
+  virtual void OnMouseWheel(int x, int y, bool up);
+  virtual void OnDrag(POINT* newAbsPos);
+  virtual void OnDragged();
+  virtual void OnDragEnd();
+  virtual void OnShow(bool visible) {}
+  virtual void OnDetach(bool deleting) {}
+  virtual void OnRoleChanged(int kind, bool gained) {}
+  virtual void OnSysKey(uint32_t vk, LPARAM lp, bool down) {}
+  virtual void OnKey(uint32_t vk, LPARAM lp, bool down) {}
+  virtual void OnChar(uint32_t ch, LPARAM lp) {}
+  virtual void OnParentSize(int width, int height) {}
+  virtual void OnChildDrag(GUI* child, POINT* pos) {}
+  virtual void OnChildDragged(GUI* child) {}
+  virtual void OnChildDragEnd(GUI* child) {}
+  virtual void OnTargetChanged(GUI* target) {}
+  virtual LRESULT OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) { return 0; }
+  virtual LRESULT OnImeMessage(uint32_t msg, WPARAM wp, LPARAM lp) { return 0; }
+  virtual LRESULT WindowProc(uint32_t msg, WPARAM wp, LPARAM lp);
+  virtual LRESULT OnWindowDestroy() { return 0; }
 
   // ---- creation ------------------------------------------------------------------------
   bool Create(const char* name, int width, int height, GUI* listener = nullptr, uintptr_t creationParam = 0);

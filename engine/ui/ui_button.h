@@ -1,6 +1,6 @@
 // Image buttons, drawn from the frames of a named animation resource.
 //   uiButton: four looks (frame first + ButtonState of its range), reports a
-//     click as notification 528; optional auto-repeat while held.
+//     click as kNotifyButtonClicked; optional auto-repeat while held.
 //   uiPushButton: a check button, frame 0 unchecked and 1 checked; each click
 //     toggles it and reports notification 529 with the new state.
 // Both pass every mouse event on to GUI, so 257, 258 and 259 reach the
@@ -31,15 +31,15 @@ class uiButton : public GUI {
   bool IsButtonEnabled() const { return enabled_ != 0; }
   void SetAutoRepeat(int on) { autoRepeat_ = on ? 1 : 0; }
 
-  // ---- GUI slots ---------------------------------------------------------------------
-  bool Update(float dt) override;               // slot 6: auto-repeat
-  void OnMouseEnter() override;                 // slot 14
-  void OnMouseLeave() override;                 // slot 15
-  void OnLButton(int x, int y, int kind) override;  // slot 17
+  // ---- GUI overrides -----------------------------------------------------------------
+  bool Update(float dt) override;               // auto-repeat
+  void OnMouseEnter() override;
+  void OnMouseLeave() override;
+  void OnLButton(int x, int y, int kind) override;
 
   // ---- appended operations ---------------------------------------------------------------
-  virtual void OnClick();                       // slot 40: notification 528 (enabled only)
-  virtual void SetState(uint8_t state, int mute);   // slot 41: the look 0..3; others ignored
+  virtual void OnClick();                       // kNotifyButtonClicked (enabled only)
+  virtual void SetState(uint8_t state, int mute);   // the look 0..3; others ignored
 
  private:
   uint32_t pressTime_ = 0;
@@ -58,9 +58,9 @@ class uiPushButton : public GUI {
   uint32_t IsChecked() const { return checked_; }
   void SetCheck(int checked);                   // shows it; no notification
 
-  void OnLButton(int x, int y, int kind) override;  // slot 17
+  void OnLButton(int x, int y, int kind) override;
 
-  virtual void ShowCheck();                     // slot 40: frame 0 or 1, with its sound
+  virtual void ShowCheck();                     // frame 0 or 1, with its sound
 
  private:
   uint32_t checked_ = 0;

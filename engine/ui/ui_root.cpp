@@ -84,16 +84,16 @@ HWND uiRoot::Create(const char* title, int width, int height, uint32_t styleBits
   }
   if (owner_) owner_->OnWindowPlacement(t, &place);
   if (!place.cursor) place.cursor = LoadArrowCursor();
-  RegisterClass(kRootClassName, RootWndProc, (styleBits & 0x100) ? UINT(CS_DBLCLKS) : 0u);
+  RegisterClass(kRootClassName, RootWndProc, (styleBits & kRootDoubleClicks) ? UINT(CS_DBLCLKS) : 0u);
   DWORD style = WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-  if (styleBits & 0x1) style |= WS_POPUP;
-  if (styleBits & 0x2) style |= WS_CHILD;
-  if (styleBits & 0x4) style |= WS_BORDER;
-  if (styleBits & 0x8) style |= WS_MINIMIZE;
-  if (styleBits & 0x10) style |= WS_CAPTION;
-  if (styleBits & 0x20) style |= WS_SYSMENU;
-  if (styleBits & 0x40) style |= WS_MINIMIZEBOX;
-  if (styleBits & 0x80) style |= WS_MAXIMIZEBOX;
+  if (styleBits & kRootPopup) style |= WS_POPUP;
+  if (styleBits & kRootChild) style |= WS_CHILD;
+  if (styleBits & kRootBorder) style |= WS_BORDER;
+  if (styleBits & kRootMinimized) style |= WS_MINIMIZE;
+  if (styleBits & kRootCaption) style |= WS_CAPTION;
+  if (styleBits & kRootSystemMenu) style |= WS_SYSMENU;
+  if (styleBits & kRootMinimizeBox) style |= WS_MINIMIZEBOX;
+  if (styleBits & kRootMaximizeBox) style |= WS_MAXIMIZEBOX;
   RECT r{place.x, place.y, place.x + width, place.y + height};
   AdjustWindowRectEx(&r, style, false, 0);
   HWND w = CreateWindowEx(0, kRootClassName, t, style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
@@ -210,7 +210,7 @@ void uiRoot::SetWindowPos(int x, int y, int width, int height, bool redraw, bool
                      redraw ? 0u : UINT(SWP_NOREDRAW));
 }
 
-// ---- slots -------------------------------------------------------------------------------------
+// ---- GUI overrides -----------------------------------------------------------------------------
 void uiRoot::OnSize(int width, int height) {
   GUI::OnSize(width, height);
   if (!painter_) return;
@@ -317,7 +317,7 @@ GUI* uiRoot::SetWindowHandler(GUI* c) {
 }
 
 GUI* uiRoot::SetRoleHolder(int kind, GUI* c) {
-  if (kind < 0 || kind > 7) return nullptr;
+  if (!IsRootRole(kind)) return nullptr;
   if (kind == kRoleFocus) return SetFocusControl(c);
   if (kind == kRoleWindowHandler) return SetWindowHandler(c);
   GUI* old = roles_[kind];

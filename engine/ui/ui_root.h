@@ -9,6 +9,15 @@
 
 class BaseApp;
 
+// The style bits of uiRoot::Create (and BaseApp::CreateFramework).
+enum RootStyle : uint32_t {
+  kRootPopup = 0x1, kRootChild = 0x2, kRootBorder = 0x4, kRootMinimized = 0x8, kRootCaption = 0x10,
+  kRootSystemMenu = 0x20, kRootMinimizeBox = 0x40, kRootMaximizeBox = 0x80,
+  kRootDoubleClicks = 0x100,  // the window class gets double clicks
+  // The program's window: no caption and no sizing border.
+  kRootGameWindow = kRootPopup | kRootSystemMenu | kRootMinimizeBox | kRootDoubleClicks,
+};
+
 class uiRoot : public GUI {
   GUI_DECLARE_CLASS()
 
@@ -44,7 +53,7 @@ class uiRoot : public GUI {
   GUI* SetMouseObserver(GUI* c) { return SetRoleHolder(kRoleMouseObserver, c); }
   GUI* SetKeyTarget(GUI* c) { return SetRoleHolder(kRoleKeyTarget, c); }
   GUI* SetRoleHolder(int kind, GUI* c);
-  GUI* RoleHolder(int kind) const { return kind >= 0 && kind <= 7 ? roles_[kind] : nullptr; }
+  GUI* RoleHolder(int kind) const { return IsRootRole(kind) ? roles_[kind] : nullptr; }
 
   // ---- input routing -------------------------------------------------------------------------
   LRESULT OnMouse(uint32_t msg, WPARAM wp, LPARAM lp);
@@ -73,9 +82,9 @@ class uiRoot : public GUI {
   };
   const MouseRecord& Mouse() const { return mouse_; }
 
-  // ---- GUI slots -------------------------------------------------------------------------------
-  void OnSize(int width, int height) override;                      // slot 11
-  LRESULT WindowProc(uint32_t msg, WPARAM wp, LPARAM lp) override;  // slot 38
+  // ---- GUI overrides ---------------------------------------------------------------------------
+  void OnSize(int width, int height) override;
+  LRESULT WindowProc(uint32_t msg, WPARAM wp, LPARAM lp) override;
 
   std::recursive_mutex& DrawLock() { return drawLock_; }
 
@@ -92,7 +101,7 @@ class uiRoot : public GUI {
   BaseApp* owner_ = nullptr;
   Painter* painter_ = nullptr;
   plat::HWND window_ = nullptr;
-  GUI* roles_[8] = {};
+  GUI* roles_[kRoleCount] = {};
   GUI* hover_ = nullptr;
   GUI* pressed_[3] = {};  // left, right, middle
   bool mouseOutside_ = false;

@@ -26,7 +26,7 @@ class uiTextCtrl : public GUI {
   int MeasuredWidth() const { return measuredW_; }
   int MeasuredHeight() const { return measuredH_; }
 
-  bool Paint(int x, int y, int w, int h) override;  // slot 7
+  bool Paint(int x, int y, int w, int h) override;
 
  private:
   void Measure();

@@ -2,7 +2,7 @@
 // names it may not have). Lying sizes, CRCs and encryption headers must fail
 // cleanly.
 #include "engine/resources/file_loader.h"
-#include "engine/resources/res_log.h"
+#include "platform/base/log.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool quiet = (res::SetLogSink([](int, const std::string&) {}), true);
+  static bool quiet = (plat::SetLogSink(plat::QuietLogSink()), true);
   (void)quiet;
   int fd = memfd_create("pack", 0);
   if (fd < 0) return 0;

@@ -1,14 +1,14 @@
 // The packed animation reader: any bytes are refused or read within their
 // size; what is read writes back to the same frames.
 #include "engine/resources/animation.h"
-#include "engine/resources/res_log.h"
+#include "platform/base/log.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool quiet = (res::SetLogSink([](int, const std::string&) {}), true);
+  static bool quiet = (plat::SetLogSink(plat::QuietLogSink()), true);
   (void)quiet;
   if (size > 1u << 20) return 0;
   std::unique_ptr<AnimationResource> a(ParseAnimationBinary("PUBLIC.fuzz", data, uint32_t(size)));

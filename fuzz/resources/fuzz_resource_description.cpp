@@ -1,7 +1,7 @@
 // The resource description over any text: registration only, in a folder
 // with nothing in it, so no file named by the input is found.
 #include "engine/resources/file_loader.h"
-#include "engine/resources/res_log.h"
+#include "platform/base/log.h"
 #include "engine/resources/resource_manager.h"
 
 #include <cstdlib>
@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool setup = [] {
-    res::SetLogSink([](int, const std::string&) {});
+    plat::SetLogSink(plat::QuietLogSink());
     char dir[] = "/tmp/fuzz_desc_XXXXXX";
     GetFileLoader().SetWorkDirectory(mkdtemp(dir) ? dir : "/nonexistent");
     return true;

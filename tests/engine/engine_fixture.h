@@ -60,7 +60,7 @@ class RootTest : public ::testing::Test {
     ASSERT_TRUE(InitHandlePools());
     plat::headless::SetScreenSize(1280, 1024);
     root = new uiRoot(&app);
-    window = root->Create("test", 200, 100, 0x161, nullptr);
+    window = root->Create("test", 200, 100, kRootGameWindow, nullptr);
     ASSERT_NE(window, nullptr);
     plat::ShowWindow(window, plat::SW_SHOW);
     // The cursor over the window, so the root does not count the mouse as outside.

@@ -4,6 +4,9 @@
 #include "engine/core/engine_log.h"
 #include "engine/core/engine_module.h"
 #include "engine/core/game_descriptor.h"
+#include "engine/graphics/handles.h"
+#include "engine/resources/res_log.h"
+#include "platform/base/log.h"
 #include "platform/headless.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +158,40 @@ TEST_F(LogTest, LongMessagesAreCutAndNothingIsWrittenBeforeOpenOrAfterClose) {
   EXPECT_EQ(text.find("before"), std::string::npos);
   EXPECT_EQ(text.find("after"), std::string::npos);
   EXPECT_EQ(text.size(), std::string("[00:00:00] ").size() + 8191 + 1);
+}
+
+// Every channel writes to the one open log file with its text unchanged and
+// the same level rules; the sink in place before the log opened is back after
+// it closes.
+TEST_F(LogTest, EveryChannelLandsInTheOpenFileAndTheSinkBeforeComesBack) {
+  struct Recorder final : plat::LogSink {
+    std::vector<std::string> lines;
+    void Write(plat::LogChannel c, int, const char* text) override {
+      lines.push_back(std::string(plat::LogChannelName(c)) + ": " + text);
+    }
+  } recorder;
+  plat::LogSink* before = plat::SetLogSink(&recorder);
+  ASSERT_TRUE(InitLogSystem("channels", false, false));
+  plat::headless::ClearMessageBoxes();
+  EngineLog(0, "engine %d", 1);
+  GraphicsLog(0, "ERROR: POOL_HTEXTURE.");
+  res::Log(0, "Can't find '%s' from all packs.", "a.png");
+  plat::Log(plat::LogChannel::kNetwork, 0, "packet %u dropped", 7u);
+  EXPECT_TRUE(plat::headless::MessageBoxes().empty());
+  GraphicsLog(1, "Can't begin scene!");
+  ASSERT_EQ(plat::headless::MessageBoxes().size(), 1u);
+  EXPECT_EQ(plat::headless::MessageBoxes()[0].caption, "Warning");
+  EXPECT_TRUE(recorder.lines.empty());
+  std::string text = Read(dir / "channels~0.log");
+  for (const char* line : {"] engine 1\n", "] ERROR: POOL_HTEXTURE.\n", "] Can't find 'a.png' from all packs.\n",
+                           "] packet 7 dropped\n", "] Can't begin scene!\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+
+  CloseLogSystem();
+  EXPECT_EQ(plat::CurrentLogSink(), &recorder);
+  res::Log(0, "after %s", "close");
+  EXPECT_EQ(recorder.lines, std::vector<std::string>{"resources: after close"});
+  plat::SetLogSink(before);
 }
 
 TEST_F(LogTest, The3601stLineStartsTheNextFile) {

@@ -16,9 +16,9 @@ std::vector<std::string> Names(const std::vector<Event>& log, const std::string&
 }
 
 TEST_F(RootTest, CreateRefusesASecondWindowAndNamesAnUntitledOne) {
-  EXPECT_EQ(root->Create("again", 10, 10, 0x161, nullptr), nullptr);
+  EXPECT_EQ(root->Create("again", 10, 10, kRootGameWindow, nullptr), nullptr);
   uiRoot* other = new uiRoot(nullptr);
-  HWND w = other->Create("", 50, 40, 0x161, nullptr);
+  HWND w = other->Create("", 50, 40, kRootGameWindow, nullptr);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(GetWindowText(w), "Unnamed Window.");
   RECT r;
@@ -53,7 +53,7 @@ TEST_F(RootTest, CloseAsksTheOwner) {
     }
   } owner;
   uiRoot* r = new uiRoot(&owner);
-  HWND w = r->Create("c", 10, 10, 0x161, nullptr);
+  HWND w = r->Create("c", 10, 10, kRootGameWindow, nullptr);
   SendMessage(w, WM_CLOSE, 0, 0);
   EXPECT_TRUE(IsWindow(w));
   owner.allow = true;
@@ -90,7 +90,7 @@ TEST_F(RootTest, FrameLoopPacesAtThirtyAndCapsLongStalls) {
   } cases[] = {{0, 30}, {5000, 1000}, {30, 30}};
   for (const Case& c : cases) {
     uiRoot* r = new uiRoot(nullptr);
-    HWND w = r->Create("loop", 20, 20, 0x161, nullptr);
+    HWND w = r->Create("loop", 20, 20, kRootGameWindow, nullptr);
     Probe* p = new Probe(&log, "p");
     r->AddChild(p, 0, 0);
     headless::SetTime(0);
@@ -110,7 +110,7 @@ TEST_F(RootTest, FrameLoopPacesAtThirtyAndCapsLongStalls) {
   }
   // A frame 1.5 s after the previous one advances by one nominal interval.
   uiRoot* r = new uiRoot(nullptr);
-  r->Create("stall", 20, 20, 0x161, nullptr);
+  r->Create("stall", 20, 20, kRootGameWindow, nullptr);
   Probe* p = new Probe(&log, "p");
   r->AddChild(p, 0, 0);
   headless::SetTime(0);

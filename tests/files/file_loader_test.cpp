@@ -1,7 +1,7 @@
 #include "engine/resources/file_loader.h"
 #include "engine/resources/pack_writer.h"
-#include "engine/resources/res_log.h"
 #include "tests/files/test_support.h"
+#include "tests/support/channel_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +14,18 @@ using namespace files_test;
 namespace {
 
 // Collects the log lines of one test.
-class LogCapture {
+class LogCapture : public ChannelCapture {
 public:
-  LogCapture() {
-    res::SetLogSink([this](int, const std::string& line) { lines.push_back(line); });
-  }
-  ~LogCapture() { res::SetLogSink(nullptr); }
+  LogCapture() : ChannelCapture(plat::LogChannel::kResources) {}
   bool any_contains(const std::string& s) const {
     for (auto& l : lines)
       if (l.find(s) != std::string::npos) return true;
     return false;
   }
   std::vector<std::string> lines;
+
+protected:
+  void Take(int, const std::string& line) override { lines.push_back(line); }
 };
 
 std::string load_text(FileLoader& fl, const char* name, bool diskOnly = false) {

@@ -6,6 +6,7 @@
 #include "engine/graphics/texture.h"
 #include "platform/headless.h"
 #include "platform/plat.h"
+#include "tests/support/channel_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -48,12 +49,10 @@ inline std::unique_ptr<Texture> Numbered(uint32_t w, uint32_t h) {
 }
 
 // Records the log lines of the graphics core while alive.
-struct LogCapture {
+struct LogCapture : ChannelCapture {
   std::vector<std::pair<int, std::string>> lines;
-  LogCapture() {
-    SetGraphicsLog([this](int level, const char* text) { lines.emplace_back(level, text); });
-  }
-  ~LogCapture() { SetGraphicsLog(nullptr); }
+  LogCapture() : ChannelCapture(plat::LogChannel::kGraphics) {}
+  void Take(int level, const std::string& text) override { lines.emplace_back(level, text); }
 };
 
 }  // namespace gfxtest

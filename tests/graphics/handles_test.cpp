@@ -183,7 +183,6 @@ TEST(ShowHandles, SupportFlagPlayerAndFailures) {
 
 }  // namespace
 
-#if CARD_HAVE_IMAGE_IO
 #include "engine/graphics/image_io.h"
 
 #include <filesystem>
@@ -226,4 +225,3 @@ TEST(TextureHandles, LoadTextureChoosesTheReaderByTheFirstBytes) {
 }
 
 }  // namespace
-#endif

@@ -171,7 +171,6 @@ TEST_F(PainterFixture, InvalidSceneHandlesFallBackToTheBackBuffer) {
   p->EndScene(false);
 }
 
-#if CARD_HAVE_IMAGE_IO
 TEST_F(PainterFixture, ScreenshotsTakeTheNextNumberAndNeverOverwrite) {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("gfx_shots_" + std::to_string(::getpid()));
@@ -222,16 +221,9 @@ TEST_F(PainterFixture, ScreenshotHoldsOnlyThePictureAfterShrinking) {
   FreeTexture(h);
   std::filesystem::remove(path);
 }
-#else
-TEST_F(PainterFixture, ScreenshotsFailCleanlyWithoutImageWriters) {
-  EXPECT_FALSE(p->SaveScreenshot(nullptr, IMAGE_PNG));
-  EXPECT_FALSE(p->SaveScreenshot("/tmp/never_written.png", IMAGE_PNG));
-}
-#endif
 
 }  // namespace
 
-#if CARD_HAVE_XFONT
 namespace {
 
 TEST_F(PainterFixture, DrawTextFMarksTheMeasuredRectangleAndQueuesTheText) {
@@ -254,4 +246,3 @@ TEST_F(PainterFixture, DrawTextFMarksTheMeasuredRectangleAndQueuesTheText) {
 }
 
 }  // namespace
-#endif

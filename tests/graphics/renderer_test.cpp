@@ -406,7 +406,6 @@ TEST(SoftRenderer, WideFrameEqualsDirectDrawingInQueueOrder) {
 
 }  // namespace
 
-#if CARD_HAVE_XFONT
 namespace {
 
 TEST(SoftRenderer, TextIsDrawnWithinItsMeasuredRectangleAndClip) {
@@ -442,4 +441,3 @@ TEST(SoftRenderer, TextIsDrawnWithinItsMeasuredRectangleAndClip) {
 }
 
 }  // namespace
-#endif

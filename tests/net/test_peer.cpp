@@ -177,12 +177,7 @@ plat::LRESULT RecordingWindow::Proc(plat::HWND w, plat::UINT msg, plat::WPARAM w
 
 std::vector<std::string> LogCapture::lines;
 
-LogCapture::LogCapture() {
-  lines.clear();
-  net::SetLogSink([](int, const char* text) { lines.push_back(text); });
-}
-
-LogCapture::~LogCapture() { net::SetLogSink(nullptr); }
+LogCapture::LogCapture() : ChannelCapture(plat::LogChannel::kNetwork) { lines.clear(); }
 
 bool LogCapture::Contains(const std::string& text) const {
   for (const std::string& l : lines)

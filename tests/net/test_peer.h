@@ -8,6 +8,7 @@
 #include "net/session_cipher.h"
 #include "platform/net.h"
 #include "platform/plat.h"
+#include "tests/support/channel_capture.h"
 
 #include <cstdint>
 #include <functional>
@@ -88,12 +89,14 @@ class RecordingWindow {
 };
 
 // Captures the network library's log lines while alive.
-class LogCapture {
+class LogCapture : public ChannelCapture {
  public:
   LogCapture();
-  ~LogCapture();
   bool Contains(const std::string& text) const;
   static std::vector<std::string> lines;
+
+ protected:
+  void Take(int, const std::string& text) override { lines.push_back(text); }
 };
 
 }  // namespace nettest

@@ -1,17 +1,14 @@
 // Collects the resource layer's log lines during one test.
 #pragma once
 
-#include "engine/resources/res_log.h"
+#include "tests/support/channel_capture.h"
 
 #include <string>
 #include <vector>
 
-class LogCapture {
+class LogCapture : public ChannelCapture {
  public:
-  LogCapture() {
-    res::SetLogSink([this](int, const std::string& line) { lines.push_back(line); });
-  }
-  ~LogCapture() { res::SetLogSink(nullptr); }
+  LogCapture() : ChannelCapture(plat::LogChannel::kResources) {}
   bool Has(const std::string& s) const {
     for (auto& l : lines)
       if (l.find(s) != std::string::npos) return true;
@@ -28,4 +25,7 @@ class LogCapture {
     return out;
   }
   std::vector<std::string> lines;
+
+ protected:
+  void Take(int, const std::string& line) override { lines.push_back(line); }
 };

@@ -46,14 +46,14 @@ TEST_F(ButtonTest, RoutingAcrossTwoOverlappingButtons) {
     int lookA, lookB;
     std::vector<Note> notes;   // notifications of this step, in order
   } steps[] = {
-      {"enter A", [&] { Move(2, 2); }, 1, 0, {{"A", 257, 0}}},
-      {"onto B where they overlap", [&] { Move(7, 2); }, 0, 1, {{"A", 258, 0}, {"B", 257, 0}}},
-      {"press B", [&] { Press(7, 2, true); }, 0, 2, {{"B", 259, 1}}},
-      {"held, onto A", [&] { Move(2, 2); }, 1, 2, {{"B", 258, 0}, {"A", 257, 0}}},
-      {"released over A", [&] { Press(2, 2, false); }, 1, 0, {{"A", 259, 0}, {"B", 259, 4}}},
+      {"enter A", [&] { Move(2, 2); }, 1, 0, {{"A", kNotifyMouseEnter, 0}}},
+      {"onto B where they overlap", [&] { Move(7, 2); }, 0, 1, {{"A", kNotifyMouseLeave, 0}, {"B", kNotifyMouseEnter, 0}}},
+      {"press B", [&] { Press(7, 2, true); }, 0, 2, {{"B", kNotifyLButton, 1}}},
+      {"held, onto A", [&] { Move(2, 2); }, 1, 2, {{"B", kNotifyMouseLeave, 0}, {"A", kNotifyMouseEnter, 0}}},
+      {"released over A", [&] { Press(2, 2, false); }, 1, 0, {{"A", kNotifyLButton, 0}, {"B", kNotifyLButton, 4}}},
       {"click A", [&] { Frame(1000); Click(2, 2); }, 1, 0,
-       {{"A", 259, 1}, {"A", 259, 0}, {"A", 528, 1}, {"A", 259, 2}}},
-      {"second press is a double click", [&] { Click(2, 2); }, 1, 0, {{"A", 259, 3}, {"A", 259, 0}}},
+       {{"A", kNotifyLButton, 1}, {"A", kNotifyLButton, 0}, {"A", kNotifyButtonClicked, 1}, {"A", kNotifyLButton, 2}}},
+      {"second press is a double click", [&] { Click(2, 2); }, 1, 0, {{"A", kNotifyLButton, 3}, {"A", kNotifyLButton, 0}}},
   };
   for (auto& s : steps) {
     listener->notes.clear();
@@ -72,8 +72,8 @@ TEST_F(ButtonTest, ADisabledButtonReportsMouseEventsButNeverClicks) {
   Click(2, 2);
   EXPECT_EQ(Look(a), 3);
   EXPECT_TRUE(Clicks().empty());
-  EXPECT_EQ(listener->Codes(259).size(), 3u);
-  EXPECT_EQ(listener->Codes(257).size(), 1u);
+  EXPECT_EQ(listener->Codes(kNotifyLButton).size(), 3u);
+  EXPECT_EQ(listener->Codes(kNotifyMouseEnter).size(), 1u);
   // Enabled again under the mouse, it shows the hover look at once.
   a->Enable(1);
   EXPECT_EQ(Look(a), 1);
@@ -110,7 +110,7 @@ TEST_F(ButtonTest, ModalAndPopupRolesDecideWhoGetsTheClick) {
   Click(2, 2);
   Click(107, 7);
   EXPECT_TRUE(Clicks().empty());   // the outside button got nothing
-  EXPECT_EQ(dialog->Codes(kNotifyButtonClicked), (std::vector<Note>{{"inside", 528, 1}}));
+  EXPECT_EQ(dialog->Codes(kNotifyButtonClicked), (std::vector<Note>{{"inside", kNotifyButtonClicked, 1}}));
   root->ClearRole(kRoleModal);
 
   // A popup is hidden by a press outside it, and the press goes on below.
@@ -118,7 +118,7 @@ TEST_F(ButtonTest, ModalAndPopupRolesDecideWhoGetsTheClick) {
   Frame(1000);
   Click(2, 2);
   EXPECT_FALSE(dialog->IsVisible());
-  EXPECT_EQ(Clicks(), (std::vector<Note>{{"outside", 528, 1}}));
+  EXPECT_EQ(Clicks(), (std::vector<Note>{{"outside", kNotifyButtonClicked, 1}}));
   root->ClearRole(kRolePopup);
 
   // A modal popup is hidden too, but the press stops at the root.
@@ -145,7 +145,7 @@ TEST_F(ButtonTest, AButtonThatRemovesItselfOnPressLeavesNoPointerBehind) {
   ASSERT_TRUE(listener->AddChild(w, 50, 0));
   // Like the frame's buttons, this one acts on the press: it removes itself.
   listener->onNote = [&](GUI* sender, uint32_t code, int kind) {
-    if (sender == w && code == 259 && kind == kMouseDown) w->Detach(true);
+    if (sender == w && code == kNotifyLButton && kind == kMouseDown) w->Detach(true);
   };
   Move(52, 2);
   Press(52, 2, true);
@@ -160,7 +160,7 @@ TEST_F(ButtonTest, AButtonThatRemovesItselfOnPressLeavesNoPointerBehind) {
   listener->notes.clear();
   Move(2, 2);
   Click(2, 2);
-  EXPECT_EQ(Clicks(), (std::vector<Note>{{"A", 528, 1}}));
+  EXPECT_EQ(Clicks(), (std::vector<Note>{{"A", kNotifyButtonClicked, 1}}));
 }
 
 TEST_F(ButtonTest, AutoRepeatClicksEveryFrameAfterHalfASecondWhileHeldOverTheButton) {
@@ -220,7 +220,7 @@ TEST_F(ButtonTest, PushButtonTogglesOnClickAndSetCheckIsSilent) {
   Frame(1000);
   Click(2, 2);
   EXPECT_EQ(listener->Codes(kNotifyPushButtonChanged),
-            (std::vector<Note>{{"P", 529, 0}, {"P", 529, 1}}));
+            (std::vector<Note>{{"P", kNotifyPushButtonChanged, 0}, {"P", kNotifyPushButtonChanged, 1}}));
   EXPECT_EQ(Look(p), 1);
   EXPECT_EQ(p->IsChecked(), 1u);
 }

@@ -17,11 +17,11 @@ class BindingTest : public UiTest {
 TEST_F(BindingTest, BoundTexturesAndFramesArePaintedAtTheirOffsets) {
   GUI* t = AddControl("t", 50, 20);
   ASSERT_TRUE(t->SetTexture("cells", 10, 0, 10, 10, 3, 4, 255, true));
-  EXPECT_EQ(t->BoundType(), 1u);
+  EXPECT_EQ(t->BoundType(), kBoundTexture);
   EXPECT_STREQ(t->BoundName(), "cells");
   GUI* a = AddControl("a", 100, 20);
   ASSERT_TRUE(a->SetAnimation("button", 0, 0, true));
-  EXPECT_EQ(a->BoundType(), 2u);
+  EXPECT_EQ(a->BoundType(), kBoundAnimation);
   Texture* bb = Draw();
   EXPECT_EQ(bb->At(53, 24), kCell[1]);
   EXPECT_EQ(bb->At(62, 33), kCell[1]);
@@ -92,8 +92,8 @@ TEST_F(BindingTest, HiddenControlsAnimateInactiveOnesFreezeAndTheEndIsReported) 
   EXPECT_EQ(hidden->X(), 9);
   EXPECT_EQ(Look(frozen), 0);
   EXPECT_EQ(frozen->X(), 20);
-  EXPECT_EQ(listener->Codes(kNotifyAnimationEnd), (std::vector<Note>{{"hidden", 273, 0}}));
-  EXPECT_EQ(listener->Codes(kNotifyMoveQueueEmpty), (std::vector<Note>{{"hidden", 274, 0}}));
+  EXPECT_EQ(listener->Codes(kNotifyAnimationEnd), (std::vector<Note>{{"hidden", kNotifyAnimationEnd, 0}}));
+  EXPECT_EQ(listener->Codes(kNotifyMoveQueueEmpty), (std::vector<Note>{{"hidden", kNotifyMoveQueueEmpty, 0}}));
   // A step of 0 neither divides nor moves.
   ASSERT_TRUE(hidden->Play(2, 0, true));
   Frame();

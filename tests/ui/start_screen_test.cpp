@@ -28,7 +28,7 @@ TEST(StartScreen, GlobalResourcesLoadAndTheScreenShowsGeneratedControls) {
   EXPECT_EQ(GetResourceManager()->PendingCount(), 0);
 
   uiRoot* root = new uiRoot(&app);
-  plat::HWND w = root->Create("start", 1024, 768, 0x161, nullptr);
+  plat::HWND w = root->Create("start", 1024, 768, kRootGameWindow, nullptr);
   ASSERT_NE(w, nullptr);
   plat::ShowWindow(w, plat::SW_SHOW);
   plat::RECT r;

@@ -64,7 +64,7 @@ class UiTest : public ::testing::Test {
     MakeResources();
     SetFrameSoundPlayer([this](const SoundData* s) { sounds.push_back(s); });
     root = new uiRoot(&app);
-    window = root->Create("test", 200, 100, 0x161, nullptr);
+    window = root->Create("test", 200, 100, kRootGameWindow, nullptr);
     ASSERT_NE(window, nullptr);
     plat::ShowWindow(window, plat::SW_SHOW);
     plat::RECT r;

@@ -1,0 +1,85 @@
+// The SDL2 backend's class, shared by its files: one file per concern
+// (backend set-up, clock, events, windows, message boxes). Internal to
+// platform/sdl/.
+#pragma once
+
+#include "platform/backend.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <map>
+
+namespace plat::sdl_impl {
+
+struct SdlWin {
+  SDL_Window* window = nullptr;
+  Uint32 id = 0;
+};
+
+struct LastDown {
+  HWND w = nullptr;
+  uint32_t at = 0;
+  int x = 0, y = 0;
+  bool valid = false;
+};
+
+// The virtual key of an SDL key; 0 for keys the program does not use.
+UINT MapKey(SDL_Keycode k);
+
+class SdlBackend final : public detail::Backend {
+ public:
+  const char* name() const override { return "sdl"; }
+  bool init() override;
+  void shutdown() override;
+
+  // timer.cpp
+  uint64_t nowMicros() override;
+  void sleepMs(uint32_t ms) override;
+  void wait(uint32_t maxMs) override;
+  void wake() override;
+
+  // events.cpp
+  void pump() override;
+  bool cursorPos(POINT* p) override;
+  void capture(WindowRec*, bool on) override;
+  bool keyDown(UINT vk) override;
+  bool beginMoveDrag(WindowRec* w) override;
+
+  // window.cpp
+  bool createNative(WindowRec* w) override;
+  void destroyNative(WindowRec* w) override;
+  void showNative(WindowRec* w, int cmd) override;
+  void moveNative(WindowRec* w) override;
+  void titleNative(WindowRec* w) override;
+  void topmostNative(WindowRec* w, bool on) override;
+  void flashNative(WindowRec* w, bool on) override;
+  void raiseNative(WindowRec* w) override;
+  bool present(WindowRec* w, const uint32_t* px, int width, int height, int pitchBytes, const RECT& r) override;
+  HWND windowFromPoint(POINT p) override;
+  void screenSize(int* w, int* h) override;
+  RECT workArea() override;
+  HWND foreground() override;
+  void setForeground(WindowRec* w) override;
+
+  // message_box.cpp
+  int messageBox(HWND owner, const char* text, const char* caption, UINT type) override;
+
+ private:
+  SDL_Window* sw(WindowRec* w) { return w && w->native ? static_cast<SdlWin*>(w->native)->window : nullptr; }
+  HWND byWindowId(Uint32 id);
+  void mouseButton(HWND w, Uint8 button, bool down, int x, int y);
+  bool handleMoveDrag(const SDL_Event& e);
+  void handle(const SDL_Event& e);
+  WPARAM buttonsState();
+
+  Uint32 wakeEvent_ = 0;
+  std::chrono::steady_clock::time_point start_;
+  std::map<Uint32, HWND> byId_;
+  LastDown last_[3];
+  float wheelAccum_ = 0;
+  HWND drag_ = nullptr;
+  int dragMouseX_ = 0, dragMouseY_ = 0, dragWinX_ = 0, dragWinY_ = 0;
+};
+
+}  // namespace plat::sdl_impl
