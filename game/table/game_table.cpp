@@ -4,6 +4,7 @@
 #include "engine/core/engine_log.h"
 #include "engine/graphics/painter.h"
 #include "engine/ui/ui_button.h"
+#include "engine/ui/ui_flash_ctrl.h"
 #include "engine/ui/ui_text_ctrl.h"
 #include "game/table/clock_ctrl.h"
 #include "game/table/standin_panels.h"
@@ -264,6 +265,8 @@ bool GameTable::OnCreate(int, int) {
       !effect(m_pBombAnim, "炸弹动画", "game.bomb", false, 0, 0, 0, 0) ||
       !effect(m_pBomb2Anim, "炸弹动画", "game.bomb2", false, 0, 0, 0, 0))
     return false;
+  auto* dao = new uiFlashCtrl;
+  if (!(m_pDaoFlash = Adopt(this, dao, dao->Create("滚刀动画", 500, 400, this)))) return false;
 
   auto* exitDlg = new PromptDialog;
   if (!(m_pExitDialog = Adopt(this, exitDlg, exitDlg->CreateFromTexture("退出对话框", "game.buttons", 267, 397, 259, 150, this))))
@@ -324,6 +327,7 @@ void GameTable::Layout(int w, int h) {
   m_pPrizeHint->MoveTo((w - m_pPrizeHint->Width()) / 2 + 30, (h - m_pPrizeHint->Height()) / 2 - h / 2 + 120);
   m_pAward->MoveTo((w - m_pAward->Width()) / 2, (h - m_pAward->Height()) / 2 + (m_pEndPanel->IsVisible() ? 47 - m_pAward->Height() : 0));
   for (GUI* c : {m_pBombAnim, m_pHemaAnim}) c->MoveTo((w - c->Width()) / 2, (h - c->Height()) / 2);
+  m_pDaoFlash->MoveTo(w - 200 - m_pDaoFlash->Width(), (h - m_pDaoFlash->Height()) / 2);
 
   bool max = GetHostInterface() && GetHostInterface()->IsMaximized();
   for (int v = 0; v < 4; ++v) {

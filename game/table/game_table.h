@@ -18,6 +18,7 @@
 #include <vector>
 
 class uiButton;
+class uiFlashCtrl;
 class uiTextCtrl;
 class ClockCtrl;
 class GameNumberPanel;
@@ -128,12 +129,23 @@ class GameTable : public GameBase {
 
   // ---- effects and voices: call sites for the table's effects -----------------------------------
   // A play was applied at a seat: its classification and the announced type.
-  virtual void OnPlayApplied(int view, const PlayInfo& info, int32_t announced, const uint8_t* cards, int n) {}
-  virtual void PlayVoice(PlayType type, int count, int key, int seat, bool leading);
+  // The effect of the play (info classified with the announced type preferred).
+  virtual void OnPlayApplied(int view, const PlayInfo& info, int32_t announced, const uint8_t* cards, int n);
+  // value: the classification's value (key card, five-ten-king suit).
+  virtual void PlayVoice(PlayType type, int count, uint32_t value, int seat, bool leading);
   virtual void PlaySeatVoice(const char* name, int seat);
-  virtual void PlayChickEffect() {}
-  virtual void PlayJiefengEffect() {}
+  virtual void PlayChickEffect();
+  virtual void PlayJiefengEffect();
+  void PlayPlaneEffect();
+  void PlayRocketEffect();
+  void PlayBombChainEffect();
+  void Play510kEffect();
+  void PlayDaoEffect();
+  void PlayBombEffect();
+  void PlayHemaEffect();
   static void OrderPlayByJokers(uint8_t* cards, int n, const uint8_t* jokerMap);
+  // The draws of the one-in-eight voice (0..32767); the engine's generator unless set (tests).
+  static std::function<int()>& VoiceRandom();
 
   // Sees every sound name the table plays, before the lookup (tests).
   static std::function<void(const char*)>& SoundObserver();
@@ -194,6 +206,7 @@ class GameTable : public GameBase {
   GUI* m_p510kAnim = nullptr;
   GUI* m_pDaoAnim = nullptr;
   GUI* m_pHemaAnim = nullptr;
+  uiFlashCtrl* m_pDaoFlash = nullptr;   // the knife movie
   GUI* m_pAlarm[4] = {};
   HandCtrl* m_pHand[4] = {};
   HandCtrl* m_pPlayed[4] = {};

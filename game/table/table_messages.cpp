@@ -8,6 +8,7 @@
 #include "engine/ui/ui_text_ctrl.h"
 #include "game/table/clock_ctrl.h"
 #include "game/table/standin_panels.h"
+#include "game/table/voices.h"
 #include "net/room_records.h"
 
 #include <cstdio>
@@ -297,9 +298,10 @@ int GameTable::OnPlay(const uint8_t* d, uint16_t) {
   LayoutSeat(Width(), Height(), v);
   uint8_t sorted[kMaxHand] = {};
   std::memcpy(sorted, d + 7, n);
-  PlayInfo info = m_Rules.ClassifyPlay(sorted, n, PlayType::Empty, nullptr);
+  // Voice and effect read the play as announced when its cards allow it, so they agree.
+  PlayInfo info = table_voice::ClassifyForVoice(m_Rules, sorted, n, PlayTypeFromWire(announced));
   OnPlayApplied(v, info, announced, d + 7, n);
-  if (!d[2]) PlayVoice(info.type, int(info.count), info.key(), seat, m_nLastPlayView == 4);
+  if (!d[2]) PlayVoice(info.type, int(info.count), info.value, seat, m_nLastPlayView == 4);
   m_nLastPlayView = uint8_t(v);
   return 1;
 }
