@@ -2,8 +2,11 @@
 // which picture shows, where it starts and how it ends, which sound and voice
 // play, and the knife movie in its control.
 #include "engine/movie/flash_show.h"
+#include "engine/graphics/image_io.h"
 #include "engine/ui/ui_flash_ctrl.h"
 #include "tests/table/table_fixture.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -132,6 +135,8 @@ TEST_F(TableEffects, TheKnifeMoviePlaysInItsControlAndEndsByItself) {
   for (int y = 0; y < 400; y += 4)
     for (int x = 0; x < 500; x += 4) changed += back->At(uint32_t(movie->AbsX() + x), uint32_t(movie->AbsY() + y)) != before[k++];
   EXPECT_GT(changed, 200);
+  // CARD_TABLE_SHOT=path saves this frame (the knife over the table) to look at.
+  if (const char* shot = std::getenv("CARD_TABLE_SHOT")) SavePngFile(back, shot);
   // The movie's last frame ends the play: hidden within its 17 frames at 12 a second.
   for (int i = 0; i < 60 && movie->IsVisible(); ++i) {
     Frames(1);
