@@ -7,10 +7,15 @@
 #include "engine/ui/ui_root.h"
 #include "frame/lobby_link.h"
 #include "net/async_socket.h"
+#include "net/session_cipher.h"
+#include "platform/crash.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
+  // A crashed client starts a copy of itself only to show the crash message.
+  if (plat::RunCrashMessageMode(argc, argv)) return 0;
   if (!plat::Init(nullptr)) {
     std::fprintf(stderr, "Can't start the platform layer (no display?)\n");
     return 2;
@@ -20,9 +25,17 @@ int main(int argc, char** argv) {
   std::deque<std::string> tokens;
   for (int i = 0; i < argc; ++i) tokens.emplace_back(argv[i] ? argv[i] : "");
   SetProcessCommandLine(std::move(tokens));
+  // The lobby cipher's default key and IV are settings; both sides must agree.
+  const char* keyHex = std::getenv("CARD_CIPHER_DEFAULT_KEY");
+  const char* ivHex = std::getenv("CARD_CIPHER_IV");
+  if ((keyHex || ivHex) && !SetCipherSettingsHex(keyHex, ivHex)) {
+    std::fprintf(stderr, "CARD_CIPHER_DEFAULT_KEY must be 64 and CARD_CIPHER_IV 32 hex digits\n");
+    plat::Shutdown();
+    return 2;
+  }
   const GameDescriptor& desc = LiveGameDescriptor();
 
-  SocketStartup();
+  NetStartup();
   InstallCrashHandler("_crash", false);
   OleStartup();
 
@@ -34,6 +47,8 @@ int main(int argc, char** argv) {
     params.noLog = uint32_t(desc.noLog);
     params.logOption = uint32_t(desc.logOption);
     params.soundOn = uint32_t(desc.soundOn);
+    // The module's path is resolved beside the program, before the engine starts.
+    InitModuleInfo(nullptr);
     std::string soundLib = FullPath("bass.dll");
     params.soundLibrary = soundLib.c_str();
     params.flashOn = 1;
@@ -55,7 +70,7 @@ int main(int argc, char** argv) {
     app.Release(nullptr);
   }
   OleShutdown();
-  SocketCleanup();
+  NetCleanup();
   plat::Shutdown();
   return exitCode;
 }
