@@ -129,8 +129,10 @@ class GameTable : public GameBase {
 
   // ---- effects and voices: call sites for the table's effects -----------------------------------
   // A play was applied at a seat: its classification and the announced type.
-  // The effect of the play (info classified with the announced type preferred).
-  virtual void OnPlayApplied(int view, const PlayInfo& info, int32_t announced, const uint8_t* cards, int n);
+  // A play was applied at a seat: its classification and the announced type.
+  virtual void OnPlayApplied(int view, const PlayInfo& info, int32_t announced, const uint8_t* cards, int n) {}
+  // The picture effect of a play (info classified with the announced type preferred).
+  void PlayPlayEffect(const PlayInfo& info, int32_t announced);
   // value: the classification's value (key card, five-ten-king suit).
   virtual void PlayVoice(PlayType type, int count, uint32_t value, int seat, bool leading);
   virtual void PlaySeatVoice(const char* name, int seat);

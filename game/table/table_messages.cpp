@@ -301,6 +301,7 @@ int GameTable::OnPlay(const uint8_t* d, uint16_t) {
   // Voice and effect read the play as announced when its cards allow it, so they agree.
   PlayInfo info = table_voice::ClassifyForVoice(m_Rules, sorted, n, PlayTypeFromWire(announced));
   OnPlayApplied(v, info, announced, d + 7, n);
+  PlayPlayEffect(info, announced);
   if (!d[2]) PlayVoice(info.type, int(info.count), info.value, seat, m_nLastPlayView == 4);
   m_nLastPlayView = uint8_t(v);
   return 1;
