@@ -90,9 +90,6 @@ void CopySeatName(char out[32], const char* name, size_t maxBytes) {
 
 // ---- creation ------------------------------------------------------------------------------------
 bool GameTable::OnCreate(int, int) {
-  // The felt under everything (the table's own picture, drawn before its children).
-  SetTexture("game.tableback", 0, 0, 1024, 768, 0, 0, 255, false);
-
   m_hNameFont = CreateXFont("宋体", 24, 0x10000002, 0);
   std::memset(m_szSeatNames, 0, sizeof m_szSeatNames);
   std::memset(m_szRoundNames, 0, sizeof m_szRoundNames);
@@ -141,7 +138,7 @@ bool GameTable::OnCreate(int, int) {
     auto* name = new uiTextCtrl;
     if (!(m_pSeatName[v] = Adopt(this, name, name->Create("玩家名字", 120, 20)))) return false;
     name->SetEnabled(false);
-    name->SetColour(0xFFFFFFFF);   // light on the felt
+    name->SetColour(0xFFFFFFFF);   // light on the green room
     name->SetFont(g_font12);
     name->SetText("");
     auto* sex = new GUI;
