@@ -323,9 +323,12 @@ void GameTable::Layout(int w, int h) {
   for (GUI* c : {m_pBombAnim, m_pHemaAnim}) c->MoveTo((w - c->Width()) / 2, (h - c->Height()) / 2);
 
   bool max = GetHostInterface() && GetHostInterface()->IsMaximized();
+  // The side seats' hands never grow into each other on a narrow table.
+  int side = (w - 2 * (m_pVideoFrame[1]->Width() + 10)) / 2;
+  int sideFit = std::max(1, (side - CardWidth()) / 18 + 1);
   for (int v = 0; v < 4; ++v) {
     bool wide = v == 0 || v == 2;
-    int perRow = wide ? (max ? 27 : 14) : (max ? 14 : 9);
+    int perRow = wide ? (max ? 27 : 14) : std::min(max ? 14 : 9, sideFit);
     m_pHand[v]->SetCardsPerRow(perRow);
     m_pRemaining[v]->SetCardsPerRow(perRow);
     if (!wide) {
