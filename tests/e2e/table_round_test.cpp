@@ -11,6 +11,7 @@
 #include "engine/graphics/handle_pool.h"
 #include "engine/graphics/painter.h"
 #include "engine/graphics/soft_renderer.h"
+#include "engine/movie/flash_show.h"
 #include "engine/resources/file_loader.h"
 #include "engine/resources/resource_manager.h"
 #include "engine/ui/ui_button.h"
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -412,3 +414,48 @@ TEST_F(TableRound, AReturnInTheMiddleOfARoundRestoresTheTable) {
 }
 
 }  // namespace
+
+// The effects and voices of a round's plays: each play's effect sound comes
+// with its picture on the table, every voice played is a resource of the
+// generated set, and every seat is heard.
+TEST_F(TableRound, PlaysShowTheirEffectsAndSpeakTheirVoices) {
+  InstallMoviePlayer();
+  LoadFlashModule(nullptr);
+  struct Pending {
+    std::string sound;
+    GUI* GameTable::*picture = nullptr;
+  } pending;
+  const std::pair<const char*, GUI* GameTable::*> pictures[] = {
+      {"game.snd_bomb1", &GameTable::m_pBombAnim},      {"game.snd_510k", &GameTable::m_p510kAnim},
+      {"game.snd_plane", &GameTable::m_pPlaneAnim},     {"game.snd_rocket", &GameTable::m_pRocketAnim},
+      {"game.snd_lianzha", &GameTable::m_pBombChainAnim}, {"game.snd_hema", &GameTable::m_pHemaAnim}};
+  int effects = 0, effectsShown = 0, voices = 0;
+  std::set<char> seatsHeard;
+  std::vector<std::string> missing;
+  GameTable::SoundObserver() = [&](const char* name) {
+    std::string n = name;
+    // The effect starts right after its sound; by the play's voice that follows, it shows.
+    if (pending.picture && table) {
+      ++effects;
+      effectsShown += (table->*pending.picture)->IsVisible();
+      pending = {};
+    }
+    for (auto& [sound, picture] : pictures)
+      if (n == sound) pending = {n, picture};
+    if (n.rfind("game.snd_m_", 0) == 0 || n.rfind("game.snd_g_", 0) == 0) {
+      ++voices;
+      seatsHeard.insert(n[11]);
+      if (!GetResourceManager()->Find(RES_EFFECT, name)) missing.push_back(n);
+    }
+  };
+  StartServer(Config(23));
+  StartClient();
+  PlayRounds(Mode::kTrustee, 3, 3600 * 1000);
+  GameTable::SoundObserver() = nullptr;
+  UnloadFlashModule();
+  EXPECT_GT(effects, 5);
+  EXPECT_EQ(effectsShown, effects);
+  EXPECT_GT(voices, 100);
+  EXPECT_EQ(seatsHeard, (std::set<char>{'1', '2', '3', '4'}));
+  EXPECT_TRUE(missing.empty()) << missing.front();
+}
