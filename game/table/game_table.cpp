@@ -264,6 +264,7 @@ bool GameTable::OnCreate(int, int) {
     return false;
   auto* dao = new uiFlashCtrl;
   if (!(m_pDaoFlash = Adopt(this, dao, dao->Create("滚刀动画", 500, 400, this)))) return false;
+  m_pDaoFlash->SetEnabled(false);   // like every effect picture: clicks go through to the table
 
   auto* exitDlg = new PromptDialog;
   if (!(m_pExitDialog = Adopt(this, exitDlg, exitDlg->CreateFromTexture("退出对话框", "game.buttons", 267, 397, 259, 150, this))))
