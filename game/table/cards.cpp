@@ -42,6 +42,8 @@ std::string CardName(const CardFace& face) {
   return buf;
 }
 
+int CurrentFrame(const GUI* c) { return c && c->Anim() ? c->Anim()->current : -1; }
+
 int CardWidth() {
   AnimationResource* a = GetAnimation(kCardFaceRes);
   return a ? a->Width() : 0;

@@ -38,6 +38,9 @@ int FacesFromIds(const uint8_t* ids, int n, CardFace* out);
 // The card's name, e.g. "方块A", "QUEEN", "牌背".
 std::string CardName(const CardFace& face);
 
+// The frame a control's picture shows, -1 without a picture.
+int CurrentFrame(const GUI* c);
+
 // The width and height of one card picture, 0 when "game.cardface" is missing.
 int CardWidth();
 int CardHeight();
