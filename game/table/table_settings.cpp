@@ -19,6 +19,7 @@
 #include "engine/resources/ini_file.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -120,7 +121,9 @@ void GameTable::SaveConfig() {
   }
   if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {
-    std::remove(temp.c_str());
+    // Only a file this save made goes; whatever else holds the name stays.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(temp, ec)) std::filesystem::remove(temp, ec);
     EngineLog(0, "Config.ini could not be saved; the settings stay as they are on disk.");
     return;
   }
