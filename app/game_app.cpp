@@ -1,12 +1,13 @@
 #include "app/game_app.h"
 
-#include "app/start_screen.h"
+#include "game/table/game_table.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/engine_module.h"
 #include "engine/core/game_descriptor.h"
 #include "engine/resources/file_loader.h"
 #include "engine/resources/resource_manager.h"
 #include "engine/ui/ui_root.h"
+#include "frame/game_frame.h"
 
 #include <cstdio>
 #include <new>
@@ -16,8 +17,8 @@ using namespace plat;
 
 namespace {
 
-// The table factory: the table object is built by the room frame.
-GameBase* CreateTableInstance() { return nullptr; }
+// The table factory: the room frame builds the table object through it.
+GameBase* CreateTableInstance() { return GameTable::CreateInstance(); }
 const GameTableFactory kFactoryTable[1] = {CreateTableInstance};
 
 GameDescriptor MakeTemplate() {
@@ -93,19 +94,21 @@ bool GameApp::LoadGlobalResources() {
 }
 
 bool GameApp::InitFramework(uiRoot* root) {
-  auto* screen = new (std::nothrow) StartScreen;
-  if (!screen) return false;
-  if (!screen->Create("主游戏框架", root->Width(), root->Height())) {
-    delete screen;
+  auto* frame = new (std::nothrow) GameFrame;
+  if (!frame) return false;
+  if (!frame->CreateControl(0, root->Width(), root->Height())) {
+    delete frame;
     if (loadingDialog_) ShowWindow(loadingDialog_, SW_HIDE);
     return false;
   }
-  frame_ = screen;
-  if (!root->AddChild(screen, 0, 0)) {
-    delete screen;
+  // Adding the frame builds the room and starts the connection.
+  if (!root->AddChild(frame, 0, 0)) {
+    delete frame;
     frame_ = nullptr;
+    if (loadingDialog_) ShowWindow(loadingDialog_, SW_HIDE);
     return false;
   }
+  frame_ = frame;
   return true;
 }
 
@@ -114,4 +117,7 @@ bool GameApp::OnFrameworkReady(uiRoot*) {
   return true;
 }
 
-bool GameApp::OnClose(uiRoot*) { return true; }
+bool GameApp::OnClose(uiRoot*) {
+  GameFrame* frame = GetGameFrame();
+  return !frame || frame->RequestClose();
+}

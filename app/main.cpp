@@ -5,6 +5,7 @@
 #include "engine/core/game_descriptor.h"
 #include "engine/core/services.h"
 #include "engine/ui/ui_root.h"
+#include "frame/lobby_link.h"
 #include "net/async_socket.h"
 
 #include <cstdio>
@@ -15,9 +16,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   EnsureGameRegistered();
+  // The lobby starts the client with the start block's name as its first argument.
+  std::deque<std::string> tokens;
+  for (int i = 0; i < argc; ++i) tokens.emplace_back(argv[i] ? argv[i] : "");
+  SetProcessCommandLine(std::move(tokens));
   const GameDescriptor& desc = LiveGameDescriptor();
 
-  NetStartup();
+  SocketStartup();
   InstallCrashHandler("_crash", false);
   OleStartup();
 
@@ -50,9 +55,7 @@ int main(int argc, char** argv) {
     app.Release(nullptr);
   }
   OleShutdown();
-  NetCleanup();
+  SocketCleanup();
   plat::Shutdown();
-  (void)argc;
-  (void)argv;
   return exitCode;
 }

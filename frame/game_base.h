@@ -8,7 +8,7 @@
 #include "engine/ui/gui.h"
 #include "frame/game_host.h"
 #include "net/room_records.h"
-#include "net/server_session.h"
+#include "net/queued_packet.h"
 #include "video/video_chat_events.h"
 
 #include <cstdint>

@@ -29,9 +29,9 @@ void CopyText(char* field, const char* text) {
 
 }  // namespace
 
-int NetStartup() { return plat::WSAStartup(); }
+int SocketStartup() { return plat::WSAStartup(); }
 
-void NetCleanup() { plat::WSACleanup(); }
+void SocketCleanup() { plat::WSACleanup(); }
 
 int LiveSocketCount() { return socketMap().live; }
 

@@ -103,8 +103,8 @@ class AsyncSocket {
 };
 
 // ---- process-wide ----------------------------------------------------------------
-int NetStartup();                                // 0
-void NetCleanup();
+int SocketStartup();                             // 0
+void SocketCleanup();
 AsyncSocket* CreateSocket();                     // null when the notification window cannot be made
 int LiveSocketCount();
 plat::HWND SocketNotifyWindow();                 // null while no socket lives

@@ -1,6 +1,6 @@
 #include "net/packet_frame.h"
 
-FrameStatus PeekFrame(const uint8_t* data, size_t avail, FrameView* out) {
+FrameStatus PeekFrame(const uint8_t* data, size_t avail, PacketView* out) {
   if (avail < kPacketHeaderSize) return FrameStatus::kNeedHeader;
   out->header = ReadPacketHeader(data);
   out->size = kPacketHeaderSize + out->header.length;
@@ -21,7 +21,7 @@ void PacketAssembler::Append(const void* data, size_t n) {
 }
 
 bool PacketAssembler::Next(uint16_t* code, std::vector<uint8_t>* body) {
-  FrameView view;
+  PacketView view;
   if (PeekFrame(bytes_.data() + start_, bytes_.size() - start_, &view) != FrameStatus::kComplete) return false;
   const uint8_t* b = bytes_.data() + start_ + kPacketHeaderSize;
   *code = view.header.code;

@@ -31,13 +31,13 @@ inline void WritePacketHeader(uint8_t* p, PacketHeader h) { write_u16_le(p, h.le
 
 // ---- splitting ---------------------------------------------------------------
 enum class FrameStatus { kNeedHeader, kIncomplete, kComplete };
-struct FrameView {
+struct PacketView {
   PacketHeader header;
   uint32_t size = 0;                           // header + body
 };
 // Looks at the packet that starts at data (avail bytes held). The header is
 // filled in once its 4 bytes are there; kComplete when the whole body is too.
-FrameStatus PeekFrame(const uint8_t* data, size_t avail, FrameView* out);
+FrameStatus PeekFrame(const uint8_t* data, size_t avail, PacketView* out);
 
 // The client's fixed receive buffer: received bytes are written at Tail()
 // (at most Room() of them) and committed; Commit cuts every complete packet,
@@ -68,7 +68,7 @@ class ReceiveBuffer {
         skip_ -= take;
         continue;
       }
-      FrameView view;
+      PacketView view;
       FrameStatus status = PeekFrame(bytes_ + pos, fill_ - pos, &view);
       if (status == FrameStatus::kComplete) {
         if (!handle(view.header.code, bytes_ + pos + kPacketHeaderSize, view.header.length)) {

@@ -49,6 +49,15 @@ int ExpectedLength(u16 code);
 const char* MessageName(u16 code);   // "PlayerRecord", "Play", ...; "?" when unknown
 
 // ---- room messages -------------------------------------------------------------
+// Inner codes of the tunnel: 1..18 room messages, 20 and above game messages.
+enum RoomCode : u16 {
+  kRoomVersionCode = 1, kRoomResetCode = 2, kRoomCountdownCode = 3, kRoomPlayerCode = 4, kRoomTableCode = 5,
+  kRoomReadyCode = 9, kRoomRoundStartCode = 10, kRoomRunningCode = 11, kRoomTextCode = 12,
+  kRoomEmoteCode = 13, kRoomFloodLimitsCode = 14, kRoomVideoLoginCode = 15, kRoomStartPermissionCode = 16,
+  kRoomChatCode = 17, kRoomWebPageCode = 18,
+  kLastRoomCode = 18, kFirstGameCode = 20,
+};
+
 constexpr u32 kRoomProtocolVersion = 2012060501;
 
 struct RoomVersion { static constexpr u16 kCode = 1, kSize = 4;

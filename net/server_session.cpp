@@ -24,8 +24,6 @@ bool ParsePort(const char* text, uint16_t* port) {
   return true;
 }
 
-GameDataSender g_gameDataSender = nullptr;
-
 }  // namespace
 
 ServerSession::ServerSession() = default;
@@ -283,13 +281,3 @@ bool ServerSession::SendTunnel(const TunnelRecord& r) {
   }
   return SendRecord(kLobbyTunnelOut, 3080, [&](ByteStream& s) { WriteTunnelRecord(s, r); });
 }
-
-// ---- room senders ------------------------------------------------------------------------
-
-void SetGameDataSender(GameDataSender sender) { g_gameDataSender = sender; }
-
-bool SendReadyRecord(const uint8_t* record) { return g_gameDataSender && g_gameDataSender(9, record, 9); }
-
-bool SendEmoteRecord(const uint8_t* record) { return g_gameDataSender && g_gameDataSender(13, record, 5); }
-
-bool SendChatRecord(const uint8_t* record) { return g_gameDataSender && g_gameDataSender(17, record, 331); }

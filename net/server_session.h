@@ -18,6 +18,7 @@
 #include "net/lobby_records.h"
 #include "net/net_log.h"
 #include "net/packet_frame.h"
+#include "net/queued_packet.h"
 #include "net/session_cipher.h"
 
 #include <cstdint>
@@ -30,13 +31,6 @@ constexpr plat::UINT WM_SESSION_CONNECTED = plat::WM_USER + 200;
 constexpr plat::UINT WM_SESSION_PACKET = plat::WM_USER + 201;
 constexpr plat::UINT WM_SESSION_CLOSED = plat::WM_USER + 202;
 
-// One room or game message waiting for the frame (also the game's queue entry).
-struct QueuedPacket {
-  static constexpr uint16_t kMaxData = 2048;
-  uint16_t code = 0;
-  uint16_t length = 0;
-  uint8_t data[kMaxData] = {};
-};
 
 // Runs the handling of one packet behind a barrier: a record reader's
 // exception drops the packet with a log line naming its code, and the caller
@@ -133,12 +127,3 @@ class ServerSession : public SocketSink {
   bool receiveDeferred_ = false;   // a read event came in during the walk
   uint32_t generation_ = 0;        // bumped by Connect, so a walk stops on a new link
 };
-
-// ---- room senders --------------------------------------------------------------------------
-// They hand their record to the game host's send operation (the frame wraps it
-// in a tunnel packet); the frame installs it. Without one they return false.
-using GameDataSender = bool (*)(uint16_t code, const uint8_t* data, uint16_t length);
-void SetGameDataSender(GameDataSender sender);
-bool SendReadyRecord(const uint8_t* record);     // room code 9, 9 bytes (byte 0 = own seat)
-bool SendEmoteRecord(const uint8_t* record);     // room code 13, 5 bytes
-bool SendChatRecord(const uint8_t* record);      // room code 17, 331 bytes

@@ -4,12 +4,20 @@
 # clean release and exit status 0.
 set -euo pipefail
 CLIENT=${1:?usage: signal_close_check.sh CLIENT}
+BIN=$(cd "$(dirname "$CLIENT")" && pwd)
 WORK=$(mktemp -d)
-trap 'kill -KILL "${PID:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
+trap 'kill -KILL "${PID:-}" 2>/dev/null || true; kill "${SERVER:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
+
+# The client starts as the lobby starts it: from a start record naming the test server.
+"$BIN/testserver" --port 0 --port-file "$WORK/port" --bots 3 --log "$WORK/server.log" --time-limit 50 &
+SERVER=$!
+for _ in $(seq 100); do [ -s "$WORK/port" ] && break; sleep 0.05; done
+PORT=$(cat "$WORK/port")
 
 for sig in TERM INT; do
   mkdir -p "$WORK/$sig"
-  CARD_PLATFORM=headless CARD_HEADLESS_CLOCK=real CARD_LOG_DIR="$WORK/$sig" "$CLIENT" >"$WORK/$sig.out" 2>&1 &
+  CARD_PLATFORM=headless CARD_HEADLESS_CLOCK=real CARD_LOG_DIR="$WORK/$sig" \
+    "$BIN/lobby-launch" --host 127.0.0.1 --port "$PORT" -- "$CLIENT" >"$WORK/$sig.out" 2>&1 &
   PID=$!
   # Wait until the client has started (its log says so), then signal it.
   for _ in $(seq 100); do grep -qs "Make Time" "$WORK/$sig"/*.log && break; sleep 0.05; done

@@ -27,7 +27,7 @@ TEST(PacketFrame, HeaderIsClearAndTheBodyEnciphered) {
   std::vector<uint8_t> p = BuildPacket(1, body, 4, cipher);
   const std::vector<uint8_t> expected = {0x04, 0x00, 0x01, 0x00, 0x03, 0x92, 0xd4, 0x17};
   EXPECT_EQ(p, expected);
-  FrameView v;
+  PacketView v;
   EXPECT_EQ(PeekFrame(p.data(), 3, &v), FrameStatus::kNeedHeader);
   EXPECT_EQ(PeekFrame(p.data(), 7, &v), FrameStatus::kIncomplete);
   EXPECT_EQ(v.size, 8u);

@@ -479,28 +479,5 @@ TEST(SessionQueue, KeepsOrderReusesEntriesAndIsBounded) {
   EXPECT_FALSE(session.QueuePacket(1, "q", 1));
 }
 
-TEST(RoomSenders, PassTheirCodeAndLengthToTheGameHost) {
-  struct Sent { uint16_t code, length; };
-  static std::vector<Sent> sent;
-  sent.clear();
-  uint8_t record[331] = {};
-  SetGameDataSender(nullptr);
-  EXPECT_FALSE(SendReadyRecord(record));
-  SetGameDataSender([](uint16_t code, const uint8_t*, uint16_t length) {
-    sent.push_back({code, length});
-    return true;
-  });
-  EXPECT_TRUE(SendReadyRecord(record));
-  EXPECT_TRUE(SendEmoteRecord(record));
-  EXPECT_TRUE(SendChatRecord(record));
-  SetGameDataSender(nullptr);
-  ASSERT_EQ(sent.size(), 3u);
-  EXPECT_EQ(sent[0].code, 9);
-  EXPECT_EQ(sent[0].length, 9);
-  EXPECT_EQ(sent[1].code, 13);
-  EXPECT_EQ(sent[1].length, 5);
-  EXPECT_EQ(sent[2].code, 17);
-  EXPECT_EQ(sent[2].length, 331);
-}
 
 }  // namespace

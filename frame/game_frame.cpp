@@ -1,0 +1,812 @@
+#include "frame/game_frame.h"
+
+#include "engine/core/engine_log.h"
+#include "engine/core/game_descriptor.h"
+#include "engine/graphics/painter.h"
+#include "engine/ui/ui_root.h"
+#include "engine/ui/ui_text_ctrl.h"
+#include "frame/chat_line_view.h"
+#include "platform/gbk.h"
+#include "platform/plat.h"
+#include "platform/shm.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+using namespace plat;
+
+GUI_CLASS_RECORD(GameFrame, GUI);
+
+namespace {
+
+GameFrame* g_frame = nullptr;
+
+// Copies a wire text into a field of `size` bytes: at most size-1 bytes, cut
+// at a character boundary, zero-terminated.
+void CopyBounded(char* out, size_t size, const char* text, size_t len) {
+  std::memset(out, 0, size);
+  size_t n = plat::gbk::CutAtBoundary(text, len, size - 1);
+  // A lead byte left alone at the end lost its trail: drop it too.
+  if (n > 0 && n == len && plat::gbk::IsLeadByte(uint8_t(text[n - 1]))) {
+    size_t at = 0;
+    while (at < n) {
+      size_t step = plat::gbk::IsLeadByte(uint8_t(text[at])) ? 2 : 1;
+      if (at + step > n) break;
+      at += step;
+    }
+    n = at;
+  }
+  std::memcpy(out, text, n);
+}
+
+}  // namespace
+
+GameFrame* GetGameFrame() { return g_frame; }
+
+bool SendReadyRecord(const uint8_t* record) {
+  return g_frame && record && g_frame->SendGameData(proto::kRoomReadyCode, record, proto::ReadyRecord::kSize);
+}
+bool SendEmoteRecord(const uint8_t* record) {
+  return g_frame && record && g_frame->SendGameData(proto::kRoomEmoteCode, record, proto::EmoteMessage::kSize);
+}
+bool SendChatRecord(const uint8_t* record) {
+  return g_frame && record && g_frame->SendGameData(proto::kRoomChatCode, record, proto::ChatRecord::kSize);
+}
+
+
+// ---- life ---------------------------------------------------------------------------
+
+GameFrame::GameFrame() {
+  g_frame = this;
+  SetHostInterface(this);
+  int seats = LiveGameDescriptor().seatCount;
+  if (seats < 1 || seats > 255) seats = 4;
+  descriptorSeatCount_ = uint8_t(seats);
+  seatCount_ = descriptorSeatCount_;
+  seatUsers_.assign(seatCount_, UserRecord{});
+  font_ = CreateXFont("宋体", 13, 4, 0);
+  uint64_t now = NowSeconds();
+  chatReopen_ = emoteReopen_ = now;
+}
+
+GameFrame::~GameFrame() {
+  // The game and every other child go first, while the frame they may call
+  // is still whole; then nothing can reach the frame through the globals.
+  std::deque<GUI*> children = Props().children;
+  RemoveAllChildren(false);
+  for (GUI* c : children) delete c;
+  game_ = nullptr;
+  chatView_ = nullptr;
+  roomName_ = nullptr;
+  logo_ = nullptr;
+  if (GetHostInterface() == this) SetHostInterface(nullptr);
+  if (g_frame == this) g_frame = nullptr;
+  if (font_) FreeXFont(font_);
+  font_ = 0;
+  lobbyLink_.Unload();
+}
+
+bool GameFrame::CreateControl(int, int w, int h) { return GUI::Create("主游戏框架", w, h, nullptr, 0); }
+
+int GameFrame::GetWindowWidth() const { return LiveGameDescriptor().width; }
+int GameFrame::GetWindowHeight() const { return LiveGameDescriptor().height; }
+
+bool GameFrame::AttachGame(GameBase* game) {
+  if (!game || game_) return false;
+  const GameDescriptor& d = LiveGameDescriptor();
+  if (!game->IsCreated() && !game->Create("游戏", std::max(1, Width() - d.columnWidth),
+                                          std::max(1, Height() - d.titleHeight))) {
+    delete game;
+    return false;
+  }
+  if (!AddChild(game, 0, d.titleHeight)) {
+    delete game;
+    return false;
+  }
+  game_ = game;
+  return true;
+}
+
+bool GameFrame::OnCreate(int width, int height) {
+  const GameDescriptor& d = LiveGameDescriptor();
+  if (Root()) Root()->SetWindowHandler(this);
+
+  // The room name over the title strip.
+  roomName_ = new (std::nothrow) uiTextCtrl;
+  if (roomName_) {
+    if (roomName_->Create("uiText", 1, 1) && AddChild(roomName_, 115, 7)) {
+      roomName_->SetColour(0xFFFFFFFFu);
+      if (font_) roomName_->SetFont(font_);
+    } else {
+      delete roomName_;
+      roomName_ = nullptr;
+    }
+  }
+
+  // The chat lines (a stand-in view until the room's own controls exist).
+  chatView_ = new (std::nothrow) ChatLineView;
+  if (chatView_) {
+    int top = d.titleHeight + d.adAreaHeight;
+    int w = std::max(1, d.columnWidth);
+    int h = std::max(1, height - top);
+    if (!chatView_->Create("聊天窗口", w, h) || !AddChild(chatView_, width - w, top)) {
+      delete chatView_;
+      chatView_ = nullptr;
+    }
+  }
+
+  // The game's table, from the factory the game registered.
+  const GameTableFactory* factories = GameFactoryTable();
+  if (factories && factories[0] && !game_) {
+    GameBase* game = factories[0]();
+    if (!game) {
+      EngineLog(0, "Can't create the game table");
+      return false;
+    }
+    if (!AttachGame(game)) {
+      EngineLog(0, "Can't create the game table");
+      return false;
+    }
+  }
+  return StartFromCommandLine();
+}
+
+void GameFrame::OnSize(int width, int height) {
+  const GameDescriptor& d = LiveGameDescriptor();
+  if (chatView_) {
+    int top = d.titleHeight + d.adAreaHeight;
+    chatView_->MoveTo(width - chatView_->Width(), top);
+    chatView_->SetSize(chatView_->Width(), std::max(1, height - top));
+  }
+}
+
+bool GameFrame::Paint(int absX, int absY, int width, int height) {
+  if (BoundType() != 0) return GUI::Paint(absX, absY, width, height);
+  Painter* p = Device();
+  if (!p) return true;
+  RECT r{absX, absY, absX + width, absY + height};
+  if (!SetPaintRect(&r, nullptr, false)) return true;
+  // The room's own skin is drawn by its controls; beneath them a plain table
+  // green with a darker title strip.
+  const GameDescriptor& d = LiveGameDescriptor();
+  p->FillRect(nullptr, absX, absY, width, height, 0xFF1E5A3Cu);
+  p->FillRect(nullptr, absX, absY, width, d.titleHeight, 0xFF433D32u);
+  return true;
+}
+
+bool GameFrame::Update(float elapsed) {
+  PollRoomMessages();
+  uint64_t now = NowSeconds();
+  if (entered_ && (heartbeatDue_ || now > nextHeartbeat_)) {
+    heartbeatDue_ = false;
+    nextHeartbeat_ = now + 60;
+    SendHeartbeat();
+  }
+  if (now > emoteReopen_) emoteGate_ = true;
+  if (now > chatReopen_) chatGate_ = true;
+  if (game_) game_->DispatchOneMessage();
+  return GUI::Update(elapsed);
+}
+
+LRESULT GameFrame::WindowProc(uint32_t msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_TIMER:
+      OnAutoCloseTimer(wp);
+      return GUI::WindowProc(msg, wp, lp);
+    case WM_SESSION_CONNECTED: OnConnectResult(wp, lp); return 0;
+    case WM_SESSION_PACKET: OnPacketMessage(wp, lp); return 0;
+    case WM_SESSION_CLOSED: OnDisconnected(wp, lp); return 0;
+    default: return GUI::WindowProc(msg, wp, lp);
+  }
+}
+
+uint64_t GameFrame::NowSeconds() const {
+  int64_t freq = QueryPerformanceFrequency();
+  int64_t count = QueryPerformanceCounter();
+  return freq > 0 && count > 0 ? uint64_t(count / freq) : 0;
+}
+
+void GameFrame::RaiseWindow() {
+  HWND w = Hwnd();
+  if (!w) return;
+  plat::ShowWindow(w, SW_RESTORE);
+  plat::SetForegroundWindow(w);
+}
+
+// ---- closing -----------------------------------------------------------------------
+
+bool GameFrame::RequestClose() {
+  RaiseWindow();
+  if (IsAutoCloseRunning()) return true;
+  if (!game_) return true;          // nothing to ask: the window may close
+  if (!game_->QueryClose()) return false;
+  SendLeave();
+  return true;
+}
+
+void GameFrame::SendLeave() { ServerSession::SendLeave(EmptyRecord{}); }
+
+void GameFrame::SendHeartbeat() {
+  U16Record r;
+  r.value = 1;
+  ServerSession::SendHeartbeat(r);
+}
+
+bool GameFrame::AddChatLine(uint32_t argb, const char* text) {
+  if (!text) return false;
+  if (!*text) return true;
+  if (chatView_) chatView_->AppendLine(text, argb);
+  return true;
+}
+
+void GameFrame::AddSystemLine(const char* text, int kind) {
+  if (!text || !*text) return;
+  AddChatLine(SystemLineColour(kind), text);
+}
+
+// ---- start -------------------------------------------------------------------------------
+
+bool GameFrame::StartFromCommandLine() {
+  const std::deque<std::string>& tokens = ProcessCommandLine();
+  if (tokens.size() < 2) {
+    EngineLog(1, "错误 : 命令行数据不完整!");
+    return false;
+  }
+  if (!lobbyLink_.Load("../../Shared.dll") && !lobbyLink_.Load("Shared.dll")) {
+    EngineLog(1, "错误 : 初始化动态数据失败!");
+    return false;
+  }
+  if (!lobbyLink_.ReadRecord(tokens[1].c_str())) {
+    EngineLog(0, "The start block %s cannot be read", plat::shm::IsValidName(tokens[1].c_str()) ? tokens[1].c_str()
+                                                                                                 : "(bad name)");
+    return false;
+  }
+  lobbyLink_.CopyRecordOut(&lobbyRecord_);
+  if (!ResetTable()) {
+    EngineLog(1, "错误 : 初始化游戏框架失败!");
+    return false;
+  }
+  Init();
+  Connect(Hwnd(), lobbyRecord_.host.c_str(), lobbyRecord_.port.c_str());
+  return true;
+}
+
+// ---- lobby protocol ----------------------------------------------------------------------
+
+void GameFrame::OnConnectResult(WPARAM wp, LPARAM) {
+  if (wp == 1) {
+    AddSystemLine("网络连接成功!", 2);
+    SendHello();
+    return;
+  }
+  AddSystemLine("网络连接失败!", 2);
+  RaiseWindow();
+  StartAutoClose();
+}
+
+void GameFrame::OnDisconnected(WPARAM, LPARAM) {
+  AddSystemLine("[系统提示]网络连接断开!", 2);
+  if (game_) {
+    RaiseWindow();
+    StartAutoClose();
+  }
+}
+
+void GameFrame::StartAutoClose() {
+  if (Hwnd()) SetTimer(Hwnd(), kAutoCloseTimer, 1000);
+}
+
+void GameFrame::OnPacketMessage(WPARAM wp, LPARAM lp) {
+  uint16_t code = LOWORD(wp);
+  uint16_t length = HIWORD(wp);     // bodies are at most 10236 bytes: the length is unsigned
+  OnLobbyMessage(code, reinterpret_cast<const uint8_t*>(lp), length);
+}
+
+void GameFrame::OnLobbyMessage(uint16_t code, const uint8_t* data, int length) {
+  if (!GetSocket()) return;
+  if (length < 0 || (length > 0 && !data)) return;
+  HandlePacketGuarded(code, [&] {
+    ByteStream s = ByteStream::InitReader();
+    s.Attach(const_cast<uint8_t*>(data), uint32_t(length));
+    switch (code) {
+      case kLobbyHello:
+        SendAnswer(EmptyRecord{});
+        break;
+      case kLobbyKey: {
+        KeyRecord key;
+        ReadKeyRecord(s, &key);
+        if (!SetSessionKey(key.key, key.length))
+          EngineLog(0, "session key of %u bytes refused; the key stays", unsigned(key.length));
+        U32Record v;
+        v.value = gameVersion_;
+        SendVersion(v);
+        break;
+      }
+      case kLobbyLoginReply: {
+        LoginReply reply;
+        ReadLoginReply(s, &reply);
+        if (reply.result >= 1 && reply.result <= 3) {
+          AddSystemLine(Format("%s:%s", reply.notice.title, reply.notice.text), 1);
+          AddSystemLine(Format("服务器当前版本:%d，你的游戏当前版本:%d", int(reply.serverVersion), int(gameVersion_)), 1);
+        }
+        if (reply.result == 0 || reply.result == 1) {
+          EnterRoomRecord enter;
+          enter.value = lobbyRecord_.value;
+          enter.idHigh = lobbyRecord_.idHigh;
+          enter.idLow = lobbyRecord_.idLow;
+          std::memcpy(enter.enterText, lobbyRecord_.enterText, sizeof enter.enterText);
+          SendEnterRoom(enter);
+          if (reply.result == 0) ownListId_ = MakeUserId(lobbyRecord_.idHigh, lobbyRecord_.idLow);
+        }
+        break;
+      }
+      case kLobbyLoginError: {
+        EmptyRecord e;
+        ReadEmptyRecord(s, &e);
+        if (e.value != 0) AddSystemLine(Format("登陆错误,代码:%d", int(e.value)), 1);
+        break;
+      }
+      case kLobbyCountedLists: {
+        CountedListsRecord lists;
+        ReadCountedListsRecord(s, &lists);
+        break;
+      }
+      case kLobbyNotice: {
+        NoticeRecord notice;
+        ReadNoticeMessage(s, &notice);
+        if (game_) {
+          game_->ShowMessage(notice.title, notice.text);
+        } else {
+          MessageBox(Hwnd(), notice.text, notice.title, MB_OK);
+          Quit();
+        }
+        break;
+      }
+      case kLobbyText: {
+        TextRecord text;
+        ReadTextRecord(s, &text);
+        AddSystemLine(text.text, 1);
+        break;
+      }
+      case kLobbyTunnelIn: {
+        TunnelRecord tunnel;
+        ReadTunnelRecord(s, &tunnel);
+        if (tunnel.length > int16_t(QueuedPacket::kMaxData)) {
+          EngineLog(0, "tunnel message %u refused: %d bytes", unsigned(tunnel.code), int(tunnel.length));
+          break;
+        }
+        QueuePacket(tunnel.code, tunnel.data, uint16_t(tunnel.length));
+        break;
+      }
+      default:
+        break;
+    }
+  });
+}
+
+// ---- room messages -------------------------------------------------------------------------------
+
+void GameFrame::PollRoomMessages() {
+  uint16_t code = 0, length = 0;
+  const uint8_t* data = PeekPacket(&code, &length);
+  if (!data) return;
+  if (code >= 1 && code <= proto::kLastRoomCode) {
+    HandlePacketGuarded(code, [&] { OnRoomMessage(code, data, length); });
+  } else if (code >= proto::kFirstGameCode) {
+    PostToGame(code, data, length);
+  }
+  DropPacket();
+}
+
+void GameFrame::PostToGame(uint16_t code, const uint8_t* data, uint16_t length) {
+  if (game_) game_->PostGameMessage(code, data, length);
+}
+
+void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t length) {
+  using namespace proto;
+  switch (code) {
+    case kRoomVersionCode: {
+      RoomVersion v;
+      if (!RoomVersion::Read(data, length, v)) return;
+      if (v.version != kRoomProtocolVersion)
+        AddSystemLine(Format("警告:客户端于服务端版本不同，最新版本为%u", std::max(v.version, kRoomProtocolVersion)),
+                      2);
+      return;
+    }
+    case kRoomResetCode: {
+      RoomReset r;
+      if (!RoomReset::Read(data, length, r)) return;
+      ResetTable();
+      if (game_) game_->SetOwnSeat(r.seat);
+      return;
+    }
+    case kRoomCountdownCode: {
+      CountdownRecord r;
+      if (!CountdownRecord::Read(data, length, r)) return;
+      if (game_) game_->SetStartCountdown(SeatToView(r.seat), int(std::min<uint32_t>(r.seconds, INT32_MAX)));
+      return;
+    }
+    case kRoomPlayerCode: {
+      PlayerRecord r;
+      if (!PlayerRecord::Read(data, length, r)) return;
+      OnPlayerRecord(r);
+      OnSeatsCleared();
+      return;
+    }
+    case kRoomTableCode: {
+      if (length != ::TableRecord::kSize) return;
+      std::memcpy(tableRecord_.bytes, data, ::TableRecord::kSize);
+      tableNumber_ = tableRecord_.TableNumber();
+      roundRunning_ = tableRecord_.RoundRunning() ? 1 : 0;
+      if (game_) game_->SetTableRecord(tableRecord_);
+      return;
+    }
+    case kRoomReadyCode: {
+      ReadyRecord r;
+      if (!ReadyRecord::Read(data, length, r)) return;
+      if (r.seat >= seatCount_) return;
+      SetUserReady(r.seat);
+      uint8_t ownStatus = game_ ? game_->GetOwnStatus() : uint8_t(ownStatus_);
+      listStatus_[seatUsers_[r.seat].Id()] = ownStatus == 3 ? 5 : 2;
+      return;
+    }
+    case kRoomRoundStartCode: {
+      FlagRecord f;
+      if (!FlagRecord::Read(data, length, f)) return;
+      roundRunning_ = f.flag != 0;
+      for (uint8_t s = 0; s < seatCount_; ++s)
+        if (seatUsers_[s].Occupied()) listStatus_[seatUsers_[s].Id()] = 3;
+      if (game_) game_->ResetRoundDisplay();
+      return;
+    }
+    case kRoomRunningCode: {
+      FlagRecord f;
+      if (!FlagRecord::Read(data, length, f)) return;
+      roundRunning_ = f.flag != 0;
+      return;
+    }
+    case kRoomTextCode:
+      OnRoomText(data, length);
+      return;
+    case kRoomEmoteCode: {
+      EmoteMessage e;
+      if (!EmoteMessage::Read(data, length, e)) return;
+      if (e.seatPlus1 == 0) return;                 // no sender seat
+      UserRecord* user = GetUser(uint8_t(e.seatPlus1 - 1));
+      if (!user) return;
+      RECT rect;
+      if (game_) game_->GetSeatRect(*user, &rect);
+      // The phrase's animation, text and sound come from the room's data files.
+      return;
+    }
+    case kRoomFloodLimitsCode: {
+      FloodLimitsRecord f;
+      if (!FloodLimitsRecord::Read(data, length, f)) return;
+      chatInterval_ = f.chatSeconds;
+      emoteInterval_ = f.emoteSeconds;
+      return;
+    }
+    case kRoomVideoLoginCode: {
+      VideoLoginRecord v;
+      if (!VideoLoginRecord::Read(data, length, v)) return;
+      if (game_) game_->SetVideoLoginRecord(v);
+      return;
+    }
+    case kRoomStartPermissionCode: {
+      StartPermissionRecord p;
+      if (!StartPermissionRecord::Read(data, length, p)) return;
+      if ((p.flagA & 1) && (p.flagB & 1) && game_) game_->EnableStart(true);
+      return;
+    }
+    case kRoomChatCode: {
+      ChatRecord c;
+      if (!ChatRecord::Read(data, length, c)) return;
+      std::string line = c.name + c.text;
+      AddChatLine(c.colour, line.c_str());
+      return;
+    }
+    case kRoomWebPageCode: {
+      WebPageRecord w;
+      if (!WebPageRecord::Read(data, length, w)) return;
+      if (game_) game_->ShowWebPage(w.url, int(w.kind));
+      if (w.kind <= 3) webUrls_[w.kind] = w.url;
+      return;
+    }
+    default:
+      return;   // 6, 7, 8 and anything unknown
+  }
+}
+
+void GameFrame::OnRoomText(const uint8_t* data, uint16_t length) {
+  // [u8 kind][u8 n][name][u8 m][second text][i16 t][text][u8 highlight]
+  size_t pos = 0;
+  auto has = [&](size_t n) { return pos + n <= length; };
+  if (!has(2)) return;
+  uint8_t kind = data[pos++];
+  size_t nameLen = data[pos++];
+  if (!has(nameLen + 1)) return;
+  const char* name = reinterpret_cast<const char*>(data + pos);
+  pos += nameLen;
+  size_t secondLen = data[pos++];
+  if (!has(secondLen + 2)) return;
+  pos += secondLen;
+  int16_t textLen = int16_t(proto::get_u16(data, pos));
+  pos += 2;
+  if (textLen < 0 || !has(size_t(textLen) + 1)) return;
+  const char* text = reinterpret_cast<const char*>(data + pos);
+  pos += size_t(textLen);
+  uint8_t highlight = data[pos];
+
+  char nameField[51], textField[1024];
+  CopyBounded(nameField, sizeof nameField, name, strnlen(name, nameLen));
+  CopyBounded(textField, sizeof textField, text, strnlen(text, size_t(textLen)));
+  TextBuffer line;
+  if (kind == 1) {
+    FormatText(line, "%s\n", textField);
+    AddSystemLine(line, 1);
+  } else if (kind == 2) {
+    FormatText(line, "%s说道:%s", nameField, textField);
+    AddSystemLine(line, highlight ? 6 : 5);
+  } else {
+    FormatText(line, "%s\n", textField);
+    AddSystemLine(line, 0);
+  }
+}
+
+void GameFrame::FillUser(UserRecord* u, const proto::PlayerRecord& r, bool entering) const {
+  CopyBounded(u->name, sizeof u->name, r.name.data(), r.name.size());
+  u->idLow = r.idLow;
+  u->idHigh = r.idHigh;
+  u->seat = uint8_t(r.seat);
+  u->member = r.member;
+  u->sex = r.sex;
+  u->value280 = r.value33;
+  u->value284 = r.value25;
+  u->scoreLow = uint32_t(uint64_t(r.score));
+  u->wealthLow = uint32_t(uint64_t(r.wealth));
+  u->value296 = r.value54;
+  if (entering) u->zero300 = u->zero304 = 0;
+  u->wins = r.wins;
+  u->losses = r.losses;
+  u->draws = r.draws;
+  u->escapes = r.escapes;
+  u->status = r.status;
+}
+
+void GameFrame::OnPlayerRecord(const proto::PlayerRecord& r) {
+  const bool onlooker = r.kind == proto::PlayerRecord::kOnlooker;
+  const bool inRange = r.seat >= 0 && r.seat < int(seatCount_);   // the whole 16-bit seat
+  const bool isSelf = r.isSelf == 1;
+  const uint64_t id = MakeUserId(r.idHigh, r.idLow);
+  switch (r.action) {
+    case proto::PlayerRecord::kEnter: {
+      entered_ = true;
+      if (isSelf) {
+        ownStatus_ = onlooker ? 3 : (r.ready ? 2 : 1);
+        ownSeat_ = uint8_t(r.seat);
+        CopyBounded(ownName_, 33, r.name.data(), r.name.size());
+        if (game_) {
+          game_->SetOwnStatus(uint8_t(ownStatus_));
+          game_->SetOwnSeat(ownSeat_);
+          game_->SetOwnName(ownName_);
+          game_->SetOwnId(r.idLow, r.idHigh);
+          game_->SetOwnSex(uint8_t(r.sex));
+        }
+        if (roomName_) {
+          roomName_->MoveTo(115, 7);
+          if (font_) roomName_->SetFont(font_);
+          roomName_->SetText(Format("%s-第%d桌", lobbyRecord_.roomName.c_str(), int(tableNumber_)));
+        }
+      }
+      UserRecord user;
+      FillUser(&user, r, true);
+      if (!onlooker) {
+        ++seatedCount_;
+        if (inRange) {
+          seatUsers_[size_t(r.seat)] = user;
+          if (game_) game_->OnUserSit(user, isSelf);
+        }
+      } else {
+        AddUser(&user);
+        if (game_) game_->OnUserSit(user, isSelf);
+      }
+      listStatus_[id] = r.status;
+      break;
+    }
+    case proto::PlayerRecord::kLeave: {
+      if (!onlooker) {
+        --seatedCount_;
+        UserRecord user;
+        FillUser(&user, r, true);
+        if (game_) game_->OnUserLeave(user, isSelf);
+        if (inRange) seatUsers_[size_t(r.seat)] = UserRecord{};
+        AddSystemLine(Format("【系统提示】%s 退出了。", user.name), 1);
+        if (inRange && game_ && uint8_t(r.seat) == game_->GetOwnSeat() && ownStatus_ == 3 && Hwnd())
+          SetTimer(Hwnd(), kOnlookerTimer, 1000);
+      } else {
+        RemoveUser(r.idLow, r.idHigh);
+      }
+      listStatus_.erase(id);
+      break;
+    }
+    case proto::PlayerRecord::kUpdate: {
+      if (!onlooker && inRange) {
+        FillUser(&seatUsers_[size_t(r.seat)], r, false);
+        if (game_) game_->OnUserUpdate(seatUsers_[size_t(r.seat)]);
+      }
+      auto it = listStatus_.find(id);
+      if (it != listStatus_.end()) it->second = r.status;
+      break;
+    }
+    case proto::PlayerRecord::kClearAll: {
+      for (uint8_t s = 0; s < seatCount_; ++s) {
+        if (!seatUsers_[s].Occupied()) continue;
+        listStatus_.erase(seatUsers_[s].Id());
+        seatUsers_[s] = UserRecord{};
+      }
+      if (game_) game_->OnAllUsersCleared();
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool GameFrame::ResetTable() {
+  tableRecord_ = TableRecord{};
+  for (size_t s = 0; s < seatUsers_.size(); ++s) {
+    uint8_t member = seatUsers_[s].member;
+    seatUsers_[s] = UserRecord{};
+    seatUsers_[s].member = member;
+    seatUsers_[s].seat = uint8_t(s);
+  }
+  roundRunning_ = 0;
+  if (game_) {
+    game_->SetOwnStatus(uint8_t(ownStatus_));
+    game_->SetOwnName(ownName_);
+    game_->SetOwnSeat(ownSeat_);
+    game_->SetOwnId(lobbyRecord_.idLow, lobbyRecord_.idHigh);
+  }
+  if (HWND w = Hwnd()) {
+    plat::SetForegroundWindow(w);
+    plat::SetWindowText(w, lobbyRecord_.title.c_str());
+  }
+  return game_ ? game_->OnReset() : true;
+}
+
+void GameFrame::SetUserReady(uint8_t seat) {
+  if (seat >= seatCount_) return;
+  seatUsers_[seat].status = 2;
+  if (game_) game_->OnUserStatus(seatUsers_[seat]);
+}
+
+void GameFrame::AddUser(const UserRecord* user) {
+  if (user) users_.push_back(*user);
+}
+
+void GameFrame::RemoveUser(uint32_t idLow, uint32_t idHigh) {
+  for (auto it = users_.begin(); it != users_.end(); ++it) {
+    if (it->idLow == idLow && it->idHigh == idHigh) {
+      users_.erase(it);
+      return;
+    }
+  }
+}
+
+// ---- seats and views -----------------------------------------------------------------------------
+
+UserRecord* GameFrame::GetUser(uint8_t seat) {
+  if (seat >= seatCount_ || seat >= seatUsers_.size()) return nullptr;
+  return &seatUsers_[seat];
+}
+
+UserRecord* GameFrame::GetUserByView(uint8_t view) { return GetUser(ViewToSeat(view)); }
+
+uint8_t GameFrame::SeatToView(uint8_t seat) { return SeatToViewOf(seat, game_ ? game_->GetOwnSeat() : 0, seatCount_); }
+
+uint8_t GameFrame::ViewToSeat(uint8_t view) { return ViewToSeatOf(view, game_ ? game_->GetOwnSeat() : 0, seatCount_); }
+
+void GameFrame::SetSeatCount(uint8_t n) {
+  seatCount_ = (n >= 1 && n <= descriptorSeatCount_) ? n : descriptorSeatCount_;
+}
+
+// ---- host operations ------------------------------------------------------------------------------
+
+bool GameFrame::SendReady() {
+  uint8_t record[proto::ReadyRecord::kSize] = {};
+  record[0] = game_ ? game_->GetOwnSeat() : 0;
+  return SendGameData(proto::kRoomReadyCode, record, sizeof record);
+}
+
+bool GameFrame::SendGameData(uint16_t code, const void* data, uint16_t length) {
+  if (length > uint16_t(kMaxTunnelSend) || (length > 0 && !data)) {
+    EngineLog(0, "game data %u not sent: %u bytes", unsigned(code), unsigned(length));
+    return false;
+  }
+  TunnelRecord r;
+  r.Clear();
+  r.code = code;
+  r.length = int16_t(length);
+  if (length) std::memcpy(r.data, data, length);
+  return SendTunnel(r);
+}
+
+void GameFrame::Quit() {
+  SendLeave();
+  PostQuitMessage(0);
+}
+
+bool GameFrame::QuitLater(int seconds) {
+  SendLeave();
+  autoCloseCount_ = seconds;
+  return Hwnd() && SetTimer(Hwnd(), kAutoCloseTimer, 1000) != 0;
+}
+
+bool GameFrame::SetClock(int id, int seconds) {
+  int64_t timerId = int64_t(id) + kClockTimerBase;
+  // Ids that would land on the frame's own timers (or outside the id range) are refused.
+  if (timerId <= 0 || timerId > INT32_MAX || timerId == int64_t(kAutoCloseTimer) ||
+      timerId == int64_t(kOnlookerTimer)) {
+    EngineLog(0, "clock %d refused: its timer id is the frame's own", id);
+    return false;
+  }
+  HWND w = Hwnd();
+  if (w) KillTimer(w, uintptr_t(timerId));
+  if (seconds == 0) {
+    auto it = clocks_.find(int(timerId));
+    if (it == clocks_.end()) return false;
+    clocks_.erase(it);
+    return true;
+  }
+  clocks_[int(timerId)] = seconds;
+  if (w) SetTimer(w, uintptr_t(timerId), 1000);
+  return true;
+}
+
+LRESULT GameFrame::OnAutoCloseTimer(uintptr_t timerId) {
+  if (timerId == kAutoCloseTimer || timerId == kOnlookerTimer) {
+    int& count = timerId == kAutoCloseTimer ? autoCloseCount_ : onlookerCount_;
+    --count;
+    if (count <= 0) PostQuitMessage(0);
+    else AddSystemLine(Format("自动关闭倒计时,剩余%d秒", count), 1);
+    return 0;
+  }
+  auto it = timerId <= uintptr_t(INT32_MAX) ? clocks_.find(int(timerId)) : clocks_.end();
+  if (it == clocks_.end()) {
+    if (Hwnd()) KillTimer(Hwnd(), timerId);
+    return 0;
+  }
+  int left = --it->second;
+  int clockId = int(timerId) - kClockTimerBase;
+  if (left >= 0) {
+    if (game_) game_->OnClock(clockId, left);
+  } else {
+    if (game_) game_->OnClock(clockId, 0);
+    if (Hwnd()) KillTimer(Hwnd(), timerId);
+  }
+  return 0;
+}
+
+GUI* GameFrame::GetFrameButton(int id) { return nullptr; }
+
+void GameFrame::CreateLogo(const char* image, int x, int y, int w, int h) {
+  GUI* logo = new (std::nothrow) GUI;
+  if (!logo || !logo->CreateFromTexture("LOGO", image, x, y, w, h, nullptr, 0) || !AddChild(logo, 0, 0)) {
+    delete logo;
+    EngineLog(0, "创建logo失败");
+    return;
+  }
+  logo->SetActive(false);
+  logo_ = logo;
+}
+
+void GameFrame::SetRoomNameColour(uint32_t argb) {
+  if (roomName_) roomName_->SetColour(argb);
+}
+void GameFrame::SetRoomNameText(const char* text) {
+  if (roomName_) roomName_->SetText(text);
+}
+void GameFrame::SetRoomNamePos(int x, int y) {
+  if (roomName_) roomName_->MoveTo(x, y);
+}

@@ -1,0 +1,108 @@
+#include "frame/lobby_link.h"
+
+#include "net/room_records.h"
+#include "platform/shm.h"
+
+#include <cstring>
+
+bool LobbyRecord::Read(const uint8_t* in, size_t len, LobbyRecord* out) {
+  if (!in || !out || len != kSize) return false;
+  LobbyRecord r;
+  r.size = proto::get_u32(in, kSizeAt);
+  r.host = proto::get_text(in, kHostAt, kHostSize);
+  r.port = proto::get_text(in, kPortAt, kPortSize);
+  r.value = proto::get_u32(in, kValueAt);
+  r.idHigh = proto::get_u32(in, kIdHighAt);
+  r.idLow = proto::get_u32(in, kIdLowAt);
+  std::memcpy(r.enterText, in + kEnterTextAt, kEnterTextSize);
+  r.title = proto::get_text(in, kTitleAt, kTitleSize);
+  r.roomName = proto::get_text(in, kRoomNameAt, kRoomNameSize);
+  *out = std::move(r);
+  return true;
+}
+
+void LobbyRecord::Write(uint8_t* out) const {
+  std::memset(out, 0, kSize);
+  proto::put_u32(out, kSizeAt, size);
+  proto::put_text(out, kHostAt, kHostSize, host);
+  proto::put_text(out, kPortAt, kPortSize, port);
+  proto::put_u32(out, kValueAt, value);
+  proto::put_u32(out, kIdHighAt, idHigh);
+  proto::put_u32(out, kIdLowAt, idLow);
+  std::memcpy(out + kEnterTextAt, enterText, kEnterTextSize);
+  proto::put_text(out, kTitleAt, kTitleSize, title);
+  proto::put_text(out, kRoomNameAt, kRoomNameSize, roomName);
+}
+
+std::deque<std::string> SplitCommandLine(const char* line) {
+  std::deque<std::string> tokens;
+  if (!line) return tokens;
+  enum { kNormal, kQuoted, kEscape } state = kNormal;
+  std::string token;
+  auto end = [&] {
+    if (!token.empty()) tokens.push_back(token);
+    token.clear();
+  };
+  for (const char* p = line; *p; ++p) {
+    char c = *p;
+    switch (state) {
+      case kNormal:
+        if (c == '"') state = kQuoted;
+        else if (c == ' ') end();
+        else token += c;          // a tilde is ordinary here
+        break;
+      case kQuoted:
+        if (c == '"') state = kNormal;
+        else if (c == '~') state = kEscape;
+        else token += c;
+        break;
+      case kEscape:
+        if (c == '"' || c == '~') {
+          token += c;
+          state = kQuoted;
+        } else if (c == ' ') {
+          end();
+        } else {
+          token += c;
+        }
+        break;
+    }
+  }
+  end();
+  return tokens;
+}
+
+namespace {
+std::deque<std::string>& CommandLineTokens() {
+  static std::deque<std::string> tokens;
+  return tokens;
+}
+}  // namespace
+
+void SetProcessCommandLine(std::deque<std::string> tokens) { CommandLineTokens() = std::move(tokens); }
+const std::deque<std::string>& ProcessCommandLine() { return CommandLineTokens(); }
+
+bool LobbyLink::Load(const char*) {
+  loaded_ = true;
+  return true;
+}
+
+bool LobbyLink::ReadRecord(const char* name) {
+  if (!plat::shm::IsValidName(name)) return false;
+  int h = plat::shm::Open(name);
+  if (h == -1) return false;
+  bool ok = false;
+  if (plat::shm::GetSize(h) == LobbyRecord::kSize && plat::shm::GetData(h)) {
+    std::memcpy(record_, plat::shm::GetData(h), LobbyRecord::kSize);
+    haveRecord_ = true;
+    ok = true;
+  }
+  plat::shm::Close(h);
+  return ok;
+}
+
+bool LobbyLink::CopyRecordOut(LobbyRecord* out) const {
+  return haveRecord_ && LobbyRecord::Read(record_, LobbyRecord::kSize, out);
+}
+
+void LobbyLink::Unload() { loaded_ = false; }

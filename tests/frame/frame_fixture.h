@@ -1,0 +1,179 @@
+// A headless root holding a GameFrame with a game that records what the frame
+// tells it, started from a start block written for the test.
+#pragma once
+
+#include "engine/core/base_app.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/game_descriptor.h"
+#include "engine/graphics/handle_pool.h"
+#include "engine/ui/ui_root.h"
+#include "frame/chat_line_view.h"
+#include "frame/game_frame.h"
+#include "frame/lobby_link.h"
+#include "platform/headless.h"
+#include "platform/shm.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace frametest {
+
+inline std::vector<std::string>& GameCalls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+
+// Records every operation the frame calls as one line of text.
+class RecordingGame : public GameBase {
+ public:
+  ~RecordingGame() override {
+    // A game may still ask its host while it goes: the frame must be whole.
+    GameHostInterface* host = GetHostInterface();
+    GameCalls().push_back(std::string("destroyed host=") + (host ? std::to_string(host->GetSeatCount()) : "none"));
+  }
+  bool OnCreate(int, int) override {
+    SetGameVersion(120090702);
+    return true;
+  }
+  void OnGameMessage(uint16_t code, const uint8_t* data, uint16_t length) override {
+    Note("game " + std::to_string(code) + " " + std::to_string(length));
+  }
+  void SetStartCountdown(uint8_t view, int seconds) override {
+    Note("countdown " + std::to_string(view) + " " + std::to_string(seconds));
+  }
+  void OnClock(int id, int left) override { Note("clock " + std::to_string(id) + " " + std::to_string(left)); }
+  bool OnReset() override {
+    Note("reset");
+    return resetAnswer;
+  }
+  bool QueryClose() override { return closeAnswer; }
+  void ResetRoundDisplay() override { Note("round"); }
+  void OnAllUsersCleared() override { Note("cleared"); }
+  void OnUserSit(UserRecord u, bool self) override { Note(std::string("sit ") + u.name + (self ? " self" : "")); }
+  void OnUserLeave(UserRecord u, bool self) override { Note(std::string("leave ") + u.name + (self ? " self" : "")); }
+  void OnUserUpdate(UserRecord u) override { Note(std::string("update ") + u.name + " " + std::to_string(u.wins)); }
+  void OnUserStatus(UserRecord u) override { Note(std::string("status ") + u.name + " " + std::to_string(u.status)); }
+  void ShowWebPage(std::string url, int kind) override { Note("web " + std::to_string(kind) + " " + url); }
+  void EnableStart(bool on) override {
+    Note(on ? "start on" : "start off");
+    if (readyOnStart && on) GetHostInterface()->SendReady();
+  }
+  void Note(const std::string& s) { GameCalls().push_back(s); }
+
+  bool resetAnswer = true;
+  bool closeAnswer = true;
+  bool readyOnStart = true;
+};
+
+inline GameBase* MakeRecordingGame() { return new RecordingGame; }
+
+inline void RegisterTestGame() {
+  static GameDescriptor d = [] {
+    GameDescriptor t;
+    std::strcpy(t.title, "test");
+    t.titleHeight = 25;
+    t.columnWidth = 219;
+    t.width = 1024;
+    t.height = 768;
+    t.adAreaHeight = 250;
+    t.seatCount = 4;
+    return t;
+  }();
+  static const GameTableFactory factories[1] = {MakeRecordingGame};
+  RegisterGameDescriptor(&d, factories);
+}
+
+class FrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(plat::Init("headless"));
+    if (GlobalHandlePools().texture.Capacity() == 0) ASSERT_TRUE(InitHandlePools());
+    setenv("CARD_LOG_DIR", ::testing::TempDir().c_str(), 1);
+    InitLogSystem("frame_tests", false, false);
+    plat::headless::SetTime(1000000);
+    plat::headless::ClearMessageBoxes();
+    RegisterTestGame();
+    GameCalls().clear();
+    block = "frame-test-" + std::to_string(getpid());
+    root = new uiRoot(&app);
+    window = root->Create("frame", 1024, 768, 0x161, nullptr);
+    ASSERT_NE(window, nullptr);
+  }
+  void TearDown() override {
+    if (root) root->Destroy();
+    DestroyAllRoots();
+    plat::shm::Remove(block.c_str());
+    SetProcessCommandLine({});
+    plat::Shutdown();
+  }
+
+  // Writes the start block and builds the frame on the root; port "1" has no
+  // listener, so the connection fails later unless a server is given.
+  void StartFrame(const std::string& port = "1") {
+    LobbyRecord r;
+    r.size = LobbyRecord::kSize;
+    r.host = "127.0.0.1";
+    r.port = port;
+    r.value = 7;
+    r.idHigh = 0;
+    r.idLow = 10001;
+    std::memcpy(r.enterText, "ticket", 6);
+    r.title = "标题";
+    r.roomName = "测试房间";
+    uint8_t bytes[LobbyRecord::kSize];
+    r.Write(bytes);
+    plat::shm::Remove(block.c_str());
+    int h = plat::shm::Create(block.c_str(), LobbyRecord::kSize, 0);
+    ASSERT_NE(h, -1);
+    std::memcpy(plat::shm::GetWritableData(h), bytes, sizeof bytes);
+    plat::shm::Close(h);
+    SetProcessCommandLine({"cardclient", block});
+    frame = new GameFrame;
+    ASSERT_TRUE(frame->CreateControl(0, 1024, 768));
+    ASSERT_TRUE(root->AddChild(frame, 0, 0));
+    game = static_cast<RecordingGame*>(frame->Game());
+    ASSERT_NE(game, nullptr);
+    GameCalls().clear();
+  }
+
+  // Pumps the queue; false once WM_QUIT was seen.
+  bool Pump() {
+    plat::MSG m;
+    while (plat::PeekMessage(&m, nullptr, 0, 0, plat::PM_REMOVE)) {
+      if (m.message == plat::WM_QUIT) {
+        quit = true;
+        return false;
+      }
+      plat::TranslateMessage(&m);
+      plat::DispatchMessage(&m);
+    }
+    return true;
+  }
+  // One second of timers.
+  void Second() {
+    plat::headless::AdvanceTime(1000);
+    Pump();
+  }
+  void Room(uint16_t code, const std::vector<uint8_t>& body) {
+    frame->OnRoomMessage(code, body.data(), uint16_t(body.size()));
+  }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> out;
+    for (auto& l : frame->ChatView()->Lines()) out.push_back(l.text);
+    return out;
+  }
+
+  BaseApp app;
+  uiRoot* root = nullptr;
+  plat::HWND window = nullptr;
+  GameFrame* frame = nullptr;
+  RecordingGame* game = nullptr;
+  std::string block;
+  bool quit = false;
+};
+
+}  // namespace frametest

@@ -1,0 +1,353 @@
+// The frame's room messages, seats, clocks, countdowns and closing, with a
+// recording game and no server (the connection to port 1 fails, which the
+// countdown tests use).
+#include "tests/frame/frame_fixture.h"
+
+#include "engine/ui/ui_text_ctrl.h"
+#include "net/room_records.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace frametest {
+namespace {
+
+using proto::Bytes;
+
+Bytes Player(uint8_t action, const char* name, int16_t seat, uint32_t idLow, bool self, uint32_t kind = 0) {
+  proto::PlayerRecord r;
+  r.action = action;
+  r.kind = kind;
+  r.name = name;
+  r.seat = seat;
+  r.idLow = idLow;
+  r.isSelf = self ? 1 : 0;
+  r.wins = 3;
+  r.status = 1;
+  return proto::Encode(r);
+}
+
+bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+
+TEST_F(FrameTest, RoomMessagesTakeEffectOnlyAtTheirExactLength) {
+  StartFrame();
+  struct Case {
+    const char* what;
+    uint16_t code;
+    Bytes body;
+    std::function<bool()> took;     // the effect is there
+  };
+  proto::CountdownRecord cd;
+  cd.seat = 3;
+  cd.seconds = 15;
+  Bytes table(221, 0);
+  table[0] = 1;
+  table[13] = 42;
+  proto::FloodLimitsRecord fl;
+  fl.chatSeconds = 3;
+  fl.emoteSeconds = 5;
+  proto::StartPermissionRecord sp;
+  sp.flagA = 1;
+  sp.flagB = 3;
+  proto::WebPageRecord web;
+  web.kind = 1;
+  web.url = "http://shop.example/";
+  proto::ChatRecord chat;
+  chat.colour = 0xFF123456;
+  chat.name = "张三说：";
+  chat.text = "你好";
+  proto::VideoLoginRecord video;
+  video.server = "10.0.0.1";
+  video.port = 8906;
+  Case cases[] = {
+      {"version warning", 1, proto::Encode(proto::RoomVersion{2012060400}),
+       [&] { return Has(Lines(), "警告:客户端于服务端版本不同，最新版本为2012060501"); }},
+      {"countdown to the view", 3, proto::Encode(cd), [] { return Has(GameCalls(), "countdown 3 15"); }},
+      {"table record", 5, table,
+       [&] { return frame->GetTableNumber() == 42 && frame->IsRoundRunning() == 1 && game->GetTableRecord().bytes[13] == 42; }},
+      {"flood limits", 14, proto::Encode(fl), [&] { return frame->ChatInterval() == 3 && frame->EmoteInterval() == 5; }},
+      {"video login", 15, proto::Encode(video), [&] { return game->GetVideoLoginRecord().port == 8906; }},
+      {"start permission", 16, proto::Encode(sp), [] { return Has(GameCalls(), "start on"); }},
+      {"chat line", 17, proto::Encode(chat), [&] {
+         auto& l = frame->ChatView()->Lines();
+         return !l.empty() && l.back().text == "张三说：你好" && l.back().argb == 0xFF123456u;
+       }},
+      {"web page", 18, proto::Encode(web),
+       [&] { return frame->WebUrl(1) == "http://shop.example/" && Has(GameCalls(), "web 1 http://shop.example/"); }},
+      {"round start", 10, Bytes{1}, [&] { return frame->IsRoundRunning() == 1 && Has(GameCalls(), "round"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int delta : {-1, +1}) {    // one byte short, one byte long: nothing
+      if (c.body.empty() && delta < 0) continue;
+      Bytes wrong = c.body;
+      if (delta < 0) wrong.pop_back();
+      else wrong.push_back(0);
+      Room(c.code, wrong);
+      EXPECT_FALSE(c.took()) << "length " << wrong.size();
+    }
+    Room(c.code, c.body);
+    EXPECT_TRUE(c.took());
+    GameCalls().clear();
+  }
+  // The right version warns of nothing; a larger one names itself.
+  size_t lines = Lines().size();
+  Room(1, proto::Encode(proto::RoomVersion{2012060501}));
+  EXPECT_EQ(Lines().size(), lines);
+  Room(1, proto::Encode(proto::RoomVersion{2012060600}));
+  EXPECT_EQ(Lines().back(), "警告:客户端于服务端版本不同，最新版本为2012060600");
+  // Code 16 without bit 0 of flag A does nothing; code 11 sets only the flag.
+  sp.flagA = 2;
+  Room(16, proto::Encode(sp));
+  EXPECT_TRUE(GameCalls().empty());
+  Room(11, Bytes{0});
+  EXPECT_EQ(frame->IsRoundRunning(), 0u);
+  EXPECT_TRUE(GameCalls().empty());
+}
+
+TEST_F(FrameTest, UsersArriveLeaveAndChangeInTheirSeats) {
+  StartFrame();
+  Room(5, [] { Bytes t(221, 0); t[13] = 7; return t; }());
+  Room(4, Player(0, "我", 2, 10001, true));
+  EXPECT_TRUE(frame->HasEntered());
+  EXPECT_EQ(game->GetOwnSeat(), 2);
+  EXPECT_EQ(game->GetOwnStatus(), 1);
+  EXPECT_STREQ(game->GetOwnName(), "我");
+  EXPECT_EQ(game->GetOwnIdLow(), 10001u);
+  EXPECT_STREQ(frame->RoomName()->GetText(), "测试房间-第7桌");
+  Room(4, Player(0, "东", 3, 2, false));
+  Room(4, Player(0, "南", 0, 3, false));
+  EXPECT_EQ(frame->GetSeatedUserCount(), 3);
+  // Own seat 2: seat 3 is view 1, seat 0 view 2.
+  ASSERT_NE(frame->GetUserByView(1), nullptr);
+  EXPECT_STREQ(frame->GetUserByView(0)->name, "我");
+  EXPECT_STREQ(frame->GetUserByView(1)->name, "东");
+  EXPECT_STREQ(frame->GetUserByView(2)->name, "南");
+  EXPECT_FALSE(frame->GetUserByView(3)->Occupied());
+  EXPECT_EQ(frame->GetUser(4), nullptr);
+  EXPECT_TRUE(Has(GameCalls(), "sit 我 self"));
+
+  // Ready for seat 3; the list shows 2 to a seated viewer.
+  Room(9, Bytes{3, 0, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(frame->GetUser(3)->status, 2u);
+  EXPECT_TRUE(Has(GameCalls(), "status 东 2"));
+  EXPECT_EQ(frame->ListStatus().at(2), 2u);
+  Room(9, Bytes{4, 0, 0, 0, 0, 0, 0, 0, 0});   // no such seat: nothing
+  // An update keeps the seat and tells the game.
+  Bytes upd = Player(2, "东", 3, 2, false);
+  upd[5] = 9;   // wins
+  Room(4, upd);
+  EXPECT_TRUE(Has(GameCalls(), "update 东 9"));
+  // A leave frees the seat, says so, and tells the game.
+  Room(4, Player(1, "东", 3, 2, false));
+  EXPECT_FALSE(frame->GetUser(3)->Occupied());
+  EXPECT_EQ(frame->GetSeatedUserCount(), 2);
+  EXPECT_EQ(Lines().back(), "【系统提示】东 退出了。");
+  EXPECT_TRUE(Has(GameCalls(), "leave 东"));
+  EXPECT_EQ(frame->ListStatus().count(2), 0u);
+  // Seat 256 is not seat 0: it changes the count but no seat.
+  Room(4, Player(0, "外", 256, 9, false));
+  EXPECT_STREQ(frame->GetUser(0)->name, "南");
+  EXPECT_EQ(frame->GetSeatedUserCount(), 3);
+  // Clear all empties the seats, not the count.
+  Room(4, Player(3, "", 0, 0, false));
+  for (uint8_t s = 0; s < 4; ++s) EXPECT_FALSE(frame->GetUser(s)->Occupied());
+  EXPECT_TRUE(Has(GameCalls(), "cleared"));
+  EXPECT_EQ(frame->GetSeatedUserCount(), 3);
+  // A reset sets the game's own seat from the message; the seats keep their numbers.
+  Room(2, Bytes{1, 0});
+  EXPECT_EQ(game->GetOwnSeat(), 1);
+  EXPECT_EQ(frame->GetUser(3)->seat, 3);
+  EXPECT_EQ(frame->SeatToView(0), 3);
+}
+
+TEST_F(FrameTest, AnOnlookerWatchesAndIsClosedWhenItsSeatEmpties) {
+  StartFrame();
+  Room(4, Player(0, "西", 1, 5, false));
+  Room(4, Player(0, "看客", 1, 10001, true, proto::PlayerRecord::kOnlooker));
+  EXPECT_EQ(game->GetOwnStatus(), 3);
+  EXPECT_EQ(frame->GetSeatedUserCount(), 1);
+  ASSERT_EQ(frame->Onlookers().size(), 1u);
+  EXPECT_STREQ(frame->GetUser(1)->name, "西");
+  Room(9, Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(frame->ListStatus().at(5), 5u);      // an onlooker sees 5 for a ready seat
+  Room(4, Player(1, "西", 1, 5, false));         // the watched seat leaves: 3 seconds
+  Second();
+  EXPECT_EQ(Lines().back(), "自动关闭倒计时,剩余2秒");
+  Second();
+  EXPECT_EQ(Lines().back(), "自动关闭倒计时,剩余1秒");
+  EXPECT_FALSE(quit);
+  Second();
+  EXPECT_TRUE(quit);
+  // The onlooker's own leave takes it out of the room's onlookers.
+  Room(4, Player(1, "看客", 1, 10001, true, proto::PlayerRecord::kOnlooker));
+  EXPECT_TRUE(frame->Onlookers().empty());
+}
+
+TEST_F(FrameTest, ServerTextIsBoundedByItsFieldsAndTheBody) {
+  StartFrame();
+  auto text = [](uint8_t kind, const std::string& name, int16_t len, const std::string& body, uint8_t hl) {
+    Bytes b{kind, uint8_t(name.size())};
+    b.insert(b.end(), name.begin(), name.end());
+    b.push_back(0);                       // no second text
+    b.push_back(uint8_t(len));
+    b.push_back(uint8_t(uint16_t(len) >> 8));
+    b.insert(b.end(), body.begin(), body.end());
+    b.push_back(hl);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    Bytes body;
+    std::string line;        // empty: no line
+    uint32_t argb;
+  } cases[] = {
+      {"system text", text(1, "", 4, "公告", 0), "公告\n", 0xFF966400u},
+      {"speech", text(2, "李四", 2, "hi", 0), "李四说道:hi", 0xFF433D32u},
+      {"highlighted speech", text(2, "李四", 2, "hi", 1), "李四说道:hi", 0xFFFF0000u},
+      {"other kind", text(9, "", 2, "ok", 0), "ok\n", 0xFF433D32u},
+      {"a name over 50 bytes is cut whole characters", text(2, std::string(24, 'a') + std::string(28, '\xB0'), 1, "x", 0),
+       std::string(24, 'a') + std::string(26, '\xB0') + "说道:x", 0xFF433D32u},
+      {"negative text length", text(1, "", -1, "abc", 0), "", 0},
+      {"text length past the body", text(1, "", 40, "abc", 0), "", 0},
+      {"name length past the body", Bytes{2, 200, 'a'}, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    size_t before = Lines().size();
+    Room(12, c.body);
+    if (c.line.empty()) {
+      EXPECT_EQ(Lines().size(), before);
+    } else {
+      ASSERT_EQ(Lines().size(), before + 1);
+      EXPECT_EQ(Lines().back(), c.line);
+      EXPECT_EQ(frame->ChatView()->Lines().back().argb, c.argb);
+    }
+  }
+  // A 1023-byte text fits the line whole; the speech form of it is cut to the buffer.
+  std::string big(1023, 'z');
+  Room(12, text(1, "", 1023, big, 0));
+  EXPECT_EQ(Lines().back().size(), 1023u);   // "%s\n" cut to 1023 bytes
+}
+
+TEST_F(FrameTest, ClocksTickDownToZeroTwiceAndRefuseTheFramesOwnIds) {
+  StartFrame();
+  EXPECT_TRUE(frame->SetClock(1, 3));
+  for (int i = 0; i < 6; ++i) Second();
+  std::vector<std::string> clock;
+  for (auto& c : GameCalls())
+    if (c.rfind("clock", 0) == 0) clock.push_back(c);
+  EXPECT_EQ(clock, (std::vector<std::string>{"clock 1 2", "clock 1 1", "clock 1 0", "clock 1 0"}));
+  EXPECT_EQ(frame->Clocks().at(101), -1);
+
+  // A restart takes a fresh phase; a stop removes the clock at once.
+  GameCalls().clear();
+  EXPECT_TRUE(frame->SetClock(1, 5));
+  plat::headless::AdvanceTime(600);
+  Pump();
+  EXPECT_TRUE(frame->SetClock(1, 5));
+  plat::headless::AdvanceTime(600);
+  Pump();
+  EXPECT_TRUE(GameCalls().empty()) << ::testing::PrintToString(GameCalls());        // 1.2 s after the first start, 0.6 s after the restart
+  plat::headless::AdvanceTime(400);
+  Pump();
+  EXPECT_EQ(GameCalls(), (std::vector<std::string>{"clock 1 4"}));
+  EXPECT_TRUE(frame->SetClock(1, 0));
+  EXPECT_FALSE(frame->SetClock(1, 0));
+  EXPECT_EQ(frame->Clocks().count(101), 0u);
+  // Ids that would be the auto-close or onlooker timer are refused.
+  EXPECT_FALSE(frame->SetClock(-90, 3));
+  EXPECT_FALSE(frame->SetClock(-88, 3));
+  EXPECT_FALSE(frame->SetClock(INT32_MAX, 3));
+  EXPECT_TRUE(frame->Clocks().empty());
+}
+
+TEST_F(FrameTest, AFailedConnectionCountsDownAndQuits) {
+  StartFrame("1");
+  std::vector<std::string> countdown;
+  for (int i = 0; i < 15 && !quit; ++i) {
+    Second();
+  }
+  EXPECT_TRUE(quit);
+  auto lines = Lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "网络连接失败!");
+  for (int n = 9; n >= 1; --n) EXPECT_TRUE(Has(lines, "自动关闭倒计时,剩余" + std::to_string(n) + "秒")) << n;
+  EXPECT_EQ(lines.back(), "自动关闭倒计时,剩余1秒");
+  EXPECT_TRUE(frame->IsAutoCloseRunning());
+}
+
+TEST_F(FrameTest, QuitLaterCountsDownFromItsSeconds) {
+  StartFrame("1");
+  for (int i = 0; i < 1000 && Lines().empty(); ++i) Pump();   // the failed connect first
+  ASSERT_EQ(Lines(), (std::vector<std::string>{"网络连接失败!"}));
+  EXPECT_FALSE(frame->IsAutoCloseRunning());
+  frame->QuitLater(3);
+  EXPECT_TRUE(frame->IsAutoCloseRunning());
+  Second();
+  EXPECT_EQ(Lines().back(), "自动关闭倒计时,剩余2秒");
+  Second();
+  EXPECT_EQ(Lines().back(), "自动关闭倒计时,剩余1秒");
+  EXPECT_FALSE(quit);
+  Second();
+  EXPECT_TRUE(quit);
+}
+
+TEST_F(FrameTest, ClosingAsksTheGameUnlessTheCountdownRuns) {
+  StartFrame();
+  game->closeAnswer = false;
+  EXPECT_FALSE(frame->RequestClose());
+  game->closeAnswer = true;
+  EXPECT_TRUE(frame->RequestClose());
+  game->closeAnswer = false;
+  frame->QuitLater(5);
+  EXPECT_TRUE(frame->RequestClose());
+}
+
+TEST_F(FrameTest, HostOperationsKeepTheirBounds) {
+  StartFrame();
+  for (auto [n, expect] : {std::pair{0, 4}, {5, 4}, {2, 2}, {4, 4}}) {
+    frame->SetSeatCount(uint8_t(n));
+    EXPECT_EQ(frame->GetSeatCount(), expect) << n;
+  }
+  frame->SetSeatCount(2);
+  EXPECT_EQ(frame->GetUser(2), nullptr);
+  EXPECT_EQ(frame->SeatToView(3), 0);
+  frame->SetSeatCount(4);
+
+  EXPECT_FALSE(frame->AddChatLine(0xFF000000, nullptr));
+  size_t n = Lines().size();
+  EXPECT_TRUE(frame->AddChatLine(0xFF000000, ""));
+  frame->AddSystemLine("", 1);
+  EXPECT_EQ(Lines().size(), n);
+  frame->AddSystemLine("黑", 7);
+  EXPECT_EQ(frame->ChatView()->Lines().back().argb, 0xFF000000u);
+
+  std::vector<uint8_t> big(2041, 1);
+  EXPECT_FALSE(frame->SendGameData(26, big.data(), 2041));   // cannot go out whole
+  for (int id : {0, 11, 12}) EXPECT_EQ(frame->GetFrameButton(id), nullptr);
+
+  // Game messages go to the game's queue, one per update; room codes 0 and 19 are dropped.
+  uint8_t b[4] = {1, 2, 3, 4};
+  frame->QueuePacket(21, b, 4);
+  frame->QueuePacket(19, b, 4);
+  frame->QueuePacket(22, b, 3);
+  for (int i = 0; i < 3; ++i) frame->Update(0.03f);
+  EXPECT_EQ(GameCalls(), (std::vector<std::string>{"game 21 4", "game 22 3"}));
+}
+
+TEST_F(FrameTest, TheGameGoesFirstAndTheGlobalsAreClearedWithTheFrame) {
+  StartFrame();
+  EXPECT_EQ(GetHostInterface(), frame);
+  EXPECT_EQ(GetGameFrame(), frame);
+  root->Destroy();
+  root = nullptr;
+  EXPECT_TRUE(Has(GameCalls(), "destroyed host=4")) << ::testing::PrintToString(GameCalls());
+  EXPECT_EQ(GetHostInterface(), nullptr);
+  EXPECT_EQ(GetGameFrame(), nullptr);
+  uint8_t record[9] = {};
+  EXPECT_FALSE(SendReadyRecord(record));
+}
+
+}  // namespace
+}  // namespace frametest
