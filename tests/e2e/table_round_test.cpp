@@ -15,7 +15,7 @@
 #include "engine/resources/resource_manager.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_root.h"
-#include "game/table/standin_panels.h"
+#include "game/table/panels.h"
 #include "frame/game_frame.h"
 #include "frame/lobby_link.h"
 #include "game/table/clock_ctrl.h"
@@ -59,9 +59,12 @@ class WatchingTable : public GameTable {
     Plays().push_back(p);
   }
   void OnGameMessage(uint16_t code, const uint8_t* data, uint16_t length) override {
+    // The settlement clears the finishing order; keep who went out first.
+    if (code == 39) firstOutAtSettlement = m_nFirstOut;
     GameTable::OnGameMessage(code, data, length);
     if (code == 39) ++Settlements();
   }
+  uint8_t firstOutAtSettlement = 0;
 };
 GameBase* MakeWatchingTable() { return new WatchingTable; }
 
@@ -311,7 +314,7 @@ class TableRound : public ::testing::Test {
     for (size_t i = 0; i < server.size(); ++i) ASSERT_EQ(WatchingTable::Plays()[i], server[i]) << "play " << i;
     // Who went out, and the totals.
     const ts::RoundResult& last = results.back();
-    if (!last.finishOrder.empty()) EXPECT_EQ(table->m_nFirstOut, last.finishOrder[0] + 1);
+    if (!last.finishOrder.empty()) EXPECT_EQ(table->firstOutAtSettlement, last.finishOrder[0] + 1);
     for (int s = 0; s < 4; ++s) {
       EXPECT_EQ(table->m_pSeatInfo[table->ViewOfSeat(s)]->Score(), hub->engine().total(s)) << s;
       if (sameClient) EXPECT_EQ(table->m_nTotalResult[table->ViewOfSeat(s)], hub->engine().total(s)) << s;

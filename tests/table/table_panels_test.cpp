@@ -308,15 +308,17 @@ TEST_F(TablePanels, TheHistorySlidesOpenAndClosedAndIgnoresClicksWhileMoving) {
 
 TEST_F(TablePanels, TheHistoryBoxShowsThePanelOnlyInsideItself) {
   HistoryBox* box = table->m_pHistoryBox;
-  box->Panel()->Show(true);
   box->Panel()->MoveTo(0, -50);   // half of it above the box
-  Texture* t = Draw();
   const int x = box->AbsX() + 120, inside = box->AbsY() + 40, above = box->AbsY() - 10;
-  box->Panel()->Show(false);
-  std::vector<uint32_t> shown = {t->Row(uint32_t(inside))[x], t->Row(uint32_t(above))[x]};
-  t = Draw();
-  EXPECT_NE(shown[0], t->Row(uint32_t(inside))[x]);   // the panel covers the inside
-  EXPECT_EQ(shown[1], t->Row(uint32_t(above))[x]);    // and nothing above the box
+  auto pixels = [&](bool shown) {
+    box->Panel()->Show(shown);
+    root->GetPainter()->BackBuffer()->BackBuffer()->Fill(0xFF123456);
+    Texture* t = Draw();
+    return std::make_pair(t->Row(uint32_t(inside))[x], t->Row(uint32_t(above))[x]);
+  };
+  auto hidden = pixels(false), shown = pixels(true);
+  EXPECT_NE(shown.first, hidden.first);    // the panel covers the inside
+  EXPECT_EQ(shown.second, hidden.second);  // and nothing above the box
 }
 
 }  // namespace
