@@ -10,13 +10,16 @@
 // Writing keeps every other section, key and comment of the file: only the
 // four keys are replaced. The new text goes to a temporary file beside the old
 // one, is read back and checked, and then renamed over it, so an interrupted
-// or failed save leaves the old file whole. A save that fails is logged and
-// the game goes on.
+// or failed save leaves the old file whole. A read-only file is not replaced.
+// A save that fails is logged and the game goes on.
 #include "game/table/game_table.h"
 
 #include "engine/core/engine_log.h"
 #include "engine/core/engine_module.h"
 #include "engine/resources/ini_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -35,6 +38,15 @@ struct IniRelease {
 using IniPtr = std::unique_ptr<IniFile, IniRelease>;
 
 std::string ConfigPath() { return FullPath("Config.ini"); }
+
+// Puts the file's bytes on the disk before it replaces another by name.
+bool SyncFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
 
 // The file's bytes: false when it cannot be opened.
 bool ReadBytes(const std::string& path, std::string* out) {
@@ -99,9 +111,17 @@ void GameTable::SaveConfig() {
     for (int i = 0; i < 4; ++i) changed |= values[i] != m_nStoredSettings[i];
     if (!changed) return;
   }
+  const std::string path = ConfigPath(), temp = path + ".tmp";
+  // A file made read-only stays as it is: replacing it by a rename would go around that.
+  std::error_code ec;
+  auto status = std::filesystem::status(path, ec);
+  if (!ec && std::filesystem::exists(status) &&
+      (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
+    EngineLog(0, "Config.ini is read-only; the settings are not saved.");
+    return;
+  }
   IniPtr ini(CreateIniFile());
   if (!ini) return;
-  const std::string path = ConfigPath(), temp = path + ".tmp";
   std::string bytes;
   if (m_bConfigUsable && ReadBytes(path, &bytes) && !bytes.empty())
     ini->LoadFromMemory(bytes.data(), uint32_t(bytes.size()), 0);
@@ -119,10 +139,9 @@ void GameTable::SaveConfig() {
       ok = check->ValueCount("GAME", kKeys[i]) == 1 && check->GetInt("GAME", kKeys[i], -1) == int32_t(values[i]);
     ok = ok && check->SectionCount() == ini->SectionCount();
   }
-  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+  if (ok) ok = SyncFile(temp) && std::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {
     // Only a file this save made goes; whatever else holds the name stays.
-    std::error_code ec;
     if (std::filesystem::is_regular_file(temp, ec)) std::filesystem::remove(temp, ec);
     EngineLog(0, "Config.ini could not be saved; the settings stay as they are on disk.");
     return;

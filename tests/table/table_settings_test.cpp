@@ -152,7 +152,7 @@ TEST_F(TableSettings, MissingFilesAreWrittenAtCloseAndUnusableOnesOnlyAfterAChan
   EXPECT_EQ(Values(), (std::vector<uint32_t>{1, 1, 0, 1}));
 }
 
-TEST_F(TableSettings, ASaveThatCannotFinishLeavesTheOldFileWhole) {
+TEST_F(TableSettings, ASaveThatCannotFinishOrAReadOnlyFileLeavesTheOldFileWhole) {
   const std::string original = "[WEB]\nADURL=keep\n[GAME]\nSND=1\nWNDTOP=0\nWNDFLASH=1\nMAXWND=1\n";
   Write(original);
   table->LoadConfig();
@@ -164,6 +164,12 @@ TEST_F(TableSettings, ASaveThatCannotFinishLeavesTheOldFileWhole) {
   EXPECT_TRUE(table->QueryClose());
   EXPECT_EQ(Read(), original);
   rmdir((Path() + ".tmp").c_str());
+  // A read-only file is left as it is, and the game goes on.
+  ASSERT_EQ(chmod(Path().c_str(), 0444), 0);
+  AnswerSettings(7);
+  EXPECT_EQ(Read(), original);
+  EXPECT_EQ(table->m_bTopmost, 1u);
+  ASSERT_EQ(chmod(Path().c_str(), 0644), 0);
   // A temporary file left by an interrupted save is neither read nor in the way.
   std::ofstream(Path() + ".tmp") << "[GAME]\nSND=";
   table->LoadConfig();
