@@ -7,8 +7,10 @@
 #include "engine/ui/ui_root.h"
 #include "frame/lobby_link.h"
 #include "net/async_socket.h"
+#include "net/session_cipher.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
   if (!plat::Init(nullptr)) {
@@ -20,6 +22,14 @@ int main(int argc, char** argv) {
   std::deque<std::string> tokens;
   for (int i = 0; i < argc; ++i) tokens.emplace_back(argv[i] ? argv[i] : "");
   SetProcessCommandLine(std::move(tokens));
+  // The lobby cipher's default key and IV are settings; both sides must agree.
+  const char* keyHex = std::getenv("CARD_CIPHER_DEFAULT_KEY");
+  const char* ivHex = std::getenv("CARD_CIPHER_IV");
+  if ((keyHex || ivHex) && !SetCipherSettingsHex(keyHex, ivHex)) {
+    std::fprintf(stderr, "CARD_CIPHER_DEFAULT_KEY must be 64 and CARD_CIPHER_IV 32 hex digits\n");
+    plat::Shutdown();
+    return 2;
+  }
   const GameDescriptor& desc = LiveGameDescriptor();
 
   SocketStartup();

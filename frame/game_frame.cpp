@@ -26,19 +26,12 @@ GameFrame* g_frame = nullptr;
 // at a character boundary, zero-terminated.
 void CopyBounded(char* out, size_t size, const char* text, size_t len) {
   std::memset(out, 0, size);
-  size_t n = plat::gbk::CutAtBoundary(text, len, size - 1);
-  // A lead byte left alone at the end lost its trail: drop it too.
-  if (n > 0 && n == len && plat::gbk::IsLeadByte(uint8_t(text[n - 1]))) {
-    size_t at = 0;
-    while (at < n) {
-      size_t step = plat::gbk::IsLeadByte(uint8_t(text[at])) ? 2 : 1;
-      if (at + step > n) break;
-      at += step;
-    }
-    n = at;
-  }
+  size_t n = plat::gbk::WholeLength(text, std::min(len, size - 1));
   std::memcpy(out, text, n);
 }
+
+// A text read from a fixed wire field: whole characters only.
+std::string WholeText(const std::string& s) { return s.substr(0, plat::gbk::WholeLength(s.data(), s.size())); }
 
 }  // namespace
 
@@ -73,9 +66,18 @@ GameFrame::GameFrame() {
 GameFrame::~GameFrame() {
   // The game and every other child go first, while the frame they may call
   // is still whole; then nothing can reach the frame through the globals.
-  std::deque<GUI*> children = Props().children;
-  RemoveAllChildren(false);
-  for (GUI* c : children) delete c;
+  // (As the base destructor would, without reaching the root, which may be
+  // going itself.)
+  std::deque<GUI*> children;
+  children.swap(Props().children);
+  for (GUI* c : children) {
+    c->OnDetach(true);
+    c->Props().parent = nullptr;
+    delete c;
+  }
+  std::deque<GUI*> pending;
+  pending.swap(Props().pendingDeletes);
+  for (GUI* c : pending) delete c;
   game_ = nullptr;
   chatView_ = nullptr;
   roomName_ = nullptr;
@@ -438,7 +440,7 @@ void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t lengt
       if (length != ::TableRecord::kSize) return;
       std::memcpy(tableRecord_.bytes, data, ::TableRecord::kSize);
       tableNumber_ = tableRecord_.TableNumber();
-      roundRunning_ = tableRecord_.RoundRunning() ? 1 : 0;
+      roundRunning_ = tableRecord_.bytes[0];
       if (game_) game_->SetTableRecord(tableRecord_);
       return;
     }
@@ -502,15 +504,16 @@ void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t lengt
     case kRoomChatCode: {
       ChatRecord c;
       if (!ChatRecord::Read(data, length, c)) return;
-      std::string line = c.name + c.text;
+      std::string line = WholeText(c.name) + WholeText(c.text);
       AddChatLine(c.colour, line.c_str());
       return;
     }
     case kRoomWebPageCode: {
       WebPageRecord w;
       if (!WebPageRecord::Read(data, length, w)) return;
-      if (game_) game_->ShowWebPage(w.url, int(w.kind));
-      if (w.kind <= 3) webUrls_[w.kind] = w.url;
+      std::string url = WholeText(w.url);
+      if (game_) game_->ShowWebPage(url, int(w.kind));
+      if (w.kind <= 3) webUrls_[w.kind] = url;
       return;
     }
     default:

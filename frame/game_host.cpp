@@ -27,12 +27,7 @@ int FormatInto(char* out, size_t size, const char* format, va_list args) {
   if (size_t(n) >= size) {
     // Cut: vsnprintf kept size-1 bytes, which may end on the lead byte of a
     // character whose trail was lost; such a lead byte goes too.
-    size_t keep = 0, limit = size - 1;
-    while (keep < limit) {
-      size_t step = plat::gbk::IsLeadByte(uint8_t(out[keep])) ? 2 : 1;
-      if (keep + step > limit) break;
-      keep += step;
-    }
+    size_t keep = plat::gbk::WholeLength(out, size - 1);
     out[keep] = 0;
     return int(keep);
   }

@@ -1,22 +1,31 @@
 #include "frame/lobby_link.h"
 
 #include "net/room_records.h"
+#include "platform/gbk.h"
 #include "platform/shm.h"
 
 #include <cstring>
+
+namespace {
+// A text field that may fill its whole field: up to its zero, whole characters only.
+std::string FieldText(const uint8_t* in, size_t at, size_t size) {
+  std::string s = proto::get_text(in, at, size);
+  return s.substr(0, plat::gbk::WholeLength(s.data(), s.size()));
+}
+}  // namespace
 
 bool LobbyRecord::Read(const uint8_t* in, size_t len, LobbyRecord* out) {
   if (!in || !out || len != kSize) return false;
   LobbyRecord r;
   r.size = proto::get_u32(in, kSizeAt);
-  r.host = proto::get_text(in, kHostAt, kHostSize);
-  r.port = proto::get_text(in, kPortAt, kPortSize);
+  r.host = FieldText(in, kHostAt, kHostSize);
+  r.port = FieldText(in, kPortAt, kPortSize);
   r.value = proto::get_u32(in, kValueAt);
   r.idHigh = proto::get_u32(in, kIdHighAt);
   r.idLow = proto::get_u32(in, kIdLowAt);
   std::memcpy(r.enterText, in + kEnterTextAt, kEnterTextSize);
-  r.title = proto::get_text(in, kTitleAt, kTitleSize);
-  r.roomName = proto::get_text(in, kRoomNameAt, kRoomNameSize);
+  r.title = FieldText(in, kTitleAt, kTitleSize);
+  r.roomName = FieldText(in, kRoomNameAt, kRoomNameSize);
   *out = std::move(r);
   return true;
 }

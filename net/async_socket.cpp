@@ -29,9 +29,9 @@ void CopyText(char* field, const char* text) {
 
 }  // namespace
 
-int SocketStartup() { return plat::WSAStartup(); }
+int NetStartup() { return plat::WSAStartup(); }
 
-void SocketCleanup() { plat::WSACleanup(); }
+void NetCleanup() { plat::WSACleanup(); }
 
 int LiveSocketCount() { return socketMap().live; }
 

@@ -103,8 +103,8 @@ class AsyncSocket {
 };
 
 // ---- process-wide ----------------------------------------------------------------
-int SocketStartup();                             // 0
-void SocketCleanup();
+int NetStartup();                                // 0
+void NetCleanup();
 AsyncSocket* CreateSocket();                     // null when the notification window cannot be made
 int LiveSocketCount();
 plat::HWND SocketNotifyWindow();                 // null while no socket lives

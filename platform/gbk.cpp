@@ -78,6 +78,16 @@ size_t CutAtBoundary(const char* s, size_t len, size_t n) {
   return at;
 }
 
+size_t WholeLength(const char* s, size_t len) {
+  size_t at = 0;
+  while (at < len) {
+    size_t step = IsLeadByte(uint8_t(s[at])) ? 2 : 1;
+    if (at + step > len) break;
+    at += step;
+  }
+  return at;
+}
+
 uint32_t CodeAt(const char* p, size_t* length) {
   size_t n = CharLength(p);
   if (length) *length = n;

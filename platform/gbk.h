@@ -18,6 +18,9 @@ const char* Next(const char* p);                          // the next character 
 size_t CharLength(const char* p, size_t left);            // counted form: 0 when left is 0
 const char* Prev(const char* start, const char* p);       // the character before p, scanning from start
 size_t CutAtBoundary(const char* s, size_t len, size_t n);  // the longest prefix <= n bytes ending on a boundary
+// The longest prefix of s[0..len) made of whole characters: a lead byte whose
+// trail was cut off (the last byte of a text cut to a field) is left out.
+size_t WholeLength(const char* s, size_t len);
 
 // Character code as the fonts index it: the byte, or lead * 256 + trail.
 uint32_t CodeAt(const char* p, size_t* length);

@@ -16,6 +16,7 @@ WORK=$(mktemp -d)
 cleanup() {
   [ -n "${CLIENT_PID:-}" ] && kill -KILL "$CLIENT_PID" 2>/dev/null || true
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+  [ -n "${SERVER_PID:-}" ] && kill "$SERVER_PID" 2>/dev/null || true
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -29,8 +30,16 @@ DISP=":$(head -n1 "$WORK/display" | tr -dc 0-9)"
 [ "$DISP" != ":" ] || { echo "screenshot check: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
 for _ in $(seq 50); do DISPLAY=$DISP xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 
+# The client starts as scripts/play starts it: the test server with its bots,
+# then the start record through lobby-launch.
+"$BIN_DIR/testserver" --port 0 --port-file "$WORK/port" --bots 3 --log "$WORK/server.log" --time-limit 60 &
+SERVER_PID=$!
+for _ in $(seq 100); do [ -s "$WORK/port" ] && break; sleep 0.05; done
+PORT=$(cat "$WORK/port")
+
 export DISPLAY=$DISP CARD_PLATFORM=sdl CARD_LOG_DIR=$WORK CARD_NO_MESSAGE_BOXES=1
-(cd "$BIN_DIR" && exec ./cardclient ${CARD_CLIENT_ARGS:-}) >"$WORK/client.out" 2>&1 &
+(cd "$BIN_DIR" && exec ./lobby-launch --host 127.0.0.1 --port "$PORT" -- ./cardclient ${CARD_CLIENT_ARGS:-}) \
+  >"$WORK/client.out" 2>&1 &
 CLIENT_PID=$!
 
 # Wait for a mapped 1024x768 window.
@@ -61,4 +70,7 @@ wait "$CLIENT_PID" || RC=$?
 CLIENT_PID=""
 [ "$RC" -eq 0 ] || { echo "screenshot check: exit code $RC"; cat "$WORK/client.out"; exit 1; }
 grep -q "Successful release." "$WORK"/*.log || { echo "screenshot check: no release line in the log"; exit 1; }
+# It was in the room: the server saw the enter request and the leave.
+grep -q "lobby 11100" "$WORK/server.log" || { echo "screenshot check: the client did not enter the room"; exit 1; }
+grep -q "lobby 11101" "$WORK/server.log" || { echo "screenshot check: the client did not leave"; exit 1; }
 echo "screenshot check: passed"

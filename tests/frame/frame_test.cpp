@@ -149,6 +149,12 @@ TEST_F(FrameTest, UsersArriveLeaveAndChangeInTheirSeats) {
   Room(4, Player(0, "外", 256, 9, false));
   EXPECT_STREQ(frame->GetUser(0)->name, "南");
   EXPECT_EQ(frame->GetSeatedUserCount(), 3);
+  // A phrase from a seat without a user, or with no seat at all, does nothing.
+  GameCalls().clear();
+  Room(13, Bytes{3, 0, 0, 0, 0});
+  Room(13, Bytes{3, 4, 0, 0, 0});
+  Room(13, Bytes{3, 5, 0, 0, 0});
+  EXPECT_TRUE(GameCalls().empty());
   // Clear all empties the seats, not the count.
   Room(4, Player(3, "", 0, 0, false));
   for (uint8_t s = 0; s < 4; ++s) EXPECT_FALSE(frame->GetUser(s)->Occupied());
@@ -347,6 +353,83 @@ TEST_F(FrameTest, TheGameGoesFirstAndTheGlobalsAreClearedWithTheFrame) {
   EXPECT_EQ(GetGameFrame(), nullptr);
   uint8_t record[9] = {};
   EXPECT_FALSE(SendReadyRecord(record));
+}
+
+}  // namespace
+}  // namespace frametest
+
+namespace frametest {
+namespace {
+
+template <class Fn>
+std::vector<uint8_t> Written(Fn&& write) {
+  std::vector<uint8_t> b(4096);
+  ByteStream s = ByteStream::InitWriter();
+  s.Attach(b.data(), uint32_t(b.size()));
+  write(s);
+  b.resize(s.Tell());
+  return b;
+}
+
+std::vector<uint8_t> Reply(uint8_t result) {
+  LoginReply r;
+  r.result = result;
+  r.serverVersion = 120090801;
+  std::strcpy(r.notice.title, "标题");
+  std::strcpy(r.notice.text, "内容");
+  return Written([&](ByteStream& s) { WriteLoginReply(s, r); });
+}
+
+TEST_F(FrameTest, LobbyMessagesTakeEffectAndBadBodiesAreDropped) {
+  StartFrame();
+  ASSERT_NE(frame->GetSocket(), nullptr);
+  const std::string notice = "标题:内容", version = "服务器当前版本:120090801，你的游戏当前版本:120090702";
+  TunnelRecord bigTunnel;
+  bigTunnel.code = 26;
+  bigTunnel.length = 2049;
+  TunnelRecord smallTunnel;
+  smallTunnel.code = 21;
+  smallTunnel.length = 10;
+  TextRecord text;
+  std::strcpy(text.text, "欢迎");
+  struct Case {
+    const char* what;
+    uint16_t code;
+    std::vector<uint8_t> body;
+    std::vector<std::string> lines;
+    size_t queued;
+  } cases[] = {
+      {"accepted", 114, Reply(0), {}, 0},
+      {"accepted with a notice", 114, Reply(1), {notice, version}, 0},
+      {"refused", 114, Reply(2), {notice, version}, 0},
+      {"refused too", 114, Reply(3), {notice, version}, 0},
+      {"an unknown result", 114, Reply(4), {}, 0},
+      {"a reply cut short", 114, {2, 1, 0}, {}, 0},
+      {"login error 0", 11103, {0}, {}, 0},
+      {"login error 5", 11103, {5}, {"登陆错误,代码:5"}, 0},
+      {"a text line", 107, Written([&](ByteStream& s) { WriteTextRecord(s, text); }), {"欢迎"}, 0},
+      {"counted lists cut short", 11051, {1, 2, 3}, {}, 0},
+      {"a key longer than 32 bytes", 12, std::vector<uint8_t>(41, 40), {}, 0},
+      {"a tunnel message", 11200, Written([&](ByteStream& s) { WriteTunnelRecord(s, smallTunnel); }), {}, 1},
+      {"a tunnel message over an entry", 11200, Written([&](ByteStream& s) { WriteTunnelRecord(s, bigTunnel); }), {}, 0},
+      {"an unknown code", 999, {1, 2, 3}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    size_t before = Lines().size(), queued = frame->QueuedCount();
+    frame->OnLobbyMessage(c.code, c.body.data(), int(c.body.size()));
+    auto lines = Lines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + long(before), lines.end()), c.lines);
+    EXPECT_EQ(frame->QueuedCount() - queued, c.queued);
+  }
+  // The accepted login marked the own row.
+  EXPECT_EQ(frame->OwnListId(), 10001u);
+  // Without a socket nothing is handled.
+  frame->Close();
+  size_t before = Lines().size();
+  auto err = std::vector<uint8_t>{5};
+  frame->OnLobbyMessage(11103, err.data(), 1);
+  EXPECT_EQ(Lines().size(), before);
 }
 
 }  // namespace

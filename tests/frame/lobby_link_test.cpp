@@ -82,6 +82,15 @@ TEST(LobbyRecord, FieldsWithoutTerminatorsStopAtTheirEnds) {
   EXPECT_EQ(r.title.size(), 128u);
   EXPECT_EQ(r.roomName.size(), 128u);
   for (size_t len : {0, 659, 661}) EXPECT_FALSE(LobbyRecord::Read(b.data(), len, &r)) << len;
+  // A room name that fills its field keeps its 64 whole characters; one that
+  // ends on a lone lead byte loses that byte, not half a character.
+  std::memset(&b[532], 0xB0, 128);
+  ASSERT_TRUE(LobbyRecord::Read(b.data(), b.size(), &r));
+  EXPECT_EQ(r.roomName.size(), 128u);
+  std::memset(&b[532], 'a', 128);
+  b[532 + 127] = char(0xB2);
+  ASSERT_TRUE(LobbyRecord::Read(b.data(), b.size(), &r));
+  EXPECT_EQ(r.roomName, std::string(127, 'a'));
 }
 
 TEST(LobbyLink, ReadsOnlyABlockOfExactlyTheRecordsSize) {

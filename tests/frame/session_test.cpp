@@ -107,6 +107,27 @@ TEST_F(SessionTest, LogsInEntersTheRoomBeatsAndLeaves) {
     EXPECT_TRUE(ready);
   }
 
+  // The room senders go through the frame as tunnel messages of their code and length.
+  {
+    proto::EmoteMessage e;
+    e.seatPlus1 = uint8_t(game->GetOwnSeat() + 1);
+    auto eb = proto::Encode(e);
+    proto::ChatRecord c;
+    c.text = "大家好";
+    auto cb = proto::Encode(c);
+    EXPECT_TRUE(SendEmoteRecord(eb.data()));
+    EXPECT_TRUE(SendChatRecord(cb.data()));
+    Run(200);
+    const ts::ClientTrace* t = Trace();
+    bool emote = false, chat = false;
+    for (auto& m : t->messages) {
+      if (m.first == 13 && m.second == eb) emote = true;
+      if (m.first == 17 && m.second == cb) chat = true;
+    }
+    EXPECT_TRUE(emote);
+    EXPECT_TRUE(chat);
+  }
+
   // The heartbeat: the first right after entering, then every 61 seconds.
   const ts::ClientTrace* trace = Trace();
   Run(125000);
@@ -139,6 +160,17 @@ TEST_F(SessionTest, ARefusedLoginShowsItsNoticeAndEntersNothing) {
   ASSERT_NE(trace, nullptr);
   EXPECT_EQ(Count(trace->lobbyCodes, 11100), 0u);
   EXPECT_FALSE(frame->HasEntered());
+  // The client waits; when the server hangs up, the countdown closes it.
+  Run(5000);
+  EXPECT_FALSE(quit);
+  server.reset();
+  hub.reset();
+  for (int i = 0; i < 20 && !quit; ++i) {
+    plat::headless::AdvanceTime(1000);
+    Pump();
+  }
+  EXPECT_TRUE(quit);
+  EXPECT_EQ(Lines().back(), "自动关闭倒计时,剩余1秒");
 }
 
 TEST_F(SessionTest, AServerThatGoesAwayEndsInTheCountdown) {
