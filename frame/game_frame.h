@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/graphics/handles.h"
+#include "engine/script/lua_host.h"
 #include "engine/ui/gui.h"
 #include "frame/game_base.h"
 #include "frame/game_host.h"
@@ -144,6 +145,9 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   const std::map<uint64_t, uint32_t>& ListStatus() const { return listStatus_; }
   uint64_t OwnListId() const { return ownListId_; }
 
+  // The script interpreter kept ready for the frame's lifetime; nothing runs in it.
+  LuaHost* Lua() { return &lua_; }
+
   // Installs a game object without the factory (tests); the frame owns it.
   bool AttachGame(GameBase* game);
 
@@ -155,6 +159,8 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   uint64_t NowSeconds() const;
   void RaiseWindow();
   void ApplyWindowTitle();
+
+  LuaHost lua_;
 
   // Controls (children of the frame).
   GameBase* game_ = nullptr;

@@ -3,6 +3,7 @@
 #include "engine/core/engine_log.h"
 #include "engine/core/engine_module.h"
 #include "engine/graphics/handles.h"
+#include "engine/graphics/particles.h"
 #include "engine/resources/file_loader.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/gui_paint_glue.h"
@@ -31,6 +32,7 @@ bool EngineInit(uint32_t version, void* module, const EngineParams* params, cons
   }
   if (params->flashOn && !LoadFlashModule(params->flashModule)) return false;
   SetRandomSeed(GetTickCount());
+  SetParticleRandom(RandomFloat);
   return true;
 }
 

@@ -96,6 +96,16 @@ class WatchingTable : public GameTable {
 };
 GameBase* MakeWatchingTable() { return new WatchingTable; }
 
+// The pack is loaded once for the program and released at its end.
+class AssetsEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    ResetResourceManagerForTests();
+    CloseAllPacks();
+  }
+};
+const ::testing::Environment* const g_assets = ::testing::AddGlobalTestEnvironment(new AssetsEnvironment);
+
 class SharedClock : public ts::Clock {
  public:
   std::uint64_t NowMs() override { return plat::headless::Now(); }
