@@ -151,6 +151,24 @@ TEST_F(AnimatedPanels, RevealAnchorsPlaceTheClipInsideTheBase) {
   }
 }
 
+TEST_F(AnimatedPanels, ARevealDrawsOneGrowingRectanglePerPaint) {
+  auto* p = new AnimatedPanel;
+  ASSERT_TRUE(p->CreateAnimated("面板", "game.giftback", 0, 0, recorder));
+  ASSERT_TRUE(recorder->AddChild(p, 100, 100));
+  const int w = p->Width(), h = p->Height();
+  ASSERT_GT(w, 40);
+  p->Start(0, 0, 5, 0, 0, 2, 1);   // anchored bottom right: 1 x 1, then about a quarter, then whole
+  auto paint = [&] {
+    root->GetPainter()->BackBuffer()->BackBuffer()->Fill(0xFF123456);
+    Texture* t = Draw();
+    auto at = [&](int x, int y) { return t->Row(uint32_t(p->AbsY() + y))[p->AbsX() + x] != 0xFF123456u; };
+    return std::vector<bool>{at(w - 1, h - 1), at(w - 10, h - 10), at(10, 10)};
+  };
+  EXPECT_EQ(paint(), (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(paint(), (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(paint(), (std::vector<bool>{true, true, true}));
+}
+
 TEST_F(AnimatedPanels, ARunEndsOnTheTickAfterItsLastStep) {
   struct Case { uint32_t endFlag; bool visibleAfter; } cases[] = {{1, true}, {0, false}};
   for (auto& c : cases) {
