@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   }
   const GameDescriptor& desc = LiveGameDescriptor();
 
-  SocketStartup();
+  NetStartup();
   InstallCrashHandler("_crash", false);
   OleStartup();
 
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     app.Release(nullptr);
   }
   OleShutdown();
-  SocketCleanup();
+  NetCleanup();
   plat::Shutdown();
   return exitCode;
 }
