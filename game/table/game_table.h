@@ -124,8 +124,11 @@ class GameTable : public GameBase {
   bool CheckSelection(uint8_t ids[kMaxHand], int* count, JokerMap* map, PlayType* type);
   void UpdateOutButton();
   void SetTopmost(bool on);
-  void SaveConfig() {}    // settings are written by the table's settings part
-  void LoadConfig() {}
+  // ---- settings in Config.ini, settlement and history (table_settings.cpp, settlement.cpp) ----
+  void LoadConfig();
+  void SaveConfig();
+  void OpenHistory();
+  void CloseHistory();
 
   // ---- effects and voices: call sites for the table's effects -----------------------------------
   // A play was applied at a seat: its classification and the announced type.
@@ -224,6 +227,10 @@ class GameTable : public GameBase {
 
   // Settings.
   uint32_t m_bSound = 1, m_bTopmost = 0, m_bFlashWindow = 1, m_bMaximized = 0;
+  // What Config.ini holds of them (SND, WNDTOP, WNDFLASH, MAXWND), and whether
+  // the file could be read as settings (a missing file counts as readable).
+  uint32_t m_nStoredSettings[4] = {1, 0, 1, 0};
+  bool m_bConfigUsable = true;
 
   // Round state.
   uint32_t m_nPhase = 0;

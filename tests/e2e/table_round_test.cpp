@@ -16,7 +16,7 @@
 #include "engine/resources/resource_manager.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_root.h"
-#include "game/table/standin_panels.h"
+#include "game/table/panels.h"
 #include "frame/game_frame.h"
 #include "frame/lobby_link.h"
 #include "game/table/clock_ctrl.h"
@@ -61,11 +61,52 @@ class WatchingTable : public GameTable {
     Plays().push_back(p);
   }
   void OnGameMessage(uint16_t code, const uint8_t* data, uint16_t length) override {
+    // The settlement clears the finishing order; keep who went out first.
+    if (code == 39) firstOutAtSettlement = m_nFirstOut;
     GameTable::OnGameMessage(code, data, length);
+    if (code == 39 && length == 190) CheckSettlement(data);
     if (code == 39) ++Settlements();
+  }
+  uint8_t firstOutAtSettlement = 0;
+
+  // What the end of a round shows: the end panel with every seat's result, the
+  // cards each seat kept, the history rows with the totals. Each miss is counted.
+  static std::vector<std::string>& SettlementFaults() {
+    static std::vector<std::string> faults;
+    return faults;
+  }
+  void CheckSettlement(const uint8_t* d) {
+    auto fault = [](const std::string& what) { SettlementFaults().push_back(what); };
+    if (d[0] >= 1 && d[0] <= 3 && !m_pEndPanel->IsVisible()) fault("no end panel");
+    for (int s = 0; s < 4; ++s) {
+      const int v = ViewOfSeat(s);
+      int left = 0;
+      for (int i = 0; i < kMaxHand; ++i) left += d[6 + 27 * s + i] != 0;
+      if (m_pRemaining[v]->GetCount() != left) fault("cards left of seat " + std::to_string(s));
+      int64_t points = int64_t(proto::get_u64(d, 126 + 8 * size_t(s)));
+      if (d[0] >= 1 && d[0] <= 3 && m_nStakeMode == 0 && m_pEndPanel->ScoreLayer(v)->GetText() != std::to_string(points))
+        fault("end panel score of seat " + std::to_string(s));
+    }
+    int row = 0;
+    for (int v = 0; v < 4; ++v) {
+      if (!m_szSeatNames[v][0]) continue;
+      if (m_pHistoryBox->Panel()->Cell(row, 1)->GetText() != std::to_string(m_nTotalResult[v]))
+        fault("history total of view " + std::to_string(v));
+      ++row;
+    }
   }
 };
 GameBase* MakeWatchingTable() { return new WatchingTable; }
+
+// The pack is loaded once for the program and released at its end.
+class AssetsEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    ResetResourceManagerForTests();
+    CloseAllPacks();
+  }
+};
+const ::testing::Environment* const g_assets = ::testing::AddGlobalTestEnvironment(new AssetsEnvironment);
 
 class SharedClock : public ts::Clock {
  public:
@@ -97,6 +138,7 @@ class TableRound : public ::testing::Test {
     block = "table-e2e-" + std::to_string(getpid());
     WatchingTable::Plays().clear();
     WatchingTable::Settlements() = 0;
+    WatchingTable::SettlementFaults().clear();
   }
   void TearDown() override {
     if (root) root->Destroy();
@@ -311,9 +353,10 @@ class TableRound : public ::testing::Test {
         }
     ASSERT_EQ(WatchingTable::Plays().size(), server.size());
     for (size_t i = 0; i < server.size(); ++i) ASSERT_EQ(WatchingTable::Plays()[i], server[i]) << "play " << i;
+    for (const std::string& f : WatchingTable::SettlementFaults()) ADD_FAILURE() << "settlement: " << f;
     // Who went out, and the totals.
     const ts::RoundResult& last = results.back();
-    if (!last.finishOrder.empty()) EXPECT_EQ(table->m_nFirstOut, last.finishOrder[0] + 1);
+    if (!last.finishOrder.empty()) EXPECT_EQ(table->firstOutAtSettlement, last.finishOrder[0] + 1);
     for (int s = 0; s < 4; ++s) {
       EXPECT_EQ(table->m_pSeatInfo[table->ViewOfSeat(s)]->Score(), hub->engine().total(s)) << s;
       if (sameClient) EXPECT_EQ(table->m_nTotalResult[table->ViewOfSeat(s)], hub->engine().total(s)) << s;
