@@ -4,7 +4,7 @@
 
 #include "engine/ui/ui_button.h"
 #include "game/table/clock_ctrl.h"
-#include "game/table/standin_panels.h"
+#include "game/table/panels.h"
 
 #include <cstdio>
 
@@ -76,30 +76,3 @@ void GameTable::PlaySeatVoice(const char* name, int seat) {
   Sound(res);
 }
 
-void GameTable::PlayVoice(PlayType, int, int, int, bool) { Sound("game.snd_out"); }
-
-void GameTable::OrderPlayByJokers(uint8_t* cards, int n, const uint8_t* map) {
-  if (n < 4 || n > kMaxHand || !map) return;
-  int jokers = 0, mapped = 0;
-  for (int i = 0; i < n; ++i) jokers += CardRules::IsJoker(cards[i]) ? 1 : 0;
-  for (int i = 0; i < 4; ++i) mapped += CardRules::IsJoker(map[2 * i]) ? 1 : 0;
-  if (jokers == 0 || jokers != mapped) return;
-  int weight[kMaxHand];
-  bool used[4] = {};
-  for (int i = 0; i < n; ++i) {
-    weight[i] = CardRules::CardWeight(cards[i]);
-    if (!CardRules::IsJoker(cards[i])) continue;
-    for (int k = 0; k < 4; ++k)
-      if (!used[k] && map[2 * k] == cards[i] && map[2 * k + 1] >= 1 && map[2 * k + 1] <= 13) {
-        used[k] = true;
-        weight[i] = CardRules::CardWeight(map[2 * k + 1]);
-        break;
-      }
-  }
-  for (int i = 0; i < n; ++i)
-    for (int j = i + 1; j < n; ++j)
-      if (weight[i] >= weight[j]) {
-        std::swap(weight[i], weight[j]);
-        std::swap(cards[i], cards[j]);
-      }
-}

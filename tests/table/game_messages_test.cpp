@@ -174,7 +174,9 @@ TEST_F(GameMessages, EachMessageChangesWhatItNames) {
   EXPECT_EQ(CurrentFrame(table->m_pRoarSign[2]), 1);
   ASSERT_EQ(Raw(25, {0, 3}), 1);
   for (int v = 0; v < 4; ++v) EXPECT_FALSE(table->m_pRoarSign[v]->IsVisible());
-  EXPECT_TRUE(table->m_pFriendHint->IsVisible());
+  // The hint starts its fade-in; it shows from the next frame.
+  EXPECT_EQ(std::string(table->m_pFriendHint->Text()), "【温馨提示】您手中有\n明鸡牌！");
+  EXPECT_TRUE(table->m_pFriendHint->IsRunning());
   EXPECT_EQ(table->m_pGameInfo->GetLayout(), 4);   // silver, with the partner card
   EXPECT_TRUE(table->m_pSortButton->IsButtonEnabled());
 

@@ -17,7 +17,7 @@
 #include "frame/game_host.h"
 #include "game/table/clock_ctrl.h"
 #include "game/table/game_table.h"
-#include "game/table/standin_panels.h"
+#include "game/table/panels.h"
 #include "net/room_records.h"
 #include "platform/headless.h"
 
