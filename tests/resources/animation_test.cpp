@@ -153,6 +153,19 @@ TEST(AnimationForms, BothWritersReadBackTheSameFrames) {
   EXPECT_FALSE(IsPackedAnimation(text.data(), uint32_t(text.size())));
 }
 
+// Names holding the characters XML gives a meaning to are written as
+// entities; written raw, a quote ended the attribute and lost the frame.
+TEST(AnimationScript, NamesWithMarkupCharactersReadBack) {
+  std::vector<AnimFrame> frames = {MakeAnimFrame("PUBLIC.a\"b", 0, 0, 1, 1), MakeAnimFrame("PUBLIC.x&y<z>", 1, 1, 2, 2)};
+  std::strcpy(frames[0].effect, "PUBLIC.say \"hi\"");
+  std::strcpy(frames[1].keyword, "k&amp;");
+  const std::string text = AnimationScript(2, 2, false, frames);
+  auto script = Script(text);
+  ASSERT_TRUE(script) << text;
+  ASSERT_EQ(script->FrameCount(), 2u) << text;
+  for (size_t i = 0; i < frames.size(); ++i) ExpectSameFrame(*script->FrameAt(uint32_t(i)), frames[i]);
+}
+
 // Writes a u32 at a byte offset of a packed file.
 void Poke(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
