@@ -319,6 +319,21 @@ TEST_F(InstanceTest, PlayCountsStepsAndAStepOfZeroDoesNothing) {
   EXPECT_EQ(inst.soundOn, 1u);
 }
 
+// Sleeps read from a file may be negative, down to the lowest value: such a
+// view moves on at the next update, like a sleep of 0 (counting down from the
+// lowest value overflowed).
+TEST_F(InstanceTest, NegativeSleepsMoveOnAtOnce) {
+  Fill(3, {INT32_MIN, -1, INT32_MIN});
+  inst.SetFrame(0, true, false);
+  inst.Play(-1, 1, true);
+  std::vector<int> shown;
+  for (int i = 0; i < 4; ++i) {
+    inst.Advance(true);
+    shown.push_back(inst.current);
+  }
+  EXPECT_EQ(shown, (std::vector<int>{1, 2, 0, 1}));
+}
+
 TEST_F(InstanceTest, AdvanceShowsEachViewForSleepPlusOneUpdates) {
   Fill(4, {1, 0, 2, 0});
   inst.SetFrame(0, true, false);
