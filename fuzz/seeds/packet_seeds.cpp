@@ -1,9 +1,10 @@
 // packet_seeds SEED_DIR
 // Writes the starting inputs of the network fuzz targets into
 // SEED_DIR/<target>/: a framed stream of every lobby packet, each lobby
-// record body behind its reader's selector byte, and operation streams for
-// the test server's hub (its input format is described in
-// fuzz/testserver/fuzz_testserver_hub.cpp).
+// record body and each room and game record behind its reader's selector
+// byte, and operation streams for the test server's hub (its input format is
+// described in fuzz/testserver/fuzz_testserver_hub.cpp).
+#include "fuzz/net/room_record_list.h"
 #include "net/lobby_records.h"
 #include "net/packet_frame.h"
 #include "net/room_records.h"
@@ -165,6 +166,30 @@ void FramingSeeds(const std::vector<Record>& records) {
   Put("fuzz_net_framing", "oversized", big);
 }
 
+// Each room and game record behind its selector byte: a default record, and
+// the room text with every field filled.
+template <size_t I = 0>
+void RoomRecordSeeds() {
+  if constexpr (I < fuzz_net::kFixedRoomRecords) {
+    using R = std::tuple_element_t<I, fuzz_net::FixedRoomRecords>;
+    Bytes b{uint8_t(I)};
+    proto::Bytes body = proto::Encode(R{});
+    b.insert(b.end(), body.begin(), body.end());
+    Put("fuzz_net_room_records", "record_" + std::to_string(I), b);
+    RoomRecordSeeds<I + 1>();
+  } else {
+    proto::RoomTextRecord t;
+    t.name = "player";
+    t.text2 = "second";
+    t.text = "a line of room text";
+    t.highlight = 1;
+    Bytes b{uint8_t(I)};
+    proto::Bytes body = t.Encode();
+    b.insert(b.end(), body.begin(), body.end());
+    Put("fuzz_net_room_records", "room_text", b);
+  }
+}
+
 // Operation streams for the hub (see its target for the encoding).
 enum Op : uint8_t { kRaw = 0, kLobby = 1, kTunnel = 2, kClock = 3, kReconnect = 4, kReady = 5, kPlay = 6, kPass = 7 };
 uint8_t OpByte(Op op, uint8_t piece) { return uint8_t(op | (piece - 1) << 3); }
@@ -233,10 +258,11 @@ int main(int argc, char** argv) {
   }
   g_root = fs::absolute(argv[1]).string() + "/";
   std::error_code ec;
-  for (const char* t : {"fuzz_net_records", "fuzz_net_framing", "fuzz_testserver_hub"}) fs::remove_all(g_root + t, ec);
+  for (const char* t : {"fuzz_net_records", "fuzz_net_framing", "fuzz_net_room_records", "fuzz_testserver_hub"}) fs::remove_all(g_root + t, ec);
   const std::vector<Record> records = Records();
   RecordSeeds(records);
   FramingSeeds(records);
   HubSeeds(records);
+  RoomRecordSeeds();
   return g_ok ? 0 : 1;
 }
