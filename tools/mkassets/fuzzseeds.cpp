@@ -294,19 +294,31 @@ void AnimationSeeds(Seeds& s) {
         "</Animation>\n");
 }
 
+// The description target's work folder holds img/a.png, ani/a.ani,
+// ani/b.xml, snd/click.wav, data.bin and the pack more.dat (password "pw")
+// with img/p.png and ani/p.ani.
 const char* const kDescription =
     "<?xml version=\"1.0\" encoding=\"GBK\"?>"
     "<resources>"
     "<effect resname=\"click\" filename=\"snd\\click.wav\"/>"
-    "<stream resname=\"music\" filename=\"snd\\music.ogg\"/>"
+    "<stream resname=\"music\" filename=\"snd/click.wav\"/>"
+    "<texture resname=\"a\" filename=\"img\\a.png\"/>"
+    "<animation resname=\"a\" filename=\"ani\\a.ani\"/>"
+    "<animation resname=\"b\" filename=\"ani\\b.xml\"/>"
     "</resources>"
     "<resources name=\"start\">"
     "<packet filename=\"more.dat\"/>"
     "<resource resname=\"data\" filename=\"data.bin\"/>"
-    "<texture resname=\"button\" filename=\"img\\start_button.png\"/>"
-    "<animation resname=\"button\" filename=\"ani\\start_button.ani\"/>"
-    "<animation resname=\"check\" filename=\"ani/start_check.xml\"/>"
+    "<texture resname=\"p\" filename=\"img\\p.png\"/>"
+    "<texture resname=\"b\" filename=\"img/a.png\"/>"
+    "<animation resname=\"p\" filename=\"ani/p.ani\"/>"
+    "<effect resname=\"click\" filename=\"snd\\click.wav\"/>"
     "</resources>";
+// Loaded on demand (the target takes an odd first byte, here the carriage
+// return, for that) rather than preloaded.
+const char* const kDescriptionOnDemand =
+    "\r\n<resources><texture resname=\"a\" filename=\"img\\a.png\"/><animation resname=\"b\" filename=\"ani\\b.xml\"/>"
+    "<resource resname=\"data\" filename=\"data.bin\"/></resources>";
 // Names the reader refuses or skips: a bad name space, bad and repeated
 // resource names, missing attributes, a packet without a file.
 const char* const kDescriptionFaults =
@@ -323,6 +335,7 @@ void DocumentSeeds(Seeds& s) {
   s.Put("fuzz_ini", "forms.ini", kIniForms);
   s.Put("fuzz_resource_description", "description.xml", kDescription);
   s.Put("fuzz_resource_description", "faults.xml", kDescriptionFaults);
+  s.Put("fuzz_resource_description", "on_demand.xml", kDescriptionOnDemand);
   s.Put("fuzz_xml", "description.xml", kDescription);
   s.Put("fuzz_xml", "faults.xml", kDescriptionFaults);
   s.Put("fuzz_xml", "animation.xml", AnimationScript(120, 36, true, Frames(4, true)));
