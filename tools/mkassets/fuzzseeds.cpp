@@ -343,6 +343,13 @@ void DocumentSeeds(Seeds& s) {
         "<?xml version=\"1.0\"?><!-- a comment --><a x=\"1\" X=\"2\" w=\"3.5\"><b>text<c/></b><B y=\"-4\"/>"
         "<![CDATA[raw]]>&amp;&lt;</a><a/>");
 
+  // File names for the path rules (the target's work folder holds a.txt,
+  // Data/File.txt and Data/Sub/Deep.TXT; '@' is the folder above it).
+  const char* const paths[] = {"a.txt", "data\\file.TXT", "DATA/SUB/deep.txt", "Data/*.txt", "../outside.txt",
+                               "Data/../../outside.txt", "@work/a.txt", "@outside.txt", "@work2/x.txt",
+                               "C:outside.txt", "Data\\..\\a.txt", "./Data//File.txt"};
+  for (size_t i = 0; i < std::size(paths); ++i) s.Put("fuzz_file_paths", "name_" + std::to_string(i), paths[i]);
+
   // Packs: encrypted with the main pack's password (as the client's packs
   // are) and in the clear; entries deflated and stored.
   const std::string a = "hello", xml = kDescription;
