@@ -412,8 +412,8 @@ bool MakeTablePictures(Output& out) {
         return Sign(t, x, y, 56, 30, i ? 0xFFC8C8C8 : 0xFFFF6040, i ? "不吼" : "吼!", 16, 0xFF301000);
       }) &&
       GameInfoBacks() &&
-      single("ani/game/hintback.ani", 320, 100, [&](int x, int y) { Panel(t, x, y, 320, 100, 0xFF202020, 0xFF101010, 0xFFEE9B0F, 0xFF6A4000); return true; }) &&
-      single("ani/game/hintback2.ani", 320, 100, [&](int x, int y) { Panel(t, x, y, 320, 100, 0xFF301010, 0xFF180808, 0xFFEE9B0F, 0xFF6A4000); return true; }) &&
+      single("ani/game/hintback.ani", 320, 60, [&](int x, int y) { Panel(t, x, y, 320, 60, 0xFF202020, 0xFF101010, 0xFFEE9B0F, 0xFF6A4000); return true; }) &&
+      single("ani/game/hintback2.ani", 320, 60, [&](int x, int y) { Panel(t, x, y, 320, 60, 0xFF301010, 0xFF180808, 0xFFEE9B0F, 0xFF6A4000); return true; }) &&
       single("ani/game/giftback.ani", 360, 270, [&](int x, int y) {
         Panel(t, x, y, 360, 270, 0xFFFFF0D0, 0xFFF0D8A0, 0xFFFFFFFF, 0xFFA07030);
         return DrawCentredText(t, x, y + 10, 360, 30, "奖  状", 24, 0xFFC00000);
