@@ -124,6 +124,8 @@ class TableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(LoadGeneratedAssets());
+    // Another suite in this binary may have shut the platform layer down after the assets were loaded.
+    ASSERT_TRUE(plat::Init("headless"));
     plat::headless::SetTime(100000);
     SetHostInterface(&host);
     GameTable::SoundObserver() = [this](const char* n) { sounds.push_back(n); };
