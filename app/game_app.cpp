@@ -8,6 +8,7 @@
 #include "engine/resources/resource_manager.h"
 #include "engine/ui/ui_root.h"
 #include "frame/game_frame.h"
+#include "game/table/loading_dialog.h"
 
 #include <cstdio>
 #include <new>
@@ -59,6 +60,8 @@ void EnsureGameRegistered() {
 
 bool GameApp::LoadGlobalResources() {
   startTick_ = GetTickCount();
+  // The loading dialog is made here, once a window can exist (none can before main).
+  if (!LiveGameDescriptor().loadingDialog) LiveGameDescriptor().loadingDialog = LoadingDialog::Instance().Create();
   const GameDescriptor& desc = LiveGameDescriptor();
   loadingDialog_ = desc.loadingDialog;
   if (loadingDialog_) {

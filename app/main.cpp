@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     app.Release(nullptr);
   }
   OleShutdown();
-  NetCleanup();
+  SocketCleanup();
   plat::Shutdown();
   return exitCode;
 }

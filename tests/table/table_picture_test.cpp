@@ -1,0 +1,53 @@
+// What a player sees: a dealt table drawn from the generated pictures.
+#include "tests/table/table_fixture.h"
+
+#include "engine/graphics/image_io.h"
+
+#include <cstdlib>
+
+namespace {
+
+using TablePicture = TableTest;
+
+TEST_F(TablePicture, ADealtTableShowsFeltFacesBacksAndPlays) {
+  Sit(1, "东家");
+  Sit(2, "北家");
+  Sit(3, "西家");
+  proto::RoundStartMsg start;
+  start.points = 100;
+  start.silver = 200;
+  start.bankerPlus1 = 2;
+  ASSERT_EQ(Send(start), 1);
+  std::vector<uint8_t> own;
+  for (int i = 0; i < 27; ++i) own.push_back(uint8_t(1 + (i * 2) % 54));
+  Deal(own);
+  Turn(1, 2);
+  ASSERT_EQ(Play(1, {3, 16}, PlayType::Pair), 1);
+  Turn(2, 2);
+  Texture* bb = Draw();
+  if (const char* out = std::getenv("CARD_TABLE_PICTURE")) SavePngFile(bb, out);
+
+  // The felt is green.
+  uint32_t felt = bb->At(512, 300);
+  EXPECT_GT((felt >> 8) & 0xFF, (felt >> 16) & 0xFF);
+  // The own hand's area holds white card faces.
+  HandCtrl* hand = table->m_pHand[0];
+  int white = 0;
+  for (int x = hand->AbsX(); x < hand->AbsX() + hand->Width(); ++x) {
+    uint32_t c = bb->At(uint32_t(x), uint32_t(hand->AbsY() + 60));
+    white += (c & 0xFFFFFF) == 0xFFFFFF;
+  }
+  EXPECT_GT(white, hand->Width() / 4);
+  // A seat's hand shows blue backs, and the play lies in its played area.
+  HandCtrl* right = table->m_pHand[1];
+  int blue = 0;
+  for (int x = right->AbsX(); x < right->AbsX() + right->Width(); ++x) {
+    uint32_t c = bb->At(uint32_t(x), uint32_t(right->AbsY() + 70));
+    blue += int(c & 0xFF) > int((c >> 16) & 0xFF) + 40;
+  }
+  EXPECT_GT(blue, right->Width() / 3);
+  EXPECT_EQ(table->m_pPlayed[1]->GetCount(), 2);
+  EXPECT_EQ(right->GetCount(), 25);
+}
+
+}  // namespace
