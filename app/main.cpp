@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     app.Release(nullptr);
   }
   OleShutdown();
-  SocketCleanup();
+  NetCleanup();
   plat::Shutdown();
   return exitCode;
 }
