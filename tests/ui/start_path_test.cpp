@@ -9,7 +9,6 @@
 #include "engine/core/engine_module.h"
 #include "engine/resources/file_loader.h"
 #include "engine/ui/ui_text_ctrl.h"
-#include "frame/chat_line_view.h"
 #include "frame/game_frame.h"
 #include "frame/lobby_link.h"
 #include "platform/shm.h"
