@@ -1,6 +1,6 @@
 #include "app/game_app.h"
 
-#include "app/stand_in_game.h"
+#include "game/table/game_table.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/engine_module.h"
 #include "engine/core/game_descriptor.h"
@@ -19,7 +19,7 @@ using namespace plat;
 namespace {
 
 // The table factory: the room frame builds the table object through it.
-GameBase* CreateTableInstance() { return new (std::nothrow) StandInGame; }
+GameBase* CreateTableInstance() { return GameTable::CreateInstance(); }
 const GameTableFactory kFactoryTable[1] = {CreateTableInstance};
 
 GameDescriptor MakeTemplate() {

@@ -8,11 +8,14 @@
 #include "frame/lobby_link.h"
 #include "net/async_socket.h"
 #include "net/session_cipher.h"
+#include "platform/crash.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+  // A crashed client starts a copy of itself only to show the crash message.
+  if (plat::RunCrashMessageMode(argc, argv)) return 0;
   if (!plat::Init(nullptr)) {
     std::fprintf(stderr, "Can't start the platform layer (no display?)\n");
     return 2;
@@ -44,6 +47,8 @@ int main(int argc, char** argv) {
     params.noLog = uint32_t(desc.noLog);
     params.logOption = uint32_t(desc.logOption);
     params.soundOn = uint32_t(desc.soundOn);
+    // The module's path is resolved beside the program, before the engine starts.
+    InitModuleInfo(nullptr);
     std::string soundLib = FullPath("bass.dll");
     params.soundLibrary = soundLib.c_str();
     params.flashOn = 1;

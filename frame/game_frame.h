@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/graphics/handles.h"
+#include "engine/script/lua_host.h"
 #include "engine/ui/gui.h"
 #include "frame/game_base.h"
 #include "frame/game_host.h"
@@ -195,6 +196,9 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   const std::map<int, int>& Clocks() const { return clocks_; }
   uint64_t OwnListId() const { return ownListId_; }
 
+  // The script interpreter kept ready for the frame's lifetime; nothing runs in it.
+  LuaHost* Lua() { return &lua_; }
+
   // Installs a game object without the factory (tests); the frame owns it.
   bool AttachGame(GameBase* game);
 
@@ -215,6 +219,7 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   void OnOwnEnterButtons(bool onlooker, uint32_t sex);
   void UpdateWebButtons();
   uint64_t Reopen(uint64_t now, int32_t interval) const;
+  LuaHost lua_;
 
   // Controls (children of the frame).
   GameBase* game_ = nullptr;

@@ -3,13 +3,12 @@
 #pragma once
 
 #include "engine/resources/resource_services.h"
+#include "engine/sound/sound.h"
 
 #include <cstdint>
 
 // Handle pools and the movie module: engine/graphics/handles.h.
-// Sound.
-bool SoundInit(const char* library, uint32_t frequency);
-void SoundShutdown();
+// Sound: engine/sound/sound.h.
 // Packs: engine/resources/file_loader.h.
 // Resources: engine/resources/resource_services.h.
 // Input method.

@@ -1,6 +1,8 @@
 // Painter over the back-buffer renderer.
 #include "engine/graphics/painter.h"
 
+#include "engine/graphics/particles.h"
+
 #include "engine/graphics/image_io.h"
 #include "engine/graphics/soft_renderer.h"
 
@@ -9,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
@@ -275,8 +278,7 @@ HXFONT Painter::GetFont() { return font_ ? font_ : defaultFont_; }
 // ---- particles ----------------------------------------------------------------------------------
 
 ParticleEmitter* Painter::CreateParticleEmitter(const ParticleInfo* info, uint32_t size, const SpriteDesc* sprite,
-                                                int32_t, int32_t) {
+                                                int32_t hotX, int32_t hotY) {
   if (!info || size == 0 || !sprite || sprite->texture == 0 || sprite->w < 1 || sprite->h < 1) return nullptr;
-  // The emitter is built by the particle code, which this painter does not have yet.
-  return nullptr;
+  return new (std::nothrow) ParticleEmitter(this, info, size, *sprite, hotX, hotY);
 }

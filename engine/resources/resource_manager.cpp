@@ -26,6 +26,17 @@ bool IsBareResourceName(const char* name) {
   return name && *name && !std::strpbrk(name, "\\/.");
 }
 
+// ---- sounds ---------------------------------------------------------------------------------------
+namespace {
+SoundLayerHooks g_soundHooks;
+}
+
+void SetSoundLayerHooks(const SoundLayerHooks& hooks) { g_soundHooks = hooks; }
+
+SoundData::~SoundData() {
+  if (handle && g_soundHooks.release) g_soundHooks.release(*this);
+}
+
 // ---- entries ---------------------------------------------------------------------------------------
 ResourceEntry::ResourceEntry(const char* p) {
   if (p) {
@@ -137,7 +148,9 @@ bool ResourceManager::LoadEntry(ResourceEntry* e, uint32_t type, const char* ful
           const auto* b = static_cast<const uint8_t*>(buf);
           s->bytes.assign(b, b + size);
           s->stream = type == RES_STREAM;
-          e->sound = s;
+          if (g_soundHooks.make) s->handle = g_soundHooks.make(*s);
+          if (!g_soundHooks.make || s->handle) e->sound = s;
+          else delete s;
         }
       }
       FreeFileBuffer(buf);

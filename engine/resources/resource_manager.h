@@ -34,12 +34,27 @@ enum ResourceType : uint32_t {
 };
 inline constexpr uint32_t kResourceTypeCount = 5;
 
-// A sound as the manager holds it: the file's bytes, for the sound layer to
-// decode and play.
+// A sound as the manager holds it: the file's bytes, and the sound layer's
+// sample or stream made from them when a sound layer is connected.
 struct SoundData {
+  SoundData() = default;
+  ~SoundData();                                 // frees the handle through the hooks
+  SoundData(const SoundData&) = delete;
+  SoundData& operator=(const SoundData&) = delete;
   std::vector<uint8_t> bytes;
   bool stream = false;
+  uint32_t handle = 0;                          // sample (effect) or stream; 0 = none
 };
+
+// The sound layer's part in loading effects and streams. With hooks set, a
+// sound resource loads only when make gives it a handle (no sound: nothing
+// loads); release frees the handle when the resource goes. Without hooks the
+// bytes alone are kept.
+struct SoundLayerHooks {
+  uint32_t (*make)(const SoundData& sound) = nullptr;
+  void (*release)(const SoundData& sound) = nullptr;
+};
+void SetSoundLayerHooks(const SoundLayerHooks& hooks);   // all null = none
 
 // ---- names ------------------------------------------------------------------------------------
 const char* ResourceTypeName(uint32_t type);    // "unknown" (raw), "texture", ..., "invalid"

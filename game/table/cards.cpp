@@ -44,6 +44,15 @@ std::string CardName(const CardFace& face) {
 
 int CurrentFrame(const GUI* c) { return c && c->Anim() ? c->Anim()->current : -1; }
 
+bool CurrentSprite(const GUI* c, SpriteDesc* sprite, int* x, int* y) {
+  const FrameView* f = c && c->Anim() ? c->Anim()->CurrentView() : nullptr;
+  if (!f) return false;
+  *sprite = f->sprite;
+  *x = c->AbsX() + f->offsetX;
+  *y = c->AbsY() + f->offsetY;
+  return true;
+}
+
 int CardWidth() {
   AnimationResource* a = GetAnimation(kCardFaceRes);
   return a ? a->Width() : 0;

@@ -40,6 +40,9 @@ std::string CardName(const CardFace& face);
 
 // The frame a control's picture shows, -1 without a picture.
 int CurrentFrame(const GUI* c);
+// The sprite of the control's current frame and where it is drawn; false without one.
+struct SpriteDesc;
+bool CurrentSprite(const GUI* c, SpriteDesc* sprite, int* x, int* y);
 
 // The width and height of one card picture, 0 when "game.cardface" is missing.
 int CardWidth();

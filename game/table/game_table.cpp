@@ -91,9 +91,6 @@ void CopySeatName(char out[32], const char* name, size_t maxBytes) {
 
 // ---- creation ------------------------------------------------------------------------------------
 bool GameTable::OnCreate(int, int) {
-  // The felt under everything (the table's own picture, drawn before its children).
-  SetTexture("game.tableback", 0, 0, 1024, 768, 0, 0, 255, false);
-
   m_hNameFont = CreateXFont("宋体", 24, 0x10000002, 0);
   std::memset(m_szSeatNames, 0, sizeof m_szSeatNames);
   std::memset(m_szRoundNames, 0, sizeof m_szRoundNames);
@@ -142,7 +139,7 @@ bool GameTable::OnCreate(int, int) {
     auto* name = new uiTextCtrl;
     if (!(m_pSeatName[v] = Adopt(this, name, name->Create("玩家名字", 120, 20)))) return false;
     name->SetEnabled(false);
-    name->SetColour(0xFFFFFFFF);   // light on the felt
+    name->SetColour(0xFFFFFFFF);   // light on the green room
     name->SetFont(g_font12);
     name->SetText("");
     auto* sex = new GUI;
@@ -330,9 +327,12 @@ void GameTable::Layout(int w, int h) {
   m_pDaoFlash->MoveTo(w - 200 - m_pDaoFlash->Width(), (h - m_pDaoFlash->Height()) / 2);
 
   bool max = GetHostInterface() && GetHostInterface()->IsMaximized();
+  // The side seats' hands never grow into each other on a narrow table.
+  int side = (w - 2 * (m_pVideoFrame[1]->Width() + 10)) / 2;
+  int sideFit = std::max(1, (side - CardWidth()) / 18 + 1);
   for (int v = 0; v < 4; ++v) {
     bool wide = v == 0 || v == 2;
-    int perRow = wide ? (max ? 27 : 14) : (max ? 14 : 9);
+    int perRow = wide ? (max ? 27 : 14) : std::min(max ? 14 : 9, sideFit);
     m_pHand[v]->SetCardsPerRow(perRow);
     m_pRemaining[v]->SetCardsPerRow(perRow);
     if (!wide) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The client as the lobby starts it (headless, real clock): against the test
-# server it logs in, enters the room, sends ready and leaves on SIGTERM; a
+# server it logs in, enters the room, is offered the start and leaves on SIGTERM; a
 # server that goes away ends in the lost-link line, the countdown and a clean
 # exit.
 set -euo pipefail
@@ -29,7 +29,8 @@ CARD_LOG_DIR="$WORK/a" "$BIN/lobby-launch" --host 127.0.0.1 --port "$(cat "$WORK
 PID=$!
 wait_for "$WORK/a/server.log" "lobby 11100" 100
 wait_for "$WORK/a/server.log" "lobby 2 " 50
-wait_for "$WORK/a/server.log" "room 9" 50
+# Ready (room 9) waits for the player's click on the table's start button.
+wait_for "$WORK/a/server.log" "StartPermission" 50
 kill -TERM "$PID"
 wait "$PID" || { echo "room check: exit status $? on SIGTERM"; cat "$WORK/a/client.out"; exit 1; }
 wait_for "$WORK/a/server.log" "lobby 11101" 20

@@ -37,7 +37,9 @@ SERVER_PID=$!
 for _ in $(seq 100); do [ -s "$WORK/port" ] && break; sleep 0.05; done
 PORT=$(cat "$WORK/port")
 
+# Sound on: the client opens an SDL audio device (the dummy driver, unless one is chosen).
 export DISPLAY=$DISP CARD_PLATFORM=sdl CARD_LOG_DIR=$WORK CARD_NO_MESSAGE_BOXES=1
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 (cd "$BIN_DIR" && exec ./lobby-launch --host 127.0.0.1 --port "$PORT" -- ./cardclient ${CARD_CLIENT_ARGS:-}) \
   >"$WORK/client.out" 2>&1 &
 CLIENT_PID=$!
@@ -70,6 +72,7 @@ wait "$CLIENT_PID" || RC=$?
 CLIENT_PID=""
 [ "$RC" -eq 0 ] || { echo "screenshot check: exit code $RC"; cat "$WORK/client.out"; exit 1; }
 grep -q "Successful release." "$WORK"/*.log || { echo "screenshot check: no release line in the log"; exit 1; }
+if grep -q "using no sound" "$WORK"/*.log; then echo "screenshot check: no audio device was opened"; exit 1; fi
 # It was in the room: the server saw the enter request and the leave.
 grep -q "lobby 11100" "$WORK/server.log" || { echo "screenshot check: the client did not enter the room"; exit 1; }
 grep -q "lobby 11101" "$WORK/server.log" || { echo "screenshot check: the client did not leave"; exit 1; }

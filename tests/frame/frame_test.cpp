@@ -346,6 +346,16 @@ TEST_F(FrameTest, HostOperationsKeepTheirBounds) {
   EXPECT_EQ(GameCalls(), (std::vector<std::string>{"game 21 4", "game 22 3"}));
 }
 
+TEST_F(FrameTest, TheFrameKeepsOneScriptStateForItsLifetime) {
+  const int before = LuaHost::OpenStates();
+  StartFrame();
+  EXPECT_EQ(LuaHost::OpenStates(), before + 1);
+  EXPECT_NE(frame->Lua()->State(), nullptr);
+  root->Destroy();
+  root = nullptr;
+  EXPECT_EQ(LuaHost::OpenStates(), before);
+}
+
 TEST_F(FrameTest, TheGameGoesFirstAndTheGlobalsAreClearedWithTheFrame) {
   StartFrame();
   EXPECT_EQ(GetHostInterface(), frame);

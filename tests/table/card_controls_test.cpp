@@ -60,7 +60,9 @@ TEST_F(CardControls, FacesAndNames) {
   EXPECT_EQ(FacesFromIds(ids, 3, out), 3);
   EXPECT_EQ(out[0].id, 7);
   EXPECT_EQ(out[2].id, 5);
-  EXPECT_EQ(FacesFromIds(ids, 99, out) , 27);   // clamped: a count never runs past the array
+  uint8_t many[40] = {};
+  CardFace faces[40];
+  EXPECT_EQ(FacesFromIds(many, 40, faces), 27);   // clamped: a count never runs past a hand
 }
 
 TEST_F(CardControls, RowsAndTheLastRowsAlignment) {

@@ -299,6 +299,42 @@ TEST_F(RoundActions, SeeCardsRequestsAreAnsweredOnceOrRefusedByTheClock) {
   EXPECT_FALSE(table->m_pSeeCardsDialog->IsVisible());
 }
 
+TEST_F(RoundActions, AnOnlookerAsksToSeeOnceUntilTheSettlement) {
+  SeatSelf(0, kStatusOnlooker);
+  EXPECT_TRUE(table->m_pSeeButton->IsVisible());
+  EXPECT_FALSE(table->m_pTrusteeButton->IsVisible());
+  Click(table->m_pSeeButton);
+  ASSERT_EQ(host.Sent(29).size(), 1u);
+  auto body = host.Sent(29)[0].body;
+  EXPECT_EQ(body[0], 2);
+  EXPECT_EQ(proto::get_u32(body.data(), 1), 1001u);
+  proto::SeeCardsMsg answer;
+  answer.kind = proto::SeeCardsMsg::kConsent;
+  answer.name = "东家";
+  ASSERT_EQ(Send(answer), 1);
+  EXPECT_EQ(table->m_bSeeAnswered, 1u);
+  ASSERT_FALSE(host.lines.empty());
+  EXPECT_NE(host.lines.back().find("东家"), std::string::npos);
+  Click(table->m_pSeeButton);
+  EXPECT_EQ(host.Sent(29).size(), 1u);   // answered: no second request
+  // The watched hand arrives for the onlooker only, and stays out of its reach.
+  proto::WatchedHandMsg hand;
+  hand.count = 3;
+  hand.cards[0] = 1;
+  hand.cards[1] = 2;
+  hand.cards[2] = 3;
+  ASSERT_EQ(Send(hand), 1);
+  EXPECT_EQ(table->m_pHand[0]->GetCount(), 3);
+  EXPECT_FALSE(table->m_pHand[0]->IsEnabled());
+  proto::SettlementMsg m;
+  ASSERT_EQ(Send(m), 1);
+  EXPECT_EQ(table->m_bSeeAnswered, 0u);
+  Click(table->m_pSeeButton);
+  EXPECT_EQ(host.Sent(29).size(), 2u);
+  table->SetOwnStatus(kStatusSeated);
+  EXPECT_EQ(Send(hand), 0);   // a seated player never takes a watched hand
+}
+
 TEST_F(RoundActions, ASettlementUnderTrusteeLeavesAfterFiveSeconds) {
   table->m_nPhase = 2;
   ASSERT_EQ(Raw(36, {0, 1}), 1);

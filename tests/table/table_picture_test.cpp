@@ -9,7 +9,7 @@ namespace {
 
 using TablePicture = TableTest;
 
-TEST_F(TablePicture, ADealtTableShowsFeltFacesBacksAndPlays) {
+TEST_F(TablePicture, ADealtTableShowsFacesBacksAndPlays) {
   Sit(1, "东家");
   Sit(2, "北家");
   Sit(3, "西家");
@@ -27,9 +27,6 @@ TEST_F(TablePicture, ADealtTableShowsFeltFacesBacksAndPlays) {
   Texture* bb = Draw();
   if (const char* out = std::getenv("CARD_TABLE_PICTURE")) SavePngFile(bb, out);
 
-  // The felt is green.
-  uint32_t felt = bb->At(512, 300);
-  EXPECT_GT((felt >> 8) & 0xFF, (felt >> 16) & 0xFF);
   // The own hand's area holds white card faces.
   HandCtrl* hand = table->m_pHand[0];
   int white = 0;

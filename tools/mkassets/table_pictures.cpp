@@ -1,6 +1,6 @@
 // The card table's pictures and sounds: card faces and the back, small cards,
 // digits, the table's buttons in their four looks, signs, markers, panels, the
-// seat pictures, the effect pictures and the felt, drawn into a few sheets;
+// seat pictures and the effect pictures, drawn into a few sheets;
 // the animations that cut them into frames; the table's plain sounds.
 #include "tools/mkassets/mkassets.h"
 
@@ -467,19 +467,6 @@ bool MakeTablePictures(Output& out) {
     }
     if (!WriteAnim(out, once[i], 120, 100, fs)) return false;
   }
-
-  // The felt under the table.
-  std::unique_ptr<Texture> felt(Texture::Create(1024, 768, 0));
-  FillGradient(felt.get(), 0, 0, 1024, 768, 0xFF1C6E45, 0xFF0E4028);
-  for (uint32_t y = 0; y < 768; ++y)
-    for (uint32_t x = 0; x < 1024; ++x) {
-      double dx = (double(x) - 512) / 512, dy = (double(y) - 384) / 384;
-      double r = dx * dx + dy * dy;
-      if (r > 0.6) BlendPixel(felt->Row(y) + x, uint32_t(std::min(1.0, (r - 0.6)) * 90) << 24);
-      if (((x * 7 + y * 13) % 29) == 0) BlendPixel(felt->Row(y) + x, 0x10FFFFFF);
-    }
-  if (!SaveJpegFile(felt.get(), out.StagePath("img/game/felt.jpg").c_str()))
-    return Fail("cannot write felt.jpg");
 
   // Sounds: the round's start, a click for every choice, the clock's tick and the countdown.
   if (!out.Write("snd/game/start.wav", WavTone({{523, 90}, {659, 90}, {784, 160}}, 8.0)) ||

@@ -1,0 +1,15 @@
+// The program's own crash reports: installed second at start, before
+// anything else can fail; a crash writes a text report beside the program,
+// tells the user and ends the process with a non-zero status.
+#pragma once
+
+#include <string>
+
+// folder (ending in a separator, or empty) + baseName with '.' made '-' and
+// ' ' made '_' + ".dmp"; each part bounded as a 260-byte path is.
+std::string CrashReportPath(const std::string& folder, const char* baseName);
+
+// Installs the handlers with the report at CrashReportPath(the program's
+// folder, baseName). errorBoxes is kept for the start-up order's call and
+// shows nothing: no helper library is checked here.
+void InstallCrashHandler(const char* dumpBaseName, bool errorBoxes);

@@ -1,0 +1,31 @@
+// The crash reporter: handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE and
+// SIGABRT on an alternate stack, and a terminate handler for uncaught C++
+// exceptions. A crash writes a text report (signal, fault address,
+// instruction address, backtrace, mapped modules; never memory contents,
+// since stacks can hold secrets), shows the message where a display exists
+// and ends the process with 128 + the signal number.
+//
+// Everything the handler needs is prepared at installation; the handler
+// itself uses only async-signal-safe calls.
+#pragma once
+
+namespace plat {
+
+struct CrashReporterSettings {
+  const char* reportPath = nullptr;    // replaced by each crash
+  // The message, GBK; the first "%d" becomes the signal number. It goes to
+  // stderr, and into a box when showBox and a display exists.
+  const char* messageText = nullptr;
+  const char* messageCaption = nullptr;
+  bool showBox = false;
+};
+
+// Installs (or re-targets) the handlers; false when the path is empty or too long.
+bool InstallCrashReporter(const CrashReporterSettings& settings);
+
+// The box of a crashed program, shown by a fresh copy of the program started
+// for it: when argv asks for it, shows the box and answers true (the caller
+// then exits); otherwise false and nothing happens.
+bool RunCrashMessageMode(int argc, char** argv);
+
+}  // namespace plat
