@@ -198,6 +198,7 @@ void GameFrame::SendHeartbeat() {
 bool GameFrame::AddChatLine(uint32_t argb, const char* text) {
   if (!text) return false;
   if (!*text) return true;
+  EngineLog(0, "chat: %s", text);      // the log keeps the room's lines, as the view shows them
   if (textView_) {
     textView_->AppendText(text, argb);
     textView_->AppendBreak();
