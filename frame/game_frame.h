@@ -181,6 +181,9 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   uint64_t ChatReopen() const { return chatReopen_; }
   bool ChatGateOpen() const { return chatGate_; }
   bool EmoteGateOpen() const { return emoteGate_; }
+  // The sound of the last phrase shown and the channel it plays on (0: silent).
+  const std::string& LastPhraseSound() const { return lastPhraseSound_; }
+  int LastPhraseChannel() const { return lastPhraseChannel_; }
   uiTextCtrl* RoomName() const { return roomName_; }
   const LobbyRecord& GetLobbyRecord() const { return lobbyRecord_; }
   const TableRecord& GetTableRecord() const { return tableRecord_; }
@@ -245,6 +248,8 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   std::string adAddress_;
   LevelTitleTable levelTitles_, positionTitles_;
   std::vector<std::string> forbiddenWords_;
+  std::string lastPhraseSound_;
+  int lastPhraseChannel_ = 0;
   GUI* logo_ = nullptr;
   HXFONT font_ = 0;
 

@@ -620,7 +620,8 @@ void GameFrame::OnPhraseMessage(const proto::EmoteMessage& e) {
   emoteUI_->GetRecord(&phrase, e.style, e.index);
   if (!*phrase.say) return;
   AddSystemLine(Format("%s说道:%s", user->name, phrase.say), 5);
-  PlaySound(phrase.ogg_res, 100, 0, 1.0f, false);
+  lastPhraseSound_ = phrase.ogg_res;
+  lastPhraseChannel_ = PlaySound(phrase.ogg_res, 100, 0, 1.0f, false);
 }
 
 void GameFrame::OnOwnEnterButtons(bool onlooker, uint32_t sex) {

@@ -10,6 +10,7 @@
 #include "engine/ui/ui_root.h"
 #include "engine/core/engine_module.h"
 #include "engine/html/html_view.h"
+#include "engine/movie/flash_show.h"
 #include "engine/html/web_browser.h"
 #include "engine/resources/file_loader.h"
 #include "engine/resources/resource_manager.h"
@@ -88,6 +89,8 @@ inline bool LoadRoomAssets() {
   InstallGraphicsFileLoader();
   InitModuleInfo(nullptr);
   EnsureGameRegistered();
+  InstallMoviePlayer();                 // the phrase movies play in the table's movie control
+  LoadFlashModule(nullptr);
   ResetResourceManagerForTests();
   if (!GetResourceManager()) return false;
   static GameApp app;
