@@ -113,9 +113,10 @@ void EmoteUI::SetStyle(int32_t style) {
 
 void EmoteUI::ShowPage() {
   const int count = counts_[style_];
-  const int last = count / 9;
-  // A page left over from a group with more pages is brought into range, so
-  // the lines shown and the index a press reports are always this group's.
+  // A page left over from a group with more pages is brought back to this
+  // group's last page with phrases, so the lines shown and the index a press
+  // reports are always this group's.
+  const int last = count > 0 ? (count - 1) / 9 : 0;
   if (page_ < 0) page_ = 0;
   if (page_ > last) page_ = last;
   for (EmoteItem* item : items_)

@@ -661,7 +661,7 @@ namespace {
 // opener started without a shell; anything else is refused and logged.
 void OpenWebAddress(const std::string& url) {
   if (url.empty()) return;
-  if (!plat::OpenUrlInBrowser(url.c_str())) EngineLog(1, "address refused: not an http or https page");
+  if (!plat::OpenUrlInBrowser(url.c_str())) EngineLog(0, "address refused: not an http or https page");
 }
 }  // namespace
 

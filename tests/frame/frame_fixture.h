@@ -71,6 +71,8 @@ class RecordingGame : public GameBase {
     Note(on ? "start on" : "start off");
     if (readyOnStart && on) GetHostInterface()->SendReady();
   }
+  void ShowSettings() override { Note("settings"); }
+  void OpenUrl(const char* url) override { Note(std::string("help ") + (url ? url : "")); }
   void Note(const std::string& s) { GameCalls().push_back(s); }
 
   bool resetAnswer = true;
