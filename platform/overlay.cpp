@@ -79,7 +79,7 @@ Host& HostFor(HWND top) {
     h.w = top->width;
     h.h = top->height;
     h.base.assign(size_t(h.w) * size_t(h.h), 0);
-    h.composed.assign(size_t(h.w) * size_t(h.h), 0);
+    h.composed.clear();   // made when first needed
   }
   return h;
 }
@@ -90,6 +90,7 @@ bool Compose(HWND top, RECT r) {
   Host& h = HostFor(top);
   r = Intersect(r, RECT{0, 0, h.w, h.h});
   if (Empty(r)) return true;
+  if (h.composed.size() != h.base.size()) h.composed.assign(h.base.size(), 0);
   for (int y = r.top; y < r.bottom; ++y)
     std::memcpy(&h.composed[size_t(y) * size_t(h.w) + size_t(r.left)], &h.base[size_t(y) * size_t(h.w) + size_t(r.left)],
                 size_t(r.right - r.left) * 4);

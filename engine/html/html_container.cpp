@@ -124,6 +124,9 @@ struct HtmlContainer::Font {
 
 HtmlContainer::HtmlContainer() {
   context_.load_master_stylesheet(kMasterCss);
+  fixed_.parse_stylesheet("html { display: block !important; position: static !important; float: none !important }",
+                          "", nullptr, nullptr);
+  fixed_.sort_selectors();
   defaultFace_ = plat::GbkToUtf8("宋体");
 }
 

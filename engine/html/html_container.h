@@ -37,7 +37,10 @@ class HtmlContainer : public litehtml::document_container {
   void SetResolver(Resolver r) { resolver_ = std::move(r); }
   void SetLinkHandler(LinkHandler h) { onLink_ = std::move(h); }
   litehtml::context* Context() { return &context_; }
-  // The words converted so far (GBK), for tests of the word split.
+  // Rules applied after every document's own: the root element stays a
+  // plain block (the layout library fails on a root laid out as a table part).
+  litehtml::css* FixedStyles() { return &fixed_; }
+  // Splits a UTF-8 text into words as documents are split (a space is " ").
   static void SplitWords(const char* utf8, std::vector<std::string>* words);
 
   // ---- litehtml::document_container ----
@@ -86,6 +89,7 @@ class HtmlContainer : public litehtml::document_container {
   void Fill(Texture* t, int x, int y, int w, int h, litehtml::web_color c);
 
   litehtml::context context_;
+  litehtml::css fixed_;
   std::map<std::string, std::unique_ptr<Face>> faces_;
   std::string defaultFace_;             // UTF-8
   std::unordered_map<std::string, std::string> gbk_;

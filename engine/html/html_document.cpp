@@ -45,113 +45,176 @@ size_t FindNoCase(const std::string& s, const char* what, size_t from) {
 }  // namespace
 
 // ---- the markup scan ------------------------------------------------------------
-HtmlDocument::Scan HtmlDocument::ScanMarkup(const std::string& s, bool whole) {
-  // Markup bytes are ASCII and GBK trail bytes are 0x40 and above, so the
-  // scan can read bytes.
-  Scan out;
-  std::vector<std::string> open;
-  bool ok = true;
+namespace {
+
+struct Token {
+  enum Kind { kText, kStart, kEnd, kOther } kind = kText;
+  size_t begin = 0, end = 0;        // the bytes of the token
+  std::string name;                 // tags: the lower-case name
+  bool selfClosing = false;
+};
+
+// Walks markup token by token (text, start tags with their attributes, end
+// tags, comments and declarations; a raw-text element's content belongs to
+// its start tag). Markup bytes are ASCII and GBK trail bytes are 0x40 and
+// above, so the walk can read bytes. False when the markup ends inside a tag,
+// comment, raw-text element or entity (the rest is handed over as text).
+template <class Fn>
+bool Tokenize(const std::string& s, Fn fn) {
   size_t i = 0, n = s.size();
-  // Whether no inline content follows the last line end (a page starts on a fresh line).
-  bool lastWasLineEnd = whole;
-  while (i < n && ok) {
-    char c = s[i];
-    if (c != '<') {
-      if (c == '&') {
-        size_t j = i + 1;
-        while (j < n && (std::isalnum(uint8_t(s[j])) || s[j] == '#')) ++j;
-        if (j == n && j > i + 1) ok = false;   // an entity cut at the end
-        i = j;
-      } else {
-        ++i;
+  while (i < n) {
+    Token t;
+    t.begin = i;
+    if (s[i] != '<') {
+      while (i < n && s[i] != '<') {
+        if (s[i] == '&') {
+          size_t j = i + 1;
+          while (j < n && (std::isalnum(uint8_t(s[j])) || s[j] == '#')) ++j;
+          if (j == n && j > i + 1) {   // an entity cut at the end
+            t.end = n;
+            fn(t);
+            return false;
+          }
+          i = j;
+        } else {
+          ++i;
+        }
       }
-      if (!std::isspace(uint8_t(c))) lastWasLineEnd = false;
+      t.end = i;
+      fn(t);
       continue;
     }
-    if (i + 1 >= n) {
-      ok = false;
-      break;
-    }
-    char d = s[i + 1];
+    auto unfinished = [&] {
+      t.kind = Token::kText;
+      t.end = n;
+      fn(t);
+      return false;
+    };
+    if (i + 1 >= n) return unfinished();
+    const char d = s[i + 1];
     if (s.compare(i, 4, "<!--") == 0) {
       size_t e = s.find("-->", i + 4);
-      if (e == std::string::npos) ok = false;
-      else i = e + 3;
+      if (e == std::string::npos) return unfinished();
+      t.kind = Token::kOther;
+      i = t.end = e + 3;
+      fn(t);
       continue;
     }
     if (d == '!' || d == '?') {
       size_t e = s.find('>', i);
-      if (e == std::string::npos) ok = false;
-      else i = e + 1;
+      if (e == std::string::npos) return unfinished();
+      t.kind = Token::kOther;
+      i = t.end = e + 1;
+      fn(t);
       continue;
     }
-    bool end = d == '/';
+    const bool end = d == '/';
     size_t j = i + (end ? 2 : 1);
     if (j >= n || !std::isalpha(uint8_t(s[j]))) {
       // A '<' that opens no tag is text; an unfinished "</" waits for more.
-      if (end && j >= n) ok = false;
-      i = j;
-      lastWasLineEnd = false;
+      if (end && j >= n) return unfinished();
+      t.end = i = j;
+      fn(t);
       continue;
     }
-    std::string name;
-    while (j < n && (std::isalnum(uint8_t(s[j])) || s[j] == '-' || s[j] == ':')) name += Lower(s[j++]);
+    while (j < n && (std::isalnum(uint8_t(s[j])) || s[j] == '-' || s[j] == ':')) t.name += Lower(s[j++]);
     // Attributes: quoted values may hold '>'.
     char quote = 0;
-    bool selfClosing = false;
-    while (j < n) {
-      char e = s[j];
+    while (j < n && (quote || s[j] != '>')) {
       if (quote) {
-        if (e == quote) quote = 0;
-      } else if (e == '"' || e == '\'') {
-        quote = e;
-      } else if (e == '>') {
-        selfClosing = j > 0 && s[j - 1] == '/';
-        break;
+        if (s[j] == quote) quote = 0;
+      } else if (s[j] == '"' || s[j] == '\'') {
+        quote = s[j];
       }
       ++j;
     }
-    if (j >= n) {
-      ok = false;
-      break;
-    }
+    if (j >= n) return unfinished();
+    t.selfClosing = s[j - 1] == '/';
+    t.kind = end ? Token::kEnd : Token::kStart;
     i = j + 1;
-    if (end) {
-      if (IsImplicit(name)) continue;
-      if (open.empty() || open.back() != name) {
-        // Closes an element this text did not open (or skips one).
-        if (!whole) ok = false;
-        auto it = std::find(open.rbegin(), open.rend(), name);
-        if (it != open.rend()) open.erase(std::next(it).base(), open.end());
-      } else {
-        open.pop_back();
-      }
-      if (EndsBlock(name)) {
-        ++out.lines;
-        lastWasLineEnd = true;
-      }
-      continue;
-    }
-    if (name == "br") {
-      ++out.lines;
-      lastWasLineEnd = true;
-      continue;
-    }
-    if (IsImplicit(name) || NameIs(name, {"meta", "link", "base", "basefont"})) continue;
-    if (!IsRawText(name)) lastWasLineEnd = EndsBlock(name);
-    if (IsVoid(name) || selfClosing) continue;
-    if (IsRawText(name)) {
-      std::string close = "</" + name;
+    if (!end && IsRawText(t.name) && !t.selfClosing) {
+      std::string close = "</" + t.name;
       size_t e = FindNoCase(s, close.c_str(), i);
       size_t g = e == std::string::npos ? e : s.find('>', e);
-      if (g == std::string::npos) ok = false;
-      else i = g + 1;
-      continue;
+      if (g == std::string::npos) return unfinished();
+      i = g + 1;
     }
-    open.push_back(name);
+    t.end = i;
+    fn(t);
   }
-  out.closed = ok && open.empty();
-  out.endsLine = lastWasLineEnd;
+  return true;
+}
+
+// Elements that hold others and count for nesting.
+bool Nests(const Token& t) {
+  return !IsImplicit(t.name) && !IsVoid(t.name) && !IsRawText(t.name) && !t.selfClosing;
+}
+
+void Pop(std::vector<std::string>& open, const std::string& name) {
+  auto it = std::find(open.rbegin(), open.rend(), name);
+  if (it != open.rend()) open.erase(std::next(it).base(), open.end());
+}
+
+}  // namespace
+
+HtmlDocument::Scan HtmlDocument::ScanMarkup(const std::string& s, bool whole) {
+  Scan out;
+  std::vector<std::string> open;
+  bool ok = true;
+  // Whether no inline content follows the last line end (a page starts on a fresh line).
+  bool lineEnded = whole;
+  bool complete = Tokenize(s, [&](const Token& t) {
+    switch (t.kind) {
+      case Token::kText:
+        for (size_t k = t.begin; k < t.end; ++k)
+          if (!std::isspace(uint8_t(s[k]))) lineEnded = false;
+        break;
+      case Token::kOther: break;
+      case Token::kEnd:
+        if (IsImplicit(t.name)) break;
+        if (open.empty() || open.back() != t.name) {
+          // Closes an element this text did not open (or skips one).
+          if (!whole) ok = false;
+          Pop(open, t.name);
+        } else {
+          open.pop_back();
+        }
+        if (EndsBlock(t.name)) {
+          ++out.lines;
+          lineEnded = true;
+        }
+        break;
+      case Token::kStart:
+        if (t.name == "br") {
+          ++out.lines;
+          lineEnded = true;
+          break;
+        }
+        if (IsImplicit(t.name) || NameIs(t.name, {"meta", "link", "base", "basefont"})) break;
+        if (!IsRawText(t.name)) lineEnded = EndsBlock(t.name);
+        if (Nests(t)) open.push_back(t.name);
+        break;
+    }
+  });
+  out.closed = complete && ok && open.empty();
+  out.endsLine = lineEnded;
+  return out;
+}
+
+std::string HtmlDocument::LimitNesting(const std::string& s, size_t maxDepth) {
+  std::string out;
+  out.reserve(s.size());
+  std::vector<std::string> open;
+  Tokenize(s, [&](const Token& t) {
+    if (t.kind == Token::kStart && Nests(t)) {
+      if (open.size() >= maxDepth) return;   // too deep: the tag goes, its content stays
+      open.push_back(t.name);
+    } else if (t.kind == Token::kEnd && !IsImplicit(t.name)) {
+      if (std::find(open.begin(), open.end(), t.name) == open.end()) return;
+      Pop(open, t.name);
+    }
+    out.append(s, t.begin, t.end - t.begin);
+  });
   return out;
 }
 
@@ -294,7 +357,10 @@ void HtmlDocument::Layout() {
     if (s.stale) {
       if (pressed_ == &s) pressed_ = nullptr;
       if (hover_ == &s) hover_ = nullptr;
-      s.doc = litehtml::document::createFromUTF8(SegmentHtml(i).c_str(), container_, container_->Context());
+      // Deeper nesting than any page needs would exhaust the parser's stack.
+      s.doc = litehtml::document::createFromUTF8(LimitNesting(SegmentHtml(i), kMaxDepth).c_str(), container_,
+                                                 container_->Context(),
+                                                 container_->FixedStyles());
       if (s.doc) s.doc->render(std::max(1, width_));
       s.height = s.doc ? std::max(0, s.doc->height()) : 0;
       s.width = s.doc ? std::max(0, s.doc->width()) : 0;

@@ -69,6 +69,11 @@ class HtmlDocument {
     bool endsLine = false;
   };
   static Scan ScanMarkup(const std::string& gbk, bool whole);
+  // The markup without the start tags that would nest elements deeper than
+  // maxDepth (their content stays), and without end tags of elements never
+  // opened. Pages are parsed through it.
+  static std::string LimitNesting(const std::string& markup, size_t maxDepth);
+  static constexpr size_t kMaxDepth = 512;
 
  private:
   struct Piece {

@@ -29,8 +29,11 @@ void Raised(Texture* t, int x, int y, int w, int h, uint32_t face) {
 }  // namespace
 
 HtmlView::HtmlView() : document_(&container_) {
+  // A link is followed from a message of its own, not from inside the click:
+  // whoever follows it may destroy this view.
   container_.SetLinkHandler([this](const std::string& href) {
-    if (onLink_) onLink_(href);
+    pendingLink_ = href;
+    if (window_) PostMessage(window_, kFollowLink, 0, 0);
   });
 }
 
@@ -140,13 +143,13 @@ void HtmlView::Paint() {
   scrollY_ = std::clamp(scrollY_, 0, MaxScrollY());
   const int inset = Inset();
   t->Fill(document_.Background());
-  if (ViewHeight() > 0) {
+  if (ViewHeight() > 0 && width_ > 2 * inset) {
     // The content area as a texture of its own over the same pixels.
     Texture content(uint32_t(ViewWidth()), uint32_t(ViewHeight()), t->Row(uint32_t(inset)) + inset, t->Pitch());
     document_.Draw(&content, scrollY_, ViewWidth());
   }
   DrawScrollBar();
-  if (border_) {
+  if (border_ && width_ >= 4 && height_ >= 4) {
     // The sunken frame of a classic view.
     t->FillRect(0, 0, width_, 1, kShadow);
     t->FillRect(0, 0, 1, height_, kShadow);
@@ -189,6 +192,12 @@ LRESULT HtmlView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
   const bool inBar = ScrollBarShown() && x >= inset + ViewWidth();
   switch (msg) {
     case WM_PAINT: Paint(); return 0;
+    case kFollowLink: {
+      std::string href = std::move(pendingLink_);
+      LinkHandler follow = onLink_;
+      if (follow) follow(href);   // this view may be gone now
+      return 0;
+    }
     case WM_SIZE: Resize(LOWORD(uintptr_t(lp)), HIWORD(uintptr_t(lp))); Invalidate(); return 0;
     case WM_DESTROY: window_ = nullptr; return 0;
     case WM_MOUSEWHEEL: {

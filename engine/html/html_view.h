@@ -23,6 +23,7 @@ class HtmlView {
  public:
   static constexpr int kScrollBarWidth = 16;
   static constexpr int kWheelStep = 36;        // three 12-pixel lines a notch
+  static constexpr plat::UINT kFollowLink = plat::WM_USER + 1;   // the overlay's own message
 
   using LinkHandler = std::function<void(const std::string& hrefUtf8)>;
   using PressHandler = std::function<void(int x, int y)>;            // left press anywhere (view coordinates)
@@ -84,6 +85,7 @@ class HtmlView {
   bool dragging_ = false;
   int dragOffset_ = 0;
   bool pressedContent_ = false;
+  std::string pendingLink_;
   LinkHandler onLink_;
   PressHandler onPress_;
   ContextHandler onContext_;

@@ -246,8 +246,11 @@ class BrowserImpl final : public WebBrowser {
     return !*alive || !view_ || cancel != 0;
   }
 
+  // The navigation and then the document are complete: the listener hears both.
   void Completed(const std::string& url) {
+    std::shared_ptr<bool> alive = alive_;
     if (listener_) listener_->OnNavigateComplete(url.c_str());
+    if (*alive && listener_) listener_->OnNavigateComplete(url.c_str());
   }
 
   void Blank() {

@@ -7,7 +7,7 @@
 #include "engine/ui/ui_flash_ctrl.h"
 #include "engine/ui/ui_text_ctrl.h"
 #include "game/table/clock_ctrl.h"
-#include "game/table/standin_panels.h"
+#include "game/table/panels.h"
 
 #include <cstdio>
 #include <cstring>
@@ -64,6 +64,7 @@ GameTable::~GameTable() {
   // Every card control waiting in the pool goes with the table, while the
   // resources they show still exist; the cards in the hands go with the hands.
   CardPool::DestroyAll();
+  SmallCardPool::Clear();
   if (m_hNameFont) FreeXFont(m_hNameFont);
   m_hNameFont = 0;
   if (--g_tables == 0) {
@@ -193,13 +194,15 @@ bool GameTable::OnCreate(int, int) {
       return false;
   }
 
-  auto* friendHint = new HintPanel("game.hintback", g_font16a, 0xFFEE9B0F);
+  auto* friendHint = new HintPanel;
   if (!(m_pFriendHint = Adopt(this, friendHint, friendHint->Create("有朋友牌", 1, 1, this)))) return false;
+  m_pFriendHint->SetTextStyle(g_font16a, 0xFFEE9B0F);
   m_pFriendHint->Show(false);
-  auto* prizeHint = new HintPanel("game.hintback2", g_font12, 0xFFEE9B0F);
+  auto* prizeHint = new HintPanel2;
   if (!(m_pPrizeHint = Adopt(this, prizeHint, prizeHint->Create("奖励提示", 1, 1, this)))) return false;
+  m_pPrizeHint->SetTextStyle(g_font12, 0xFFEE9B0F);
   m_pPrizeHint->Show(false);
-  auto* award = new AwardPanel;
+  auto* award = new AwardPanel(g_font16b);
   if (!(m_pAward = Adopt(this, award, award->Create("奖状", 1, 1, this)))) return false;
   m_pAward->Show(false);
 
@@ -235,7 +238,6 @@ bool GameTable::OnCreate(int, int) {
   auto* history = new HistoryBox;
   if (!(m_pHistoryBox = Adopt(this, history, history->Create("历史记录框", 242, 108, this)))) return false;
   history->SetEnabled(false);
-  history->Show(false);
   if (!button(m_pHistoryOpenButton, "打开历史按钮", "game.buttonhistoryopen", false) ||
       !button(m_pHistoryCloseButton, "关闭历史按钮", "game.buttonhistoryclose", true))
     return false;
@@ -264,6 +266,7 @@ bool GameTable::OnCreate(int, int) {
     return false;
   auto* dao = new uiFlashCtrl;
   if (!(m_pDaoFlash = Adopt(this, dao, dao->Create("滚刀动画", 500, 400, this)))) return false;
+  m_pDaoFlash->SetEnabled(false);   // like every effect picture: clicks go through to the table
 
   auto* exitDlg = new PromptDialog;
   if (!(m_pExitDialog = Adopt(this, exitDlg, exitDlg->CreateFromTexture("退出对话框", "game.buttons", 267, 397, 259, 150, this))))
@@ -559,7 +562,7 @@ void GameTable::ShowSmallCards(int view, const uint8_t* ids) {
   if (view < 1 || view > 3) return;
   SmallCardRow* row = m_pSmallCards[kRow[view]];
   row->SetPerRow(view == 2 ? 27 : 7);
-  row->ShowCards(ids, kMaxHand);
+  row->Show(ids, kMaxHand);
   GUI* info = m_pSeatInfo[view];
   int y = info->Y() + info->Height() + 2;
   int x = view == 2 ? (Width() - row->Width()) / 2 : view == 1 ? Width() - row->Width() - 10 : 10;

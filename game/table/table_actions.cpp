@@ -5,7 +5,7 @@
 
 #include "engine/ui/ui_button.h"
 #include "game/table/clock_ctrl.h"
-#include "game/table/standin_panels.h"
+#include "game/table/panels.h"
 #include "game/table/url_policy.h"
 #include "net/room_records.h"
 
@@ -20,14 +20,9 @@ LRESULT GameTable::OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) {
     else if (sender == m_pPassButton) { Sound("game.snd_select"); Pass(); }
     else if (sender == m_pRoarButton) Roar(true);
     else if (sender == m_pNoRoarButton) Roar(false);
-    else if (sender == m_pHistoryOpenButton || sender == m_pHistoryCloseButton) {
-      bool open = sender == m_pHistoryOpenButton;
-      RefreshHistory();
-      m_pHistoryBox->Slide(open);
-      m_pHistoryBox->BringToTop();
-      m_pHistoryOpenButton->Show(!open);
-      m_pHistoryCloseButton->Show(open);
-    } else if (sender == m_pTrimButton) Trim();
+    else if (sender == m_pHistoryOpenButton) OpenHistory();
+    else if (sender == m_pHistoryCloseButton) CloseHistory();
+    else if (sender == m_pTrimButton) Trim();
     else if (sender == m_pTrusteeButton) Trustee(true);
     else if (sender == m_pUntrusteeButton) Trustee(false);
     else if (sender == m_pLastTrickButton) ShowLastTrick();
@@ -56,6 +51,7 @@ LRESULT GameTable::OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) {
       m_bFlashWindow = (wp >> 2) & 1;
       EnableSound(m_bSound != 0);
       if (!IsOnlooker()) SetTopmost(m_bTopmost != 0);
+      SaveConfig();
     }
     return 0;
   }
@@ -330,7 +326,7 @@ void GameTable::SetTopmost(bool on) {
 bool GameTable::QueryClose() {
   uint8_t s = GetOwnStatus();
   if ((s == kStatusSeated || s == kStatusReady) && Host() && Host()->IsRoundRunning()) {
-    m_pExitDialog->ShowPrompt("游戏还没有结束，现在退出将会扣分\n你真的要退出吗？");
+    m_pExitDialog->Show("游戏还没有结束，现在退出将会扣分\n你真的要退出吗？");
     return false;
   }
   SaveConfig();
@@ -339,7 +335,9 @@ bool GameTable::QueryClose() {
 
 void GameTable::ShowSettings() {
   if (IsOnlooker() || !created_) return;
-  m_pSettingsDialog->ShowSettings((m_bSound ? 1 : 0) | (m_bTopmost ? 2 : 0) | (m_bFlashWindow ? 4 : 0));
+  m_pSettingsDialog->MoveTo((Width() - m_pSettingsDialog->Width()) / 2, (Height() - m_pSettingsDialog->Height()) / 2);
+  m_pSettingsDialog->BringToTop();
+  m_pSettingsDialog->Show(m_bSound, m_bTopmost, m_bFlashWindow);
 }
 
 void GameTable::OpenUrl(const char* url) {

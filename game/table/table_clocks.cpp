@@ -4,7 +4,7 @@
 
 #include "engine/ui/ui_button.h"
 #include "game/table/clock_ctrl.h"
-#include "game/table/standin_panels.h"
+#include "game/table/panels.h"
 
 #include <cstdio>
 

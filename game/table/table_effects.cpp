@@ -19,7 +19,7 @@ void GameTable::PlayVoice(PlayType type, int count, uint32_t value, int seat, bo
   if (!res.empty()) Sound(res.c_str());
 }
 
-void GameTable::OnPlayApplied(int, const PlayInfo& info, int32_t announced, const uint8_t*, int) {
+void GameTable::PlayPlayEffect(const PlayInfo& info, int32_t announced) {
   using table_voice::PlayEffect;
   switch (table_voice::EffectForPlay(info.type, PlayTypeFromWire(announced), int(info.count), info.value)) {
     case PlayEffect::Plane: PlayPlaneEffect(); break;

@@ -7,7 +7,7 @@
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_text_ctrl.h"
 #include "game/table/clock_ctrl.h"
-#include "game/table/standin_panels.h"
+#include "game/table/panels.h"
 #include "game/table/voices.h"
 #include "net/room_records.h"
 
@@ -301,6 +301,7 @@ int GameTable::OnPlay(const uint8_t* d, uint16_t) {
   // Voice and effect read the play as announced when its cards allow it, so they agree.
   PlayInfo info = table_voice::ClassifyForVoice(m_Rules, sorted, n, PlayTypeFromWire(announced));
   OnPlayApplied(v, info, announced, d + 7, n);
+  PlayPlayEffect(info, announced);
   if (!d[2]) PlayVoice(info.type, int(info.count), info.value, seat, m_nLastPlayView == 4);
   m_nLastPlayView = uint8_t(v);
   return 1;
@@ -328,7 +329,7 @@ int GameTable::OnSeatNumbers(const uint8_t* d, uint16_t) {
       for (int s = 0; s < 4; ++s) {
         int v = ViewOfSeat(s);
         uint8_t count = d[2 + s];
-        m_pSeatInfo[v]->SetCount(count);
+        m_pSeatInfo[v]->SetCardCount(count);
         if (count == 1 && !m_pAlarm[v]->IsVisible()) {
           m_pAlarm[v]->Show(true);
           m_pAlarm[v]->Play(-1, 1, true);
@@ -372,9 +373,8 @@ int GameTable::OnSeeCards(const uint8_t* d, uint16_t) {
   if (d[0] != 2) return 0;
   m_nSeeRequesterLow = get_u32(d, 1);
   m_nSeeRequesterHigh = get_u32(d, 5);
-  m_pSeeCardsDialog->SetValues(m_nSeeRequesterLow, m_nSeeRequesterHigh);
   std::snprintf(line, sizeof line, "%s申请看你的牌，你同意吗？\n同意点确定，拒绝点取消。", name);
-  m_pSeeCardsDialog->ShowPrompt(line);
+  m_pSeeCardsDialog->Show(line, m_nSeeRequesterLow, m_nSeeRequesterHigh);
   if (Host()) Host()->SetClock(kClockSeeAnswer, 10);
   return 1;
 }
@@ -582,76 +582,5 @@ int GameTable::OnTurn(const uint8_t* d, uint16_t) {
       PrepareOwnTurn();
     }
   }
-  return 1;
-}
-
-// ---- 39: settlement ------------------------------------------------------------------------------------------------------------------------------------
-int GameTable::OnSettlement(const uint8_t* d, uint16_t) {
-  for (int s = 0; s < 4; ++s)
-    for (int i = 0; i < kMaxHand; ++i)
-      if (d[6 + 27 * s + i] > 54) return Refuse(39, "card id out of range");
-  if (d[4] > 4) return Refuse(39, "seat out of range");
-  for (GUI* b : {m_pOutButton, m_pPassButton, m_pHintButton}) b->Show(false);
-  m_nPartnerCard = 0;
-  m_pGameInfo->SetSmallCard(0);
-  m_pFirstOutSign->Show(false);
-  m_pSecondOutSign->Show(false);
-  if (IsOnlooker()) {
-    m_bSeeAnswered = 0;
-    m_pSeeButton->Enable(1);
-  }
-  int64_t points[4], silver[4];
-  uint8_t sevens[4], eights[4];
-  char names[4][32];
-  const char (*nameSrc)[32] = d[0] == 3 ? m_szRoundNames : m_szSeatNames;
-  for (int s = 0; s < 4; ++s) {
-    int v = ViewOfSeat(s);
-    m_pAlarm[v]->Show(false);
-    points[s] = int64_t(get_u64(d, 126 + 8 * size_t(s)));
-    silver[s] = int64_t(get_u64(d, 158 + 8 * size_t(s)));
-    sevens[s] = d[118 + s];
-    eights[s] = d[122 + s];
-    std::memcpy(names[s], nameSrc[v], 32);
-    int32_t value = int32_t(uint32_t(uint64_t(m_nStakeMode == 0 ? points[s] : silver[s])));
-    m_nLastResult[v] = value;
-    m_nTotalResult[v] = int32_t(uint32_t(m_nTotalResult[v]) + uint32_t(value));   // wraps, never overflows
-    // The cards left, grouped, in the remaining area; empty slots add nothing.
-    uint8_t left[kMaxHand] = {};
-    int k = 0;
-    for (int i = 0; i < kMaxHand; ++i)
-      if (d[6 + 27 * s + i]) left[k++] = d[6 + 27 * s + i];
-    GroupHand(left, k);
-    CardFace faces[kMaxHand];
-    for (int i = 0; i < k; ++i) faces[i] = MakeCardFace(left[i]);
-    m_pHand[v]->Clear(true);
-    m_pRemaining[v]->SetCards(faces, k, true);
-    m_pRemaining[v]->SetSpacing(18, 30);
-    LayoutSeat(Width(), Height(), v);
-  }
-  int own = GetOwnSeat() % 4;
-  bool ownWin = d[114 + own] == 1;
-  if (d[0] >= 1 && d[0] <= 3) {
-    if (ownWin) PlaySeatVoice("win", own);
-    else Sound("game.snd_lost");
-    uint32_t flags = uint32_t(d[1] != 0) | uint32_t(d[2] != 0) << 8 | uint32_t(d[3] != 0) << 16;
-    m_pEndPanel->ShowResult(d[5], d[0] == 1 ? 1 : d[0] == 2 ? 2 : 0, flags, ownWin ? 1 : 0, names, points, silver,
-                            sevens, eights, d[4], m_nStakeMode);
-    m_pEndPanel->MoveTo((Width() - m_pEndPanel->Width()) / 2, (Height() - m_pEndPanel->Height()) / 2 + 50);
-  }
-  int ownView = 0;
-  if (!IsOnlooker() && m_bPrizeOn && (d[4] == own + 1 || eights[own] || sevens[own])) {
-    std::string text = "【  ";
-    int k = 0;
-    if (d[4] == own + 1) text += std::string(k++ ? "、" : "") + "四个王";
-    if (eights[own]) text += std::string(k++ ? "、" : "") + "八喜";
-    if (sevens[own]) text += std::string(k++ ? "、" : "") + "七喜";
-    text += "  】";
-    m_pAward->ShowAward(text.c_str(), m_szSeatNames[ownView], m_szPrizeUrl, m_szPrizePhone, m_szPrizeDate);
-    m_pAward->BringToTop();
-  }
-  if (Host()) Host()->SetClock(kClockEndPanel, 20);
-  RefreshHistory();
-  m_pClock->Show(false);
-  if (m_bOwnTrustee && Host()) Host()->QuitLater(5);
   return 1;
 }

@@ -6,7 +6,7 @@
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_text_ctrl.h"
 #include "game/table/clock_ctrl.h"
-#include "game/table/standin_panels.h"
+#include "game/table/panels.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,15 +35,15 @@ void GameTable::ResetTableUi() {
   m_pGameInfo->SetNumber3(0);
   ApplyTrusteeButtons(m_bOwnTrustee != 0);
   for (int v = 0; v < 4; ++v) {
-    m_pSeatInfo[v]->SetCount(0);
+    m_pSeatInfo[v]->SetCardCount(0);
     m_pSeatInfo[v]->SetScore(0);
     for (GUI* s : {m_pRoarSign[v], m_pPassSign[v], m_pLastPassSign[v], m_pTrusteeSign[v], m_pAlarm[v]}) s->Show(false);
     for (HandCtrl* h : {m_pHand[v], m_pPlayed[v], m_pLastPlayed[v], m_pRemaining[v]}) h->Clear(true);
   }
   m_pFirstOutSign->Show(false);
   m_pSecondOutSign->Show(false);
-  // The award panel leaves from where it stands.
-  if (m_pAward->IsVisible()) m_pAward->Show(false);
+  // The award panel fades out from where it stands.
+  if (m_pAward->IsVisible()) m_pAward->Play(0, 1, 1, 0, m_pAward->X() + 20, m_pAward->Y(), 10);
   m_bShowingLastTrick = false;
 }
 

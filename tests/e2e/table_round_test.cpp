@@ -11,11 +11,12 @@
 #include "engine/graphics/handle_pool.h"
 #include "engine/graphics/painter.h"
 #include "engine/graphics/soft_renderer.h"
+#include "engine/movie/flash_show.h"
 #include "engine/resources/file_loader.h"
 #include "engine/resources/resource_manager.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_root.h"
-#include "game/table/standin_panels.h"
+#include "game/table/panels.h"
 #include "frame/game_frame.h"
 #include "frame/lobby_link.h"
 #include "game/table/clock_ctrl.h"
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,8 +61,39 @@ class WatchingTable : public GameTable {
     Plays().push_back(p);
   }
   void OnGameMessage(uint16_t code, const uint8_t* data, uint16_t length) override {
+    // The settlement clears the finishing order; keep who went out first.
+    if (code == 39) firstOutAtSettlement = m_nFirstOut;
     GameTable::OnGameMessage(code, data, length);
+    if (code == 39 && length == 190) CheckSettlement(data);
     if (code == 39) ++Settlements();
+  }
+  uint8_t firstOutAtSettlement = 0;
+
+  // What the end of a round shows: the end panel with every seat's result, the
+  // cards each seat kept, the history rows with the totals. Each miss is counted.
+  static std::vector<std::string>& SettlementFaults() {
+    static std::vector<std::string> faults;
+    return faults;
+  }
+  void CheckSettlement(const uint8_t* d) {
+    auto fault = [](const std::string& what) { SettlementFaults().push_back(what); };
+    if (d[0] >= 1 && d[0] <= 3 && !m_pEndPanel->IsVisible()) fault("no end panel");
+    for (int s = 0; s < 4; ++s) {
+      const int v = ViewOfSeat(s);
+      int left = 0;
+      for (int i = 0; i < kMaxHand; ++i) left += d[6 + 27 * s + i] != 0;
+      if (m_pRemaining[v]->GetCount() != left) fault("cards left of seat " + std::to_string(s));
+      int64_t points = int64_t(proto::get_u64(d, 126 + 8 * size_t(s)));
+      if (d[0] >= 1 && d[0] <= 3 && m_nStakeMode == 0 && m_pEndPanel->ScoreLayer(v)->GetText() != std::to_string(points))
+        fault("end panel score of seat " + std::to_string(s));
+    }
+    int row = 0;
+    for (int v = 0; v < 4; ++v) {
+      if (!m_szSeatNames[v][0]) continue;
+      if (m_pHistoryBox->Panel()->Cell(row, 1)->GetText() != std::to_string(m_nTotalResult[v]))
+        fault("history total of view " + std::to_string(v));
+      ++row;
+    }
   }
 };
 GameBase* MakeWatchingTable() { return new WatchingTable; }
@@ -105,6 +138,7 @@ class TableRound : public ::testing::Test {
     block = "table-e2e-" + std::to_string(getpid());
     WatchingTable::Plays().clear();
     WatchingTable::Settlements() = 0;
+    WatchingTable::SettlementFaults().clear();
   }
   void TearDown() override {
     if (root) root->Destroy();
@@ -319,9 +353,10 @@ class TableRound : public ::testing::Test {
         }
     ASSERT_EQ(WatchingTable::Plays().size(), server.size());
     for (size_t i = 0; i < server.size(); ++i) ASSERT_EQ(WatchingTable::Plays()[i], server[i]) << "play " << i;
+    for (const std::string& f : WatchingTable::SettlementFaults()) ADD_FAILURE() << "settlement: " << f;
     // Who went out, and the totals.
     const ts::RoundResult& last = results.back();
-    if (!last.finishOrder.empty()) EXPECT_EQ(table->m_nFirstOut, last.finishOrder[0] + 1);
+    if (!last.finishOrder.empty()) EXPECT_EQ(table->firstOutAtSettlement, last.finishOrder[0] + 1);
     for (int s = 0; s < 4; ++s) {
       EXPECT_EQ(table->m_pSeatInfo[table->ViewOfSeat(s)]->Score(), hub->engine().total(s)) << s;
       if (sameClient) EXPECT_EQ(table->m_nTotalResult[table->ViewOfSeat(s)], hub->engine().total(s)) << s;
@@ -422,3 +457,48 @@ TEST_F(TableRound, AReturnInTheMiddleOfARoundRestoresTheTable) {
 }
 
 }  // namespace
+
+// The effects and voices of a round's plays: each play's effect sound comes
+// with its picture on the table, every voice played is a resource of the
+// generated set, and every seat is heard.
+TEST_F(TableRound, PlaysShowTheirEffectsAndSpeakTheirVoices) {
+  InstallMoviePlayer();
+  LoadFlashModule(nullptr);
+  struct Pending {
+    std::string sound;
+    GUI* GameTable::*picture = nullptr;
+  } pending;
+  const std::pair<const char*, GUI* GameTable::*> pictures[] = {
+      {"game.snd_bomb1", &GameTable::m_pBombAnim},      {"game.snd_510k", &GameTable::m_p510kAnim},
+      {"game.snd_plane", &GameTable::m_pPlaneAnim},     {"game.snd_rocket", &GameTable::m_pRocketAnim},
+      {"game.snd_lianzha", &GameTable::m_pBombChainAnim}, {"game.snd_hema", &GameTable::m_pHemaAnim}};
+  int effects = 0, effectsShown = 0, voices = 0;
+  std::set<char> seatsHeard;
+  std::vector<std::string> missing;
+  GameTable::SoundObserver() = [&](const char* name) {
+    std::string n = name;
+    // The effect starts right after its sound; by the play's voice that follows, it shows.
+    if (pending.picture && table) {
+      ++effects;
+      effectsShown += (table->*pending.picture)->IsVisible();
+      pending = {};
+    }
+    for (auto& [sound, picture] : pictures)
+      if (n == sound) pending = {n, picture};
+    if (n.rfind("game.snd_m_", 0) == 0 || n.rfind("game.snd_g_", 0) == 0) {
+      ++voices;
+      seatsHeard.insert(n[11]);
+      if (!GetResourceManager()->Find(RES_EFFECT, name)) missing.push_back(n);
+    }
+  };
+  StartServer(Config(23));
+  StartClient();
+  PlayRounds(Mode::kTrustee, 3, 3600 * 1000);
+  GameTable::SoundObserver() = nullptr;
+  UnloadFlashModule();
+  EXPECT_GT(effects, 5);
+  EXPECT_EQ(effectsShown, effects);
+  EXPECT_GT(voices, 100);
+  EXPECT_EQ(seatsHeard, (std::set<char>{'1', '2', '3', '4'}));
+  EXPECT_TRUE(missing.empty()) << missing.front();
+}

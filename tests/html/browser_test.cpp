@@ -2,6 +2,8 @@
 // "app:N", the context menu, the URL policy, the registry and the host window.
 #include "html_fixture.h"
 
+#include "tests/support/channel_capture.h"
+
 
 #include <cstdio>
 #include <fstream>
@@ -162,8 +164,19 @@ TEST_F(BrowserTest, NavigateShowsLocalPagesAndBlanksTheRest) {
   EXPECT_EQ(browser->Navigate(name.c_str()), 0);
   EXPECT_EQ(browser->View()->Document().Text(), "本地页面 local page");
   EXPECT_EQ(l.complete.back(), name);
-  browser->Navigate("javascript:alert(1)");
-  EXPECT_EQ(browser->View()->Document().Source(), "");
+  EXPECT_EQ(l.complete.size() % 2, 0u);   // the navigation, then the document
+  {
+    struct Lines : ChannelCapture {
+      Lines() : ChannelCapture(plat::LogChannel::kHtml) {}
+      void Take(int, const std::string& text) override { lines.push_back(text); }
+      std::vector<std::string> lines;
+    } log;
+    browser->Navigate("javascript:alert(1)");
+    EXPECT_EQ(browser->View()->Document().Source(), "");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("javascript"), std::string::npos);
+    EXPECT_EQ(log.lines[0].find("alert"), std::string::npos);   // the address itself is not logged
+  }
   browser->Navigate(("file://" + dir + name).c_str());
   EXPECT_EQ(browser->View()->Document().Text(), "本地页面 local page");
   browser->Navigate("../etc/passwd");
@@ -179,8 +192,9 @@ TEST_F(BrowserTest, NavigateShowsLocalPagesAndBlanksTheRest) {
 // The listener may destroy the browser while it is asked.
 class DestroyingListener : public WebBrowserListener {
  public:
-  void OnBeforeNavigate(const char*, uint32_t, const char*, const void*, uint32_t, const char*,
+  void OnBeforeNavigate(const char* url, uint32_t, const char*, const void*, uint32_t, const char*,
                         plat::BOOL* cancel) override {
+    if (std::string(url) == "about:blank") return;   // its own page loads
     delete *owner;
     *owner = nullptr;
     *cancel = 0;
@@ -193,9 +207,15 @@ TEST_F(BrowserTest, ListenerMayDestroyTheBrowser) {
   l.owner = &browser;
   MakeBrowser(0, 0, 100, 50, &l);
   WebBrowser* b = browser;
-  EXPECT_EQ(b->Navigate("about:blank"), 0);
+  EXPECT_EQ(b->Navigate("page.html"), 0);
   EXPECT_EQ(browser, nullptr);
   Pump();
+  // The same from a link clicked in the page.
+  MakeBrowser(0, 0, 200, 100, &l);
+  ShowLink("x.html");
+  ASSERT_NE(browser, nullptr);
+  ClickAt(10, 5);
+  EXPECT_EQ(browser, nullptr);
 }
 
 TEST_F(BrowserTest, OperationsNeedALivePage) {

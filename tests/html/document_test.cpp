@@ -160,3 +160,39 @@ TEST_F(DocumentTest, GrowingDocumentKeepsItsLastLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pages that once broke the layout library or could: each lays out and keeps its text.
+TEST_F(DocumentTest, HostilePagesLayOut) {
+  std::string deep;
+  for (int i = 0; i < 20000; ++i) deep += i % 2 ? "<b>" : "<div>";
+  struct Case {
+    const char* name;
+    std::string page;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"nesting far deeper than any page", deep + "x", "x"},
+      {"the root laid out as a table cell", "<html style=\"display:table-cell\"><body><td>x</td></body></html>", "x"},
+      {"the root floated and positioned", "<html style=\"float:left;position:absolute\"><p>x</p></html>", "x"},
+      {"an unclosed tag", "a<font color=\"#ff", "a"},
+      {"a cut character at the end", "a\xD6", "a?"},
+      {"a stray end tag", "</div></font>x", "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HtmlContainer container;
+    HtmlDocument doc(&container);
+    doc.Write(c.page);
+    doc.SetWidth(200);
+    EXPECT_GT(doc.Height(), 0);
+    EXPECT_EQ(doc.Text(), c.text);
+  }
+  // Nesting within the limit is kept byte for byte.
+  const std::string page = "<div><b>a</b><br><img src=x><p>b</p></div><!-- c -->";
+  EXPECT_EQ(HtmlDocument::LimitNesting(page, HtmlDocument::kMaxDepth), page);
+  EXPECT_EQ(HtmlDocument::LimitNesting("<b><i><u>x</u></i></b>", 2), "<b><i>x</i></b>");
+}
+
+}  // namespace

@@ -2,6 +2,11 @@
 // pixels: colours, CJK wrapping, scrolling to the end, the wheel.
 #include "html_fixture.h"
 
+#include "engine/graphics/image_io.h"
+#include "platform/encoding.h"
+
+#include <cstdio>
+
 namespace {
 
 class RenderTest : public HtmlTest {};
@@ -41,12 +46,33 @@ TEST_F(RenderTest, LongCjkLineWrapsInsideTheView) {
   for (int y = 0; y < 200; y += 12) rowsWithText += Count(0xFF0000FFu, 0, y, viewW, 12) > 0;
   EXPECT_GE(rowsWithText, 10);
   EXPECT_GT(Count(0xFF0000FFu, viewW - 30, 0, 30, 200), 0);
-  // No line begins with the closing comma: each row starts with a character of the text.
-  std::vector<std::string> words;
-  HtmlContainer::SplitWords("\xe4\xb8\xad\xe6\x96\x87\xef\xbc\x8c ab", &words);
-  ASSERT_EQ(words.size(), 4u);
-  EXPECT_EQ(words[1], "\xe6\x96\x87\xef\xbc\x8c");   // the comma stays with the character before it
-  EXPECT_EQ(words[3], "ab");
+}
+
+// Where a line may break: at spaces, and between CJK characters except before
+// closing and after opening punctuation.
+TEST(WordSplit, BreaksBetweenCjkCharacters) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> words;   // " " stands for a space
+  };
+  const Case cases[] = {
+      {"abc def", {"abc", " ", "def"}},
+      {"中文", {"中", "文"}},
+      {"中，文。", {"中，", "文。"}},
+      {"（中）文", {"（中）", "文"}},
+      {"a中b", {"a", "中", "b"}},
+      {"“好”", {"“好”"}},
+      {"good游戏game", {"good", "游", "戏", "game"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> words;
+    HtmlContainer::SplitWords(plat::GbkToUtf8(c.text).c_str(), &words);
+    std::vector<std::string> expected;
+    for (const std::string& w : c.words) expected.push_back(w == " " ? w : plat::GbkToUtf8(w));
+    EXPECT_EQ(words, expected);
+  }
 }
 
 TEST_F(RenderTest, ScrollToTheEndShowsTheLastLine) {
@@ -83,6 +109,18 @@ TEST_F(RenderTest, ScrollToTheEndShowsTheLastLine) {
   EXPECT_EQ(v->ScrollY(), v->MaxScrollY() - HtmlView::kWheelStep - 12);
 }
 
+TEST_F(RenderTest, TinyAndEmptyRectanglesDrawNothingOutside) {
+  MakeBrowser(50, 50, 0, 0, nullptr, 0);
+  browser->LoadHtml("<p>text</p>");
+  for (int size : {1, 2, 3, 5, 17, 20}) {
+    SCOPED_TRACE(size);
+    browser->SetRect(50, 50, size, size);
+    Pump();
+    EXPECT_EQ(Count(kHostColour, 0, 0, kW, 50), kW * 50);
+    EXPECT_EQ(Count(kHostColour, 50 + size, 0, kW - 50 - size, kH), (kW - 50 - size) * kH);
+  }
+}
+
 TEST_F(RenderTest, HostFlagsChooseBorderAndScrollBar) {
   // Flags 12: no border and no scroll bar; the page fills the whole rectangle.
   MakeBrowser(0, 0, 100, 50, nullptr, 12);
@@ -96,6 +134,27 @@ TEST_F(RenderTest, HostFlagsChooseBorderAndScrollBar) {
   EXPECT_EQ(Pixel(0, 0), 0xFF808080u);
   EXPECT_EQ(browser->View()->ViewWidth(), 100 - 4 - HtmlView::kScrollBarWidth);
   EXPECT_EQ(Count(0xFF00FF00u, 0, 0, 100, 50), (100 - 4 - HtmlView::kScrollBarWidth) * (50 - 4));
+}
+
+TEST_F(RenderTest, LocalImagesBackgroundsBordersAndMarkers) {
+  std::string dir = plat::ProgramPath();
+  dir = dir.substr(0, dir.rfind('/') + 1);
+  Texture img(8, 6, 0xFFFF00FFu);
+  ASSERT_TRUE(SaveBmpFile(&img, (dir + "html_test_image.bmp").c_str()));
+  MakeBrowser(0, 0, 200, 200, nullptr, 12);
+  browser->LoadHtml(
+      "<body style=\"margin:0\"><img src=\"html_test_image.bmp\"><img src=\"../html_test_image.bmp\">"
+      "<div style=\"border:3px solid #00ff00;background-color:#0000ff;width:50px;height:20px\"></div>"
+      "<ul style=\"color:#ff0000;margin:0 0 0 20px;padding:0\"><li>项目</li></ul></body>");
+  Pump();
+  // The image inside the program's folder is drawn at its size; the one outside is not read.
+  EXPECT_EQ(Count(0xFFFF00FFu, 0, 0, 200, 200), 8 * 6);
+  EXPECT_GT(Count(0xFF00FF00u, 0, 0, 200, 200), 3 * 50 * 2);
+  EXPECT_GT(Count(0xFF0000FFu, 0, 0, 200, 200), 40 * 14);
+  // The list's disc sits left of the item, in the text's colour.
+  int y = LastRowWith(0xFF00FF00u, 0, 0, 200, 200);
+  EXPECT_GT(Count(0xFFFF0000u, 0, y, 20, 20), 4);
+  std::remove((dir + "html_test_image.bmp").c_str());
 }
 
 }  // namespace

@@ -226,3 +226,49 @@ TEST_F(CardControls, TheClockShowsTwoDigitsAndTicksInTheLastSeconds) {
 }
 
 }  // namespace
+
+namespace {
+
+using CardMouse = TableTest;
+
+// Through the root's routing, as the player's mouse does it.
+TEST_F(CardMouse, ClicksRaiseCardsAndADoubleClickTakesTheRun) {
+  Deal({5, 18, 31, 1, 14});   // three fives and two aces
+  HandCtrl* hand = table->m_pHand[0];
+  // The mouse stays where it is while the card it pressed moves up.
+  int x = 0, y = 0;
+  auto press = [&](int i, uint32_t gapMs) {
+    CardCtrl* c = hand->CardAt(i);
+    if (gapMs > 500) {
+      x = c->AbsX() + 4;
+      y = c->AbsY() + 60;
+    }
+    plat::headless::AdvanceTime(gapMs);
+    plat::headless::MouseMove(window, x, y);
+    plat::headless::MouseButton(window, 0, true, x, y);
+    plat::headless::MouseButton(window, 0, false, x, y);
+    plat::MSG m;
+    while (plat::PeekMessage(&m, nullptr, 0, 0, plat::PM_REMOVE)) {
+      plat::TranslateMessage(&m);
+      plat::DispatchMessage(&m);
+    }
+  };
+  auto raised = [&] {
+    uint8_t ids[kMaxHand];
+    int n = hand->GetSelectedCards(nullptr, ids);
+    std::vector<uint8_t> v(ids, ids + n);
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  // The hand is sorted strongest first: the aces, then the fives.
+  ASSERT_EQ(hand->CardAt(2)->Face().point, 5);   // a five
+  press(2, 1000);
+  EXPECT_EQ(raised().size(), 1u);
+  press(2, 1000);   // a second single click lowers it again
+  EXPECT_TRUE(raised().empty());
+  press(2, 1000);
+  press(2, 50);     // quickly again: the double click raises the run of fives
+  EXPECT_EQ(raised(), (std::vector<uint8_t>{5, 18, 31}));
+}
+
+}  // namespace

@@ -174,7 +174,9 @@ TEST_F(GameMessages, EachMessageChangesWhatItNames) {
   EXPECT_EQ(CurrentFrame(table->m_pRoarSign[2]), 1);
   ASSERT_EQ(Raw(25, {0, 3}), 1);
   for (int v = 0; v < 4; ++v) EXPECT_FALSE(table->m_pRoarSign[v]->IsVisible());
-  EXPECT_TRUE(table->m_pFriendHint->IsVisible());
+  // The hint starts its fade-in; it shows from the next frame.
+  EXPECT_EQ(std::string(table->m_pFriendHint->Text()), "【温馨提示】您手中有\n明鸡牌！");
+  EXPECT_TRUE(table->m_pFriendHint->IsRunning());
   EXPECT_EQ(table->m_pGameInfo->GetLayout(), 4);   // silver, with the partner card
   EXPECT_TRUE(table->m_pSortButton->IsButtonEnabled());
 
@@ -295,6 +297,27 @@ TEST_F(GameMessages, RestoreRebuildsTheTrickAndTheTurn) {
   s.lastPlayPlus1 = 0;
   ASSERT_EQ(Send(s), 1);
   EXPECT_EQ(table->m_nLastPlayView, 4);
+}
+
+TEST_F(GameMessages, RestoreInTheRoarPhaseShowsWhoDeclined) {
+  proto::FullStateMsg s;
+  s.phase = 1;
+  s.bankerPlus1 = 1;
+  s.turnPlus1 = 3;
+  s.secondsLeft = 8;
+  s.declined = {1, 1, 0, 0};
+  s.currentTrick[1][0] = 9;   // not read outside the play phase
+  ASSERT_EQ(Send(s), 1);
+  EXPECT_EQ(table->m_nPhase, 1u);
+  for (int v : {0, 1}) {
+    EXPECT_TRUE(table->m_pRoarSign[v]->IsVisible()) << v;
+    EXPECT_EQ(CurrentFrame(table->m_pRoarSign[v]), 1) << v;
+  }
+  EXPECT_FALSE(table->m_pRoarSign[2]->IsVisible());
+  EXPECT_EQ(table->m_pPlayed[1]->GetCount(), 0);
+  EXPECT_TRUE(table->m_pSortButton->IsButtonEnabled());
+  EXPECT_EQ(table->m_pClock->GetView(), 2);
+  EXPECT_EQ(table->m_pGameInfo->GetLayout(), 3);   // nobody roared yet: the partner card's layout
 }
 
 TEST_F(GameMessages, SettlementFillsTheEndPanelAndKeepsTheTotals) {

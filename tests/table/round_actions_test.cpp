@@ -345,3 +345,70 @@ TEST_F(RoundActions, ASettlementUnderTrusteeLeavesAfterFiveSeconds) {
 }
 
 }  // namespace
+
+namespace {
+
+using Markers = TableTest;
+
+TEST_F(Markers, SeatPlusOneValuesPlaceHideOrLeaveTheMarkers) {
+  // The banker sign: 1..4 at that seat's frame, anything else hides it.
+  table->ShowBankerSign(3);
+  EXPECT_TRUE(table->m_pBankerSign->IsVisible());
+  EXPECT_EQ(table->m_pBankerSign->Y(), table->m_pVideoFrame[2]->Y() + 2);
+  for (int s : {0, 5, -1}) {
+    table->ShowBankerSign(3);
+    table->ShowBankerSign(s);
+    EXPECT_FALSE(table->m_pBankerSign->IsVisible()) << s;
+  }
+  // The partner sign: left of the frame for views 1 and 2, right of it for 0 and 3;
+  // an unknown partner leaves an earlier sign where it was, until the next round's start.
+  struct Case { int seatPlus1; bool left; } cases[] = {{1, false}, {2, true}, {3, true}, {4, false}};
+  for (auto& c : cases) {
+    table->ShowPartnerSign(c.seatPlus1);
+    VideoFrameCtrl* f = table->m_pVideoFrame[c.seatPlus1 - 1];
+    EXPECT_EQ(table->m_pPartnerSign->X(), c.left ? f->X() - table->m_pPartnerSign->Width() : f->X() + f->Width());
+  }
+  POINT before{table->m_pPartnerSign->X(), table->m_pPartnerSign->Y()};
+  table->ResetRound();
+  table->ShowPartnerSign(table->m_nPartnerSeat);   // -1
+  EXPECT_TRUE(table->m_pPartnerSign->IsVisible());
+  EXPECT_EQ(table->m_pPartnerSign->X(), before.x);
+  proto::RoundStartMsg start;
+  ASSERT_EQ(Send(start), 1);
+  EXPECT_FALSE(table->m_pPartnerSign->IsVisible());
+}
+
+TEST_F(Markers, AReadySeatShowsItsSignAndStopsItsOwnCountdown) {
+  Sit(1, "东家", 2);   // arrives ready
+  EXPECT_TRUE(table->m_pStartSign[1]->IsVisible());
+  EXPECT_EQ(table->m_nReadyCount, 1);
+  table->SetStartCountdown(2, 30);
+  table->SetStartCountdown(2, 30);   // the same view again changes nothing
+  ASSERT_EQ(host.clockCalls.size(), 1u);
+  EXPECT_EQ(host.clocks[kClockStart], 30);
+  UserRecord u;
+  u.seat = 2;
+  u.status = 2;
+  table->OnUserStatus(u);
+  EXPECT_TRUE(table->m_pStartSign[2]->IsVisible());
+  EXPECT_EQ(host.clocks[kClockStart], 0);
+  EXPECT_EQ(table->m_nStartCountdownView, 4);
+  EXPECT_EQ(table->m_nReadyCount, 0);
+  // Leaving keeps the round's names for the settlement.
+  u.seat = 1;
+  table->OnUserLeave(u, false);
+  EXPECT_STREQ(table->m_szSeatNames[1], "");
+  EXPECT_STREQ(table->m_szRoundNames[1], "东家");
+  EXPECT_FALSE(table->m_pStartSign[1]->IsVisible());
+}
+
+TEST_F(Markers, LongNamesAreCutOnACharacterBoundary) {
+  std::string name;
+  for (int i = 0; i < 20; ++i) name += "王";   // 40 bytes
+  Sit(1, ("a" + name).c_str());
+  size_t n = std::strlen(table->m_szSeatNames[1]);
+  EXPECT_LE(n, 31u);
+  EXPECT_EQ(n % 2, 1u);   // "a" and whole double-byte characters
+}
+
+}  // namespace

@@ -121,6 +121,7 @@ TEST_F(TableEffects, TheKnifeMoviePlaysInItsControlAndEndsByItself) {
   ASSERT_EQ(Play(1, {3, 16, 4, 17, 5, 18}, PlayType::PairRun), 1);
   EXPECT_TRUE(movie->IsVisible());
   EXPECT_EQ(movie->X(), table->Width() - 200 - movie->Width());
+  EXPECT_FALSE(movie->IsEnabled());   // clicks on the table go through it
   // The movie draws over the table: some pixels in its rectangle change.
   for (GUI* g : {static_cast<GUI*>(movie)}) g->Show(false);
   Texture* back = Draw();

@@ -17,12 +17,13 @@
 #include "frame/game_host.h"
 #include "game/table/clock_ctrl.h"
 #include "game/table/game_table.h"
-#include "game/table/standin_panels.h"
+#include "game/table/panels.h"
 #include "net/room_records.h"
 #include "platform/headless.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>

@@ -47,4 +47,30 @@ TEST_F(TablePicture, ADealtTableShowsFacesBacksAndPlays) {
   EXPECT_EQ(right->GetCount(), 25);
 }
 
+TEST_F(TablePicture, TheSettlementShowsTheEndPanelWithEverySeat) {
+  Sit(1, "东家");
+  Sit(2, "北家");
+  Sit(3, "西家");
+  proto::RoundStartMsg start;
+  ASSERT_EQ(Send(start), 1);
+  Deal({1, 2, 3});
+  proto::SettlementMsg m;
+  m.resultKind = 1;
+  m.won = {1, 0, 1, 0};
+  m.points = {20, -20, 20, -20};
+  m.cardsLeft[1][0] = 5;
+  m.cardsLeft[1][1] = 6;
+  ASSERT_EQ(Send(m), 1);
+  Texture* bb = Draw();
+  if (const char* out = std::getenv("CARD_TABLE_PICTURE_END")) SavePngFile(bb, out);
+  ASSERT_TRUE(table->m_pEndPanel->IsVisible());
+  EXPECT_NE(table->m_pEndPanel->RowText(1).find("东家"), std::string::npos);
+  EXPECT_NE(table->m_pEndPanel->RowText(1).find("-20"), std::string::npos);
+  // The panel is drawn: its face differs from the room behind it.
+  GUI* panel = table->m_pEndPanel;
+  uint32_t c = bb->At(uint32_t(panel->AbsX() + 100), uint32_t(panel->AbsY() + 60));
+  EXPECT_NE(c & 0xFFFFFF, 0u);
+  EXPECT_EQ(table->m_pRemaining[1]->GetCount(), 2);
+}
+
 }  // namespace

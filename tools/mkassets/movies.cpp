@@ -198,11 +198,18 @@ std::vector<uint8_t> FaceMovie(Mood mood) {
   return w.Finish(true);
 }
 
+// Seeds of the movie fuzz target (fuzz-seeds/fuzz_movie, outside the pack).
+bool MakeFuzzSeeds(Output& out) {
+  for (const auto& [name, bytes] : swfw::SampleMovies())
+    if (!WriteLoose(out, "fuzz-seeds/fuzz_movie/" + name, bytes)) return false;
+  return WriteLoose(out, "fuzz-seeds/fuzz_movie/laugh.swf", FaceMovie(Mood::Laugh));
+}
+
 bool MakeMovies(Output& out) {
   return WriteLoose(out, "flash/dao.swf", KnifeMovie()) &&
          WriteLoose(out, "flash/emote/laugh.swf", FaceMovie(Mood::Laugh)) &&
          WriteLoose(out, "flash/emote/cry.swf", FaceMovie(Mood::Cry)) &&
-         WriteLoose(out, "flash/emote/love.swf", FaceMovie(Mood::Love));
+         WriteLoose(out, "flash/emote/love.swf", FaceMovie(Mood::Love)) && MakeFuzzSeeds(out);
 }
 
 }  // namespace

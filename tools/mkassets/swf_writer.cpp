@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace swfw {
 
@@ -427,6 +428,43 @@ std::vector<uint8_t> MovieWriter::Finish(bool compress) const {
   std::vector<uint8_t> payload = compress ? Deflate(body.bytes) : body.bytes;
   out.insert(out.end(), payload.begin(), payload.end());
   return out;
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> SampleMovies() {
+  std::unique_ptr<Texture> picture(Texture::Create(6, 5, 0x80FF8040));
+  picture->FillRect(1, 1, 3, 2, 0xFF2040C0);
+
+  MovieWriter shapes(40, 30, 10);
+  ShapeBuilder s;
+  s.Rect(2, 2, 10, 8, s.SolidFill(0xFFFF0000));
+  s.Circle(25, 15, 9, s.SolidFill(0x8000FF00));
+  uint16_t id = shapes.AddShape(s);
+  shapes.Label("one");
+  shapes.Place(1, id, Matrix::Rotate(0.3, 4, 2), 200);
+  shapes.Command("go", "x");
+  shapes.ShowFrame();
+  shapes.Move(1, Matrix::Scale(1.5));
+  shapes.GotoFrame(0);
+  shapes.ShowFrame();
+
+  MovieWriter bitmaps(40, 30, 24);
+  uint16_t lossless = bitmaps.AddBitmap(*picture);
+  uint16_t opaque = bitmaps.AddBitmap(*picture, false);
+  uint16_t table = bitmaps.AddPalettedBitmap(2, 2, {0xFF000000, 0x80FFFFFF}, {0, 1, 1, 0}, true);
+  uint16_t jpeg = bitmaps.AddJpeg(*picture, true);
+  ShapeBuilder b;
+  b.Rect(0, 0, 6, 5, b.BitmapFill(lossless, true));
+  b.Rect(8, 0, 12, 10, b.BitmapFill(opaque, false, Matrix::Scale(2, 8, 0)));
+  b.Rect(0, 12, 4, 4, b.BitmapFill(table, false));
+  b.Rect(20, 12, 6, 5, b.BitmapFill(jpeg, true, Matrix::Rotate(0.5, 20, 12)));
+  bitmaps.Place(1, bitmaps.AddShape(b));
+  bitmaps.ShowFrame();
+  bitmaps.Remove(1);
+  bitmaps.Stop();
+  bitmaps.ShowFrame();
+
+  return {{"shapes.swf", shapes.Finish(false)}, {"shapes_z.swf", shapes.Finish(true)},
+          {"bitmaps.swf", bitmaps.Finish(true)}};
 }
 
 }  // namespace swfw

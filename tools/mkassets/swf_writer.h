@@ -127,4 +127,8 @@ class MovieWriter {
   std::vector<uint8_t> actions_;
 };
 
+// Small movies with every tag and record the player reads, in both file
+// forms, named "shapes.swf", "shapes_z.swf" and "bitmaps.swf" (fuzz seeds).
+std::vector<std::pair<std::string, std::vector<uint8_t>>> SampleMovies();
+
 }  // namespace swfw

@@ -395,8 +395,8 @@ bool MakeTablePictures(Output& out) {
         Panel(t, x, y, 200, i == 2 ? 60 : 44, 0xFF5A3A1A, 0xFF2A1A08, 0xFFC09060, 0xFF100800);
         return true;
       }) &&
-      single("ani/game/hintback.ani", 320, 100, [&](int x, int y) { Panel(t, x, y, 320, 100, 0xCC202020, 0xCC101010, 0xFFEE9B0F, 0xFF6A4000); return true; }) &&
-      single("ani/game/hintback2.ani", 320, 100, [&](int x, int y) { Panel(t, x, y, 320, 100, 0xCC301010, 0xCC180808, 0xFFEE9B0F, 0xFF6A4000); return true; }) &&
+      single("ani/game/hintback.ani", 320, 100, [&](int x, int y) { Panel(t, x, y, 320, 100, 0xFF202020, 0xFF101010, 0xFFEE9B0F, 0xFF6A4000); return true; }) &&
+      single("ani/game/hintback2.ani", 320, 100, [&](int x, int y) { Panel(t, x, y, 320, 100, 0xFF301010, 0xFF180808, 0xFFEE9B0F, 0xFF6A4000); return true; }) &&
       single("ani/game/giftback.ani", 360, 270, [&](int x, int y) {
         Panel(t, x, y, 360, 270, 0xFFFFF0D0, 0xFFF0D8A0, 0xFFFFFFFF, 0xFFA07030);
         return DrawCentredText(t, x, y + 10, 360, 30, "奖  状", 24, 0xFFC00000);
@@ -418,7 +418,7 @@ bool MakeTablePictures(Output& out) {
 
   // The end panel: the panel picture at (0, 0), its two headings at the right.
   std::unique_ptr<Texture> end(Texture::Create(620, 250, 0));
-  Panel(end.get(), 0, 0, 530, 248, 0xF03A2A18, 0xF01A120A, 0xFFE0B060, 0xFF000000);
+  Panel(end.get(), 0, 0, 530, 248, 0xFF3A2A18, 0xFF1A120A, 0xFFE0B060, 0xFF000000);
   if (!DrawCentredText(end.get(), 0, 8, 530, 30, "本局结算", 24, 0xFFFFE0A0)) return false;
   end->FillRect(531, 221, 39, 22, 0xFF5A3A1A);
   end->FillRect(571, 221, 39, 22, 0xFF5A3A1A);

@@ -3,7 +3,8 @@
 // name. The voices are spoken by espeak-ng in Mandarin where it is installed
 // (a male and a female variant), and are short tone patterns otherwise, so
 // every name the table plays exists either way. The effect sounds are
-// synthesised.
+// synthesised. CARD_NO_SPEECH=1 in the environment makes the tones even
+// where the synthesiser is installed.
 #include "tools/mkassets/mkassets.h"
 
 #include <spawn.h>
