@@ -1,8 +1,8 @@
 // The room's pictures and data files: the frame's skin (fills, title strip,
 // the player list's frame), the nine-part panels, the window and chat
 // buttons, the scroll bars and list headers, the quick-phrase sounds, and
-// the room's text files (titles, phrases, the chat page, the word list, the
-// settings) copied from assets/ into the program folder.
+// the room's text files (titles, phrases, the chat page, the word list)
+// copied from assets/ into the program folder.
 #include "tools/mkassets/mkassets.h"
 
 #include "engine/graphics/image_io.h"
@@ -238,8 +238,7 @@ bool MakeRoom(Output& out) {
   }
 
   return CopyDataFile(out, "GameLevel.xml") && CopyDataFile(out, "Emote.xml") &&
-         CopyDataFile(out, "ChatView.html") && CopyDataFile(out, "Data/minganci.txt") &&
-         WriteLoose(out, "Config.ini", "[WEB]\r\nADURL=\r\n");
+         CopyDataFile(out, "ChatView.html") && CopyDataFile(out, "Data/minganci.txt");
 }
 
 }  // namespace mkassets
