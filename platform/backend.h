@@ -76,6 +76,12 @@ class Backend {
   // Moves a captionless window with the mouse until the left button goes up
   // (what a press on a title bar does elsewhere). False when not available.
   virtual bool beginMoveDrag(WindowRec* w) = 0;
+
+  // Input method and clipboard (ime.cpp and clipboard.cpp of each backend);
+  // a backend without them answers "not available".
+  virtual void imeCaretRect(WindowRec* w, const RECT& caret) {}
+  virtual bool setClipboard(const std::string& utf8) { return false; }
+  virtual bool getClipboard(std::string* utf8) { return false; }
 };
 
 std::unique_ptr<Backend> MakeSdlBackend();

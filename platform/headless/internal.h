@@ -76,6 +76,11 @@ class HeadlessBackend final : public detail::Backend {
 
   // message_box.cpp
   int messageBox(HWND, const char* text, const char* caption, UINT type) override;
+
+  // ime.cpp, clipboard.cpp
+  void imeCaretRect(WindowRec* w, const RECT& caret) override;
+  bool setClipboard(const std::string& utf8) override;
+  bool getClipboard(std::string* utf8) override;
 };
 
 }  // namespace plat::headless_impl

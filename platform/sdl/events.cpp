@@ -206,6 +206,7 @@ void SdlBackend::handle(const SDL_Event& e) {
     case SDL_TEXTINPUT: {
       HWND w = byWindowId(e.text.windowID);
       if (!w) break;
+      ReportEditing(w, "", 0);  // committed text ends a composition
       std::string gbk = Utf8ToGbk(e.text.text);
       for (size_t i = 0; i < gbk.size();) {
         unsigned char c = (unsigned char)gbk[i];
@@ -217,6 +218,10 @@ void SdlBackend::handle(const SDL_Event& e) {
           ++i;
         }
       }
+      break;
+    }
+    case SDL_TEXTEDITING: {
+      if (HWND w = byWindowId(e.edit.windowID)) ReportEditing(w, e.edit.text, e.edit.start);
       break;
     }
     default: break;

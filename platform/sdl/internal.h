@@ -26,6 +26,8 @@ struct LastDown {
 
 // The virtual key of an SDL key; 0 for keys the program does not use.
 UINT MapKey(SDL_Keycode k);
+// An editing event of the input method (ime.cpp): the composition and its cursor in characters.
+void ReportEditing(HWND w, const char* utf8, int cursorChars);
 
 class SdlBackend final : public detail::Backend {
  public:
@@ -64,6 +66,11 @@ class SdlBackend final : public detail::Backend {
 
   // message_box.cpp
   int messageBox(HWND owner, const char* text, const char* caption, UINT type) override;
+
+  // ime.cpp, clipboard.cpp
+  void imeCaretRect(WindowRec* w, const RECT& caret) override;
+  bool setClipboard(const std::string& utf8) override;
+  bool getClipboard(std::string* utf8) override;
 
  private:
   SDL_Window* sw(WindowRec* w) { return w && w->native ? static_cast<SdlWin*>(w->native)->window : nullptr; }

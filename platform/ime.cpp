@@ -1,0 +1,63 @@
+#include "platform/ime.h"
+
+#include "platform/backend.h"
+#include "platform/encoding.h"
+
+#include <map>
+
+namespace plat {
+namespace {
+
+std::map<HWND, ImeComposition>& Compositions() {
+  static std::map<HWND, ImeComposition> m;
+  return m;
+}
+
+}  // namespace
+
+ImeComposition GetImeComposition(HWND w) {
+  auto& m = Compositions();
+  auto it = m.find(w);
+  if (it == m.end() || !IsWindow(w)) return ImeComposition();
+  return it->second;
+}
+
+bool SetImeCaretRect(HWND w, const RECT& caret) {
+  detail::Backend* b = detail::Current();
+  if (!b || !IsWindow(w)) return false;
+  b->imeCaretRect(w, caret);
+  return true;
+}
+
+namespace detail {
+
+void ReportComposition(HWND w, const std::string& gbk, size_t cursor) {
+  if (!IsWindow(w)) return;
+  auto& m = Compositions();
+  auto it = m.find(w);
+  const bool composing = it != m.end() && !it->second.text.empty();
+  if (gbk.empty()) {
+    if (it != m.end()) m.erase(it);
+    if (composing) PostMessage(w, WM_IME_ENDCOMPOSITION, 0, 0);
+    return;
+  }
+  ImeComposition& c = m[w];
+  c.text = gbk;
+  c.cursor = cursor > gbk.size() ? gbk.size() : cursor;
+  if (!composing) PostMessage(w, WM_IME_STARTCOMPOSITION, 0, 0);
+  PostMessage(w, WM_IME_COMPOSITION, 0, 0);
+}
+
+void ReportCompositionUtf8(HWND w, const char* utf8, int cursorChars) {
+  std::string text = utf8 ? utf8 : "";
+  // Find the byte where that many UTF-8 characters end.
+  size_t at = 0;
+  for (int n = 0; at < text.size() && n < cursorChars; ++n) {
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  }
+  ReportComposition(w, Utf8ToGbk(text), Utf8ToGbk(text.substr(0, at)).size());
+}
+
+}  // namespace detail
+}  // namespace plat
