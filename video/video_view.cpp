@@ -45,6 +45,9 @@ bool VideoView::ShowUser(uint32_t userId) {
       caption_->SetTextF("FPS: %d DELAY:%d", int(frameRate_), int(interval_));
   }
   userId_ = userId;
+  // The cadence counts from now: a due tick left at 0 would look like the
+  // future for half the tick range once the count passes 2^31.
+  dueTick_ = plat::GetTickCount();
   Show(true);
   picture_->Show(true);
   return SetSize(surface->w, surface->h);
