@@ -327,7 +327,12 @@ void NetVideoSdk::OnPacket(uint16_t type, const relay::Bytes& body) {
       if (a == 0 && (b == 0 || b == kVideoOwnUser)) a = kBadLogin;  // never a usable id
       {
         std::lock_guard<std::mutex> hold(m_);
-        if (a == 0) { ownId_ = b; ownName_ = pendingName_; }
+        if (a == 0) {
+          ownId_ = b;
+          ownName_ = pendingName_;
+          // The others learn whether this user has a camera at all.
+          Queue(relay::CameraPacket(!camera_->Present() ? kCameraNone : camera_->IsOpen() ? kCameraOpen : kCameraClosed));
+        }
       }
       Post(kVideoNotifyLogin, a == 0 ? b : 0, intptr_t(a));
       return;
