@@ -1,6 +1,6 @@
 #include "app/game_app.h"
 
-#include "app/stand_in_game.h"
+#include "game/table/game_table.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/engine_module.h"
 #include "engine/core/game_descriptor.h"
@@ -8,6 +8,7 @@
 #include "engine/resources/resource_manager.h"
 #include "engine/ui/ui_root.h"
 #include "frame/game_frame.h"
+#include "game/table/loading_dialog.h"
 
 #include <cstdio>
 #include <new>
@@ -18,7 +19,7 @@ using namespace plat;
 namespace {
 
 // The table factory: the room frame builds the table object through it.
-GameBase* CreateTableInstance() { return new (std::nothrow) StandInGame; }
+GameBase* CreateTableInstance() { return GameTable::CreateInstance(); }
 const GameTableFactory kFactoryTable[1] = {CreateTableInstance};
 
 GameDescriptor MakeTemplate() {
@@ -59,6 +60,8 @@ void EnsureGameRegistered() {
 
 bool GameApp::LoadGlobalResources() {
   startTick_ = GetTickCount();
+  // The loading dialog is made here, once a window can exist (none can before main).
+  if (!LiveGameDescriptor().loadingDialog) LiveGameDescriptor().loadingDialog = LoadingDialog::Instance().Create();
   const GameDescriptor& desc = LiveGameDescriptor();
   loadingDialog_ = desc.loadingDialog;
   if (loadingDialog_) {

@@ -4,6 +4,7 @@
 #include "engine/core/engine_module.h"
 #include "engine/graphics/handles.h"
 #include "engine/graphics/particles.h"
+#include "engine/movie/flash_show.h"
 #include "engine/resources/file_loader.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/gui_paint_glue.h"
@@ -30,6 +31,7 @@ bool EngineInit(uint32_t version, void* module, const EngineParams* params, cons
     const char* lib = params->soundLibrary && *params->soundLibrary ? params->soundLibrary : "BASS.DLL";
     if (!SoundInit(lib, 44100)) return false;
   }
+  InstallMoviePlayer();
   if (params->flashOn && !LoadFlashModule(params->flashModule)) return false;
   SetRandomSeed(GetTickCount());
   SetParticleRandom(RandomFloat);

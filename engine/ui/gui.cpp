@@ -122,6 +122,8 @@ bool GUI::AddChild(GUI* child, int x, int y) {
     bool ok = child->OnCreateEx(child->p_.width, child->p_.height, &child->p_.creationParam);
     if (!ok) {
       child->p_.flags &= ~kFlagInitialised;
+      // Roles taken during the failed creation must not outlive the control the caller now deletes.
+      if (p_.root) p_.root->ForgetControl(child);
       child->p_.parent = nullptr;
       child->SetRootRecursive(nullptr);
       return false;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The client as the lobby starts it (headless, real clock): against the test
-# server it logs in, enters the room, sends ready and leaves on SIGTERM; a
+# server it logs in, enters the room, keeps the heartbeat and leaves on SIGTERM; a
 # server that goes away ends in the lost-link line, the countdown and a clean
 # exit.
 set -euo pipefail
@@ -22,14 +22,14 @@ wait_for() {  # $1 file, $2 pattern, $3 tenths of a second
   echo "room check: '$2' never appeared in $1"; cat $1 2>/dev/null | tail -20; return 1
 }
 
-# In the room, ready, a clean leave.
+# In the room, the heartbeat, a clean leave. (Ready waits for the player's
+# start button: the table's own round tests press it.)
 start_server "$WORK/a"
 CARD_LOG_DIR="$WORK/a" "$BIN/lobby-launch" --host 127.0.0.1 --port "$(cat "$WORK/a/port")" -- "$BIN/cardclient" \
   >"$WORK/a/client.out" 2>&1 &
 PID=$!
 wait_for "$WORK/a/server.log" "lobby 11100" 100
 wait_for "$WORK/a/server.log" "lobby 2 " 50
-wait_for "$WORK/a/server.log" "room 9" 50
 kill -TERM "$PID"
 wait "$PID" || { echo "room check: exit status $? on SIGTERM"; cat "$WORK/a/client.out"; exit 1; }
 wait_for "$WORK/a/server.log" "lobby 11101" 20

@@ -33,7 +33,7 @@ TEST(GeneratedAssets, TheMainPackHoldsADescriptionWhoseResourcesAllLoad) {
   ASSERT_TRUE(m.Init());
   EXPECT_TRUE(m.LoadDescription(static_cast<const char*>(text), size, MainPackPassword(), false));
   FreeFileBuffer(text);
-  EXPECT_EQ(m.PendingCount(), 5);
+  EXPECT_GE(m.PendingCount(), 5);   // the start screen's five, and every other area's
   EXPECT_TRUE(m.LoadAllPending(nullptr, 0)) << log.All();
 
   struct Picture {

@@ -86,7 +86,7 @@ TEST_F(StartPath, TheFrameStartsFromTheRecordTheCommandLineNames) {
   p->BeginScene(0);
   root->Render();
   p->EndScene(false);
-  EXPECT_EQ(p->BackBuffer()->BackBuffer()->At(100, 300), 0xFF1E5A3Cu);
+  EXPECT_EQ(p->BackBuffer()->BackBuffer()->At(400, 330), 0xFF1E5A3Cu);   // where the table draws nothing before a deal
 }
 
 TEST_F(StartPath, ABadStartFailsTheCreation) {

@@ -1,0 +1,121 @@
+// The end of a round (game message 39): the end panel with each seat's
+// results, the cards each seat kept, the history values and panel, the win or
+// loss sound, the prize notice and the end panel's clock; and the history
+// buttons.
+#include "game/table/game_table.h"
+
+#include "engine/core/engine_log.h"
+#include "engine/ui/ui_button.h"
+#include "game/table/clock_ctrl.h"
+#include "game/table/panels.h"
+#include "net/room_records.h"
+
+#include <cstring>
+#include <string>
+
+using proto::get_u64;
+
+int GameTable::OnSettlement(const uint8_t* d, uint16_t) {
+  for (int i = 0; i < 4 * kMaxHand; ++i)
+    if (d[6 + i] > 54) {
+      EngineLog(0, "Game message 39 refused: card id out of range.");
+      return 0;
+    }
+  if (d[4] > 4) {
+    EngineLog(0, "Game message 39 refused: seat out of range.");
+    return 0;
+  }
+  // 1. The round's buttons and markers go.
+  for (GUI* b : {m_pOutButton, m_pPassButton, m_pHintButton}) b->Show(false);
+  m_nPartnerCard = 0;
+  m_pGameInfo->SetSmallCard(0);
+  m_pFirstOutSign->Show(false);
+  m_pSecondOutSign->Show(false);
+  if (IsOnlooker()) {
+    m_bSeeAnswered = 0;
+    m_pSeeButton->Enable(1);
+  }
+  m_nFirstOut = m_nSecondOut = 0;
+
+  // 2. Per seat, by view: the results, the history values and the cards left.
+  int64_t points[4] = {}, silver[4] = {};
+  int32_t sevens[4] = {}, eights[4] = {}, fourJokers[4] = {};
+  for (int s = 0; s < 4; ++s) {
+    const int v = ViewOfSeat(s);
+    m_pAlarm[v]->Show(false);
+    points[v] = int64_t(get_u64(d, 126 + 8 * size_t(s)));
+    silver[v] = int64_t(get_u64(d, 158 + 8 * size_t(s)));
+    sevens[v] = d[118 + s];
+    eights[v] = d[122 + s];
+    fourJokers[v] = d[4] == s + 1 ? 1 : 0;
+    // The history keeps the low 32 bits; the total wraps as a 32-bit value instead of overflowing.
+    const int32_t value = int32_t(uint32_t(uint64_t(m_nStakeMode == 0 ? points[v] : silver[v])));
+    m_nLastResult[v] = value;
+    m_nTotalResult[v] = int32_t(uint32_t(m_nTotalResult[v]) + uint32_t(value));
+    // Empty slots add no card, wherever they stand; the cards after one still count.
+    uint8_t left[kMaxHand] = {};
+    int k = 0;
+    for (int i = 0; i < kMaxHand; ++i)
+      if (d[6 + 27 * s + i]) left[k++] = d[6 + 27 * s + i];
+    GroupHand(left, k);
+    CardFace faces[kMaxHand];
+    for (int i = 0; i < k; ++i) faces[i] = MakeCardFace(left[i]);
+    m_pHand[v]->Clear(true);
+    m_pPlayed[v]->Clear(true);
+    m_pRemaining[v]->Clear(true);
+    if (k) m_pRemaining[v]->SetCards(faces, k, true);
+  }
+
+  // 3. The seats' areas are placed anew.
+  Layout(Width(), Height());
+
+  // 4. The end panel for the three result kinds, with the win or loss sound.
+  const int own = GetOwnSeat() % 4;
+  const bool ownWin = d[114 + own] == 1;
+  if (d[0] >= 1 && d[0] <= 3) {
+    if (ownWin) PlaySeatVoice("win", own);
+    else Sound("game.snd_lost");
+    const uint32_t flags = uint32_t(d[1] != 0) | uint32_t(d[2] != 0) << 8 | uint32_t(d[3] != 0) << 16;
+    // After a user left, the panel names the players of the round as they were.
+    const char (*names)[32] = d[0] == 3 ? m_szRoundNames : m_szSeatNames;
+    m_pEndPanel->ShowResult(d[5], d[0] == 1 ? 1 : d[0] == 2 ? 2 : 0, flags, ownWin ? 1 : 0, names, points, silver,
+                            sevens, eights, fourJokers, int32_t(m_nStakeMode));
+  }
+
+  // 5. The prize notice for the own special hands.
+  if (!IsOnlooker() && m_bPrizeOn && (fourJokers[0] || eights[0] || sevens[0])) {
+    std::string text = "【  ";
+    int items = 0;
+    for (auto [present, name] : {std::pair<bool, const char*>{fourJokers[0] != 0, "四个王"},
+                                 {eights[0] != 0, "八喜"}, {sevens[0] != 0, "七喜"}})
+      if (present) text += std::string(items++ ? "、" : "") + name;
+    text += "  】";
+    m_pAward->Show(m_szSeatNames[0], text.c_str(), m_szPrizeUrl, m_szPrizePhone, m_szPrizeDate);
+    m_pAward->BringToTop();
+  }
+
+  // 6, 7. The end panel's clock, the history, the turn clock; a trustee round leaves the room.
+  if (Host()) Host()->SetClock(kClockEndPanel, 20);
+  RefreshHistory();
+  m_pClock->Show(false);
+  if (m_bOwnTrustee && Host()) Host()->QuitLater(5);
+  return 1;
+}
+
+void GameTable::OpenHistory() {
+  Sound("game.snd_select");
+  if (m_pHistoryBox->IsMoving()) return;
+  RefreshHistory();
+  m_pHistoryBox->Slide(1);
+  m_pHistoryBox->BringToTop();
+  m_pHistoryOpenButton->Show(false);
+  m_pHistoryCloseButton->Show(true);
+}
+
+void GameTable::CloseHistory() {
+  Sound("game.snd_select");
+  if (m_pHistoryBox->IsMoving()) return;
+  m_pHistoryBox->Slide(0);
+  m_pHistoryCloseButton->Show(false);
+  m_pHistoryOpenButton->Show(true);
+}

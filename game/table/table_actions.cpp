@@ -1,0 +1,345 @@
+// What the own player can do at the table: the buttons, the card selection and
+// its check, the hints, the own turn's preparation with its automatic pass, the
+// dialogs' answers and the right-click shortcuts.
+#include "game/table/game_table.h"
+
+#include "engine/ui/ui_button.h"
+#include "game/table/clock_ctrl.h"
+#include "game/table/panels.h"
+#include "game/table/url_policy.h"
+#include "net/room_records.h"
+
+#include <cstring>
+
+LRESULT GameTable::OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) {
+  if (!sender || !created_) return 0;
+  if (code == kNotifyButtonClicked) {
+    if (sender == m_pStartButton) StartRound();
+    else if (sender == m_pOutButton) PlaySelected();
+    else if (sender == m_pHintButton) NextHint();
+    else if (sender == m_pPassButton) { Sound("game.snd_select"); Pass(); }
+    else if (sender == m_pRoarButton) Roar(true);
+    else if (sender == m_pNoRoarButton) Roar(false);
+    else if (sender == m_pHistoryOpenButton) OpenHistory();
+    else if (sender == m_pHistoryCloseButton) CloseHistory();
+    else if (sender == m_pTrimButton) Trim();
+    else if (sender == m_pTrusteeButton) Trustee(true);
+    else if (sender == m_pUntrusteeButton) Trustee(false);
+    else if (sender == m_pLastTrickButton) ShowLastTrick();
+    else if (sender == m_pSortButton) ToggleSort();
+    else if (sender == m_pSeeButton) RequestSeeCards();
+    return 0;
+  }
+  if (code == kNotifyDialogResult) {
+    if (sender == m_pExitDialog) {
+      if (wp == 1) {
+        SaveConfig();
+        if (Host()) Host()->Quit();
+      }
+    } else if (sender == m_pSeeCardsDialog) {
+      const uint32_t* ids = reinterpret_cast<const uint32_t*>(lp);
+      uint32_t low = ids ? ids[0] : 0, high = ids ? ids[1] : 0;
+      if (Host()) Host()->SetClock(kClockSeeAnswer, 0);
+      if (wp == 1) {
+        if (low || high) SendSeeAnswer(3, low, high);
+      } else {
+        SendSeeAnswer(4, low, high);
+      }
+    } else if (sender == m_pSettingsDialog) {
+      m_bSound = wp & 1;
+      m_bTopmost = (wp >> 1) & 1;
+      m_bFlashWindow = (wp >> 2) & 1;
+      EnableSound(m_bSound != 0);
+      if (!IsOnlooker()) SetTopmost(m_bTopmost != 0);
+      SaveConfig();
+    }
+    return 0;
+  }
+  if (code == kNotifyLButton && sender == m_pAward && lp == 1) {
+    if (m_bPrizeOn) OpenWebAddress(m_szPrizeUrl);
+    return 0;
+  }
+  if (sender == m_pHand[0] && (code == kNotifyCardSelection || code == kNotifyCardRightClick)) {
+    Sound("game.snd_select");
+    if (m_nPhase != 2 || !m_pOutButton->IsVisible() || !IsOwnTurn() || IsOnlooker()) return 0;
+    if (code == kNotifyCardSelection) {
+      UpdateOutButton();
+    } else if (m_pOutButton->IsButtonEnabled()) {
+      PlaySelected();
+    } else if (m_nLastPlayView != 0 && m_nLastPlayView != 4 && m_pHand[0]->GetSelectedCards(nullptr, nullptr) == 0) {
+      // Never a pass while the own player leads: a lead must be played.
+      Pass();
+    }
+    return 0;
+  }
+  if (code == kNotifyMoveQueueEmpty) {
+    if (sender == m_pBombChainAnim) {
+      m_pBombChainAnim->Show(false);
+      m_pSwingAnim->MoveTo((Width() - m_pSwingAnim->Width()) / 2, 2 * Height() / 3 - m_pSwingAnim->Height() / 2);
+      m_pSwingAnim->Show(true);
+      m_pSwingAnim->Play(1, 1, false);
+    } else if (sender == m_pPlaneAnim || sender == m_pRocketAnim || sender == m_pJiefengAnim) {
+      sender->Show(false);
+    }
+    return 0;
+  }
+  if (code == kNotifyAnimationEnd) {
+    for (GUI* e : {m_pSwingAnim, m_pChickAnim, m_p510kAnim, m_pDaoAnim, m_pHemaAnim, m_pBombAnim, m_pBomb2Anim})
+      if (sender == e) sender->Show(false);
+    if (sender == m_pBombAnim) {
+      m_pBomb2Anim->MoveTo((Width() - m_pBomb2Anim->Width()) / 2, (Height() - m_pBomb2Anim->Height()) / 2);
+      m_pBomb2Anim->Show(true);
+      m_pBomb2Anim->Play(1, 1, false);
+    }
+  }
+  return 0;
+}
+
+void GameTable::OnRButton(int x, int y, int kind) {
+  if (created_ && kind == kMouseDown) {
+    m_pHand[0]->DeselectAll(true);
+    if (m_pOutButton->IsVisible() && m_pOutButton->IsButtonEnabled()) m_pOutButton->Enable(0);
+  }
+  GUI::OnRButton(x, y, kind);
+}
+
+// ---- senders ------------------------------------------------------------------------------------------
+void GameTable::Pass() {
+  uint8_t body[proto::PlayMsg::kSize] = {};
+  body[0] = GetOwnSeat();
+  SendGame(proto::PlayMsg::kCode, body, sizeof body);
+}
+
+void GameTable::SendSeeAnswer(uint8_t kind, uint32_t low, uint32_t high) {
+  uint8_t body[proto::SeeCardsMsg::kSize] = {};
+  body[0] = kind;
+  proto::put_u32(body, 1, low);
+  proto::put_u32(body, 5, high);
+  CopySeatName(reinterpret_cast<char*>(body + 9), GetOwnName(), 32);
+  SendGame(proto::SeeCardsMsg::kCode, body, sizeof body);
+}
+
+void GameTable::StartRound() {
+  Sound("game.snd_select");
+  if (m_pEndPanel->IsVisible()) m_pEndPanel->Show(false);
+  ResetRound();
+  ResetTableUi();
+  m_nStartCountdownView = 4;
+  if (Host()) Host()->SendReady();
+  m_pStartButton->Show(false);
+}
+
+bool GameTable::CheckSelection(uint8_t ids[kMaxHand], int* count, JokerMap* map, PlayType* type) {
+  std::memset(ids, 0, kMaxHand);
+  *map = JokerMap{};   // all eight bytes: the map goes on the wire
+  *count = m_pHand[0]->GetSelectedCards(nullptr, ids);
+  *type = PlayType::Invalid;
+  if (*count == 0) return false;
+  uint8_t selected[kMaxHand];
+  std::memcpy(selected, ids, kMaxHand);
+  if (m_nLastPlayView == 4) {
+    m_nLastPlayType = 0;
+    return m_Rules.CanPlay(nullptr, selected, PlayTypeFromWire(m_nLastPlayType), *type, true, map);
+  }
+  uint8_t last[kMaxHand];
+  std::memcpy(last, m_CurrentTrick[m_nLastPlayView % 4], kMaxHand);
+  return m_Rules.CanPlay(last, selected, PlayTypeFromWire(m_nLastPlayType), *type, false, map);
+}
+
+void GameTable::UpdateOutButton() {
+  uint8_t ids[kMaxHand];
+  int n = 0;
+  JokerMap map;
+  PlayType type;
+  m_pOutButton->Enable(CheckSelection(ids, &n, &map, &type) ? 1 : 0);
+}
+
+void GameTable::PlaySelected() {
+  uint8_t ids[kMaxHand];
+  int n = 0;
+  JokerMap map;
+  PlayType type;
+  if (!CheckSelection(ids, &n, &map, &type) || n < 1) {
+    m_pOutButton->Enable(0);
+    return;
+  }
+  uint8_t body[proto::PlayMsg::kSize] = {};
+  body[0] = GetOwnSeat();
+  body[1] = uint8_t(n);
+  body[2] = 0;
+  proto::put_u32(body, 3, uint32_t(int32_t(type)));
+  std::memcpy(body + 7, ids, size_t(n));
+  for (int i = 0; i < 4; ++i) {
+    body[34 + 2 * i] = map.pair[size_t(i)].joker;
+    body[35 + 2 * i] = map.pair[size_t(i)].standsFor;
+  }
+  SendGame(proto::PlayMsg::kCode, body, sizeof body);
+}
+
+void GameTable::NextHint() {
+  if (!IsOwnTurn()) return;
+  Sound("game.snd_select");
+  size_t n = m_Hints.size();
+  if (n > 0) {
+    if (m_nHintCursor >= n) m_nHintCursor = 0;
+    const HintRecord& h = m_Hints[m_nHintCursor];
+    m_pHand[0]->SelectCards(h.faces, h.count);
+    m_nHintCursor = uint8_t((m_nHintCursor + 1) % n);
+    UpdateOutButton();
+    return;
+  }
+  // Nothing beats the play on the table: pass, but never while leading.
+  if (m_pOutButton->IsVisible() && m_nLastPlayView != 0 && m_nLastPlayView != 4) {
+    m_pHand[0]->DeselectAll(true);
+    if (m_pOutButton->IsButtonEnabled()) m_pOutButton->Enable(0);
+    Pass();
+  }
+}
+
+void GameTable::Roar(bool roar) {
+  Sound("game.snd_select");
+  m_pRoarButton->Show(false);
+  m_pNoRoarButton->Show(false);
+  uint8_t body[proto::RoarMsg::kSize] = {GetOwnSeat(), uint8_t(roar ? 1 : 0)};
+  SendGame(proto::RoarMsg::kCode, body, sizeof body);
+}
+
+void GameTable::Trim() {
+  Sound("game.snd_select");
+  CardFace sel[kMaxHand], rest[kMaxHand], all[kMaxHand];
+  uint8_t ids[kMaxHand];
+  int ns = m_pHand[0]->GetSelectedCards(sel, ids);
+  int nr = m_pHand[0]->GetUnselectedCards(rest, ids);
+  int n = 0;
+  for (int i = 0; i < ns; ++i) all[n++] = MakeCardFace(sel[i].id);
+  for (int i = 0; i < nr && n < kMaxHand; ++i) all[n++] = MakeCardFace(rest[i].id);
+  m_pHand[0]->SetCards(all, n, true);
+  m_pHand[0]->SetSpacing(18, 40);
+  LayoutSeat(Width(), Height(), 0);
+}
+
+void GameTable::Trustee(bool on) {
+  Sound("game.snd_select");
+  if (IsOnlooker() || m_nPhase == 0) return;
+  uint8_t body[proto::TrusteeMsg::kSize] = {GetOwnSeat(), uint8_t(on ? 1 : 2)};
+  SendGame(proto::TrusteeMsg::kCode, body, sizeof body);
+}
+
+void GameTable::ShowLastTrick() {
+  Sound("game.snd_select");
+  if (m_nPhase != 2) return;
+  CardFace faces[4][kMaxHand];
+  int counts[4] = {};
+  for (int v = 0; v < 4; ++v)
+    for (int i = 0; i < kMaxHand; ++i) {
+      uint8_t id = m_PreviousTrick[v][i];
+      if (id >= 1 && id <= 54) faces[v][counts[v]++] = MakeCardFace(id);
+    }
+  if (!counts[0] && !counts[1] && !counts[2] && !counts[3]) return;
+  for (int v = 0; v < 4; ++v) {
+    m_pPlayed[v]->Show(false);
+    if (counts[v]) {
+      m_pLastPlayed[v]->SetCards(faces[v], counts[v], true);
+      m_pLastPlayed[v]->Show(true);
+      m_pLastPlayed[v]->BringToTop();
+    } else {
+      m_pLastPassSign[v]->Show(true);
+      m_pLastPassSign[v]->BringToTop();
+    }
+    LayoutSeat(Width(), Height(), v);
+  }
+  m_bShowingLastTrick = true;
+  if (Host()) Host()->SetClock(kClockLastTrick, 2);
+}
+
+void GameTable::EndLastTrickDisplay() {
+  for (int v = 0; v < 4; ++v) {
+    m_pLastPlayed[v]->Clear(true);
+    m_pPlayed[v]->Show(true);
+    m_pLastPassSign[v]->Show(false);
+  }
+  m_bShowingLastTrick = false;
+}
+
+void GameTable::ToggleSort() {
+  Sound("game.snd_select");
+  if (m_nSortMode != 0) {
+    SortHand(0);
+    m_nSortMode = 0;
+  } else {
+    SortByGroups();
+    m_nSortMode = 1;
+  }
+  LayoutSeat(Width(), Height(), 0);
+}
+
+void GameTable::RequestSeeCards() {
+  Sound("game.snd_select");
+  if (!IsOnlooker() || m_bSeeAnswered) return;
+  uint8_t body[proto::SeeCardsMsg::kSize] = {};
+  body[0] = 2;
+  proto::put_u32(body, 1, GetOwnIdLow());
+  proto::put_u32(body, 5, GetOwnIdHigh());
+  CopySeatName(reinterpret_cast<char*>(body + 9), GetOwnName(), 32);
+  SendGame(proto::SeeCardsMsg::kCode, body, sizeof body);
+}
+
+// ---- the own turn ----------------------------------------------------------------------------------------
+void GameTable::PrepareOwnTurn() {
+  int inHand = m_pHand[0]->GetCount();
+  if (inHand >= 1 && inHand <= 2 && m_nLastPlayView != 4 &&
+      CardRules::CountCards(m_CurrentTrick[m_nLastPlayView % 4], kMaxHand) > inHand) {
+    Sound("game.snd_select");
+    Pass();
+    return;
+  }
+  CardFace faces[kMaxHand];
+  int n = m_pHand[0]->GetCards(faces);
+  uint8_t ids[kMaxHand] = {};
+  for (int i = 0; i < n; ++i) ids[i] = faces[i].id;
+  m_Rules.BuildHandGroups(ids);
+  HintList list;
+  if (m_nLastPlayView == 4) {
+    m_Rules.ChooseLead(list);
+  } else {
+    uint8_t last[kMaxHand];
+    std::memcpy(last, m_CurrentTrick[m_nLastPlayView % 4], kMaxHand);
+    m_Rules.FindHints(last, PlayTypeFromWire(m_nLastPlayType), list);
+  }
+  m_Hints.clear();
+  for (const GroupRecord& g : list) {
+    if (g.cards.empty()) continue;
+    HintRecord h;
+    for (CardId id : g.cards)
+      if (h.count < kMaxHand) h.faces[h.count++] = MakeCardFace(id);
+    m_Hints.push_back(h);
+  }
+  m_pPassButton->Enable(m_nLastPlayView != 4 ? 1 : 0);
+  ApplyTrusteeButtons(m_bOwnTrustee != 0);
+  UpdateOutButton();
+}
+
+void GameTable::SetTopmost(bool on) {
+  if (Hwnd()) plat::SetTopmost(Hwnd(), on);
+}
+
+bool GameTable::QueryClose() {
+  uint8_t s = GetOwnStatus();
+  if ((s == kStatusSeated || s == kStatusReady) && Host() && Host()->IsRoundRunning()) {
+    m_pExitDialog->Show("游戏还没有结束，现在退出将会扣分\n你真的要退出吗？");
+    return false;
+  }
+  SaveConfig();
+  return true;
+}
+
+void GameTable::ShowSettings() {
+  if (IsOnlooker() || !created_) return;
+  m_pSettingsDialog->MoveTo((Width() - m_pSettingsDialog->Width()) / 2, (Height() - m_pSettingsDialog->Height()) / 2);
+  m_pSettingsDialog->BringToTop();
+  m_pSettingsDialog->Show(m_bSound, m_bTopmost, m_bFlashWindow);
+}
+
+void GameTable::OpenUrl(const char* url) {
+  if (url && *url) OpenWebAddress(url);
+}

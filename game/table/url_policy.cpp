@@ -1,0 +1,60 @@
+#include "game/table/url_policy.h"
+
+#include "engine/core/engine_log.h"
+
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+bool SpawnXdgOpen(const std::string& url) {
+  std::string prog = "xdg-open";
+  char* argv[3] = {prog.data(), const_cast<char*>(url.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
+  // xdg-open hands the address to the browser and ends; reap it off the UI thread.
+  std::thread([pid] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
+  return true;
+}
+
+WebAddressLauncher& Launcher() {
+  static WebAddressLauncher launcher = SpawnXdgOpen;
+  return launcher;
+}
+
+}  // namespace
+
+bool IsOpenableWebAddress(const char* url) {
+  if (!url) return false;
+  size_t n = std::strlen(url);
+  size_t scheme = 0;
+  if (n > 7 && strncasecmp(url, "http://", 7) == 0) scheme = 7;
+  else if (n > 8 && strncasecmp(url, "https://", 8) == 0) scheme = 8;
+  if (scheme == 0) return false;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(url[i]);
+    if (c <= 0x20 || c == 0x7F) return false;
+  }
+  return url[scheme] != '/' && url[scheme] != '\0';
+}
+
+WebAddressLauncher SetWebAddressLauncher(WebAddressLauncher launcher) {
+  WebAddressLauncher old = Launcher();
+  Launcher() = launcher ? std::move(launcher) : WebAddressLauncher(SpawnXdgOpen);
+  return old;
+}
+
+bool OpenWebAddress(const char* url) {
+  if (!IsOpenableWebAddress(url)) {
+    EngineLog(0, "Refused to open the address \"%.80s\": only http and https addresses are opened.", url ? url : "");
+    return false;
+  }
+  return Launcher()(url);
+}

@@ -1,0 +1,18 @@
+// Opening web addresses that came from the server (the prize address, the
+// help address): only http and https addresses without control characters or
+// spaces are opened, by starting xdg-open with the address as its one
+// argument, never through a shell. Anything else is refused with a log line.
+#pragma once
+
+#include <functional>
+#include <string>
+
+bool IsOpenableWebAddress(const char* url);
+
+// The launcher that runs for an accepted address (tests replace it); the
+// default starts xdg-open. Returns the previous launcher.
+using WebAddressLauncher = std::function<bool(const std::string& url)>;
+WebAddressLauncher SetWebAddressLauncher(WebAddressLauncher launcher);
+
+// Checks the address and launches it; false when refused or the launch failed.
+bool OpenWebAddress(const char* url);

@@ -1,0 +1,327 @@
+// The player: its timeline on a given clock, its actions, and its drawing
+// checked pixel by pixel against pictures made with the texture's own blits.
+#include "engine/movie/swf_player.h"
+#include "tests/movie/movie_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace movie_test;
+using swfw::Matrix;
+using swfw::MovieWriter;
+using swfw::ShapeBuilder;
+
+namespace {
+
+struct Commands {
+  std::vector<std::pair<std::string, std::string>> got;
+  swf::SwfPlayer::CommandSink Sink() {
+    return [this](const std::string& c, const std::string& a) { got.emplace_back(c, a); };
+  }
+};
+
+TEST(MoviePlayer, TimelineFollowsTheClockThenLoopsOrFinishes) {
+  for (bool loop : {false, true}) {
+    SCOPED_TRACE(loop);
+    swf::SwfPlayer p;
+    p.SetLoop(loop);
+    const uint32_t t0 = 0xFFFFFF00u;        // the tick count wraps during the play
+    p.Load(Read(Timeline(4, 10)), t0);
+    p.Play(t0);
+    EXPECT_EQ(p.CurrentFrame(), 0);
+    p.Advance(t0 + 99);
+    EXPECT_EQ(p.CurrentFrame(), 0);
+    p.Advance(t0 + 100);
+    EXPECT_EQ(p.CurrentFrame(), 1);
+    EXPECT_EQ(p.CurrentLabel(), "second");
+    p.Advance(t0 + 300);
+    EXPECT_EQ(p.CurrentFrame(), 3);
+    EXPECT_EQ(p.CurrentLabel(), "second");  // the latest label at or before the frame
+    p.Advance(t0 + 400);
+    EXPECT_EQ(p.Playing(), loop);
+    EXPECT_EQ(p.CurrentFrame(), loop ? 0 : 3);
+    p.Advance(t0 + 500);
+    EXPECT_EQ(p.CurrentFrame(), loop ? 1 : 3);
+  }
+}
+
+TEST(MoviePlayer, ALateCallEntersAFewFramesNotTheWholeBacklog) {
+  swf::SwfPlayer p;
+  p.Load(Read(Timeline(100, 100)), 0);
+  p.Play(0);
+  p.Advance(10000);
+  EXPECT_EQ(p.CurrentFrame(), 4);
+  p.Advance(10009);
+  EXPECT_EQ(p.CurrentFrame(), 4);           // resynchronised: the next frame is one interval on
+  p.Advance(10010);
+  EXPECT_EQ(p.CurrentFrame(), 5);
+}
+
+TEST(MoviePlayer, ActionsStopPlayJumpAndQueueCommandsInOrder) {
+  MovieWriter w(50, 50, 10);
+  w.Command("one", "a");
+  w.Command("two", "b");
+  w.GetUrl("http://example.invalid/", "_blank");   // never loaded, never a command
+  w.ShowFrame();                                   // 0
+  w.Label("loop");
+  w.ShowFrame();                                   // 1
+  w.GotoFrame(1);
+  w.ShowFrame();                                   // 2: back to 1 for ever
+  w.Stop();
+  w.ShowFrame();                                   // 3
+  swf::SwfPlayer p;
+  Commands c;
+  p.SetCommandSink(c.Sink());
+  p.Load(Read(w.Finish(true)), 0);
+  ASSERT_EQ(c.got.size(), 2u);                     // the first frame's actions ran at load
+  EXPECT_EQ(c.got[0], std::make_pair(std::string("one"), std::string("a")));
+  EXPECT_EQ(c.got[1], std::make_pair(std::string("two"), std::string("b")));
+  p.Play(0);
+  for (uint32_t t = 100; t <= 1000; t += 100) {
+    p.Advance(t);
+    EXPECT_TRUE(p.CurrentFrame() == 1 || p.CurrentFrame() == 2) << t;
+  }
+  EXPECT_TRUE(p.Playing());
+  EXPECT_TRUE(p.GotoLabel("LOOP"));
+  EXPECT_EQ(p.CurrentFrame(), 1);
+  p.GotoFrame(3);
+  EXPECT_FALSE(p.Playing());                       // frame 3 stops
+  p.GotoFrame(99);
+  EXPECT_EQ(p.CurrentFrame(), 3);
+  EXPECT_EQ(c.got.size(), 2u);
+}
+
+// ---- drawing ---------------------------------------------------------------------------
+constexpr uint32_t kBack = 0xFF204060;
+
+std::unique_ptr<Texture> Canvas(uint32_t w = 64, uint32_t h = 64) {
+  return std::unique_ptr<Texture>(Texture::Create(w, h, kBack));
+}
+
+// Counts differing pixels and reports the first.
+int Differences(const Texture& got, const Texture& want, std::string* first) {
+  int n = 0;
+  for (uint32_t y = 0; y < want.Height(); ++y)
+    for (uint32_t x = 0; x < want.Width(); ++x)
+      if ((got.At(x, y) & 0xFFFFFF) != (want.At(x, y) & 0xFFFFFF)) {
+        if (n++ == 0) {
+          char b[96];
+          std::snprintf(b, sizeof b, "(%u, %u): %08x, want %08x", x, y, got.At(x, y), want.At(x, y));
+          *first = b;
+        }
+      }
+  return n;
+}
+
+void DrawMovie(const Bytes& file, Texture* t, int x, int y, int w, int h) {
+  swf::SwfPlayer p;
+  std::string error;
+  auto m = Read(file, &error);
+  ASSERT_TRUE(m) << error;
+  p.Load(std::move(m), 0);
+  p.Draw(t, x, y, w, h);
+}
+
+std::unique_ptr<Texture> Checker(uint32_t w, uint32_t h, uint8_t alpha) {
+  std::unique_ptr<Texture> t(Texture::Create(w, h, 0));
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x)
+      // Translucent pixels keep full or empty channels, which survive the
+      // premultiplied form of the file exactly.
+      t->Row(y)[x] = uint32_t(alpha) << 24 | (alpha == 255 ? ((x + y) % 2 ? 0xF0E010u : 0x1030C0u) | (x * 8) << 8
+                                                            : ((x + y) % 2 ? 0xFF00FFu : 0x00FFFFu));
+  return t;
+}
+
+TEST(MovieDrawing, ShapesAndBitmapsMatchTheExpectedPictures) {
+  struct Case {
+    const char* name;
+    std::function<void(MovieWriter&)> build;
+    std::function<void(Texture&)> expect;   // on a canvas of kBack
+  };
+  auto bitmap = Checker(12, 9, 255);
+  auto translucent = Checker(12, 9, 128);
+  std::vector<Case> cases = {
+      {"solid rectangle",
+       [](MovieWriter& w) {
+         ShapeBuilder s;
+         s.Rect(10, 12, 20, 8, s.SolidFill(0xFFFF0000));
+         w.Place(1, w.AddShape(s));
+       },
+       [](Texture& t) { t.FillRect(10, 12, 20, 8, 0xFFFF0000); }},
+      {"translucent rectangle over an opaque one, by depth",
+       [](MovieWriter& w) {
+         ShapeBuilder a, b;
+         a.Rect(0, 0, 30, 30, a.SolidFill(0xFF0000FF));
+         b.Rect(10, 10, 30, 30, b.SolidFill(0x80FFFFFF));
+         uint16_t top = w.AddShape(b);
+         w.Place(2, top);
+         w.Place(1, w.AddShape(a));
+       },
+       [](Texture& t) {
+         t.FillRect(0, 0, 30, 30, 0xFF0000FF);
+         for (int y = 10; y < 40; ++y)
+           for (int x = 10; x < 40; ++x) BlendPixel(t.Row(y) + x, 0x80FFFFFF);
+       }},
+      {"placed with a matrix and half alpha",
+       [](MovieWriter& w) {
+         ShapeBuilder s;
+         s.Rect(0, 0, 5, 5, s.SolidFill(0xFF00FF00));
+         w.Place(1, w.AddShape(s), Matrix{2, 0, 0, 2, 7, 3}, 128);
+       },
+       [](Texture& t) {
+         for (int y = 3; y < 13; ++y)
+           for (int x = 7; x < 17; ++x) BlendPixel(t.Row(y) + x, 0x8000FF00);
+       }},
+      {"a hole made by a second outline of the same fill",
+       [](MovieWriter& w) {
+         ShapeBuilder s;
+         int f = s.SolidFill(0xFFFFFF00);
+         s.Rect(0, 0, 40, 40, f);
+         s.Rect(10, 10, 20, 20, f);
+         w.Place(1, w.AddShape(s));
+       },
+       [](Texture& t) {
+         t.FillRect(0, 0, 40, 40, 0xFFFFFF00);
+         t.FillRect(10, 10, 20, 20, kBack);
+       }},
+      {"lossless bitmap with alpha at 1:1",
+       [&](MovieWriter& w) {
+         uint16_t id = w.AddBitmap(*translucent);
+         w.Place(1, w.AddBitmapRect(id, 12, 9), Matrix::Translate(5, 6));
+       },
+       [&](Texture& t) { t.BlendBlit(5, 6, translucent.get(), 0, 0, 12, 9, 255); }},
+      {"bitmap scaled by two (nearest pixel)",
+       [&](MovieWriter& w) {
+         uint16_t id = w.AddBitmap(*bitmap, false);
+         w.Place(1, w.AddBitmapRect(id, 12, 9), Matrix::Scale(2, 1, 2));
+       },
+       [&](Texture& t) {
+         for (int y = 0; y < 18; ++y)
+           for (int x = 0; x < 24; ++x) t.Row(2 + y)[1 + x] = bitmap->At(x / 2, y / 2);
+       }},
+      {"colour-table bitmap",
+       [](MovieWriter& w) {
+         std::vector<uint8_t> idx = {0, 1, 2, 1, 0, 2};
+         uint16_t id = w.AddPalettedBitmap(3, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF}, idx, false);
+         w.Place(1, w.AddBitmapRect(id, 3, 2), Matrix::Translate(1, 1));
+       },
+       [](Texture& t) {
+         uint32_t c[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+         int idx[6] = {0, 1, 2, 1, 0, 2};
+         for (int i = 0; i < 6; ++i) t.Row(1 + i / 3)[1 + i % 3] = c[idx[i]];
+       }},
+      {"stage scaled into the show's rectangle, centred",
+       // The 64 x 64 stage is shown in a 32 x 64 rectangle: half size, 16 pixels down.
+       [](MovieWriter& w) {
+         ShapeBuilder s;
+         s.Rect(0, 0, 64, 64, s.SolidFill(0xFF808080));
+         s.Rect(16, 16, 16, 16, s.SolidFill(0xFFFF00FF));
+         w.Place(1, w.AddShape(s));
+       },
+       [](Texture& t) {
+         t.FillRect(0, 16, 32, 32, 0xFF808080);
+         t.FillRect(8, 24, 8, 8, 0xFFFF00FF);
+       }},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    MovieWriter w(64, 64, 12);
+    cases[i].build(w);
+    w.ShowFrame();
+    auto got = Canvas(), want = Canvas();
+    bool scaled = i + 1 == cases.size();
+    DrawMovie(w.Finish(i % 2 == 1), got.get(), 0, 0, scaled ? 32 : 64, 64);
+    cases[i].expect(*want);
+    std::string first;
+    EXPECT_EQ(Differences(*got, *want, &first), 0) << first;
+  }
+}
+
+TEST(MovieDrawing, CurvedOutlinesFillTheCircleAndNothingOutsideIt) {
+  MovieWriter w(64, 64, 12);
+  ShapeBuilder s;
+  s.Circle(32, 32, 20, s.SolidFill(0xFFFFFFFF));
+  w.Place(1, w.AddShape(s));
+  w.ShowFrame();
+  auto t = Canvas();
+  DrawMovie(w.Finish(false), t.get(), 0, 0, 64, 64);
+  int inside = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      double d = std::hypot(x + 0.5 - 32, y + 0.5 - 32);
+      bool white = t->At(x, y) == 0xFFFFFFFF;
+      inside += white;
+      // Flattened curves may differ from the true circle only at its rim.
+      if (d < 19) EXPECT_TRUE(white) << x << "," << y;
+      if (d > 21) EXPECT_FALSE(white) << x << "," << y;
+    }
+  EXPECT_NEAR(inside, M_PI * 400, 40);
+}
+
+TEST(MovieDrawing, JpegBitmapsDecodeCloseToTheirSource) {
+  std::unique_ptr<Texture> src(Texture::Create(16, 16, 0));
+  for (uint32_t y = 0; y < 16; ++y)
+    for (uint32_t x = 0; x < 16; ++x) src->Row(y)[x] = x < 8 ? 0xFFE02020 : 0xFF2020E0;
+  for (bool alpha : {false, true}) {
+    SCOPED_TRACE(alpha);
+    MovieWriter w(32, 32, 12);
+    uint16_t id = w.AddJpeg(*src, alpha);
+    w.Place(1, w.AddBitmapRect(id, 16, 16), Matrix::Translate(8, 8));
+    w.ShowFrame();
+    auto t = Canvas(32, 32);
+    DrawMovie(w.Finish(false), t.get(), 0, 0, 32, 32);
+    EXPECT_EQ(t->At(4, 4), kBack);
+    for (auto [x, y, want] : {std::tuple{10, 12, 0xE02020u}, std::tuple{21, 20, 0x2020E0u}}) {
+      uint32_t got = t->At(x, y);
+      for (int sh : {0, 8, 16}) EXPECT_NEAR(int((got >> sh) & 0xFF), int((want >> sh) & 0xFF), 12) << x;
+    }
+  }
+}
+
+TEST(MovieDrawing, RemovedAndMovedObjectsFollowTheTimeline) {
+  MovieWriter w(32, 32, 10);
+  ShapeBuilder s;
+  s.Rect(0, 0, 4, 4, s.SolidFill(0xFFFF0000));
+  uint16_t id = w.AddShape(s);
+  w.Place(1, id);
+  w.ShowFrame();
+  w.Move(1, Matrix::Translate(10, 0));
+  w.ShowFrame();
+  w.Remove(1);
+  w.ShowFrame();
+  swf::SwfPlayer p;
+  p.SetLoop(false);
+  p.Load(Read(w.Finish(false)), 0);
+  p.Play(0);
+  const uint32_t red = 0xFFFF0000;
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    p.Advance(uint32_t(frame) * 100);
+    auto t = Canvas(32, 32);
+    p.Draw(t.get(), 0, 0, 32, 32);
+    EXPECT_EQ(t->At(1, 1) == red, frame == 0);
+    EXPECT_EQ(t->At(11, 1) == red, frame == 1);
+  }
+  // Going back rebuilds the display list from the first frame.
+  p.GotoFrame(0);
+  auto t = Canvas(32, 32);
+  p.Draw(t.get(), 0, 0, 32, 32);
+  EXPECT_EQ(t->At(1, 1), red);
+}
+
+TEST(MovieDrawing, DrawsOnlyInsideTheTargetAndTheRectangle) {
+  MovieWriter w(64, 64, 12);
+  ShapeBuilder s;
+  s.Rect(-100, -100, 400, 400, s.SolidFill(0xFFFFFFFF));
+  w.Place(1, w.AddShape(s));
+  w.ShowFrame();
+  auto t = Canvas(40, 40);
+  DrawMovie(w.Finish(false), t.get(), 20, 20, 64, 64);   // partly outside the target
+  for (uint32_t y = 0; y < 40; ++y)
+    for (uint32_t x = 0; x < 40; ++x) EXPECT_EQ(t->At(x, y), x >= 20 && y >= 20 ? 0xFFFFFFFFu : kBack) << x << "," << y;
+  for (uint32_t y = 0; y < 40; ++y) EXPECT_EQ(t->Row(y)[40], kBack);   // not even the spare columns
+}
+
+}  // namespace

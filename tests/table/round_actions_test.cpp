@@ -1,0 +1,414 @@
+// The round as the own player plays it: the button sets, the roar phase, the
+// own turn with its automatic pass and hints, the shortcuts, and what each of
+// the table's clocks does when it runs out.
+#include "tests/table/table_fixture.h"
+
+namespace {
+
+class RoundActions : public TableTest {
+ protected:
+  void SetUp() override {
+    TableTest::SetUp();
+    for (uint8_t s = 1; s < 4; ++s) Sit(s, "机器人");
+    proto::RoundStartMsg start;
+    start.bankerPlus1 = 1;
+    ASSERT_EQ(Send(start), 1);
+  }
+  void DealOwn(std::vector<uint8_t> own) { Deal(own); }
+  void Click(uiButton* b) { table->OnNotify(b, kNotifyButtonClicked, 0, 0); }
+  std::vector<uint8_t> LastSent(uint16_t code) {
+    auto s = host.Sent(code);
+    return s.empty() ? std::vector<uint8_t>{} : s.back().body;
+  }
+};
+
+TEST_F(RoundActions, TrusteeButtonsFollowTrusteePhaseAndTurn) {
+  struct Case { bool on; uint32_t phase; bool own; bool untrustee, trustee, roar, out; } cases[] = {
+      {true, 2, true, true, false, false, false},  {true, 1, true, true, false, false, false},
+      {false, 1, true, false, true, true, false},  {false, 1, false, false, true, false, false},
+      {false, 2, true, false, true, false, true},  {false, 2, false, false, true, false, false},
+  };
+  for (auto& c : cases) {
+    table->m_nPhase = c.phase;
+    table->m_nTurnSeat = c.own ? 1 : 2;
+    table->ApplyTrusteeButtons(c.on);
+    EXPECT_EQ(table->m_pUntrusteeButton->IsVisible(), c.untrustee) << c.on << c.phase << c.own;
+    EXPECT_EQ(table->m_pTrusteeButton->IsVisible(), c.trustee) << c.on << c.phase << c.own;
+    EXPECT_EQ(table->m_pRoarButton->IsVisible(), c.roar) << c.on << c.phase << c.own;
+    EXPECT_EQ(table->m_pNoRoarButton->IsVisible(), c.roar) << c.on << c.phase << c.own;
+    EXPECT_EQ(table->m_pOutButton->IsVisible(), c.out) << c.on << c.phase << c.own;
+    EXPECT_EQ(table->m_pHintButton->IsVisible(), c.out) << c.on << c.phase << c.own;
+  }
+  // Phase 0 changes nothing; an onlooker changes nothing.
+  table->m_nPhase = 0;
+  table->m_pOutButton->Show(true);
+  table->ApplyTrusteeButtons(false);
+  EXPECT_TRUE(table->m_pOutButton->IsVisible());
+  table->SetOwnStatus(kStatusOnlooker);
+  table->ApplyTrusteeButtons(true);
+  EXPECT_FALSE(table->m_pUntrusteeButton->IsVisible());
+}
+
+TEST_F(RoundActions, TheRoarPhaseAsksOnTheOwnTurnAndSendsTheAnswer) {
+  DealOwn({1, 2, 3, 4, 5});
+  Turn(1, 1);
+  EXPECT_FALSE(table->m_pRoarButton->IsVisible());
+  Turn(0, 1);
+  EXPECT_EQ(table->m_nPhase, 1u);
+  ASSERT_TRUE(table->m_pRoarButton->IsVisible());
+  ASSERT_TRUE(table->m_pNoRoarButton->IsVisible());
+  struct Case { bool roar; uint8_t byte; } cases[] = {{true, 1}, {false, 0}};
+  for (auto& c : cases) {
+    table->m_pRoarButton->Show(true);
+    Click(c.roar ? table->m_pRoarButton : table->m_pNoRoarButton);
+    EXPECT_EQ(LastSent(24), (std::vector<uint8_t>{0, c.byte}));
+    EXPECT_FALSE(table->m_pRoarButton->IsVisible());
+  }
+  // The server's echo puts the sign up; somebody roared: only the roarer keeps it.
+  ASSERT_EQ(Raw(24, {0, 1}), 1);
+  ASSERT_EQ(Raw(24, {1, 0}), 1);
+  ASSERT_EQ(Raw(25, {1, 1}), 1);
+  EXPECT_TRUE(table->m_pRoarSign[0]->IsVisible());
+  EXPECT_EQ(CurrentFrame(table->m_pRoarSign[0]), 0);
+  EXPECT_FALSE(table->m_pRoarSign[1]->IsVisible());
+  EXPECT_EQ(table->m_pGameInfo->GetLayout(), 0);
+  // One against three: the banker is the roarer, the friend hint stays away.
+  EXPECT_FALSE(table->m_pFriendHint->IsVisible());
+  EXPECT_TRUE(table->m_pBankerSign->IsVisible());
+}
+
+TEST_F(RoundActions, TheOwnTurnPassesByItselfOnlyWhenTheHandCannotMatch) {
+  struct Case { std::vector<uint8_t> hand; std::vector<uint8_t> play; bool autoPass; } cases[] = {
+      {{1, 2}, {3, 16, 29}, true},   // two cards against three
+      {{1, 2}, {3, 16}, false},      // two against two: hints are computed
+      {{1, 2, 5}, {3, 16, 29, 42}, false},
+  };
+  for (auto& c : cases) {
+    host.sent.clear();
+    sounds.clear();
+    table->m_pHand[0]->Clear(true);
+    DealOwn(c.hand);
+    ASSERT_EQ(Raw(27, {2}), 1);
+    Turn(1, 2);
+    ASSERT_EQ(Play(1, c.play, c.play.size() == 2 ? PlayType::Pair : c.play.size() == 3 ? PlayType::Triple : PlayType::Bomb), 1);
+    Turn(0, 2);
+    auto passes = host.Sent(26);
+    EXPECT_EQ(passes.size(), c.autoPass ? 1u : 0u) << c.hand.size() << " vs " << c.play.size();
+    if (c.autoPass) {
+      std::vector<uint8_t> expect(42, 0);
+      EXPECT_EQ(passes[0].body, expect);
+      EXPECT_EQ(Sounds("game.snd_select"), 1);
+    } else {
+      EXPECT_TRUE(table->m_pOutButton->IsVisible());
+      EXPECT_TRUE(table->m_pPassButton->IsButtonEnabled());
+    }
+  }
+}
+
+TEST_F(RoundActions, HintsCycleInOrderAndThePlayGoesOutWithItsType) {
+  // Three singles on the table; the own hand holds two pairs that beat nothing but singles.
+  DealOwn({5, 18, 9, 22, 1});
+  Turn(1, 2);
+  ASSERT_EQ(Play(1, {3}, PlayType::Single), 1);
+  Turn(0, 2);
+  ASSERT_GE(table->m_Hints.size(), 2u);
+  std::vector<std::vector<uint8_t>> seen;
+  for (size_t i = 0; i < table->m_Hints.size() + 1; ++i) {
+    Click(table->m_pHintButton);
+    uint8_t ids[kMaxHand];
+    int n = table->m_pHand[0]->GetSelectedCards(nullptr, ids);
+    seen.emplace_back(ids, ids + n);
+  }
+  EXPECT_EQ(seen.front(), seen.back());    // 0, 1, ..., 0 again
+  EXPECT_NE(seen[0], seen[1]);
+  EXPECT_TRUE(table->m_pOutButton->IsButtonEnabled());
+  Click(table->m_pOutButton);
+  auto body = LastSent(26);
+  ASSERT_EQ(body.size(), 42u);
+  EXPECT_EQ(body[0], 0);
+  EXPECT_EQ(body[1], seen.back().size());
+  EXPECT_EQ(proto::get_u32(body.data(), 3), uint32_t(PlayType::Single));
+  for (int i = 34; i < 42; ++i) EXPECT_EQ(body[size_t(i)], 0) << i;   // no jokers: the whole map is zero
+  // The hand is changed only by the server's echo.
+  EXPECT_EQ(table->m_pHand[0]->GetCount(), 5);
+}
+
+TEST_F(RoundActions, ARefusedSelectionIsNeverSent) {
+  DealOwn({5, 18, 9, 22, 1});
+  Turn(1, 2);
+  ASSERT_EQ(Play(1, {3, 16}, PlayType::Pair), 1);
+  Turn(0, 2);
+  Raise({5, 9});   // not a pair
+  EXPECT_FALSE(table->m_pOutButton->IsButtonEnabled());
+  size_t before = host.Sent(26).size();
+  table->PlaySelected();
+  EXPECT_EQ(host.Sent(26).size(), before);
+  Raise({});
+  table->m_pHand[0]->DeselectAll(true);
+  Raise({5, 18});   // a pair of fives beats the threes
+  EXPECT_TRUE(table->m_pOutButton->IsButtonEnabled());
+}
+
+TEST_F(RoundActions, RightClicksPlayOrPassButNeverPassALead) {
+  DealOwn({5, 18, 9});
+  // Leading: nothing selected, a right click sends nothing.
+  ASSERT_EQ(Raw(27, {1}), 1);
+  Turn(0, 2);
+  ASSERT_TRUE(table->m_pOutButton->IsVisible());
+  table->m_pHand[0]->DeselectAll(true);
+  table->UpdateOutButton();
+  table->OnNotify(table->m_pHand[0], kNotifyCardRightClick, 0, 0);
+  EXPECT_TRUE(host.Sent(26).empty());
+  // An empty hint cycle while leading sends no pass either.
+  table->m_Hints.clear();
+  Click(table->m_pHintButton);
+  EXPECT_TRUE(host.Sent(26).empty());
+  // Following a play with nothing selected: a pass.
+  Turn(1, 2);
+  ASSERT_EQ(Play(1, {3, 16}, PlayType::Pair), 1);
+  Turn(0, 2);
+  table->m_pHand[0]->DeselectAll(true);
+  table->UpdateOutButton();
+  table->OnNotify(table->m_pHand[0], kNotifyCardRightClick, 0, 0);
+  ASSERT_EQ(host.Sent(26).size(), 1u);
+  EXPECT_EQ(host.Sent(26)[0].body[1], 0);
+  // With a playable selection: the play.
+  Turn(0, 2);
+  Raise({5, 18});
+  table->OnNotify(table->m_pHand[0], kNotifyCardRightClick, 0, 0);
+  ASSERT_EQ(host.Sent(26).size(), 2u);
+  EXPECT_EQ(host.Sent(26)[1].body[1], 2);
+}
+
+TEST_F(RoundActions, TrimPutsTheSelectionFirstAndLowersEverything) {
+  DealOwn({1, 2, 3, 4});
+  std::vector<uint8_t> order = HandIds(0);
+  Click(table->m_pTrimButton);
+  EXPECT_EQ(HandIds(0), order);   // nothing selected: the order stays
+  Raise({order[2], order[3]});
+  Click(table->m_pTrimButton);
+  EXPECT_EQ(HandIds(0), (std::vector<uint8_t>{order[2], order[3], order[0], order[1]}));
+  uint8_t ids[kMaxHand];
+  EXPECT_EQ(table->m_pHand[0]->GetSelectedCards(nullptr, ids), 0);
+}
+
+TEST_F(RoundActions, TrusteeIsSentOnlyBySeatedPlayersDuringARound) {
+  Click(table->m_pTrusteeButton);   // phase 0
+  EXPECT_TRUE(host.Sent(36).empty());
+  Turn(2, 2);
+  Click(table->m_pTrusteeButton);
+  Click(table->m_pUntrusteeButton);
+  ASSERT_EQ(host.Sent(36).size(), 2u);
+  EXPECT_EQ(host.Sent(36)[0].body, (std::vector<uint8_t>{0, 1}));
+  EXPECT_EQ(host.Sent(36)[1].body, (std::vector<uint8_t>{0, 2}));
+  table->SetOwnStatus(kStatusOnlooker);
+  Click(table->m_pTrusteeButton);
+  EXPECT_EQ(host.Sent(36).size(), 2u);
+}
+
+TEST_F(RoundActions, TheLastTrickShowsForTwoSecondsAndEndsByItsClock) {
+  DealOwn({1, 2, 3});
+  Turn(1, 2);
+  ASSERT_EQ(Play(1, {4}, PlayType::Single), 1);
+  ASSERT_EQ(Play(2, {}, PlayType::Empty), 1);
+  ASSERT_EQ(Raw(27, {2}), 1);
+  Click(table->m_pLastTrickButton);
+  EXPECT_EQ(table->m_pLastPlayed[1]->GetCount(), 1);
+  EXPECT_TRUE(table->m_pLastPassSign[2]->IsVisible());
+  EXPECT_FALSE(table->m_pPlayed[1]->IsVisible());
+  EXPECT_EQ(host.clocks[kClockLastTrick], 2);
+  table->OnClock(kClockLastTrick, 1);
+  EXPECT_EQ(table->m_pLastPlayed[1]->GetCount(), 1);
+  table->OnClock(kClockLastTrick, 0);
+  table->OnClock(kClockLastTrick, 0);   // the second zero changes nothing more
+  EXPECT_EQ(table->m_pLastPlayed[1]->GetCount(), 0);
+  EXPECT_TRUE(table->m_pPlayed[1]->IsVisible());
+  EXPECT_FALSE(table->m_pLastPassSign[2]->IsVisible());
+}
+
+TEST_F(RoundActions, TheTurnClockCountsDownAloudUnlessTheSeatIsOnTrustee) {
+  Turn(1, 2, 20);
+  EXPECT_EQ(host.clocks[kClockTurn], 20);
+  sounds.clear();
+  for (int left : {6, 5, 4, 3, 2, 1}) table->OnClock(kClockTurn, left);
+  EXPECT_EQ(Sounds("game.snd_6"), 0);
+  for (const char* s : {"game.snd_5", "game.snd_3", "game.snd_1"}) EXPECT_EQ(Sounds(s), 1) << s;
+  table->OnClock(kClockTurn, 0);
+  EXPECT_EQ(Sounds("game.snd_0"), 1);
+  EXPECT_FALSE(table->m_pClock->IsVisible());
+  table->OnClock(kClockTurn, 0);
+  EXPECT_EQ(Sounds("game.snd_0"), 1);
+  // Trustee: no voice, and 0 only hides.
+  ASSERT_EQ(Raw(36, {1, 1}), 1);
+  Turn(1, 2, 20);
+  sounds.clear();
+  table->OnClock(kClockTurn, 3);
+  EXPECT_EQ(Sounds("game.snd_3"), 0);
+  table->OnClock(kClockTurn, 0);
+  EXPECT_FALSE(table->m_pClock->IsVisible());
+  EXPECT_TRUE(host.Sent(26).empty());   // nothing is sent when the turn clock runs out
+}
+
+TEST_F(RoundActions, TheStartCountdownWarnsThenLeavesAndStartingStopsIt) {
+  table->EnableStart(true);
+  table->m_nReadyCount = 3;
+  proto::TableSettings s;
+  s.startSeconds = 15;
+  ASSERT_EQ(Send(s), 1);
+  EXPECT_EQ(table->m_nStartCountdownView, 0);
+  EXPECT_EQ(host.clocks[kClockStart], 15);
+  table->OnClock(kClockStart, 10);
+  ASSERT_EQ(host.lines.size(), 1u);
+  table->OnClock(kClockStart, 0);
+  table->OnClock(kClockStart, 0);
+  EXPECT_EQ(host.quits, 1);
+  // Pressing start first: the run-out no longer leaves.
+  table->m_nStartCountdownView = 0;
+  Click(table->m_pStartButton);
+  EXPECT_EQ(host.readies, 1);
+  EXPECT_FALSE(table->m_pStartButton->IsVisible());
+  table->OnClock(kClockStart, 0);
+  EXPECT_EQ(host.quits, 1);
+}
+
+TEST_F(RoundActions, SeeCardsRequestsAreAnsweredOnceOrRefusedByTheClock) {
+  proto::SeeCardsMsg req;
+  req.kind = proto::SeeCardsMsg::kRequest;
+  req.idLow = 77;
+  req.idHigh = 1;
+  req.name = "旁观者";
+  ASSERT_EQ(Send(req), 1);
+  EXPECT_TRUE(table->m_pSeeCardsDialog->IsVisible());
+  EXPECT_EQ(host.clocks[kClockSeeAnswer], 10);
+  // The dialog's OK: consent with the requester's id.
+  table->OnNotify(table->m_pSeeCardsDialog, kNotifyDialogResult, 1,
+                  LPARAM(reinterpret_cast<intptr_t>(table->m_pSeeCardsDialog->Values())));
+  table->m_pSeeCardsDialog->Show(false);
+  ASSERT_EQ(host.Sent(29).size(), 1u);
+  auto body = host.Sent(29)[0].body;
+  EXPECT_EQ(body[0], 3);
+  EXPECT_EQ(proto::get_u32(body.data(), 1), 77u);
+  EXPECT_EQ(proto::get_text(body.data(), 9, 32), "自己");
+  table->OnClock(kClockSeeAnswer, 0);   // answered: nothing more
+  EXPECT_EQ(host.Sent(29).size(), 1u);
+  // Unanswered: the clock refuses for the player.
+  ASSERT_EQ(Send(req), 1);
+  table->OnClock(kClockSeeAnswer, 0);
+  ASSERT_EQ(host.Sent(29).size(), 2u);
+  EXPECT_EQ(host.Sent(29)[1].body[0], 4);
+  EXPECT_FALSE(table->m_pSeeCardsDialog->IsVisible());
+}
+
+TEST_F(RoundActions, AnOnlookerAsksToSeeOnceUntilTheSettlement) {
+  SeatSelf(0, kStatusOnlooker);
+  EXPECT_TRUE(table->m_pSeeButton->IsVisible());
+  EXPECT_FALSE(table->m_pTrusteeButton->IsVisible());
+  Click(table->m_pSeeButton);
+  ASSERT_EQ(host.Sent(29).size(), 1u);
+  auto body = host.Sent(29)[0].body;
+  EXPECT_EQ(body[0], 2);
+  EXPECT_EQ(proto::get_u32(body.data(), 1), 1001u);
+  proto::SeeCardsMsg answer;
+  answer.kind = proto::SeeCardsMsg::kConsent;
+  answer.name = "东家";
+  ASSERT_EQ(Send(answer), 1);
+  EXPECT_EQ(table->m_bSeeAnswered, 1u);
+  ASSERT_FALSE(host.lines.empty());
+  EXPECT_NE(host.lines.back().find("东家"), std::string::npos);
+  Click(table->m_pSeeButton);
+  EXPECT_EQ(host.Sent(29).size(), 1u);   // answered: no second request
+  // The watched hand arrives for the onlooker only, and stays out of its reach.
+  proto::WatchedHandMsg hand;
+  hand.count = 3;
+  hand.cards[0] = 1;
+  hand.cards[1] = 2;
+  hand.cards[2] = 3;
+  ASSERT_EQ(Send(hand), 1);
+  EXPECT_EQ(table->m_pHand[0]->GetCount(), 3);
+  EXPECT_FALSE(table->m_pHand[0]->IsEnabled());
+  proto::SettlementMsg m;
+  ASSERT_EQ(Send(m), 1);
+  EXPECT_EQ(table->m_bSeeAnswered, 0u);
+  Click(table->m_pSeeButton);
+  EXPECT_EQ(host.Sent(29).size(), 2u);
+  table->SetOwnStatus(kStatusSeated);
+  EXPECT_EQ(Send(hand), 0);   // a seated player never takes a watched hand
+}
+
+TEST_F(RoundActions, ASettlementUnderTrusteeLeavesAfterFiveSeconds) {
+  table->m_nPhase = 2;
+  ASSERT_EQ(Raw(36, {0, 1}), 1);
+  proto::SettlementMsg m;
+  m.resultKind = 2;
+  ASSERT_EQ(Send(m), 1);
+  EXPECT_EQ(host.quitLater, 5);
+}
+
+}  // namespace
+
+namespace {
+
+using Markers = TableTest;
+
+TEST_F(Markers, SeatPlusOneValuesPlaceHideOrLeaveTheMarkers) {
+  // The banker sign: 1..4 at that seat's frame, anything else hides it.
+  table->ShowBankerSign(3);
+  EXPECT_TRUE(table->m_pBankerSign->IsVisible());
+  EXPECT_EQ(table->m_pBankerSign->Y(), table->m_pVideoFrame[2]->Y() + 2);
+  for (int s : {0, 5, -1}) {
+    table->ShowBankerSign(3);
+    table->ShowBankerSign(s);
+    EXPECT_FALSE(table->m_pBankerSign->IsVisible()) << s;
+  }
+  // The partner sign: left of the frame for views 1 and 2, right of it for 0 and 3;
+  // an unknown partner leaves an earlier sign where it was, until the next round's start.
+  struct Case { int seatPlus1; bool left; } cases[] = {{1, false}, {2, true}, {3, true}, {4, false}};
+  for (auto& c : cases) {
+    table->ShowPartnerSign(c.seatPlus1);
+    VideoFrameCtrl* f = table->m_pVideoFrame[c.seatPlus1 - 1];
+    EXPECT_EQ(table->m_pPartnerSign->X(), c.left ? f->X() - table->m_pPartnerSign->Width() : f->X() + f->Width());
+  }
+  POINT before{table->m_pPartnerSign->X(), table->m_pPartnerSign->Y()};
+  table->ResetRound();
+  table->ShowPartnerSign(table->m_nPartnerSeat);   // -1
+  EXPECT_TRUE(table->m_pPartnerSign->IsVisible());
+  EXPECT_EQ(table->m_pPartnerSign->X(), before.x);
+  proto::RoundStartMsg start;
+  ASSERT_EQ(Send(start), 1);
+  EXPECT_FALSE(table->m_pPartnerSign->IsVisible());
+}
+
+TEST_F(Markers, AReadySeatShowsItsSignAndStopsItsOwnCountdown) {
+  Sit(1, "东家", 2);   // arrives ready
+  EXPECT_TRUE(table->m_pStartSign[1]->IsVisible());
+  EXPECT_EQ(table->m_nReadyCount, 1);
+  table->SetStartCountdown(2, 30);
+  table->SetStartCountdown(2, 30);   // the same view again changes nothing
+  ASSERT_EQ(host.clockCalls.size(), 1u);
+  EXPECT_EQ(host.clocks[kClockStart], 30);
+  UserRecord u;
+  u.seat = 2;
+  u.status = 2;
+  table->OnUserStatus(u);
+  EXPECT_TRUE(table->m_pStartSign[2]->IsVisible());
+  EXPECT_EQ(host.clocks[kClockStart], 0);
+  EXPECT_EQ(table->m_nStartCountdownView, 4);
+  EXPECT_EQ(table->m_nReadyCount, 0);
+  // Leaving keeps the round's names for the settlement.
+  u.seat = 1;
+  table->OnUserLeave(u, false);
+  EXPECT_STREQ(table->m_szSeatNames[1], "");
+  EXPECT_STREQ(table->m_szRoundNames[1], "东家");
+  EXPECT_FALSE(table->m_pStartSign[1]->IsVisible());
+}
+
+TEST_F(Markers, LongNamesAreCutOnACharacterBoundary) {
+  std::string name;
+  for (int i = 0; i < 20; ++i) name += "王";   // 40 bytes
+  Sit(1, ("a" + name).c_str());
+  size_t n = std::strlen(table->m_szSeatNames[1]);
+  EXPECT_LE(n, 31u);
+  EXPECT_EQ(n % 2, 1u);   // "a" and whole double-byte characters
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// Server-supplied addresses: only http and https open, by the launcher, and
+// only when the player clicks the award panel with the prize on.
+#include "game/table/url_policy.h"
+
+#include "tests/table/table_fixture.h"
+
+namespace {
+
+TEST(UrlPolicy, OnlyPlainWebAddressesAreOpenable) {
+  struct Case { const char* url; bool ok; } cases[] = {
+      {"http://prize.example/claim?id=7", true}, {"HTTPS://prize.example", true},
+      {"file:///etc/passwd", false},              {"javascript:alert(1)", false},
+      {"/usr/bin/xterm", false},                  {"-e http://x", false},
+      {"http://", false},                         {"http:///local", false},
+      {"http://a b", false},                      {"http://a\nb", false},
+      {"", false},                                {nullptr, false},
+      {"ftp://x", false},                         {"httpx://x", false},
+  };
+  for (auto& c : cases) EXPECT_EQ(IsOpenableWebAddress(c.url), c.ok) << (c.url ? c.url : "null");
+}
+
+using AwardClick = TableTest;
+
+TEST_F(AwardClick, ThePrizeAddressOpensOnlyWhenThePrizeIsOn) {
+  std::vector<std::string> opened;
+  WebAddressLauncher old = SetWebAddressLauncher([&](const std::string& u) {
+    opened.push_back(u);
+    return true;
+  });
+  proto::TableSettings s;
+  s.prizeOn = 0;
+  s.prizeUrl = "http://prize.example/claim";
+  ASSERT_EQ(Send(s), 1);
+  table->OnNotify(table->m_pAward, kNotifyLButton, 0, 1);
+  EXPECT_TRUE(opened.empty());
+  s.prizeOn = 1;
+  ASSERT_EQ(Send(s), 1);
+  table->OnNotify(table->m_pAward, kNotifyLButton, 0, 1);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], "http://prize.example/claim");
+  // Anything else from the server is refused, also through the help address.
+  s.prizeUrl = "file:///home";
+  ASSERT_EQ(Send(s), 1);
+  table->OnNotify(table->m_pAward, kNotifyLButton, 0, 1);
+  table->OpenUrl("smb://share");
+  table->OpenUrl("https://help.example/");
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[1], "https://help.example/");
+  SetWebAddressLauncher(old);
+}
+
+}  // namespace
