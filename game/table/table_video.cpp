@@ -112,6 +112,9 @@ void GameTable::OnUserVideoReady(uint32_t userId, uint32_t error) {
       delete view;
       continue;
     }
+    // The view is bound to its user at once (its picture stays empty until
+    // the first frame), so that its camera operations address that user.
+    view->ShowUser(userId);
     m_pVideoFrame[v]->CenterChild(view);
     m_VideoViews[userId] = view;
     const uint32_t state = view->GetCameraState(userId);

@@ -72,7 +72,7 @@ class FakeVideoSdk : public VideoSdk {
   int Release() override { Note("Release"); released = true; return result; }
   int UserCameraControl(uint32_t user, uint32_t open) override {
     Note("Camera " + std::to_string(int32_t(user)) + " " + std::to_string(open));
-    if (result == 0 && cameraStates.count(user)) cameraStates[user] = open ? kCameraOpen : kCameraClosed;
+    if (result == 0 && cameraStates.count(user) && cameraStates[user] != kCameraNone) cameraStates[user] = open ? kCameraOpen : kCameraClosed;
     return result;
   }
   int GetCameraState(uint32_t user, uint32_t* state) override {
