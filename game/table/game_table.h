@@ -102,6 +102,7 @@ class GameTable : public GameBase {
   bool OnVideoButton(GUI* sender);             // true when sender is one of the video buttons
   bool CreateVideoChat();                      // OnCreate: the manager and the media strip
   void ConnectVideo();                         // a user sat down
+  bool Update(float dt) override;              // 6: a connect waits for the queued game messages
   void ReleaseVideoChat();                     // the destructor
   int VideoViewIndex(uint32_t userId) const;   // the first view showing the user; -1 none (id 0 never)
   VideoView* VideoViewOf(uint32_t userId) const;
@@ -284,6 +285,8 @@ class GameTable : public GameBase {
   std::map<uint32_t, VideoView*> m_VideoViews;
   uint32_t m_nOwnVideoUserId = 0xFFFFFFFFu;   // known after the video login
   bool m_bVideoLinking = false;               // a connect is under way or the link is up
+  bool m_bVideoConnectWanted = false;         // a user sat down; connect once the queue is read
+  uint32_t m_nVideoConnectAsked = 0;          // the tick of that sit (0 none)
   MediaStrip* m_MediaWindow = nullptr;
   int32_t m_nLastPlayType = 0;
   uint8_t m_nPartnerCard = 0;

@@ -103,7 +103,7 @@ void GameTable::OnUserSit(UserRecord user, bool isSelf) {
     m_pVideoButton[v]->Show(false);     // they show with the seat's video (table_video.cpp)
     m_pVideoOffButton[v]->Show(false);
   }
-  ConnectVideo();
+  m_bVideoConnectWanted = true;      // ConnectVideo, once the seats' video ids are read
   if (user.status == 2) {
     m_pStartSign[v]->Show(true);
     ++m_nReadyCount;

@@ -7,6 +7,7 @@
 #include "game/table/game_table.h"
 #include "game/table/media_strip.h"
 #include "net/room_records.h"
+#include "platform/base/clock.h"
 #include "video/video_chat.h"
 #include "video/video_view.h"
 
@@ -42,6 +43,24 @@ void GameTable::ConnectVideo() {
   if (!m_pVideoChat || m_bVideoLinking) return;
   const VideoLoginRecord& r = GetVideoLoginRecord();
   if (m_pVideoChat->Connect(r.server.c_str(), r.port)) m_bVideoLinking = true;
+}
+
+// The seats' video ids come as game messages, queued and read one a frame,
+// while a seat arrives at once. The connect waits until the queue is read and
+// the own seat's id is known (or a second and a half has passed), so that the
+// users already in the video room find their seats.
+bool GameTable::Update(float dt) {
+  if (m_bVideoConnectWanted) {
+    const uint32_t now = plat::GetTickCount();
+    if (!m_nVideoConnectAsked) m_nVideoConnectAsked = now | 1;
+    const bool idsKnown = m_nVideoUserId[0] != 0 || plat::TickDiff(now, m_nVideoConnectAsked) >= 1500;
+    if (QueuedMessageCount() == 0 && idsKnown) {
+      m_bVideoConnectWanted = false;
+      m_nVideoConnectAsked = 0;
+      ConnectVideo();
+    }
+  }
+  return GameBase::Update(dt);
 }
 
 int GameTable::VideoViewIndex(uint32_t userId) const {

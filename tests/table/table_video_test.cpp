@@ -73,6 +73,10 @@ class TableVideo : public TableTest {
     Say(kVideoNotifyLogin, 42, 0);
     Say(kVideoNotifyEnterRoom, 12, 0);
   }
+  void SitAndTick(uint8_t seat, const char* name) {
+    Sit(seat, name);
+    root->Tick(0.033f);
+  }
   void Click(GUI* button) { table->OnNotify(button, kNotifyButtonClicked, 0, 0); }
   std::vector<std::vector<uint8_t>> Sent34() const {
     std::vector<std::vector<uint8_t>> out;
@@ -91,9 +95,16 @@ TEST_F(TableVideo, SittingDownConnectsOnceAndTheLoginChainFollows) {
   EXPECT_FALSE(fake->Called("Connect 127.0.0.1 5000")) << "no record yet: nothing to connect to";
   Record();
   Sit(1, "乙");
+  proto::SeatVideoIdsMsg ids;
+  ids.ids = {42, 501, 0, 0};
+  ASSERT_TRUE(table->PostGameMessage(35, proto::Encode(ids).data(), 16));
+  root->Tick(0.033f);
+  EXPECT_FALSE(fake->Called("Connect 127.0.0.1 5000")) << "not before the seats' video ids are read";
+  table->DispatchOneMessage();
+  root->Tick(0.033f);
   EXPECT_TRUE(fake->Called("Connect 127.0.0.1 5000"));
   size_t connects = std::count(fake->calls.begin(), fake->calls.end(), "Connect 127.0.0.1 5000");
-  Sit(2, "丙");
+  SitAndTick(2, "丙");
   EXPECT_EQ(std::count(fake->calls.begin(), fake->calls.end(), "Connect 127.0.0.1 5000"), long(connects))
       << "no second connect while one is under way";
 
@@ -107,10 +118,23 @@ TEST_F(TableVideo, SittingDownConnectsOnceAndTheLoginChainFollows) {
 
   // A failed connect lets the next seat try again.
   Say(kVideoNotifyConnect, 0, 0);
-  Sit(3, "丁");
+  SitAndTick(3, "丁");
   EXPECT_EQ(std::count(fake->calls.begin(), fake->calls.end(), "Connect 127.0.0.1 5000"), long(connects) + 1);
   Say(kVideoNotifyLogin, 0, 5);
   EXPECT_EQ(host.Sent(34).size(), 1u) << "a refused login sends nothing";
+}
+
+TEST_F(TableVideo, WithoutSeatIdsTheConnectWaitsASecondAndAHalf) {
+  Record();
+  Sit(1, "乙");
+  for (int i = 0; i < 40; ++i) {
+    root->Tick(0.033f);
+    plat::headless::AdvanceTime(33);
+  }
+  EXPECT_FALSE(fake->Called("Connect 127.0.0.1 5000"));
+  plat::headless::AdvanceTime(300);
+  root->Tick(0.033f);
+  EXPECT_TRUE(fake->Called("Connect 127.0.0.1 5000"));
 }
 
 TEST_F(TableVideo, VideoReadyMakesTheSeatsViewWithButtonsByCameraState) {
@@ -241,7 +265,7 @@ TEST_F(TableVideo, LinkClosingPutsThePlaceholdersBack) {
   // The next seat connects again.
   Record();
   fake->calls.clear();
-  Sit(2, "丙");
+  SitAndTick(2, "丙");
   EXPECT_TRUE(fake->Called("Connect 127.0.0.1 5000"));
 }
 

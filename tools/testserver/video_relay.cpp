@@ -59,7 +59,7 @@ VideoRelay::VideoRelay(VideoAccounts& accounts, Log& log) : accounts_(accounts),
 VideoRelay::~VideoRelay() { Stop(); }
 
 bool VideoRelay::Listen(u16 port) {
-  listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
+  listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listenFd_ < 0) return false;
   int one = 1;
   setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -140,7 +140,7 @@ void VideoRelay::RunOnce(int timeoutMs) {
 
 void VideoRelay::Accept() {
   for (;;) {
-    int fd = accept(listenFd_, nullptr, nullptr);
+    int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) return;
     if (links_.size() >= kMaxLinks || !NonBlocking(fd)) {
       RLOG("relay: link refused (%zu open)", links_.size());
