@@ -237,10 +237,17 @@ void Report(const std::string& line) {
   std::fflush(stdout);
 }
 
+void RunPeer(const char* port);
+
 TEST(VideoPeer, Run) {
   const char* port = getenv("VIDEO_E2E_PORT");
   if (!port) GTEST_SKIP() << "the peer role of VideoTwoClients";
   SetUpProcess("video_peer");
+  RunPeer(port);
+  ResetResourceManagerForTests();   // the pictures loaded for the whole process
+}
+
+void RunPeer(const char* port) {
   Client c;
   ASSERT_TRUE(c.Start(uint16_t(std::atoi(port)), 10002, "video-e2e-peer-" + std::to_string(getpid())));
   fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
@@ -473,5 +480,12 @@ TEST(VideoTwoClients, SeeEachOtherFollowTheCameraAndOutliveTheRelay) {
   EXPECT_TRUE(peer.Has("end messages"));
   for (auto& l : peer.lines) std::printf("peer: %s\n", l.c_str());
 }
+
+// The pictures loaded for the whole process go with it.
+class FreeResources : public ::testing::Environment {
+ public:
+  void TearDown() override { ResetResourceManagerForTests(); }
+};
+::testing::Environment* const g_freeResources = ::testing::AddGlobalTestEnvironment(new FreeResources);
 
 }  // namespace

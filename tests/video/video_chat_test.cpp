@@ -257,6 +257,8 @@ TEST_F(VideoTest, ReleaseLeavesLogsOutAndNothingReachesTheServiceAfterwards) {
   Enter(7);
   Enter(9);
   EXPECT_TRUE(chat->Release());
+  std::vector<std::string> after;   // every call from here on (outlives the fake)
+  fake->mirror = &after;
   std::vector<std::string> tail(fake->calls.end() - 3, fake->calls.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"Leave -1", "Logout", "Release"}));
   EXPECT_EQ(chat->GetRoomId(), kVideoOwnUser);
@@ -269,7 +271,7 @@ TEST_F(VideoTest, ReleaseLeavesLogsOutAndNothingReachesTheServiceAfterwards) {
   Pump();
   EXPECT_EQ(chat->GetSurface(11), nullptr);
   chat.reset();                                // the destructor frees, asks nothing
-  EXPECT_EQ(fake->callsAfterRelease, 0);
+  EXPECT_TRUE(after.empty()) << after.front();
 }
 
 TEST_F(VideoTest, DestructorWithoutReleaseClosesCamerasInIdOrderAndStopsFrames) {
