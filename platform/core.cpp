@@ -2,6 +2,7 @@
 // one UI-thread message queue, timers and poll hooks. Backends only translate
 // native events into posted messages and draw.
 #include "platform/backend.h"
+#include "platform/overlay.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -132,6 +133,7 @@ void Shutdown() {
   for (WindowRec* w : detail::LiveWindows()) DestroyWindow(w);
   if (s.backend) s.backend->shutdown();
   s.backend.reset();
+  detail::ResetOverlays();
   for (WindowRec* w : s.windows) delete w;
   s.windows.clear();
   s.classes.clear();
@@ -178,10 +180,13 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
   w->createParam = createParam;
   w->minimized = (style & WS_MINIMIZE) != 0;
   s.windows.push_back(w);
-  if (!w->messageOnly && !B()->createNative(w)) {
+  // Child windows are overlays drawn into their top-level window: no native window.
+  const bool overlay = !w->messageOnly && w->parent && (style & WS_CHILD);
+  if (!w->messageOnly && !overlay && !B()->createNative(w)) {
     w->alive = false;
     return nullptr;
   }
+  if (overlay) detail::OverlayCreated(w);
   if (w->proc) w->proc(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(createParam));
   if (!w->alive) return nullptr;  // destroyed by its own WM_CREATE
   if (style & WS_VISIBLE) ShowWindow(w, SW_SHOW);
@@ -191,6 +196,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
 bool DestroyWindow(HWND w) {
   if (!detail::IsLive(w)) return false;
   State& s = S();
+  const detail::OverlayArea area = detail::AreaOf(w);
   // Children first, as the system does.
   for (WindowRec* c : detail::LiveWindows())
     if (c->parent == w) DestroyWindow(c);
@@ -201,9 +207,12 @@ bool DestroyWindow(HWND w) {
   for (auto it = s.timers.begin(); it != s.timers.end();)
     it = it->first.first == w ? s.timers.erase(it) : std::next(it);
   if (s.capture == w) s.capture = nullptr;
-  std::lock_guard<std::mutex> g(s.queueLock);
-  s.posted.erase(std::remove_if(s.posted.begin(), s.posted.end(), [w](const MSG& m) { return m.hwnd == w; }),
-                 s.posted.end());
+  {
+    std::lock_guard<std::mutex> g(s.queueLock);
+    s.posted.erase(std::remove_if(s.posted.begin(), s.posted.end(), [w](const MSG& m) { return m.hwnd == w; }),
+                   s.posted.end());
+  }
+  detail::Recompose(area, w);
   return true;
 }
 
@@ -221,6 +230,7 @@ bool ShowWindow(HWND w, int cmd) {
   bool wasVisible = w->visible;
   if (w->messageOnly) return wasVisible;
   bool wasMin = w->minimized;
+  const detail::OverlayArea area = detail::AreaOf(w);
   switch (cmd) {
     case SW_HIDE: w->visible = false; break;
     case SW_MINIMIZE:
@@ -230,6 +240,7 @@ bool ShowWindow(HWND w, int cmd) {
     default: w->visible = true; break;
   }
   B()->showNative(w, cmd);
+  if (wasVisible != w->visible) detail::Recompose(area, w);
   if (wasVisible != w->visible) {
     WINDOWPOS wp{w, nullptr, w->x, w->y, w->width, w->height,
                  UINT((w->visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOMOVE | SWP_NOSIZE)};
@@ -245,6 +256,7 @@ bool ShowWindow(HWND w, int cmd) {
 
 bool SetWindowPos(HWND w, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   if (!detail::IsLive(w)) return false;
+  const detail::OverlayArea area = detail::AreaOf(w);
   bool moved = false, sized = false;
   if (!(flags & SWP_NOMOVE) && (x != w->x || y != w->y)) {
     w->x = x;
@@ -263,6 +275,7 @@ bool SetWindowPos(HWND w, HWND insertAfter, int x, int y, int cx, int cy, UINT f
   if (show) w->visible = true;
   if (hide) w->visible = false;
   if ((show || hide) && !w->messageOnly) B()->showNative(w, show ? SW_SHOW : SW_HIDE);
+  if (moved || sized || show || hide) detail::Recompose(area, w);
   WINDOWPOS wp{w, insertAfter, w->x, w->y, w->width, w->height, flags};
   if (!show) wp.flags &= ~UINT(SWP_SHOWWINDOW);
   if (!hide) wp.flags &= ~UINT(SWP_HIDEWINDOW);
@@ -354,7 +367,10 @@ bool SetForegroundWindow(HWND w) {
 }
 
 HWND GetForegroundWindow() { return B() ? B()->foreground() : nullptr; }
-HWND WindowFromPoint(POINT screen) { return B() ? B()->windowFromPoint(screen) : nullptr; }
+HWND WindowFromPoint(POINT screen) {
+  HWND w = B() ? B()->windowFromPoint(screen) : nullptr;
+  return w ? detail::DeepestAt(TopLevelOf(w), screen) : nullptr;
+}
 
 LRESULT DefWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
@@ -554,6 +570,7 @@ bool PresentRect(HWND w, const uint32_t* px, int width, int height, int pitchByt
   r.right = std::min<int32_t>(r.right, w->width);
   r.bottom = std::min<int32_t>(r.bottom, w->height);
   if (r.left >= r.right || r.top >= r.bottom) return true;
+  if (detail::PresentComposed(w, px, width, height, pitchBytes, r)) return true;
   return B()->present(w, px, width, height, pitchBytes, r);
 }
 

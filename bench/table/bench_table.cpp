@@ -14,6 +14,7 @@
 #include "engine/graphics/soft_renderer.h"
 #include "engine/resources/file_loader.h"
 #include "engine/resources/resource_manager.h"
+#include "engine/resources/xml_reader.h"
 #include "engine/ui/ui_root.h"
 #include "frame/game_host.h"
 #include "game/table/clock_ctrl.h"
@@ -272,27 +273,47 @@ void BM_Startup_PackAndFirstFrame(benchmark::State& state) {
   }
 }
 
-// The same pack's images read and decoded straight.
+// Every picture the pack's description names, as file names inside the pack.
+std::vector<std::string> PackImages() {
+  std::vector<std::string> out;
+  uint32_t size = 0;
+  void* text = LoadFromPacks("resource.xml", &size);
+  if (!text) return out;
+  XmlReader* x = CreateXmlReader();
+  if (x && x->ParseMemory(text, size, 0)) {
+    for (XmlNode* group = x->Root(); group; group = x->NextSibling(group, nullptr))
+      for (XmlNode* e = x->FirstChild(group, nullptr); e; e = x->NextSibling(e, nullptr)) {
+        if (std::strcmp(x->Name(e, ""), "texture") != 0) continue;
+        std::string file = x->AttributeNoCase(e, "filename", "");
+        for (char& c : file)
+          if (c == '\\') c = '/';
+        if (!file.empty()) out.push_back(file);
+      }
+  }
+  if (x) x->Release();
+  FreeFileBuffer(text);
+  return out;
+}
+
+// The same pack's pictures read and decoded straight.
 void BM_Startup_DecodeImagesStraight(benchmark::State& state) {
   if (!LoadPack()) return state.SkipWithError("no generated pack beside the program");
-  const char* images[] = {"img/game/cards.png", "img/game/smallcards.png", "img/game/buttons.png", "img/game/ui.png",
-                          "img/game/endpanel.png", "img/game/video.png", "img/game/airplane.png",
-                          "img/game/rocket.png", "img/game/jiefeng.png", "img/game/bomb_0.png",
-                          "img/game/effects.png", "img/start_button.png", "img/start_check.bmp",
-                          "img/start_back.qtx"};
+  std::vector<std::string> images = PackImages();
   for (auto _ : state) {
-    for (const char* name : images) {
+    for (const std::string& name : images) {
       uint32_t size = 0;
-      void* data = LoadFromPacks(name, &size);
+      void* data = LoadFromPacks(name.c_str(), &size);
       if (!data) continue;
-      std::string n(name);
-      Texture* t = n.ends_with(".png")   ? LoadPng(data, size)
-                   : n.ends_with(".bmp") ? LoadBmp(data, size)
-                                         : LoadTextureFile(data, size);
+      Texture* t = name.ends_with(".png")   ? LoadPng(data, size)
+                   : name.ends_with(".bmp") ? LoadBmp(data, size)
+                   : name.ends_with(".jpg") ? LoadJpeg(data, size)
+                   : name.ends_with(".tga") ? LoadTga(data, size)
+                                            : LoadTextureFile(data, size);
       delete t;
       FreeFileBuffer(data);
     }
   }
+  state.counters["pictures"] = double(images.size());
 }
 
 }  // namespace

@@ -169,13 +169,16 @@ void AnimInstance::Play(int32_t loops, int32_t newStep, bool mute) {
 
 void AnimInstance::Advance(bool mute) {
   if (stepsLeft == 0 || stopped || current < 0 || size_t(current) >= views.size()) return;
-  int32_t before = ticksLeft;
-  --ticksLeft;
-  if (before < 1) {
-    ticksLeft = 0;
-    if (stepsLeft > 0) --stepsLeft;
-    if (stepsLeft != 0) SetFrame(current + step, mute, false);
+  // A frame's time comes from its file and may be any value; zero and below
+  // mean the frame moves on at this update (counting down from the lowest
+  // value would overflow).
+  if (ticksLeft > 0) {
+    --ticksLeft;
+    return;
   }
+  ticksLeft = 0;
+  if (stepsLeft > 0) --stepsLeft;
+  if (stepsLeft != 0) SetFrame(current + step, mute, false);
 }
 
 int32_t AnimInstance::SetFrame(int32_t i, bool mute, bool force) {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -13,6 +14,22 @@ void PutName(std::vector<uint8_t>& out, const char* s) {
   size_t n = strnlen(s, kAnimNameField - 1);
   PutU32(out, uint32_t(n));
   out.insert(out.end(), s, s + n);
+}
+
+// A name as an attribute value: the characters XML gives a meaning to are
+// written as entities, so any name the reader took in reads back the same.
+std::string Attribute(const char* s) {
+  std::string out;
+  for (; *s; ++s) {
+    switch (*s) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += *s;
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -66,12 +83,13 @@ std::string AnimationScript(uint32_t width, uint32_t height, bool clip, const st
   out += line;
   for (const AnimFrame& f : frames) {
     out += "  <aniframe";
-    if (f.keyword[0]) out += std::string(" keyword=\"") + f.keyword + "\"";
+    if (f.keyword[0]) out += " keyword=\"" + Attribute(f.keyword) + "\"";
+    out += " texture=\"" + Attribute(f.texture) + "\"";
     std::snprintf(line, sizeof line,
-                  " texture=\"%s\" bounds=\"%d,%d,%d,%d\" alpha=\"%u\" offset=\"%d,%d\" method=\"%d\" sleep=\"%d\"",
-                  f.texture, f.x, f.y, f.w, f.h, unsigned(f.alpha), f.offsetX, f.offsetY, f.method, f.sleep);
+                  " bounds=\"%d,%d,%d,%d\" alpha=\"%u\" offset=\"%d,%d\" method=\"%d\" sleep=\"%d\"",
+                  f.x, f.y, f.w, f.h, unsigned(f.alpha), f.offsetX, f.offsetY, f.method, f.sleep);
     out += line;
-    if (f.effect[0]) out += std::string(" effect=\"") + f.effect + "\"";
+    if (f.effect[0]) out += " effect=\"" + Attribute(f.effect) + "\"";
     out += "/>\n";
   }
   out += "</animation>\n";

@@ -33,6 +33,35 @@ bool read_whole_file(const char* name, std::vector<char>* out) {
   return ok;
 }
 
+// Writes the document to a file. A single-line value that begins with "<<<"
+// would read back as the start of a multi-line block and swallow the lines
+// after it, so such a value is written in the block form, which reads back
+// as it was. Write errors are remembered, so a failed save is reported.
+class SavingWriter : public CSimpleIniA::OutputWriter {
+ public:
+  explicit SavingWriter(FILE* f) : file_(f) {}
+  void Write(const char* text) override {
+    // The value is the write that follows the key's " = ".
+    const bool value = after_equals_;
+    after_equals_ = std::strcmp(text, " = ") == 0 || std::strcmp(text, "=") == 0;
+    if (value && std::strncmp(text, "<<<", 3) == 0 && std::strcmp(text, kBlockStart) != 0) {
+      Put(kBlockStart);
+      Put(text);
+      Put(SI_NEWLINE_A "END_OF_TEXT");
+      return;
+    }
+    Put(text);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  static constexpr const char* kBlockStart = "<<<END_OF_TEXT" SI_NEWLINE_A;   // the reader's own block start
+  void Put(const char* text) { ok_ = std::fputs(text, file_) >= 0 && ok_; }
+  FILE* file_;
+  bool after_equals_ = false;
+  bool ok_ = true;
+};
+
 }  // namespace
 
 IniFile::IniFile() : doc_(new Doc) {}
@@ -69,7 +98,12 @@ bool IniFile::SetFileName(const char* name) {
 bool IniFile::Save(const char* name) {
   const char* target = (name && *name) ? name : file_name_;
   if (!*target) return false;
-  return doc_->ini.SaveFile(target, true) >= 0;
+  FILE* f = fopen(target, "wb");
+  if (!f) return false;
+  SavingWriter writer(f);
+  bool ok = doc_->ini.Save(writer, true) >= 0 && writer.ok();
+  ok = fclose(f) == 0 && ok;
+  return ok;
 }
 
 bool IniFile::Delete(const char* section, const char* key, bool removeEmptySection) {

@@ -3,7 +3,11 @@
 // and in the room with four users seated. Input: [u8 state] then records of
 // [u8 kind][u16 code][u16 length][length bytes]; kind 0 a lobby packet, 1 a
 // queued room or game message taken by the next update, 2 a second of timers.
+#include "app/game_app.h"
+#include "engine/core/engine_module.h"
 #include "engine/core/game_descriptor.h"
+#include "engine/resources/file_loader.h"
+#include "engine/resources/resource_manager.h"
 #include "engine/core/base_app.h"
 #include "engine/graphics/handle_pool.h"
 #include "engine/ui/ui_root.h"
@@ -31,11 +35,17 @@ class FuzzGame : public GameBase {
 GameBase* MakeGame() { return new FuzzGame; }
 
 struct World {
-  BaseApp app;
+  GameApp app;
   std::string block;
   World() {
     plat::Init("headless");
     InitHandlePools();
+    // The room's pictures from the generated pack beside the program.
+    InstallGraphicsFileLoader();
+    InitModuleInfo(nullptr);
+    EnsureGameRegistered();
+    ResetResourceManagerForTests();
+    app.LoadGlobalResources();
     static GameDescriptor d;
     d.titleHeight = 25;
     d.columnWidth = 219;

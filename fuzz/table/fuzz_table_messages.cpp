@@ -202,8 +202,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   // library's caches are made here, not inside a run, where they would look
   // like leaks.
   auto* keep = static_cast<GameTable*>(GameTable::CreateInstance());
-  if (keep->Create("keep", 1, 1) && g_root->AddChild(keep, 0, 0)) keep->Show(false);
-  else delete keep;
+  if (keep->Create("keep", 1, 1) && g_root->AddChild(keep, 0, 0)) {
+    keep->Show(false);
+  } else {
+    delete keep;
+    std::fprintf(stderr, "fuzz_table_messages: the table cannot be made over the stand-in pictures\n");
+    std::abort();   // every run would stop before the handler: say so at once
+  }
   // Everything made here goes before the leak check at exit.
   std::atexit([] {
     if (g_root) g_root->Destroy();

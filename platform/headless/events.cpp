@@ -1,6 +1,7 @@
 // The headless backend's input: scripted mouse, keys and text posted to the
 // window as the real backend would, with double clicks synthesized.
 #include "platform/headless/internal.h"
+#include "platform/overlay.h"
 
 #include <cstdlib>
 
@@ -34,7 +35,7 @@ void PostMouse(HWND w, UINT msg, int x, int y, WPARAM wp) {
   POINT s{x, y};
   ClientToScreen(w, &s);
   H().cursor = s;
-  PostMessage(w, msg, wp, LPARAM(MAKELONG(x, y)));
+  detail::RouteMouse(w, msg, wp, x, y);
 }
 }  // namespace
 
@@ -69,7 +70,7 @@ void MouseWheel(HWND w, int x, int y, int delta) {
   POINT s{x, y};
   ClientToScreen(w, &s);
   H().cursor = s;
-  PostMessage(w, WM_MOUSEWHEEL, WPARAM(uint32_t(uint16_t(int16_t(delta))) << 16), LPARAM(MAKELONG(s.x, s.y)));
+  detail::RouteWheel(w, WPARAM(uint32_t(uint16_t(int16_t(delta))) << 16), LPARAM(MAKELONG(s.x, s.y)));
 }
 
 void Key(HWND w, UINT vk, bool down, bool alt) {

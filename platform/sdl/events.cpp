@@ -3,6 +3,7 @@
 // window move drag.
 #include "platform/sdl/internal.h"
 #include "platform/encoding.h"
+#include "platform/overlay.h"
 
 #include <cstdlib>
 #include <string>
@@ -85,9 +86,8 @@ void SdlBackend::mouseButton(HWND w, Uint8 button, bool down, int x, int y) {
   static const UINT downs[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
   static const UINT ups[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
   static const UINT dbls[3] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
-  LPARAM lp = LPARAM(MAKELONG(x, y));
   if (!down) {
-    PostMessage(w, ups[b], 0, lp);
+    detail::RouteMouse(w, ups[b], 0, x, y);
     return;
   }
   LastDown& last = last_[b];
@@ -96,10 +96,10 @@ void SdlBackend::mouseButton(HWND w, Uint8 button, bool down, int x, int y) {
              std::abs(x - last.x) <= 2 && std::abs(y - last.y) <= 2;
   if (dbl) {
     last.valid = false;
-    PostMessage(w, dbls[b], 0, lp);
+    detail::RouteMouse(w, dbls[b], 0, x, y);
   } else {
     last = {w, now, x, y, true};
-    PostMessage(w, downs[b], 0, lp);
+    detail::RouteMouse(w, downs[b], 0, x, y);
   }
 }
 
@@ -167,7 +167,7 @@ void SdlBackend::handle(const SDL_Event& e) {
     }
     case SDL_MOUSEMOTION: {
       HWND w = byWindowId(e.motion.windowID);
-      if (w) PostMessage(w, WM_MOUSEMOVE, buttonsState(), LPARAM(MAKELONG(e.motion.x, e.motion.y)));
+      if (w) detail::RouteMouse(w, WM_MOUSEMOVE, buttonsState(), e.motion.x, e.motion.y);
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -185,8 +185,7 @@ void SdlBackend::handle(const SDL_Event& e) {
         wheelAccum_ -= float(notch);
         POINT p;
         cursorPos(&p);
-        PostMessage(w, WM_MOUSEWHEEL, WPARAM(uint32_t(uint16_t(int16_t(notch * 120))) << 16),
-                    LPARAM(MAKELONG(p.x, p.y)));
+        detail::RouteWheel(w, WPARAM(uint32_t(uint16_t(int16_t(notch * 120))) << 16), LPARAM(MAKELONG(p.x, p.y)));
       }
       break;
     }

@@ -102,6 +102,31 @@ TEST(IniFile, ByteOrderMarkOnlyForADocumentThatStartedAsUtf8) {
   EXPECT_NE(text_of(dir.file("p.ini")).rfind(bom, 0), 0u);
 }
 
+// A value that begins like a multi-line block ("<<<") once swallowed every
+// line after it when the saved file was read again.
+TEST(IniFile, SavedValuesReadBackAsTheyWere) {
+  TempDir dir;
+  const char* const values[] = {"<<<", "<<<END_OF_TEXT", "<<<E2 x", "two\nlines", "plain"};
+  IniPtr ini(CreateIniFile());
+  auto key = [](int i) { return "k" + std::to_string(i); };
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(ini->SetValue("S", key(i).c_str(), values[i]));
+  ini->SetInt("LATER", "SND", 7);
+  ASSERT_TRUE(ini->Save(dir.file("v.ini").c_str()));
+
+  IniPtr back(CreateIniFile());
+  ASSERT_TRUE(back->LoadFile(dir.file("v.ini").c_str(), 0));
+  for (int i = 0; i < 5; ++i) EXPECT_STREQ(back->GetValue("S", key(i).c_str(), "?"), values[i]) << values[i];
+  EXPECT_EQ(back->GetInt("LATER", "SND", -1), 7);
+  EXPECT_EQ(back->SectionCount(), 2u);
+}
+
+TEST(IniFile, SaveToAPlaceThatCannotBeWrittenFails) {
+  IniPtr ini(CreateIniFile());
+  ini->SetInt("S", "k", 1);
+  EXPECT_FALSE(ini->Save("/nonexistent-dir/x.ini"));
+  EXPECT_FALSE(ini->Save("/dev/full"));   // opens, but every write fails
+}
+
 TEST(XmlReader, NavigatesWithExactAndCaseFreeNames) {
   XmlPtr xml(CreateXmlReader());
   const std::string doc =

@@ -153,6 +153,19 @@ TEST(AnimationForms, BothWritersReadBackTheSameFrames) {
   EXPECT_FALSE(IsPackedAnimation(text.data(), uint32_t(text.size())));
 }
 
+// Names holding the characters XML gives a meaning to are written as
+// entities; written raw, a quote ended the attribute and lost the frame.
+TEST(AnimationScript, NamesWithMarkupCharactersReadBack) {
+  std::vector<AnimFrame> frames = {MakeAnimFrame("PUBLIC.a\"b", 0, 0, 1, 1), MakeAnimFrame("PUBLIC.x&y<z>", 1, 1, 2, 2)};
+  std::strcpy(frames[0].effect, "PUBLIC.say \"hi\"");
+  std::strcpy(frames[1].keyword, "k&amp;");
+  const std::string text = AnimationScript(2, 2, false, frames);
+  auto script = Script(text);
+  ASSERT_TRUE(script) << text;
+  ASSERT_EQ(script->FrameCount(), 2u) << text;
+  for (size_t i = 0; i < frames.size(); ++i) ExpectSameFrame(*script->FrameAt(uint32_t(i)), frames[i]);
+}
+
 // Writes a u32 at a byte offset of a packed file.
 void Poke(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
@@ -304,6 +317,21 @@ TEST_F(InstanceTest, PlayCountsStepsAndAStepOfZeroDoesNothing) {
   EXPECT_EQ(inst.stepsLeft, 18);
   EXPECT_EQ(inst.step, 1);
   EXPECT_EQ(inst.soundOn, 1u);
+}
+
+// Sleeps read from a file may be negative, down to the lowest value: such a
+// view moves on at the next update, like a sleep of 0 (counting down from the
+// lowest value overflowed).
+TEST_F(InstanceTest, NegativeSleepsMoveOnAtOnce) {
+  Fill(3, {INT32_MIN, -1, INT32_MIN});
+  inst.SetFrame(0, true, false);
+  inst.Play(-1, 1, true);
+  std::vector<int> shown;
+  for (int i = 0; i < 4; ++i) {
+    inst.Advance(true);
+    shown.push_back(inst.current);
+  }
+  EXPECT_EQ(shown, (std::vector<int>{1, 2, 0, 1}));
 }
 
 TEST_F(InstanceTest, AdvanceShowsEachViewForSleepPlusOneUpdates) {

@@ -1,0 +1,471 @@
+#include "engine/html/html_document.h"
+
+#include "engine/html/html_container.h"
+
+#include "platform/encoding.h"
+
+#include <litehtml.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kSegmentPieces = 256;   // ... or this many writes without one
+
+bool NameIs(const std::string& name, std::initializer_list<const char*> names) {
+  for (const char* n : names)
+    if (name == n) return true;
+  return false;
+}
+
+bool IsVoid(const std::string& n) {
+  return NameIs(n, {"br", "img", "hr", "meta", "link", "input", "area", "base", "col", "embed", "param", "source",
+                    "track", "wbr", "basefont", "frame", "keygen"});
+}
+bool IsRawText(const std::string& n) { return NameIs(n, {"script", "style", "textarea", "title", "xmp", "noscript"}); }
+bool IsImplicit(const std::string& n) { return NameIs(n, {"html", "head", "body"}); }
+bool EndsBlock(const std::string& n) {
+  return NameIs(n, {"p", "div", "li", "h1", "h2", "h3", "h4", "h5", "h6", "table", "tr", "ul", "ol", "pre",
+                    "blockquote", "center", "dl", "dd", "dt"});
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+size_t FindNoCase(const std::string& s, const char* what, size_t from) {
+  size_t n = std::strlen(what);
+  for (size_t i = from; i + n <= s.size(); ++i) {
+    size_t k = 0;
+    while (k < n && Lower(s[i + k]) == what[k]) ++k;
+    if (k == n) return i;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+// ---- the markup scan ------------------------------------------------------------
+namespace {
+
+struct Token {
+  enum Kind { kText, kStart, kEnd, kOther } kind = kText;
+  size_t begin = 0, end = 0;        // the bytes of the token
+  std::string name;                 // tags: the lower-case name
+  bool selfClosing = false;
+};
+
+// Walks markup token by token (text, start tags with their attributes, end
+// tags, comments and declarations; a raw-text element's content belongs to
+// its start tag). Markup bytes are ASCII and GBK trail bytes are 0x40 and
+// above, so the walk can read bytes. False when the markup ends inside a tag,
+// comment, raw-text element or entity (the rest is handed over as text).
+template <class Fn>
+bool Tokenize(const std::string& s, Fn fn) {
+  size_t i = 0, n = s.size();
+  while (i < n) {
+    Token t;
+    t.begin = i;
+    if (s[i] != '<') {
+      while (i < n && s[i] != '<') {
+        if (s[i] == '&') {
+          size_t j = i + 1;
+          while (j < n && (std::isalnum(uint8_t(s[j])) || s[j] == '#')) ++j;
+          if (j == n && j > i + 1) {   // an entity cut at the end
+            t.end = n;
+            fn(t);
+            return false;
+          }
+          i = j;
+        } else {
+          ++i;
+        }
+      }
+      t.end = i;
+      fn(t);
+      continue;
+    }
+    auto unfinished = [&] {
+      t.kind = Token::kText;
+      t.end = n;
+      fn(t);
+      return false;
+    };
+    if (i + 1 >= n) return unfinished();
+    const char d = s[i + 1];
+    if (s.compare(i, 4, "<!--") == 0) {
+      size_t e = s.find("-->", i + 4);
+      if (e == std::string::npos) return unfinished();
+      t.kind = Token::kOther;
+      i = t.end = e + 3;
+      fn(t);
+      continue;
+    }
+    if (d == '!' || d == '?') {
+      size_t e = s.find('>', i);
+      if (e == std::string::npos) return unfinished();
+      t.kind = Token::kOther;
+      i = t.end = e + 1;
+      fn(t);
+      continue;
+    }
+    const bool end = d == '/';
+    size_t j = i + (end ? 2 : 1);
+    if (j >= n || !std::isalpha(uint8_t(s[j]))) {
+      // A '<' that opens no tag is text; an unfinished "</" waits for more.
+      if (end && j >= n) return unfinished();
+      t.end = i = j;
+      fn(t);
+      continue;
+    }
+    while (j < n && (std::isalnum(uint8_t(s[j])) || s[j] == '-' || s[j] == ':')) t.name += Lower(s[j++]);
+    // Attributes: quoted values may hold '>'.
+    char quote = 0;
+    while (j < n && (quote || s[j] != '>')) {
+      if (quote) {
+        if (s[j] == quote) quote = 0;
+      } else if (s[j] == '"' || s[j] == '\'') {
+        quote = s[j];
+      }
+      ++j;
+    }
+    if (j >= n) return unfinished();
+    t.selfClosing = s[j - 1] == '/';
+    t.kind = end ? Token::kEnd : Token::kStart;
+    i = j + 1;
+    if (!end && IsRawText(t.name) && !t.selfClosing) {
+      std::string close = "</" + t.name;
+      size_t e = FindNoCase(s, close.c_str(), i);
+      size_t g = e == std::string::npos ? e : s.find('>', e);
+      if (g == std::string::npos) return unfinished();
+      i = g + 1;
+    }
+    t.end = i;
+    fn(t);
+  }
+  return true;
+}
+
+// Elements that hold others and count for nesting.
+bool Nests(const Token& t) {
+  return !IsImplicit(t.name) && !IsVoid(t.name) && !IsRawText(t.name) && !t.selfClosing;
+}
+
+void Pop(std::vector<std::string>& open, const std::string& name) {
+  auto it = std::find(open.rbegin(), open.rend(), name);
+  if (it != open.rend()) open.erase(std::next(it).base(), open.end());
+}
+
+}  // namespace
+
+HtmlDocument::Scan HtmlDocument::ScanMarkup(const std::string& s, bool whole) {
+  Scan out;
+  std::vector<std::string> open;
+  bool ok = true;
+  // Whether no inline content follows the last line end (a page starts on a fresh line).
+  bool lineEnded = whole;
+  bool complete = Tokenize(s, [&](const Token& t) {
+    switch (t.kind) {
+      case Token::kText:
+        for (size_t k = t.begin; k < t.end; ++k)
+          if (!std::isspace(uint8_t(s[k]))) lineEnded = false;
+        break;
+      case Token::kOther: break;
+      case Token::kEnd:
+        if (IsImplicit(t.name)) break;
+        if (open.empty() || open.back() != t.name) {
+          // Closes an element this text did not open (or skips one).
+          if (!whole) ok = false;
+          Pop(open, t.name);
+        } else {
+          open.pop_back();
+        }
+        if (EndsBlock(t.name)) {
+          ++out.lines;
+          lineEnded = true;
+        }
+        break;
+      case Token::kStart:
+        if (t.name == "br") {
+          ++out.lines;
+          lineEnded = true;
+          break;
+        }
+        if (IsImplicit(t.name) || NameIs(t.name, {"meta", "link", "base", "basefont"})) break;
+        if (!IsRawText(t.name)) lineEnded = EndsBlock(t.name);
+        if (Nests(t)) open.push_back(t.name);
+        break;
+    }
+  });
+  out.closed = complete && ok && open.empty();
+  out.endsLine = lineEnded;
+  return out;
+}
+
+std::string HtmlDocument::LimitNesting(const std::string& s, size_t maxDepth) {
+  std::string out;
+  out.reserve(s.size());
+  std::vector<std::string> open;
+  Tokenize(s, [&](const Token& t) {
+    if (t.kind == Token::kStart && Nests(t)) {
+      if (open.size() >= maxDepth) return;   // too deep: the tag goes, its content stays
+      open.push_back(t.name);
+    } else if (t.kind == Token::kEnd && !IsImplicit(t.name)) {
+      if (std::find(open.begin(), open.end(), t.name) == open.end()) return;
+      Pop(open, t.name);
+    }
+    out.append(s, t.begin, t.end - t.begin);
+  });
+  return out;
+}
+
+// ---- writing ---------------------------------------------------------------------
+HtmlDocument::HtmlDocument(HtmlContainer* container) : container_(container) { Open(); }
+
+HtmlDocument::~HtmlDocument() = default;
+
+void HtmlDocument::Open() {
+  open_ = true;
+  segmented_ = false;
+  base_.clear();
+  pieces_.clear();
+  segments_.clear();
+  segments_.emplace_back();
+  prefix_.clear();
+  pressed_ = hover_ = nullptr;
+  layoutDirty_ = true;
+}
+
+void HtmlDocument::Close() { open_ = false; }
+
+std::string HtmlDocument::Source() const {
+  std::string s = base_;
+  for (const Piece& p : pieces_) s += p.gbk;
+  return s;
+}
+
+size_t HtmlDocument::LineCount() const {
+  size_t n = 0;
+  for (const Piece& p : pieces_) n += p.lines;
+  return n;
+}
+
+void HtmlDocument::FoldPieces() {
+  for (const Piece& p : pieces_) base_ += p.gbk;
+  pieces_.clear();
+  segments_.resize(1);
+  segments_[0].stale = true;
+  segmented_ = false;
+  pressed_ = hover_ = nullptr;
+}
+
+void HtmlDocument::Write(const std::string& gbk) {
+  if (!open_) Open();
+  layoutDirty_ = true;
+  if (base_.empty() && !segmented_) {
+    base_ = gbk;
+    segments_[0].stale = true;
+    return;
+  }
+  Scan piece = ScanMarkup(gbk, false);
+  if (!piece.closed) {
+    FoldPieces();
+    base_ += gbk;
+    return;
+  }
+  if (!segmented_) {
+    Scan whole = ScanMarkup(base_, true);
+    if (!whole.closed || !whole.endsLine) {
+      // Segments begin on a line of their own: the first part must end one.
+      base_ += gbk;
+      segments_[0].stale = true;
+      return;
+    }
+    // The first part is complete: later writes go into segments that share its styles.
+    segmented_ = true;
+    std::string head = "<html><head>";
+    for (size_t at = FindNoCase(base_, "<style", 0); at != std::string::npos; at = FindNoCase(base_, "<style", at)) {
+      size_t e = FindNoCase(base_, "</style", at);
+      size_t g = e == std::string::npos ? e : base_.find('>', e);
+      if (g == std::string::npos) break;
+      head += base_.substr(at, g + 1 - at);
+      at = g + 1;
+    }
+    head +=
+        "<style>html,body{margin-top:0;margin-bottom:0;padding-top:0;padding-bottom:0;"
+        "border-top-width:0;border-bottom-width:0}</style></head>";
+    std::string body = "<body>";
+    size_t b = FindNoCase(base_, "<body", 0);
+    if (b != std::string::npos && b + 5 < base_.size() && (base_[b + 5] == '>' || std::isspace(uint8_t(base_[b + 5])))) {
+      size_t g = base_.find('>', b);
+      if (g != std::string::npos) body = base_.substr(b, g + 1 - b);
+    }
+    prefix_ = plat::GbkToUtf8(head + body);
+  }
+  Segment* last = segments_.size() > 1 ? &segments_.back() : nullptr;
+  bool fresh = !last || (!pieces_.empty() && pieces_.back().endsLine && last->lines >= HtmlDocument::kSegmentLines) ||
+               last->pieces >= kSegmentPieces;
+  if (fresh) {
+    segments_.emplace_back();
+    last = &segments_.back();
+  }
+  pieces_.push_back(Piece{gbk, piece.lines, piece.endsLine});
+  last->pieces += 1;
+  last->lines += piece.lines;
+  last->stale = true;
+  Cap();
+}
+
+void HtmlDocument::Cap() {
+  // Whole segments go, oldest first, while the rest still holds the cap: the
+  // document keeps at least its last cap lines and at most one segment more,
+  // and no remaining segment has to be laid out again.
+  size_t lines = LineCount();
+  while (segments_.size() > 2 && lines - segments_[1].lines >= cap_) {
+    Segment& first = segments_[1];
+    lines -= first.lines;
+    for (size_t i = 0; i < first.pieces && !pieces_.empty(); ++i) pieces_.pop_front();
+    if (pressed_ == &first) pressed_ = nullptr;
+    if (hover_ == &first) hover_ = nullptr;
+    segments_.erase(segments_.begin() + 1);
+  }
+}
+
+// ---- layout ------------------------------------------------------------------------
+std::string HtmlDocument::SegmentHtml(size_t index) const {
+  if (index == 0) return plat::GbkToUtf8(base_);
+  size_t first = 0;
+  for (size_t i = 1; i < index; ++i) first += segments_[i].pieces;
+  std::string gbk;
+  for (size_t i = first; i < first + segments_[index].pieces && i < pieces_.size(); ++i) gbk += pieces_[i].gbk;
+  return prefix_ + plat::GbkToUtf8(gbk) + "</body></html>";
+}
+
+void HtmlDocument::SetWidth(int width) {
+  width = std::max(1, width);
+  if (width == width_) return;
+  width_ = width;
+  for (Segment& s : segments_) s.stale = true;
+  layoutDirty_ = true;
+}
+
+void HtmlDocument::Layout() {
+  if (!layoutDirty_) return;
+  layoutDirty_ = false;
+  int y = 0;
+  for (size_t i = 0; i < segments_.size(); ++i) {
+    Segment& s = segments_[i];
+    if (s.stale) {
+      if (pressed_ == &s) pressed_ = nullptr;
+      if (hover_ == &s) hover_ = nullptr;
+      // Deeper nesting than any page needs would exhaust the parser's stack.
+      s.doc = litehtml::document::createFromUTF8(LimitNesting(SegmentHtml(i), kMaxDepth).c_str(), container_,
+                                                 container_->Context(),
+                                                 container_->FixedStyles());
+      if (s.doc) s.doc->render(std::max(1, width_));
+      s.height = s.doc ? std::max(0, s.doc->height()) : 0;
+      s.width = s.doc ? std::max(0, s.doc->width()) : 0;
+      s.stale = false;
+    }
+    s.y = y;
+    y += s.height;
+  }
+}
+
+int HtmlDocument::Width() {
+  Layout();
+  int w = 0;
+  for (const Segment& s : segments_) w = std::max(w, s.width);
+  return w;
+}
+
+int HtmlDocument::Height() {
+  Layout();
+  return segments_.empty() ? 0 : segments_.back().y + segments_.back().height;
+}
+
+uint32_t HtmlDocument::Background() {
+  Layout();
+  const auto& doc = segments_.front().doc;
+  if (doc && doc->root()) {
+    // The root's own background, else the body's (which paints the whole canvas).
+    for (const char* sel : {"html", "body"}) {
+      auto el = sel[0] == 'h' ? doc->root() : doc->root()->select_one(sel);
+      const litehtml::background* bg = el ? el->get_background(true) : nullptr;
+      if (bg && bg->m_color.alpha) {
+        const litehtml::web_color& c = bg->m_color;
+        return 0xFF000000u | (uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | c.blue;
+      }
+    }
+  }
+  return 0xFFFFFFFFu;
+}
+
+std::string HtmlDocument::Text() {
+  Layout();
+  std::string utf8;
+  for (const Segment& s : segments_) {
+    if (!s.doc || !s.doc->root()) continue;
+    auto body = s.doc->root()->select_one("body");
+    if (body) body->get_text(utf8);
+  }
+  return plat::Utf8ToGbk(utf8);
+}
+
+void HtmlDocument::Draw(Texture* target, int scrollY, int viewWidth) {
+  if (!target) return;
+  Layout();
+  const int viewH = int(target->Height());
+  litehtml::position clip(0, 0, std::min<int>(viewWidth, int(target->Width())), viewH);
+  for (const Segment& s : segments_) {
+    if (!s.doc || s.y + s.height <= scrollY || s.y >= scrollY + viewH) continue;
+    s.doc->draw(reinterpret_cast<litehtml::uint_ptr>(target), 0, s.y - scrollY, &clip);
+  }
+}
+
+// ---- mouse ---------------------------------------------------------------------------
+HtmlDocument::Segment* HtmlDocument::SegmentAt(int y, int* localY) {
+  Layout();
+  for (Segment& s : segments_) {
+    if (y >= s.y && y < s.y + s.height) {
+      *localY = y - s.y;
+      return s.doc ? &s : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+bool HtmlDocument::MouseMove(int x, int y) {
+  int ly = 0;
+  Segment* s = SegmentAt(y, &ly);
+  litehtml::position::vector boxes;
+  bool redraw = false;
+  if (hover_ && hover_ != s && hover_->doc) redraw = hover_->doc->on_mouse_leave(boxes);
+  hover_ = s;
+  if (s) redraw = s->doc->on_mouse_over(x, ly, x, ly, boxes) || redraw;
+  return redraw;
+}
+
+bool HtmlDocument::LButtonDown(int x, int y) {
+  int ly = 0;
+  Segment* s = SegmentAt(y, &ly);
+  pressed_ = s;
+  litehtml::position::vector boxes;
+  return s && s->doc->on_lbutton_down(x, ly, x, ly, boxes);
+}
+
+bool HtmlDocument::LButtonUp(int x, int y) {
+  Segment* s = pressed_;
+  pressed_ = nullptr;
+  if (!s || !s->doc) return false;
+  litehtml::position::vector boxes;
+  // The press's segment gets the release, in its own coordinates.
+  std::shared_ptr<litehtml::document> keep = s->doc;  // a link handler may rewrite the document
+  return keep->on_lbutton_up(x, y - s->y, x, y - s->y, boxes);
+}
+
+bool HtmlDocument::MouseLeave() {
+  litehtml::position::vector boxes;
+  bool redraw = hover_ && hover_->doc && hover_->doc->on_mouse_leave(boxes);
+  hover_ = nullptr;
+  return redraw;
+}

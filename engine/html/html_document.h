@@ -1,0 +1,109 @@
+// HtmlDocument: one HTML document as it is written, laid out and drawn.
+//
+// Writing follows the open, write, close model: Write on a closed document
+// starts a new one, later writes append to it until Close. Text is GBK and
+// becomes UTF-8 only for the layout library.
+//
+// A document that grows by many small writes (the chat view adds every line
+// this way) is not laid out again as a whole for each write. When what was
+// written so far leaves no element open, each further write that is complete
+// markup by itself goes into a run of small segment documents below the first
+// part; only the last segment is parsed and laid out again. The segments
+// carry the first part's style sheets and body attributes, so they look the
+// same. A write that leaves markup open folds everything back into one
+// document. Segment writes are capped: the document keeps its last lines up
+// to the cap (2,000 by default), dropping the oldest a segment at a time, so
+// it holds between the cap and one segment (16 lines) more.
+#pragma once
+
+#include "engine/graphics/texture.h"
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class HtmlContainer;
+namespace litehtml {
+class document;
+}
+
+class HtmlDocument {
+ public:
+  explicit HtmlDocument(HtmlContainer* container);
+  ~HtmlDocument();
+
+  // ---- writing (GBK) ----
+  void Open();                               // an empty, open document
+  void Write(const std::string& gbk);        // a closed document is opened first
+  void Close();
+  bool IsOpen() const { return open_; }
+  std::string Source() const;                // everything written since the last open (GBK)
+  std::string Text();                        // the visible text of the body (GBK), laid out first
+  void SetLineCap(size_t lines) { cap_ = lines; }
+  size_t LineCount() const;                  // lines held in segments
+  static constexpr size_t kSegmentLines = 16;  // a segment holds about this many lines
+  size_t SegmentCount() const { return segments_.size(); }
+
+  // ---- layout and drawing ----
+  void SetWidth(int width);                  // the layout width; everything is laid out again
+  void Layout();                             // brings changed parts up to date
+  int Width();
+  int Height();
+  uint32_t Background();                     // the page's background colour (ARGB)
+  // Draws the content rows [scrollY, scrollY + target height) at the target's top.
+  void Draw(Texture* target, int scrollY, int viewWidth);
+
+  // ---- mouse, in content coordinates; true when something must be redrawn ----
+  bool MouseMove(int x, int y);
+  bool LButtonDown(int x, int y);
+  bool LButtonUp(int x, int y);
+  bool MouseLeave();
+
+  // Whether markup leaves nothing open and ends outside a tag, comment or
+  // entity; counts its line ends (<br> and the ends of blocks).
+  struct Scan {
+    bool closed = true;
+    size_t lines = 0;
+    bool endsLine = false;
+  };
+  static Scan ScanMarkup(const std::string& gbk, bool whole);
+  // The markup without the start tags that would nest elements deeper than
+  // maxDepth (their content stays), and without end tags of elements never
+  // opened. Pages are parsed through it.
+  static std::string LimitNesting(const std::string& markup, size_t maxDepth);
+  static constexpr size_t kMaxDepth = 512;
+
+ private:
+  struct Piece {
+    std::string gbk;
+    size_t lines = 0;
+    bool endsLine = false;
+  };
+  struct Segment {
+    size_t pieces = 0;                       // line segments: how many pieces
+    size_t lines = 0;
+    std::shared_ptr<litehtml::document> doc;
+    int y = 0, height = 0, width = 0;
+    bool stale = true;
+  };
+
+  void FoldPieces();
+  void Cap();
+  std::string SegmentHtml(size_t index) const;
+  Segment* SegmentAt(int y, int* localY);
+
+  HtmlContainer* container_;
+  bool open_ = false;
+  bool segmented_ = false;                   // pieces go into line segments
+  std::string base_;                         // the first part (GBK)
+  std::deque<Piece> pieces_;                 // the segment writes, oldest first
+  std::deque<Segment> segments_;             // [0] the first part, then line segments
+  std::string prefix_;                       // head and body tag of every line segment (UTF-8)
+  size_t cap_ = 2000;
+  int width_ = 0;
+  bool layoutDirty_ = true;
+  Segment* pressed_ = nullptr;
+  Segment* hover_ = nullptr;
+};
