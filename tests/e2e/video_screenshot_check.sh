@@ -36,8 +36,16 @@ SERVER_PID=$!
 for _ in $(seq 100); do [ -s "$WORK/port" ] && break; sleep 0.05; done
 PORT=$(cat "$WORK/port")
 
-mkdir -p "$WORK/a" "$WORK/b"
-(cd "$BIN_DIR" && DISPLAY=$DISP CARD_PLATFORM=sdl CARD_LOG_DIR=$WORK/a CARD_NO_MESSAGE_BOXES=1 \
+# Each client runs from a folder of its own (the program's files linked in),
+# whose settings ask for the game's own window size rather than the maximised start.
+for who in a b; do
+  mkdir -p "$WORK/$who/prog"
+  for f in "$BIN_DIR"/*; do
+    case "$(basename "$f")" in *_tests | bench_* | html_demo | controls_screen | fuzz-seeds | Config.ini) ;; *) cp -al "$f" "$WORK/$who/prog/" ;; esac
+  done
+  printf '[GAME]\r\nSND=1\r\nWNDTOP=0\r\nWNDFLASH=1\r\nMAXWND=0\r\n' >"$WORK/$who/prog/Config.ini"
+done
+(cd "$WORK/a/prog" && DISPLAY=$DISP CARD_PLATFORM=sdl CARD_LOG_DIR=$WORK/a CARD_NO_MESSAGE_BOXES=1 \
   exec ./lobby-launch --host 127.0.0.1 --port "$PORT" --id-low 501 -- ./cardclient) >"$WORK/a.out" 2>&1 &
 CLIENT_PID=$!
 WIN=""
@@ -49,7 +57,7 @@ done
 [ -n "$WIN" ] || { echo "video screenshot: no 1024x768 window appeared"; cat "$WORK/a.out"; exit 1; }
 for _ in $(seq 100); do grep -q "enters room" "$WORK/server.log" && break; sleep 0.1; done
 
-(cd "$BIN_DIR" && CARD_PLATFORM=headless CARD_HEADLESS_CLOCK=real CARD_LOG_DIR=$WORK/b \
+(cd "$WORK/b/prog" && CARD_PLATFORM=headless CARD_HEADLESS_CLOCK=real CARD_LOG_DIR=$WORK/b \
   exec ./lobby-launch --host 127.0.0.1 --port "$PORT" --id-low 502 --block video-shot-b-$$ -- ./cardclient) \
   >"$WORK/b.out" 2>&1 &
 PEER_PID=$!
