@@ -59,10 +59,17 @@ int NetVideoSdk::SetVideoDataCallback(uint32_t format, VideoDataCallback cb, voi
 int NetVideoSdk::Connect(const char* server, uint32_t port) {
   std::string host = Bounded(server, 255);
   if (host.empty() || port == 0 || port > 65535) return kErrBadArgument;
+  std::thread previous;
+  {
+    std::lock_guard<std::mutex> hold(m_);
+    if (released_) return kErrReleased;
+    if (link_ == Link::kConnecting || link_ == Link::kUp) return kErrBusy;
+    previous = std::move(worker_);
+  }
+  // The last link's thread has ended its work (kDown) but may still be
+  // handing over its last notification, which takes the lock: joined unlocked.
+  if (previous.joinable()) previous.join();
   std::lock_guard<std::mutex> hold(m_);
-  if (released_) return kErrReleased;
-  if (link_ == Link::kConnecting || link_ == Link::kUp) return kErrBusy;
-  if (worker_.joinable()) worker_.join();  // the last link's thread has ended (kDown)
   link_ = Link::kConnecting;
   out_.clear();
   stop_ = false;
