@@ -62,16 +62,21 @@ for _ in $(seq 100); do grep -q "enters room" "$WORK/server.log" && break; sleep
   >"$WORK/b.out" 2>&1 &
 PEER_PID=$!
 for _ in $(seq 100); do [ "$(grep -c 'enters room' "$WORK/server.log")" -ge 2 ] && break; sleep 0.1; done
-sleep 2
-DISPLAY=$DISP import -window "$WIN" "$OUT"
-
-SIZE=$(identify -format '%wx%h' "$OUT")
 count() { convert "$OUT" -fill black +opaque "$1" -fill white -opaque "$1" -format '%[fx:int(mean*w*h+0.5)]' info:; }
-YELLOW=$(count '#FFFF00')
-CYAN=$(count '#00FFFF')
+# Two pictures of 112 x 84: each has a yellow and a cyan bar of 14 x 63 pixels.
+# The pictures come within a second or so; under load the shot is taken again.
+YELLOW=0
+CYAN=0
+for _ in $(seq 20); do
+  sleep 0.5
+  DISPLAY=$DISP import -window "$WIN" "$OUT"
+  YELLOW=$(count '#FFFF00')
+  CYAN=$(count '#00FFFF')
+  [ "$YELLOW" -ge 1500 ] && [ "$CYAN" -ge 1500 ] && break
+done
+SIZE=$(identify -format '%wx%h' "$OUT")
 echo "video screenshot: image $SIZE, $YELLOW yellow and $CYAN cyan pixels, saved to $OUT"
 [ "$SIZE" = "1024x768" ] || { echo "video screenshot: wrong image size"; exit 1; }
-# Two pictures of 112 x 84: each has a yellow and a cyan bar of 14 x 63 pixels.
 [ "$YELLOW" -ge 1500 ] && [ "$CYAN" -ge 1500 ] || {
   echo "video screenshot: the test pictures are not in the video views"; tail -20 "$WORK/server.log"; exit 1; }
 echo "video screenshot: ok"
