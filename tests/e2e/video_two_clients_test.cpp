@@ -323,6 +323,7 @@ class Peer {
       std::string line = pending.substr(0, nl);
       pending.erase(0, nl + 1);
       if (line.rfind("PEER ", 0) == 0) lines.push_back(line.substr(5));
+      else output.push_back(line);
     }
   }
   bool Has(const std::string& prefix) const {
@@ -360,6 +361,7 @@ class Peer {
   int toPeer = -1, fromPeer = -1;
   std::string pending;
   std::vector<std::string> lines;
+  std::vector<std::string> output;   // the rest of what it printed (its test's own report)
 };
 
 TEST(VideoTwoClients, SeeEachOtherFollowTheCameraAndOutliveTheRelay) {
@@ -476,7 +478,10 @@ TEST(VideoTwoClients, SeeEachOtherFollowTheCameraAndOutliveTheRelay) {
   run(4000, nullptr);
   EXPECT_GT(VideoTable::GameMessages(), before) << "the game goes on for this client";
   EXPECT_EQ(hub.Connections().size(), 2u) << "both clients are still at the table";
-  EXPECT_EQ(peer.Finish(), 0);
+  const int status = peer.Finish();
+  EXPECT_EQ(status, 0);
+  if (status != 0)
+    for (auto& l : peer.output) std::printf("peer output: %s\n", l.c_str());
   EXPECT_TRUE(peer.Has("end messages"));
   for (auto& l : peer.lines) std::printf("peer: %s\n", l.c_str());
 }
