@@ -287,6 +287,7 @@ class GameTable : public GameBase {
   bool m_bVideoLinking = false;               // a connect is under way or the link is up
   bool m_bVideoConnectWanted = false;         // a user sat down; connect once the queue is read
   uint32_t m_nVideoConnectAsked = 0;          // the tick of that sit (0 none)
+  std::vector<uint32_t> m_PendingVideoReady;  // ready users without a seat while game messages wait
   MediaStrip* m_MediaWindow = nullptr;
   int32_t m_nLastPlayType = 0;
   uint8_t m_nPartnerCard = 0;

@@ -60,6 +60,13 @@ bool GameTable::Update(float dt) {
       ConnectVideo();
     }
   }
+  // Users who became ready while the messages naming their seats still
+  // waited in the queue are looked at once more, now that it is read.
+  if (!m_PendingVideoReady.empty() && QueuedMessageCount() == 0) {
+    std::vector<uint32_t> users;
+    users.swap(m_PendingVideoReady);
+    for (uint32_t user : users) OnUserVideoReady(user, 0);
+  }
   return GameBase::Update(dt);
 }
 
@@ -122,7 +129,11 @@ void GameTable::OnLogin(uint32_t userId, uint32_t error) {
 }
 
 void GameTable::OnUserVideoReady(uint32_t userId, uint32_t error) {
-  if (error != 0 || !m_pVideoChat || m_VideoViews.count(userId)) return;
+  if (error != 0 || !m_pVideoChat || m_VideoViews.count(userId) || userId == 0) return;
+  if (VideoViewIndex(userId) < 0) {
+    if (QueuedMessageCount() > 0 && m_PendingVideoReady.size() < 16) m_PendingVideoReady.push_back(userId);
+    return;
+  }
   for (int v = 0; v < 4; ++v) {
     if (userId == 0 || m_nVideoUserId[v] != userId) continue;
     VideoView* view = m_pVideoChat->CreateVideoView();

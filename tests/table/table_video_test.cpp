@@ -170,6 +170,18 @@ TEST_F(TableVideo, UsersWithoutASeatIdGetNoView) {
   for (int v = 0; v < 4; ++v) EXPECT_EQ(table->m_pVideoFrame[v]->ChildCount(), 1u) << v;
 }
 
+TEST_F(TableVideo, AUserReadyBeforeItsSeatIdIsReadGetsItsViewOnceTheQueueIsRead) {
+  Ids(42, 0, 0, 0);
+  proto::SeatVideoIdMsg m{1, 501, 1};
+  ASSERT_TRUE(table->PostGameMessage(34, proto::Encode(m).data(), 6));   // still waiting in the queue
+  Say(kVideoNotifyUserAtRoom, 501, 1);
+  EXPECT_EQ(table->VideoViewOf(501), nullptr);
+  table->DispatchOneMessage();
+  root->Tick(0.033f);
+  ASSERT_NE(table->VideoViewOf(501), nullptr);
+  EXPECT_EQ(table->VideoViewOf(501)->GetParent(), table->m_pVideoFrame[1]);
+}
+
 TEST_F(TableVideo, FirstFrameShowsThePictureCentredInTheFrame) {
   Ids(42, 501, 0, 0);
   Sit(1, "乙");
