@@ -604,7 +604,7 @@ void GameFrame::SendEmote(uint8_t style, uint8_t index) {
 void GameFrame::OnPhraseMessage(const proto::EmoteMessage& e) {
   if (e.seatPlus1 == 0) return;                       // no sender seat
   UserRecord* user = GetUser(uint8_t(e.seatPlus1 - 1));
-  if (!user) return;
+  if (!user || !user->Occupied()) return;           // a seat without a user
   RECT rect{0, 0, 0, 0};
   if (game_) game_->GetSeatRect(*user, &rect);
   const char* ani = emoteUI_ ? emoteUI_->GetAniRes(e.style, e.index) : nullptr;

@@ -34,7 +34,13 @@ uiScrollBar* MakeBar(GUI* parent, const char* name, uint32_t vertical, const cha
 }
 }  // namespace
 
-uiUserList::~uiUserList() { Clear(); }
+uiUserList::~uiUserList() {
+  // The list and the bars go with the children, possibly while the root goes
+  // too: the rows are let go without telling them.
+  list_ = nullptr;
+  hbar_ = vbar_ = nullptr;
+  Clear();
+}
 
 bool uiUserList::OnCreate(int, int) {
   hbar_ = MakeBar(this, "横向滚动", 0, "frame.horzscroll");

@@ -69,7 +69,11 @@ struct World {
     plat::shm::Close(h);
     SetProcessCommandLine({"fuzz", block});
   }
-  ~World() { plat::shm::Remove(block.c_str()); }
+  ~World() {
+    plat::shm::Remove(block.c_str());
+    ResetResourceManagerForTests();
+    CloseAllPacks();
+  }
 };
 
 void Pump() {

@@ -14,6 +14,7 @@
 #include "engine/html/web_browser.h"
 #include "engine/resources/file_loader.h"
 #include "engine/resources/resource_manager.h"
+#include "engine/sound/sound.h"
 #include "frame/emote_ui.h"
 #include "frame/ui_rich_view.h"
 #include "frame/ui_user_list.h"
@@ -82,12 +83,25 @@ class RecordingGame : public GameBase {
 
 inline GameBase* MakeRecordingGame() { return new RecordingGame; }
 
+// Lets the program-wide assets and the sound module go at the end of the run.
+class RoomAssetsEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    ResetResourceManagerForTests();
+    CloseAllPacks();
+    SoundShutdown();
+  }
+};
+
 // The generated assets (the room's pictures, sounds and data files), loaded
-// once for the whole test program.
+// once for the whole test program, with the sound module, so that the
+// phrases' sounds load as sounds whichever test asks first.
 inline bool LoadRoomAssets() {
   static bool loaded = false, ok = false;
   if (loaded) return ok;
   loaded = true;
+  ::testing::AddGlobalTestEnvironment(new RoomAssetsEnvironment);
+  if (!SoundInit(CARD_SOUND_MODULE, 44100)) return false;
   InstallGraphicsFileLoader();
   InitModuleInfo(nullptr);
   EnsureGameRegistered();

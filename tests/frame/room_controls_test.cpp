@@ -329,6 +329,48 @@ TEST_F(RoomTest, TheRoomIsBuiltInItsDrawingOrder) {
   EXPECT_EQ(frame->AdAddress(), "about:blank");
 }
 
+TEST_F(RoomTest, TheOwnEntryShowsTheJokeButtonAndChoosesTheVoice) {
+  struct Case {
+    const char* what;
+    uint32_t kind, sex;
+    bool joke, emote;
+    int style;
+  } cases[] = {
+      {"seated man", 0, 1, true, true, 0},
+      {"seated woman", 0, 0, true, true, 1},
+      {"onlooker", proto::PlayerRecord::kOnlooker, 0, false, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (frame) {
+      root->RemoveChild(frame, true);
+      frame = nullptr;
+    }
+    StartFrame();
+    EXPECT_FALSE(frame->SayButton()->IsVisible());
+    proto::PlayerRecord p;
+    p.kind = c.kind;
+    p.sex = c.sex;
+    p.isSelf = 1;
+    p.idLow = 10001;
+    p.name = "玩家";
+    Room(4, proto::Encode(p));
+    EXPECT_EQ(frame->SayButton()->IsVisible(), c.joke);
+    EXPECT_EQ(Button(kEmoteButton)->IsButtonEnabled(), c.emote);
+    EXPECT_EQ(frame->Emotes()->Style(), c.style);
+    ASSERT_NE(frame->PlayerList()->Find(10001), nullptr);
+  }
+  // A phrase from a seat without a user, or without a seat, shows nothing.
+  size_t lines = Lines().size();
+  for (uint8_t seatPlus1 : {uint8_t(0), uint8_t(3), uint8_t(200)}) {
+    proto::EmoteMessage e;
+    e.seatPlus1 = seatPlus1;
+    Room(13, proto::Encode(e));
+  }
+  EXPECT_EQ(Lines().size(), lines);
+  EXPECT_FALSE(frame->JokeFlash()->IsVisible());
+}
+
 // Records the panel's notifications.
 class PhraseListener : public GUI {
  public:

@@ -218,7 +218,6 @@ TEST_F(SessionTest, AServerNoticeEndsTheClient) {
 // their titles, a chat line typed into the input and echoed to everybody's
 // view, and a quick phrase picked in the panel, shown, spoken and animated.
 TEST_F(SessionTest, TheRoomShowsThePlayersTheChatAndThePhrases) {
-  ASSERT_TRUE(SoundInit(CARD_SOUND_MODULE, 44100));
   ts::ServerConfig config;
   config.bots = 3;
   config.engine.thinkMs = 0;
@@ -303,7 +302,6 @@ TEST_F(SessionTest, TheRoomShowsThePlayersTheChatAndThePhrases) {
     EXPECT_TRUE(frame->JokeFlash()->IsPlayingMovie());
     EXPECT_TRUE(frame->JokeFlash()->IsVisible());
   }
-  SoundShutdown();
 }
 
 // The flood limits and the word list on a table of GBK texts, against the
