@@ -36,12 +36,22 @@ using Clock = std::chrono::steady_clock;
 
 fs::path ProgramDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
-// One start of the client; the seconds from the spawn to the line on its output, or < 0.
-double StartClientOnce() {
+// A log folder of this run's own.
+const std::string& LogDir() {
+  static std::string dir = [] {
+    std::string pattern = (fs::temp_directory_path() / "bench_startup.XXXXXX").string();
+    const char* made = mkdtemp(pattern.data());
+    return std::string(made ? made : "");
+  }();
+  return dir;
+}
+
+// One start of the client; the seconds from the spawn to the line on its output,
+// or < 0 with the client's output in *output.
+double StartClientOnce(std::string* output) {
   fs::path dir = ProgramDir();
   std::string launch = (dir / "lobby-launch").string(), client = "./cardclient";
-  std::string logDir = (fs::temp_directory_path() / "bench_startup_logs").string();
-  fs::create_directories(logDir);
+  std::string logDir = LogDir();
   std::vector<std::string> env = {"CARD_PLATFORM=headless", "CARD_EXIT_AFTER_FIRST_FRAME=1", "CARD_LOG_DIR=" + logDir};
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "CARD_", 5) != 0) env.emplace_back(*e);
@@ -83,6 +93,7 @@ double StartClientOnce() {
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
+  if (seconds < 0 && output) *output = seen.substr(seen.size() > 300 ? seen.size() - 300 : 0);
   return seconds;
 }
 
@@ -165,8 +176,13 @@ void BM_Client_StartToFirstRoomFrame(benchmark::State& state) {
   double total = 0;
   int runs = 0;
   for (auto _ : state) {
-    double s = StartClientOnce();
-    if (s < 0) return state.SkipWithError("the client did not report its first frame");
+    std::string output;
+    double s = StartClientOnce(&output);
+    if (s < 0) {
+      static std::string why;
+      why = "the client did not report its first frame: " + output;
+      return state.SkipWithError(why.c_str());
+    }
     state.SetIterationTime(s);
     total += s;
     ++runs;
@@ -191,4 +207,14 @@ void BM_Straight_OpenPackAndDecodePictures(benchmark::State& state) {
 
 BENCHMARK(BM_Client_StartToFirstRoomFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Straight_OpenPackAndDecodePictures)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (!LogDir().empty()) {
+    std::error_code ec;
+    fs::remove_all(LogDir(), ec);
+  }
+  return 0;
+}
