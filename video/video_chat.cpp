@@ -83,7 +83,7 @@ bool VideoChat::InitSdk(plat::HWND window) {
   char text[100] = {};
   sdk_->GetSdkVersion(&major, &minor, text, sizeof text);
   text[sizeof text - 1] = 0;
-  VLog("AnyChat Core SDK Version:%d.%d(%s)", int(major), int(minor), text);
+  VLog("Video SDK version:%d.%d(%s)", int(major), int(minor), text);
   (void)window;
   sdk_->InitSdk(this, 1);
   sdk_->SetVideoDataCallback(kVideoFormatRgb32, &VideoChat::VideoDataThunk, this);
