@@ -13,6 +13,9 @@ bool HeadlessBackend::createNative(WindowRec* w) {
 }
 void HeadlessBackend::destroyNative(WindowRec* w) {
   if (H().foreground == w) H().foreground = nullptr;
+  // The record lives until shutdown; its mirror (a whole back buffer) goes now.
+  std::vector<uint32_t>().swap(w->presented);
+  w->presentedW = w->presentedH = 0;
 }
 
 bool HeadlessBackend::present(WindowRec* w, const uint32_t* px, int width, int height, int pitchBytes, const RECT& r) {
