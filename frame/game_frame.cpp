@@ -5,7 +5,17 @@
 #include "engine/graphics/painter.h"
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_text_ctrl.h"
-#include "frame/chat_line_view.h"
+#include "engine/html/web_browser.h"
+#include "engine/ui/ui_button.h"
+#include "engine/ui/ui_edit_ctrl.h"
+#include "engine/ui/ui_flash_ctrl.h"
+#include "engine/core/engine_module.h"
+#include "engine/resources/ini_file.h"
+#include "frame/emote_ui.h"
+#include "frame/txt_button.h"
+#include "frame/ui_rich_view.h"
+#include "frame/ui_title_bar.h"
+#include "frame/ui_user_list.h"
 #include "platform/gbk.h"
 #include "platform/plat.h"
 #include "platform/shm.h"
@@ -79,9 +89,12 @@ GameFrame::~GameFrame() {
   pending.swap(Props().pendingDeletes);
   for (GUI* c : pending) delete c;
   game_ = nullptr;
-  chatView_ = nullptr;
   roomName_ = nullptr;
   logo_ = nullptr;
+  delete adHost_;
+  adHost_ = nullptr;
+  if (config_) config_->Release();
+  config_ = nullptr;
   if (GetHostInterface() == this) SetHostInterface(nullptr);
   if (g_frame == this) g_frame = nullptr;
   if (font_) FreeXFont(font_);
@@ -108,59 +121,6 @@ bool GameFrame::AttachGame(GameBase* game) {
   }
   game_ = game;
   return true;
-}
-
-bool GameFrame::OnCreate(int width, int height) {
-  const GameDescriptor& d = LiveGameDescriptor();
-  if (Root()) Root()->SetWindowHandler(this);
-
-  // The room name over the title strip.
-  roomName_ = new (std::nothrow) uiTextCtrl;
-  if (roomName_) {
-    if (roomName_->Create("uiText", 1, 1) && AddChild(roomName_, 115, 7)) {
-      roomName_->SetColour(0xFFFFFFFFu);
-      if (font_) roomName_->SetFont(font_);
-    } else {
-      delete roomName_;
-      roomName_ = nullptr;
-    }
-  }
-
-  // The chat lines (a stand-in view until the room's own controls exist).
-  chatView_ = new (std::nothrow) ChatLineView;
-  if (chatView_) {
-    int top = d.titleHeight + d.adAreaHeight;
-    int w = std::max(1, d.columnWidth);
-    int h = std::max(1, height - top);
-    if (!chatView_->Create("聊天窗口", w, h) || !AddChild(chatView_, width - w, top)) {
-      delete chatView_;
-      chatView_ = nullptr;
-    }
-  }
-
-  // The game's table, from the factory the game registered.
-  const GameTableFactory* factories = GameFactoryTable();
-  if (factories && factories[0] && !game_) {
-    GameBase* game = factories[0]();
-    if (!game) {
-      EngineLog(0, "Can't create the game table");
-      return false;
-    }
-    if (!AttachGame(game)) {
-      EngineLog(0, "Can't create the game table");
-      return false;
-    }
-  }
-  return StartFromCommandLine();
-}
-
-void GameFrame::OnSize(int width, int height) {
-  const GameDescriptor& d = LiveGameDescriptor();
-  if (chatView_) {
-    int top = d.titleHeight + d.adAreaHeight;
-    chatView_->MoveTo(width - chatView_->Width(), top);
-    chatView_->SetSize(chatView_->Width(), std::max(1, height - top));
-  }
 }
 
 bool GameFrame::Paint(int absX, int absY, int width, int height) {
@@ -238,7 +198,12 @@ void GameFrame::SendHeartbeat() {
 bool GameFrame::AddChatLine(uint32_t argb, const char* text) {
   if (!text) return false;
   if (!*text) return true;
-  if (chatView_) chatView_->AppendLine(text, argb);
+  EngineLog(0, "chat: %s", text);      // the log keeps the room's lines, as the view shows them
+  if (textView_) {
+    textView_->AppendText(text, argb);
+    textView_->AppendBreak();
+    textView_->ScrollToEnd();
+  }
   return true;
 }
 
@@ -339,7 +304,10 @@ void GameFrame::OnLobbyMessage(uint16_t code, const uint8_t* data, int length) {
           enter.idLow = lobbyRecord_.idLow;
           std::memcpy(enter.enterText, lobbyRecord_.enterText, sizeof enter.enterText);
           SendEnterRoom(enter);
-          if (reply.result == 0) ownListId_ = MakeUserId(lobbyRecord_.idHigh, lobbyRecord_.idLow);
+          if (reply.result == 0) {
+            ownListId_ = MakeUserId(lobbyRecord_.idHigh, lobbyRecord_.idLow);
+            if (playerList_) playerList_->SetOwnId(ownListId_);
+          }
         }
         break;
       }
@@ -450,7 +418,7 @@ void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t lengt
       if (r.seat >= seatCount_) return;
       SetUserReady(r.seat);
       uint8_t ownStatus = game_ ? game_->GetOwnStatus() : uint8_t(ownStatus_);
-      listStatus_[seatUsers_[r.seat].Id()] = ownStatus == 3 ? 5 : 2;
+      if (playerList_) playerList_->SetStatus(seatUsers_[r.seat].Id(), ownStatus == 3 ? 5 : 2);
       return;
     }
     case kRoomRoundStartCode: {
@@ -458,7 +426,7 @@ void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t lengt
       if (!FlagRecord::Read(data, length, f)) return;
       roundRunning_ = f.flag != 0;
       for (uint8_t s = 0; s < seatCount_; ++s)
-        if (seatUsers_[s].Occupied()) listStatus_[seatUsers_[s].Id()] = 3;
+        if (seatUsers_[s].Occupied() && playerList_) playerList_->SetStatus(seatUsers_[s].Id(), 3);
       if (game_) game_->ResetRoundDisplay();
       return;
     }
@@ -475,11 +443,7 @@ void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t lengt
       EmoteMessage e;
       if (!EmoteMessage::Read(data, length, e)) return;
       if (e.seatPlus1 == 0) return;                 // no sender seat
-      UserRecord* user = GetUser(uint8_t(e.seatPlus1 - 1));
-      if (!user) return;
-      RECT rect;
-      if (game_) game_->GetSeatRect(*user, &rect);
-      // The phrase's animation, text and sound come from the room's data files.
+      OnPhraseMessage(e);
       return;
     }
     case kRoomFloodLimitsCode: {
@@ -514,6 +478,7 @@ void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t lengt
       std::string url = WholeText(w.url);
       if (game_) game_->ShowWebPage(url, int(w.kind));
       if (w.kind <= 3) webUrls_[w.kind] = url;
+      UpdateWebButtons();
       return;
     }
     default:
@@ -601,6 +566,7 @@ void GameFrame::OnPlayerRecord(const proto::PlayerRecord& r) {
           if (font_) roomName_->SetFont(font_);
           roomName_->SetText(Format("%s-第%d桌", lobbyRecord_.roomName.c_str(), int(tableNumber_)));
         }
+        OnOwnEnterButtons(onlooker, r.sex);
       }
       UserRecord user;
       FillUser(&user, r, true);
@@ -614,7 +580,12 @@ void GameFrame::OnPlayerRecord(const proto::PlayerRecord& r) {
         AddUser(&user);
         if (game_) game_->OnUserSit(user, isSelf);
       }
-      listStatus_[id] = r.status;
+      if (playerList_) {
+        if (PlayerListEntry* e = playerList_->AddRow(id, true)) {
+          e->SetRecord(r);
+          playerList_->UpdateRow(id);
+        }
+      }
       break;
     }
     case proto::PlayerRecord::kLeave: {
@@ -630,7 +601,10 @@ void GameFrame::OnPlayerRecord(const proto::PlayerRecord& r) {
       } else {
         RemoveUser(r.idLow, r.idHigh);
       }
-      listStatus_.erase(id);
+      if (playerList_) {
+        if (PlayerListEntry* e = playerList_->AddRow(id, false)) e->SetRecord(r);
+        playerList_->RemoveRow(id);
+      }
       break;
     }
     case proto::PlayerRecord::kUpdate: {
@@ -638,14 +612,21 @@ void GameFrame::OnPlayerRecord(const proto::PlayerRecord& r) {
         FillUser(&seatUsers_[size_t(r.seat)], r, false);
         if (game_) game_->OnUserUpdate(seatUsers_[size_t(r.seat)]);
       }
-      auto it = listStatus_.find(id);
-      if (it != listStatus_.end()) it->second = r.status;
+      if (playerList_) {
+        if (PlayerListEntry* e = playerList_->AddRow(id, false)) {
+          e->SetRecord(r);
+          playerList_->UpdateRow(id);
+        }
+      }
       break;
     }
     case proto::PlayerRecord::kClearAll: {
       for (uint8_t s = 0; s < seatCount_; ++s) {
         if (!seatUsers_[s].Occupied()) continue;
-        listStatus_.erase(seatUsers_[s].Id());
+        if (playerList_) {
+          if (PlayerListEntry* e = playerList_->AddRow(seatUsers_[s].Id(), false)) e->SetRecord(r);
+          playerList_->RemoveRow(seatUsers_[s].Id());
+        }
         seatUsers_[s] = UserRecord{};
       }
       if (game_) game_->OnAllUsersCleared();
@@ -791,7 +772,6 @@ LRESULT GameFrame::OnAutoCloseTimer(uintptr_t timerId) {
   return 0;
 }
 
-GUI* GameFrame::GetFrameButton(int id) { return nullptr; }
 
 void GameFrame::CreateLogo(const char* image, int x, int y, int w, int h) {
   GUI* logo = new (std::nothrow) GUI;

@@ -15,6 +15,7 @@
 #include "frame/game_base.h"
 #include "frame/game_host.h"
 #include "frame/lobby_link.h"
+#include "frame/room_data.h"
 #include "net/room_records.h"
 #include "net/server_session.h"
 
@@ -25,12 +26,24 @@
 #include <vector>
 
 class uiTextCtrl;
-class ChatLineView;
+class uiEditCtrl;
+class uiButton;
+class uiFlashCtrl;
+class uiRichView;
+class uiTitleBar;
+class uiUserList;
+class uiStyleCtrl;
+class EmoteUI;
+class txtButton;
+class AxHostWindow;
+class IniFile;
 
 // Window timers of the application window.
 constexpr uintptr_t kAutoCloseTimer = 10;
 constexpr uintptr_t kOnlookerTimer = 12;
 constexpr int kClockTimerBase = 100;
+
+constexpr int kFrameButtonCount = 11;     // buttons by FrameButtonId, 1..10
 
 class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   GUI_DECLARE_CLASS()
@@ -51,7 +64,8 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   void OnLButton(int x, int y, int kind) override {}
   void OnRButton(int x, int y, int kind) override {}
   void OnMButton(int x, int y, int kind) override {}
-  LRESULT OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) override { return 0; }
+  LRESULT OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) override;   // the controls' events
+  void OnParentSize(int width, int height) override { SetSize(width, height); }
   LRESULT WindowProc(uint32_t msg, WPARAM wp, LPARAM lp) override;   // the frame's window procedure
 
   // ---- closing ---------------------------------------------------------------------
@@ -61,6 +75,23 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   bool IsAutoCloseRunning() const { return autoCloseCount_ < 10; }
 
   bool AddChatLine(uint32_t argb, const char* text);
+
+  // ---- chat, quick phrases and the room's buttons ----------------------------------------------
+  void SendChat();
+  void OnPhrasePicked(int style, int index);
+  void SendEmote(uint8_t style, uint8_t index);
+  std::string GetChatText() const;
+  void OpenPayPage();
+  void OpenShopPage();
+  void OpenHelpPage();
+  void ShowSettings();
+  void Minimize();
+  void ToggleMaximize();
+  void CloseWindow();
+  void ShowEmotePanel();
+  void ShowDialectPhrases();
+  void ShowNormalPhrases();
+  void ChooseWindowMode(int screenW, int screenH);   // the starting mode for a screen size
   int GetWindowWidth() const;
   int GetWindowHeight() const;
 
@@ -99,7 +130,7 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   void AddSystemLine(const char* text, int kind) override;
   void Quit() override;
   bool QuitLater(int seconds) override;
-  bool IsMaximized() override { return true; }
+  bool IsMaximized() override;
   bool SendGameData(uint16_t code, const void* data, uint16_t length) override;
   void SetStartMaximized(bool on) override { startMaximized_ = on; }
   void SetGameVersion(uint32_t version) override { gameVersion_ = version; }
@@ -108,26 +139,51 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   void SetRoomNameColour(uint32_t argb) override;
   void IgnoreValue(uint32_t) override {}
   GUI* GetFrameButton(int id) override;
-  uiEditCtrl* GetFrameEdit(int id) override { return nullptr; }
-  GUI* GetFrameImage(int id) override { return nullptr; }
-  uiEditCtrl* GetChatEdit() override { return nullptr; }
+  uiEditCtrl* GetFrameEdit(int id) override;
+  GUI* GetFrameImage(int id) override;
+  uiEditCtrl* GetChatEdit() override { return editCtrl_; }
   void CreateLogo(const char* image, int x, int y, int w, int h) override;
   void SetRoomNameText(const char* text) override;
   void SetRoomNamePos(int x, int y) override;
-  void SetPlayerListPos(int x, int y) override {}
-  void SetPlayerListSizeAdjust(int dw, int dh) override {}
-  void SetHScrollPosAdjust(int dx, int dy) override {}
-  void SetHScrollSizeAdjust(int dw, int dh) override {}
-  void SetVScrollPosAdjust(int dx, int dy) override {}
-  void SetVScrollSizeAdjust(int dw, int dh) override {}
+  void SetPlayerListPos(int x, int y) override;
+  void SetPlayerListSizeAdjust(int dw, int dh) override;
+  void SetHScrollPosAdjust(int dx, int dy) override;
+  void SetHScrollSizeAdjust(int dw, int dh) override;
+  void SetVScrollPosAdjust(int dx, int dy) override;
+  void SetVScrollSizeAdjust(int dw, int dh) override;
   void SetAdAreaOffset(int x, int y) override { adOffset_[0] = x; adOffset_[1] = y; }
   void SetAdAreaAdjust(int a, int b) override { adAdjust_[0] = a; adAdjust_[1] = b; }
   void SetChatEditOffset(int dx, int dy) override { chatEditOffset_[0] = dx; chatEditOffset_[1] = dy; }
-  void SetChatEditSizeAdjust(int dw, int dh) override { chatEditSize_[0] = dw; chatEditSize_[1] = dh; }
+  void SetChatEditSizeAdjust(int dw, int dh) override;
 
   // ---- state, for the room's controls and for tests ------------------------------------------------
   GameBase* Game() const { return game_; }
-  ChatLineView* ChatView() const { return chatView_; }
+  uiRichView* ChatView() const { return textView_; }
+  uiUserList* PlayerList() const { return playerList_; }
+  EmoteUI* Emotes() const { return emoteUI_; }
+  GUI* EmotePanel() const { return emoteBack_; }
+  uiButton* EmoteDialectButton() const { return emoteDialect_; }
+  uiButton* EmoteNormalButton() const { return emoteNormal_; }
+  txtButton* SayButton() const { return sayButton_; }
+  uiTitleBar* TitleBar() const { return titleBar_; }
+  uiFlashCtrl* JokeFlash() const { return jokeFlash_; }
+  uiTextCtrl* ChatName() const { return chatName_; }
+  uiStyleCtrl* AdBorder() const { return adBorder_; }
+  uiStyleCtrl* ChatViewBack() const { return chatViewBack_; }
+  uiStyleCtrl* FrameBack() const { return back9G_; }
+  GUI* Skin(int i) const { return skin_[i]; }   // 0 back fill, 1 centre logo, 2 alpha fill, 3 chat input,
+                                                // 4-6 title left/centre/right, 7-9 player list top/centre/bottom
+  AxHostWindow* AdHost() const { return adHost_; }
+  const std::string& AdAddress() const { return adAddress_; }
+  const std::vector<std::string>& ForbiddenWords() const { return forbiddenWords_; }
+  bool FrameLocked() const { return frameLocked_; }
+  bool StartMaximized() const { return startMaximized_; }
+  uint64_t ChatReopen() const { return chatReopen_; }
+  bool ChatGateOpen() const { return chatGate_; }
+  bool EmoteGateOpen() const { return emoteGate_; }
+  // The sound of the last phrase shown and the channel it plays on (0: silent).
+  const std::string& LastPhraseSound() const { return lastPhraseSound_; }
+  int LastPhraseChannel() const { return lastPhraseChannel_; }
   uiTextCtrl* RoomName() const { return roomName_; }
   const LobbyRecord& GetLobbyRecord() const { return lobbyRecord_; }
   const TableRecord& GetTableRecord() const { return tableRecord_; }
@@ -141,8 +197,6 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   int AutoCloseCount() const { return autoCloseCount_; }
   int OnlookerCount() const { return onlookerCount_; }
   const std::map<int, int>& Clocks() const { return clocks_; }
-  // The player-list status the frame last gave each user id (the list itself is a later control).
-  const std::map<uint64_t, uint32_t>& ListStatus() const { return listStatus_; }
   uint64_t OwnListId() const { return ownListId_; }
 
   // The script interpreter kept ready for the frame's lifetime; nothing runs in it.
@@ -160,12 +214,42 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   void RaiseWindow();
   void ApplyWindowTitle();
 
+  bool CreateControls(int width, int height);
+  bool CreateSkin(GUI** out, const char* name, const char* image, const char* failure, bool hitTestable);
+  bool CreateFrameButton(int id, const char* name, const char* image, const char* failure);
+  void PlacePhraseButtons();
+  void OnPhraseMessage(const proto::EmoteMessage& e);
+  void OnOwnEnterButtons(bool onlooker, uint32_t sex);
+  void UpdateWebButtons();
+  uint64_t Reopen(uint64_t now, int32_t interval) const;
   LuaHost lua_;
 
   // Controls (children of the frame).
   GameBase* game_ = nullptr;
-  ChatLineView* chatView_ = nullptr;
   uiTextCtrl* roomName_ = nullptr;
+  GUI* skin_[10] = {};
+  uiStyleCtrl* back9G_ = nullptr;
+  uiStyleCtrl* adBorder_ = nullptr;
+  uiStyleCtrl* chatViewBack_ = nullptr;
+  uiRichView* textView_ = nullptr;
+  uiTextCtrl* chatName_ = nullptr;
+  uiEditCtrl* editCtrl_ = nullptr;
+  uiTitleBar* titleBar_ = nullptr;
+  uiButton* buttons_[kFrameButtonCount] = {};
+  txtButton* sayButton_ = nullptr;
+  uiUserList* playerList_ = nullptr;
+  GUI* emoteBack_ = nullptr;
+  uiButton* emoteDialect_ = nullptr;
+  uiButton* emoteNormal_ = nullptr;
+  EmoteUI* emoteUI_ = nullptr;
+  uiFlashCtrl* jokeFlash_ = nullptr;
+  AxHostWindow* adHost_ = nullptr;
+  IniFile* config_ = nullptr;
+  std::string adAddress_;
+  LevelTitleTable levelTitles_, positionTitles_;
+  std::vector<std::string> forbiddenWords_;
+  std::string lastPhraseSound_;
+  int lastPhraseChannel_ = 0;
   GUI* logo_ = nullptr;
   HXFONT font_ = 0;
 
@@ -187,7 +271,6 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   uint32_t extraValue_ = 1;
   uint32_t extraFlag_ = 0;
   std::string webUrls_[4];
-  std::map<uint64_t, uint32_t> listStatus_;
   uint64_t ownListId_ = 0;
 
   // Settings from the game.

@@ -4,7 +4,11 @@
 // [u8 kind][u16 code][u16 length][length bytes]; kind 0 a lobby packet, 1 a
 // queued room or game message taken by the next update, 2 a second of timers.
 // Seeds: fuzz/seeds/packet_seeds.cpp.
+#include "app/game_app.h"
+#include "engine/core/engine_module.h"
 #include "engine/core/game_descriptor.h"
+#include "engine/resources/file_loader.h"
+#include "engine/resources/resource_manager.h"
 #include "engine/core/base_app.h"
 #include "engine/graphics/handle_pool.h"
 #include "engine/ui/ui_root.h"
@@ -35,11 +39,17 @@ class FuzzGame : public GameBase {
 GameBase* MakeGame() { return new FuzzGame; }
 
 struct World {
-  BaseApp app;
+  GameApp app;
   std::string block;
   World() {
     plat::Init("headless");
     InitHandlePools();
+    // The room's pictures from the generated pack beside the program.
+    InstallGraphicsFileLoader();
+    InitModuleInfo(nullptr);
+    EnsureGameRegistered();
+    ResetResourceManagerForTests();
+    app.LoadGlobalResources();
     static GameDescriptor d;
     d.titleHeight = 25;
     d.columnWidth = 219;
@@ -63,7 +73,11 @@ struct World {
     plat::shm::Close(h);
     SetProcessCommandLine({"fuzz", block});
   }
-  ~World() { plat::shm::Remove(block.c_str()); }
+  ~World() {
+    plat::shm::Remove(block.c_str());
+    ResetResourceManagerForTests();
+    CloseAllPacks();
+  }
 };
 
 void Pump() {

@@ -13,7 +13,7 @@ bool HeadlessBackend::createNative(WindowRec* w) {
 }
 void HeadlessBackend::destroyNative(WindowRec* w) {
   if (H().foreground == w) H().foreground = nullptr;
-  // The record lives until shutdown; its mirror (a whole back buffer) goes now.
+  // The record outlives the window; its mirror of the pixels need not.
   std::vector<uint32_t>().swap(w->presented);
   w->presentedW = w->presentedH = 0;
 }

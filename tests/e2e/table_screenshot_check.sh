@@ -35,8 +35,17 @@ SERVER_PID=$!
 for _ in $(seq 100); do [ -s "$WORK/port" ] && break; sleep 0.05; done
 PORT=$(cat "$WORK/port")
 
+# The client runs from a folder of its own (the program's files linked in), whose
+# settings ask for the game's own window size rather than the maximised start:
+# the clicks below are placed for a 1024 x 768 window.
+PROG="$WORK/prog"
+mkdir -p "$PROG"
+for f in "$BIN_DIR"/*; do
+  case "$(basename "$f")" in *_tests | bench_* | html_demo | controls_screen | fuzz-seeds | Config.ini) ;; *) cp -al "$f" "$PROG/" ;; esac
+done
+printf '[GAME]\r\nSND=1\r\nWNDTOP=0\r\nWNDFLASH=1\r\nMAXWND=0\r\n' >"$PROG/Config.ini"
 export DISPLAY=$DISP CARD_PLATFORM=sdl CARD_LOG_DIR=$WORK CARD_NO_MESSAGE_BOXES=1
-(cd "$BIN_DIR" && exec ./lobby-launch --host 127.0.0.1 --port "$PORT" -- ./cardclient) >"$WORK/client.out" 2>&1 &
+(cd "$PROG" && exec ./lobby-launch --host 127.0.0.1 --port "$PORT" -- ./cardclient) >"$WORK/client.out" 2>&1 &
 CLIENT_PID=$!
 
 WIN=""

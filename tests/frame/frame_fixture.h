@@ -2,12 +2,22 @@
 // tells it, started from a start block written for the test.
 #pragma once
 
+#include "app/game_app.h"
 #include "engine/core/base_app.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/game_descriptor.h"
 #include "engine/graphics/handle_pool.h"
 #include "engine/ui/ui_root.h"
-#include "frame/chat_line_view.h"
+#include "engine/core/engine_module.h"
+#include "engine/html/html_view.h"
+#include "engine/movie/flash_show.h"
+#include "engine/html/web_browser.h"
+#include "engine/resources/file_loader.h"
+#include "engine/resources/resource_manager.h"
+#include "engine/sound/sound.h"
+#include "frame/emote_ui.h"
+#include "frame/ui_rich_view.h"
+#include "frame/ui_user_list.h"
 #include "frame/game_frame.h"
 #include "frame/lobby_link.h"
 #include "platform/headless.h"
@@ -62,6 +72,8 @@ class RecordingGame : public GameBase {
     Note(on ? "start on" : "start off");
     if (readyOnStart && on) GetHostInterface()->SendReady();
   }
+  void ShowSettings() override { Note("settings"); }
+  void OpenUrl(const char* url) override { Note(std::string("help ") + (url ? url : "")); }
   void Note(const std::string& s) { GameCalls().push_back(s); }
 
   bool resetAnswer = true;
@@ -70,6 +82,78 @@ class RecordingGame : public GameBase {
 };
 
 inline GameBase* MakeRecordingGame() { return new RecordingGame; }
+
+// Lets the program-wide assets and the sound module go at the end of the run.
+class RoomAssetsEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    ResetResourceManagerForTests();
+    CloseAllPacks();
+    SoundShutdown();
+  }
+};
+
+// The generated assets (the room's pictures, sounds and data files), loaded
+// once for the whole test program, with the sound module, so that the
+// phrases' sounds load as sounds whichever test asks first.
+inline bool LoadRoomAssets() {
+  static bool loaded = false, ok = false;
+  if (loaded) return ok;
+  loaded = true;
+  ::testing::AddGlobalTestEnvironment(new RoomAssetsEnvironment);
+  if (!SoundInit(CARD_SOUND_MODULE, 44100)) return false;
+  InstallGraphicsFileLoader();
+  InitModuleInfo(nullptr);
+  EnsureGameRegistered();
+  InstallMoviePlayer();                 // the phrase movies play in the table's movie control
+  LoadFlashModule(nullptr);
+  ResetResourceManagerForTests();
+  if (!GetResourceManager()) return false;
+  static GameApp app;
+  ok = app.LoadGlobalResources() && GetResourceManager()->PendingCount() == 0;
+  return ok;
+}
+
+// One line of the chat view, read back from its document.
+struct ChatLine {
+  uint32_t argb = 0;
+  std::string text;     // unescaped
+};
+inline std::string Unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size();) {
+    static const std::pair<const char*, char> kRefs[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}};
+    bool done = false;
+    for (auto& [ref, c] : kRefs)
+      if (s.compare(i, std::strlen(ref), ref) == 0) {
+        out.push_back(c);
+        i += std::strlen(ref);
+        done = true;
+        break;
+      }
+    if (!done) out.push_back(s[i++]);
+  }
+  return out;
+}
+// Every "<FONT COLOR=...>text</FONT><BR>" after the page's own text.
+inline std::vector<ChatLine> ChatLines(uiRichView* view) {
+  std::vector<ChatLine> lines;
+  if (!view || !view->Browser() || !view->Browser()->View()) return lines;
+  std::string src = view->Browser()->View()->Document().Source();
+  size_t pos = view->Page().size();
+  const std::string open = "<FONT COLOR=\"#", close = "</FONT><BR>";
+  while ((pos = src.find(open, pos)) != std::string::npos) {
+    ChatLine l;
+    l.argb = uint32_t(std::stoul(src.substr(pos + open.size(), 6), nullptr, 16));
+    size_t start = pos + open.size() + 8;
+    size_t end = src.find(close, start);
+    if (end == std::string::npos) break;
+    l.text = Unescape(src.substr(start, end - start));
+    lines.push_back(l);
+    pos = end + close.size();
+  }
+  return lines;
+}
 
 inline void RegisterTestGame() {
   static GameDescriptor d = [] {
@@ -92,6 +176,7 @@ class FrameTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(plat::Init("headless"));
     if (GlobalHandlePools().texture.Capacity() == 0) ASSERT_TRUE(InitHandlePools());
+    ASSERT_TRUE(LoadRoomAssets());
     setenv("CARD_LOG_DIR", ::testing::TempDir().c_str(), 1);
     InitLogSystem("frame_tests", false, false);
     plat::headless::SetTime(1000000);
@@ -163,8 +248,17 @@ class FrameTest : public ::testing::Test {
   }
   std::vector<std::string> Lines() const {
     std::vector<std::string> out;
-    for (auto& l : frame->ChatView()->Lines()) out.push_back(l.text);
+    for (auto& l : ChatLines(frame->ChatView())) out.push_back(l.text);
     return out;
+  }
+  uint32_t LastLineColour() const {
+    auto lines = ChatLines(frame->ChatView());
+    return lines.empty() ? 0 : lines.back().argb | 0xFF000000u;
+  }
+  // The player list's status of a user, -1 without a row.
+  int ListStatus(uint64_t id) const {
+    PlayerListEntry* e = frame->PlayerList() ? frame->PlayerList()->Find(id) : nullptr;
+    return e ? int(e->record.status) : -1;
   }
 
   BaseApp app;

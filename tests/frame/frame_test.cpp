@@ -4,6 +4,7 @@
 #include "tests/frame/frame_fixture.h"
 
 #include "engine/ui/ui_text_ctrl.h"
+#include "frame/txt_button.h"
 #include "net/room_records.h"
 
 #include <algorithm>
@@ -69,8 +70,8 @@ TEST_F(FrameTest, RoomMessagesTakeEffectOnlyAtTheirExactLength) {
       {"video login", 15, proto::Encode(video), [&] { return game->GetVideoLoginRecord().port == 8906; }},
       {"start permission", 16, proto::Encode(sp), [] { return Has(GameCalls(), "start on"); }},
       {"chat line", 17, proto::Encode(chat), [&] {
-         auto& l = frame->ChatView()->Lines();
-         return !l.empty() && l.back().text == "张三说：你好" && l.back().argb == 0xFF123456u;
+         auto l = ChatLines(frame->ChatView());
+         return !l.empty() && l.back().text == "张三说：你好" && (l.back().argb | 0xFF000000u) == 0xFF123456u;
        }},
       {"web page", 18, proto::Encode(web),
        [&] { return frame->WebUrl(1) == "http://shop.example/" && Has(GameCalls(), "web 1 http://shop.example/"); }},
@@ -131,7 +132,7 @@ TEST_F(FrameTest, UsersArriveLeaveAndChangeInTheirSeats) {
   Room(9, Bytes{3, 0, 0, 0, 0, 0, 0, 0, 0});
   EXPECT_EQ(frame->GetUser(3)->status, 2u);
   EXPECT_TRUE(Has(GameCalls(), "status 东 2"));
-  EXPECT_EQ(frame->ListStatus().at(2), 2u);
+  EXPECT_EQ(ListStatus(2), 2);
   Room(9, Bytes{4, 0, 0, 0, 0, 0, 0, 0, 0});   // no such seat: nothing
   // An update keeps the seat and tells the game.
   Bytes upd = Player(2, "东", 3, 2, false);
@@ -144,7 +145,7 @@ TEST_F(FrameTest, UsersArriveLeaveAndChangeInTheirSeats) {
   EXPECT_EQ(frame->GetSeatedUserCount(), 2);
   EXPECT_EQ(Lines().back(), "【系统提示】东 退出了。");
   EXPECT_TRUE(Has(GameCalls(), "leave 东"));
-  EXPECT_EQ(frame->ListStatus().count(2), 0u);
+  EXPECT_EQ(ListStatus(2), -1);
   // Seat 256 is not seat 0: it changes the count but no seat.
   Room(4, Player(0, "外", 256, 9, false));
   EXPECT_STREQ(frame->GetUser(0)->name, "南");
@@ -176,7 +177,7 @@ TEST_F(FrameTest, AnOnlookerWatchesAndIsClosedWhenItsSeatEmpties) {
   ASSERT_EQ(frame->Onlookers().size(), 1u);
   EXPECT_STREQ(frame->GetUser(1)->name, "西");
   Room(9, Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0});
-  EXPECT_EQ(frame->ListStatus().at(5), 5u);      // an onlooker sees 5 for a ready seat
+  EXPECT_EQ(ListStatus(5), 5);      // an onlooker sees 5 for a ready seat
   Room(4, Player(1, "西", 1, 5, false));         // the watched seat leaves: 3 seconds
   Second();
   EXPECT_EQ(Lines().back(), "自动关闭倒计时,剩余2秒");
@@ -227,13 +228,15 @@ TEST_F(FrameTest, ServerTextIsBoundedByItsFieldsAndTheBody) {
     } else {
       ASSERT_EQ(Lines().size(), before + 1);
       EXPECT_EQ(Lines().back(), c.line);
-      EXPECT_EQ(frame->ChatView()->Lines().back().argb, c.argb);
+      EXPECT_EQ(LastLineColour(), c.argb | 0xFF000000u);
     }
   }
   // A 1023-byte text fits the line whole; the speech form of it is cut to the buffer.
   std::string big(1023, 'z');
   Room(12, text(1, "", 1023, big, 0));
-  EXPECT_EQ(Lines().back().size(), 1023u);   // "%s\n" cut to 1023 bytes
+  // The line is "%s\n" cut to 1023 bytes; the view keeps what fits one
+  // fragment with its colour and closing tag.
+  EXPECT_EQ(Lines().back(), std::string(kFragmentMax - std::strlen("<FONT COLOR=\"#000000\"></FONT>"), 'z'));
 }
 
 TEST_F(FrameTest, ClocksTickDownToZeroTwiceAndRefuseTheFramesOwnIds) {
@@ -327,11 +330,12 @@ TEST_F(FrameTest, HostOperationsKeepTheirBounds) {
   frame->AddSystemLine("", 1);
   EXPECT_EQ(Lines().size(), n);
   frame->AddSystemLine("黑", 7);
-  EXPECT_EQ(frame->ChatView()->Lines().back().argb, 0xFF000000u);
+  EXPECT_EQ(LastLineColour(), 0xFF000000u);
 
   std::vector<uint8_t> big(2041, 1);
   EXPECT_FALSE(frame->SendGameData(26, big.data(), 2041));   // cannot go out whole
-  for (int id : {0, 11, 12}) EXPECT_EQ(frame->GetFrameButton(id), nullptr);
+  for (int id : {0, 12}) EXPECT_EQ(frame->GetFrameButton(id), nullptr);
+  EXPECT_EQ(frame->GetFrameButton(11), static_cast<GUI*>(frame->SayButton()));
 
   // Game messages go to the game's queue, one per update; room codes 0 and 19 are dropped.
   uint8_t b[4] = {1, 2, 3, 4};

@@ -3,6 +3,13 @@
 // schedule, ready, the leave, a refused login and a server that goes away.
 #include "tests/frame/frame_fixture.h"
 
+#include "engine/movie/flash_show.h"
+#include "engine/sound/sound.h"
+#include "engine/ui/ui_button.h"
+#include "engine/ui/ui_edit_ctrl.h"
+#include "engine/ui/ui_flash_ctrl.h"
+#include "engine/ui/ui_list_ctrl.h"
+#include "frame/txt_button.h"
 #include "tools/testserver/judge.h"
 #include "tools/testserver/server.h"
 
@@ -204,6 +211,201 @@ TEST_F(SessionTest, AServerNoticeEndsTheClient) {
   EXPECT_TRUE(quit);
   for (int i = 0; i < 10; ++i) server->RunOnce(0);
   EXPECT_EQ(Trace()->lobbyCodes.back(), 11101);
+}
+
+
+// The room as a player sees it against the server: the four players with
+// their titles, a chat line typed into the input and echoed to everybody's
+// view, and a quick phrase picked in the panel, shown, spoken and animated.
+TEST_F(SessionTest, TheRoomShowsThePlayersTheChatAndThePhrases) {
+  ts::ServerConfig config;
+  config.bots = 3;
+  config.engine.thinkMs = 0;
+  StartServer(config);
+  Run(2000);
+  ASSERT_TRUE(frame->HasEntered());
+
+  uiUserList* list = frame->PlayerList();
+  ASSERT_EQ(list->RowCount(), 4u);
+  uiListCtrl* rows = list->List();
+  char cell[260];
+  int own = 0;
+  for (ListRow* row = rows->NextRow(nullptr); row; row = rows->NextRow(row)) {
+    rows->GetCellText(row, 1, cell);
+    std::string name = cell;
+    rows->GetCellText(row, 3, cell);
+    EXPECT_STREQ(cell, TitleFor(list->PositionTitles(), 0)) << name;
+    rows->GetCellText(row, 4, cell);
+    EXPECT_STRNE(cell, "") << name;
+    rows->GetCellText(row, 11, cell);
+    EXPECT_NE(std::string(cell).find('%'), std::string::npos);
+    if (rows->GetCellColour(row, 1) == 0xFFFF0000u) ++own;
+  }
+  EXPECT_EQ(own, 1);                      // the own row alone is red
+  EXPECT_GT(list->LevelTitles().count, 0);
+
+  // Chat: a click into the input, the text typed, Enter.
+  uiEditCtrl* edit = frame->GetChatEdit();
+  ASSERT_NE(edit, nullptr);
+  const int ex = edit->AbsX() + 5, ey = edit->AbsY() + edit->Height() / 2;
+  plat::headless::MouseButton(window, 0, true, ex, ey);
+  plat::headless::MouseButton(window, 0, false, ex, ey);
+  Pump();
+  plat::headless::Text(window, "大家好<b>&");
+  plat::headless::Key(window, plat::VK_RETURN, true);
+  plat::headless::Key(window, plat::VK_RETURN, false);
+  Run(300);
+  EXPECT_STREQ(edit->GetText(), "");
+  const ts::ClientTrace* trace = Trace();
+  bool sent = false;
+  for (auto& m : trace->messages) {
+    proto::ChatRecord c;
+    if (m.first == 17 && proto::ChatRecord::Read(m.second.data(), m.second.size(), c) && c.text == "大家好<b>&")
+      sent = c.flags == 4 && c.name.empty();
+  }
+  EXPECT_TRUE(sent);
+  auto lines = Lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("说：大家好<b>&"), std::string::npos) << lines.back();
+  std::string source = frame->ChatView()->Browser()->View()->Document().Source();
+  EXPECT_NE(source.find("大家好&lt;b&gt;&amp;"), std::string::npos);
+  EXPECT_EQ(source.find("<b>"), std::string::npos);
+
+  // A quick phrase: the joke button opens the panel, a line is pressed.
+  txtButton* joke = frame->SayButton();
+  ASSERT_TRUE(joke->IsVisible());
+  frame->OnNotify(joke, kNotifyLButton, kMouseDown, 0);
+  ASSERT_TRUE(frame->EmotePanel()->IsVisible());
+  EmoteUI* panel = frame->Emotes();
+  EmoteItem* first = panel->Item(0);
+  ASSERT_TRUE(first->IsVisible());
+  const int style = panel->Style();
+  EmoteRecord phrase;
+  panel->GetRecord(&phrase, style, 0);
+  panel->OnNotify(first, kNotifyLButton, kMouseDown, 0);
+  EXPECT_FALSE(frame->EmotePanel()->IsVisible());
+  Run(300);
+  bool emote = false;
+  for (auto& m : trace->messages)
+    if (m.first == 13 && m.second.size() == 5 && m.second[0] == 3 && m.second[1] == game->GetOwnSeat() + 1 &&
+        m.second[3] == style && m.second[4] == 0)
+      emote = true;
+  EXPECT_TRUE(emote);
+  lines = Lines();
+  EXPECT_EQ(lines.back(), std::string(game->GetOwnName()) + "说道:" + phrase.say);
+  EXPECT_EQ(frame->LastPhraseSound(), phrase.ogg_res);
+  EXPECT_NE(frame->LastPhraseChannel(), 0);
+  if (*phrase.ani_res) {
+    FlashShow* show = frame->JokeFlash()->GetFlashShow();
+    ASSERT_NE(show, nullptr);
+    EXPECT_GT(show->TotalFrames(), 1);
+    EXPECT_TRUE(frame->JokeFlash()->IsPlayingMovie());
+    EXPECT_TRUE(frame->JokeFlash()->IsVisible());
+  }
+}
+
+// The flood limits and the word list on a table of GBK texts, against the
+// server that counts what arrives.
+TEST_F(SessionTest, FloodLimitsAndForbiddenWordsDecideWhatIsSent) {
+  ts::ServerConfig config;
+  config.bots = 3;
+  config.engine.thinkMs = 0;
+  StartServer(config);
+  Run(2000);
+  ASSERT_TRUE(frame->HasEntered());
+  ASSERT_FALSE(frame->ForbiddenWords().empty());   // Data/minganci.txt of the program folder
+  uiEditCtrl* edit = frame->GetChatEdit();
+  auto sentTexts = [&] {
+    std::vector<std::string> out;
+    for (auto& m : Trace()->messages) {
+      proto::ChatRecord c;
+      if (m.first == 17 && proto::ChatRecord::Read(m.second.data(), m.second.size(), c)) out.push_back(c.text);
+    }
+    return out;
+  };
+  auto send = [&](const std::string& text) {
+    edit->Clear();
+    edit->InsertText(text.c_str());
+    frame->SendChat();
+    Run(100);
+  };
+  std::string longText;
+  while (longText.size() < 300) longText += "中";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string sent;           // empty: nothing goes out
+    const char* line;           // the red line, or null
+    bool inputKept;
+  } cases[] = {
+      {"a plain line", "你好", "你好", nullptr, false},
+      {"a forbidden word", "来赌博吧", "", "非法敏感词语，无法发送，请检查后再发！", false},
+      {"the last word of the file, without a comma after it", "有作弊器吗", "", "非法敏感词语，无法发送，请检查后再发！",
+       false},
+      {"a match across two characters is none", "\xB0\xC4\xB2\xA9", "\xB0\xC4\xB2\xA9", nullptr, false},
+      {"a long line goes out as whole characters", longText, longText.substr(0, 254), nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    size_t before = sentTexts().size();
+    size_t lines = Lines().size();
+    send(c.text);
+    auto now = sentTexts();
+    if (c.sent.empty()) {
+      EXPECT_EQ(now.size(), before);
+    } else {
+      ASSERT_EQ(now.size(), before + 1);
+      EXPECT_EQ(now.back(), c.sent);
+    }
+    if (c.line) {
+      ASSERT_GT(Lines().size(), lines);
+      EXPECT_EQ(Lines().back(), c.line);
+      EXPECT_EQ(LastLineColour(), 0xFFFF0000u);
+    }
+    EXPECT_EQ(std::string(edit->GetText()).empty(), !c.inputKept);
+  }
+
+  // A chat interval of 3: a send closes the gate until the update after
+  // three more seconds; a send in between is refused and keeps its text.
+  proto::FloodLimitsRecord limits;
+  limits.chatSeconds = 3;
+  limits.emoteSeconds = 0x7FFFFFFF;     // the sum with the clock does not wrap
+  Room(14, proto::Encode(limits));
+  Run(1100);                            // the last send's gate opens
+  const size_t before = sentTexts().size();
+  send("一");
+  EXPECT_EQ(sentTexts().size(), before + 1);
+  Run(2000);
+  send("二");
+  EXPECT_EQ(sentTexts().size(), before + 1);
+  EXPECT_EQ(Lines().back(), "你聊天的速度太快了。");
+  EXPECT_STREQ(edit->GetText(), "二");
+  Run(2000);
+  send("三");
+  EXPECT_EQ(sentTexts().size(), before + 2);
+  EXPECT_EQ(sentTexts().back(), "三");
+  // An empty press closes the gate all the same.
+  Run(4000);
+  send("");
+  send("四");
+  EXPECT_EQ(sentTexts().back(), "三");
+  // The phrase gate: the first phrase goes, the next is refused and closes the panel.
+  frame->ShowEmotePanel();
+  frame->OnPhrasePicked(frame->Emotes()->Style(), 0);
+  frame->ShowEmotePanel();
+  frame->OnPhrasePicked(frame->Emotes()->Style(), 1);
+  EXPECT_EQ(Lines().back(), "太快了,表情不是这么发滴..^_^，请歇下再发吧。");
+  EXPECT_FALSE(frame->EmotePanel()->IsVisible());
+  EXPECT_FALSE(frame->EmoteGateOpen());
+  Run(5000);
+  EXPECT_FALSE(frame->EmoteGateOpen());
+  // Limits of 0 lift both at once.
+  limits.chatSeconds = 0;
+  limits.emoteSeconds = 0;
+  Room(14, proto::Encode(limits));
+  send("五");
+  send("六");
+  EXPECT_EQ(sentTexts().back(), "六");
 }
 
 }  // namespace

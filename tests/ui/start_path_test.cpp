@@ -9,7 +9,6 @@
 #include "engine/core/engine_module.h"
 #include "engine/resources/file_loader.h"
 #include "engine/ui/ui_text_ctrl.h"
-#include "frame/chat_line_view.h"
 #include "frame/game_frame.h"
 #include "frame/lobby_link.h"
 #include "platform/shm.h"
@@ -80,13 +79,13 @@ TEST_F(StartPath, TheFrameStartsFromTheRecordTheCommandLineNames) {
   EXPECT_EQ(plat::GetWindowText(window), "测试窗口");
   EXPECT_NE(frame->GetSocket(), nullptr);   // the connect is under way
 
-  // The frame paints its background under the room's controls.
+  // The room's skin (its back fill) shows where the table draws nothing before a deal.
   Painter* p = root->GetPainter();
   p->MarkAllDirty();
   p->BeginScene(0);
   root->Render();
   p->EndScene(false);
-  EXPECT_EQ(p->BackBuffer()->BackBuffer()->At(400, 330), 0xFF1E5A3Cu);   // where the table draws nothing before a deal
+  EXPECT_EQ(p->BackBuffer()->BackBuffer()->At(400, 330), 0xFF2A2418u);
 }
 
 TEST_F(StartPath, ABadStartFailsTheCreation) {

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The room in the real client (sdl backend) under Xvfb against the test server
+# with three bots: a chat line typed into the input and sent comes back into
+# the chat view, a quick phrase picked in the panel is spoken and shown, the
+# window is dragged by its title strip and its mode toggled by a double click,
+# and a screenshot of the whole room mid-round shows the player list's four
+# rows and the chat lines.
+set -euo pipefail
+
+BIN_DIR=${1:?usage: room_screenshot_check.sh BIN_DIR [OUT_PNG]}
+OUT=${2:-$BIN_DIR/room_screenshot.png}
+BIN_DIR=$(cd "$BIN_DIR" && pwd)
+
+for tool in Xvfb xwininfo xdotool import convert iconv; do
+  command -v "$tool" >/dev/null || { echo "room screenshot: $tool is missing"; exit 1; }
+done
+
+WORK=$(mktemp -d)
+cleanup() {
+  [ -n "${CLIENT_PID:-}" ] && kill -TERM "$CLIENT_PID" 2>/dev/null || true
+  [ -n "${SERVER_PID:-}" ] && kill "$SERVER_PID" 2>/dev/null || true
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() { echo "room screenshot: $*"; tail -5 "$WORK/client.out" 2>/dev/null || true; exit 1; }
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
+DISP=":$(head -n1 "$WORK/display" | tr -dc 0-9)"
+[ "$DISP" != ":" ] || fail "Xvfb did not start"
+for _ in $(seq 50); do DISPLAY=$DISP xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+
+"$BIN_DIR/testserver" --port 0 --port-file "$WORK/port" --bots 3 --think-ms 400 --seed 7 \
+  --time-limit 120 --log "$WORK/server.log" >/dev/null &
+SERVER_PID=$!
+for _ in $(seq 100); do [ -s "$WORK/port" ] && break; sleep 0.05; done
+PORT=$(cat "$WORK/port")
+
+# The client runs from a folder of its own (the program's files linked in), whose
+# settings ask for the game's own window size rather than the maximised start:
+# the clicks below are placed for a 1024 x 768 window.
+PROG="$WORK/prog"
+mkdir -p "$PROG"
+for f in "$BIN_DIR"/*; do
+  case "$(basename "$f")" in *_tests | bench_* | html_demo | controls_screen | fuzz-seeds | Config.ini) ;; *) cp -al "$f" "$PROG/" ;; esac
+done
+printf '[GAME]\r\nSND=1\r\nWNDTOP=0\r\nWNDFLASH=1\r\nMAXWND=0\r\n' >"$PROG/Config.ini"
+export DISPLAY=$DISP CARD_PLATFORM=sdl CARD_LOG_DIR=$WORK CARD_NO_MESSAGE_BOXES=1
+(cd "$PROG" && exec ./lobby-launch --host 127.0.0.1 --port "$PORT" -- ./cardclient) >"$WORK/client.out" 2>&1 &
+CLIENT_PID=$!
+
+WIN=""
+for _ in $(seq 100); do
+  WIN=$(xwininfo -root -children 2>/dev/null | awk '/1024x768/ {print $1; exit}')
+  [ -n "$WIN" ] && break
+  sleep 0.1
+done
+[ -n "$WIN" ] || fail "no 1024x768 window appeared"
+for _ in $(seq 100); do grep -q "StartPermission" "$WORK/server.log" && break; sleep 0.1; done
+sleep 1
+
+log_has() {  # $1 pattern (UTF-8), $2 tenths of a second
+  for _ in $(seq "$2"); do
+    iconv -f GB18030 -t UTF-8 "$WORK"/cardclient*.log 2>/dev/null | grep -q -- "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+geometry() { xwininfo -id "$WIN" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width/ {w=$NF} /Height/ {h=$NF} END {print x, y, w, h}'; }
+
+# Chat: a click into the input (the table moves it 10 pixels right), the line, Enter.
+xdotool mousemove --window "$WIN" 845 746 click 1
+sleep 0.3
+xdotool type --delay 30 "hello room"
+xdotool key Return
+log_has "说：hello room" 50 || fail "the chat line never came back into the chat view"
+
+# A quick phrase: the joke button opens the panel, its first line is pressed.
+xdotool mousemove --window "$WIN" 880 729 click 1
+sleep 0.5
+xdotool mousemove --window "$WIN" 640 552 sleep 0.2 click 1
+log_has "说道:" 50 || fail "the quick phrase was not shown"
+for _ in $(seq 50); do grep -q "room 13" "$WORK/server.log" && break; sleep 0.1; done
+grep -q "room 13" "$WORK/server.log" || fail "the quick phrase never reached the server"
+
+# Drag by the title strip, in the game's size.
+read -r X0 Y0 W0 H0 < <(geometry)
+xdotool mousemove --window "$WIN" 500 12 mousedown 1
+sleep 0.2
+xdotool mousemove_relative --sync -- 60 40
+sleep 0.3
+xdotool mouseup 1
+sleep 0.5
+read -r X1 Y1 W1 H1 < <(geometry)
+echo "room screenshot: dragged from $X0,$Y0 to $X1,$Y1"
+[ "$X1" -ne "$X0" ] || [ "$Y1" -ne "$Y0" ] || fail "the window did not move"
+
+# A double click on the title strip: the work area, then the game's size again.
+xdotool mousemove --window "$WIN" 500 12 click --repeat 2 --delay 80 1
+sleep 0.8
+read -r X2 Y2 W2 H2 < <(geometry)
+echo "room screenshot: toggled to ${W2}x${H2} at $X2,$Y2"
+[ "$W2" -eq 1280 ] && [ "$H2" -eq 1024 ] || fail "the double click did not fill the work area"
+xdotool mousemove --window "$WIN" 500 12 click --repeat 2 --delay 80 1
+sleep 0.8
+read -r X3 Y3 W3 H3 < <(geometry)
+[ "$W3" -eq 1024 ] && [ "$H3" -eq 768 ] || fail "the second double click did not restore the game's size"
+
+# The round: the start button, the deal, the first plays; then the whole room.
+xdotool mousemove --window "$WIN" 402 580 click 1
+for _ in $(seq 150); do grep -q "game 26 Play" "$WORK/server.log" && break; sleep 0.1; done
+grep -q "game 26 Play" "$WORK/server.log" || fail "no round started"
+sleep 1
+import -window "$WIN" "$OUT"
+
+SIZE=$(identify -format '%wx%h' "$OUT")
+# The player list's rows: dark name text on the light list, in four rows.
+ROWS=$(convert "$OUT" -crop 200x90+810+300 +repage -colorspace gray -threshold 50% -negate -format '%[fx:int(mean*1000)]' info:)
+# The chat view holds red system lines and the echoed black chat line.
+RED=$(convert "$OUT" -crop 200x260+810+430 +repage -fuzz 25% -fill black +opaque red -format '%[fx:int(mean*10000)]' info:)
+WHITE=$(convert "$OUT" -crop 440x50+180+640 +repage -fuzz 4% -fill black +opaque white -format '%[fx:int(mean*100)]' info:)
+echo "room screenshot: image $SIZE, list ink ${ROWS}/1000, chat red ${RED}/10000, hand ${WHITE}% white, saved to $OUT"
+[ "$SIZE" = "1024x768" ] || fail "wrong image size"
+[ "$ROWS" -ge 20 ] || fail "no rows in the player list"
+[ "$RED" -ge 5 ] || fail "no system lines in the chat view"
+[ "$WHITE" -ge 25 ] || fail "no card faces in the own hand"
+echo "room screenshot: ok"
