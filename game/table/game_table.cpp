@@ -61,6 +61,7 @@ GameTable::GameTable() {
 }
 
 GameTable::~GameTable() {
+  ReleaseVideoChat();
   // Every card control waiting in the pool goes with the table, while the
   // resources they show still exist; the cards in the hands go with the hands.
   CardPool::DestroyAll();
@@ -281,6 +282,7 @@ bool GameTable::OnCreate(int, int) {
   m_pEndPanel->Show(false);
   m_pEndPanel->SetDraggable(true);
 
+  if (!CreateVideoChat()) return false;
   SetRole(kRoleKeyTarget);
   for (int id : {kPayButton, kShopButton, kEmoteButton, kHelpButton})
     if (GUI* b = GetFrameButton(id)) b->SetEnabled(false);

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ class PromptDialog;
 class RequestDialog;
 class SettingsDialog;
 class HistoryBox;
+class MediaStrip;
+class VideoChat;
+class VideoView;
 
 // A frame picture whose children are drawn only inside its inner rectangle.
 class VideoFrameCtrl : public GUI {
@@ -84,6 +88,24 @@ class GameTable : public GameBase {
   void OnUserUpdate(UserRecord) override {}                                           // 52
   void OnUserStatus(UserRecord user) override;                                        // 53
   void EnableStart(bool enable) override;                                             // 57
+  void ShowWebPage(std::string url, int kind) override;                               // 56 (table_video.cpp)
+
+  // ---- video chat (table_video.cpp) ----------------------------------------------------------
+  void OnConnect(bool ok) override;
+  void OnLinkClose() override;
+  void OnLogin(uint32_t userId, uint32_t error) override;
+  void OnCameraState(uint32_t userId, uint32_t state) override;
+  void OnUserVideoReady(uint32_t userId, uint32_t error) override;
+  void OnUserVideoGone(uint32_t userId, uint32_t reason) override;
+  void OnFirstFrame(uint32_t userId, uint32_t zero) override;
+  void ToggleOwnVideo();
+  bool OnVideoButton(GUI* sender);             // true when sender is one of the video buttons
+  bool CreateVideoChat();                      // OnCreate: the manager and the media strip
+  void ConnectVideo();                         // a user sat down
+  bool Update(float dt) override;              // 6: a connect waits for the queued game messages
+  void ReleaseVideoChat();                     // the destructor
+  int VideoViewIndex(uint32_t userId) const;   // the first view showing the user; -1 none (id 0 never)
+  VideoView* VideoViewOf(uint32_t userId) const;
   virtual void OnSeatHook(UserRecord) {}                                              // 58: never called
 
   // The game-message dispatcher: 1 handled, 0 refused (a wrong length, a bad field).
@@ -259,6 +281,14 @@ class GameTable : public GameBase {
   uint8_t m_bMaleVoice[4] = {};
   uint8_t m_nFirstOut = 0, m_nSecondOut = 0;
   uint32_t m_nVideoUserId[4] = {};
+  VideoChat* m_pVideoChat = nullptr;
+  std::map<uint32_t, VideoView*> m_VideoViews;
+  uint32_t m_nOwnVideoUserId = 0xFFFFFFFFu;   // known after the video login
+  bool m_bVideoLinking = false;               // a connect is under way or the link is up
+  bool m_bVideoConnectWanted = false;         // a user sat down; connect once the queue is read
+  uint32_t m_nVideoConnectAsked = 0;          // the tick of that sit (0 none)
+  std::vector<uint32_t> m_PendingVideoReady;  // ready users without a seat while game messages wait
+  MediaStrip* m_MediaWindow = nullptr;
   int32_t m_nLastPlayType = 0;
   uint8_t m_nPartnerCard = 0;
   uint8_t m_nSortMode = 0;

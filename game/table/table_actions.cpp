@@ -13,6 +13,7 @@
 
 LRESULT GameTable::OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) {
   if (!sender || !created_) return 0;
+  if (code == kNotifyButtonClicked && OnVideoButton(sender)) return 0;
   if (code == kNotifyButtonClicked) {
     if (sender == m_pStartButton) StartRound();
     else if (sender == m_pOutButton) PlaySelected();

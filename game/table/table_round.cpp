@@ -100,9 +100,10 @@ void GameTable::OnUserSit(UserRecord user, bool isSelf) {
     int frame = user.sex == 0 ? int(RandomInt(4, 7)) : int(RandomInt(0, 3));
     m_pSexShow[v]->SetFrame(frame, true, false);
     m_pSexShow[v]->Show(true);
-    m_pVideoButton[v]->Show(false);     // no video chat at this table yet
+    m_pVideoButton[v]->Show(false);     // they show with the seat's video (table_video.cpp)
     m_pVideoOffButton[v]->Show(false);
   }
+  m_bVideoConnectWanted = true;      // ConnectVideo, once the seats' video ids are read
   if (user.status == 2) {
     m_pStartSign[v]->Show(true);
     ++m_nReadyCount;

@@ -17,7 +17,7 @@ cleanup() {
   [ -n "${CLIENT_PID:-}" ] && kill -KILL "$CLIENT_PID" 2>/dev/null || true
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
   [ -n "${SERVER_PID:-}" ] && kill "$SERVER_PID" 2>/dev/null || true
-  rm -rf "$WORK"
+  { wait 2>/dev/null || true; rm -rf "$WORK" 2>/dev/null || true; }
 }
 trap cleanup EXIT
 

@@ -19,7 +19,7 @@ cleanup() {
   [ -n "${CLIENT_PID:-}" ] && kill -TERM "$CLIENT_PID" 2>/dev/null || true
   [ -n "${SERVER_PID:-}" ] && kill "$SERVER_PID" 2>/dev/null || true
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
-  if [ -n "${KEEP_WORK:-}" ]; then echo "kept $WORK"; else rm -rf "$WORK"; fi
+  if [ -n "${KEEP_WORK:-}" ]; then echo "kept $WORK"; else { wait 2>/dev/null || true; rm -rf "$WORK" 2>/dev/null || true; }; fi
 }
 trap cleanup EXIT
 

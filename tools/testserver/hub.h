@@ -33,6 +33,8 @@ namespace ts {
 
 constexpr u32 kGameVersion = 120090702;
 
+class VideoAccounts;
+
 struct ServerConfig {
   EngineConfig engine;
   int bots = 3;                          // seats taken by bots (0 to 3)
@@ -60,6 +62,11 @@ struct ServerConfig {
   // Video: the seats' video user ids (messages 35 and 34) until a client
   // reports its own; made up, stable and non-zero: base + seat.
   u32 videoIdBase = 80001;
+  // The video relay (video_relay.h): with accounts and a port, each client
+  // gets an account in room message 15 and its seat's video id is that
+  // account's; without them no message 15 is sent.
+  std::shared_ptr<VideoAccounts> videoAccounts;
+  u16 videoPort = 0;
   // Test hook: fills the session key instead of the kernel's randomness, so
   // that a fuzz run can be repeated byte for byte. Empty: getrandom.
   std::function<void(u8* key, size_t n)> keySource;
@@ -131,6 +138,8 @@ class Hub : public TableOutput {
     bool ready = false;
     u32 sex = 1;
     std::uint64_t droppedAtMs = 0;                 // when a seated player's link broke
+    std::string videoUser;                         // its relay account (hub_video.cpp); empty none
+    u32 videoId = 0;
   };
   struct SeeRequest { int conn = -1; u32 idLow = 0, idHigh = 0; };
 
@@ -168,6 +177,9 @@ class Hub : public TableOutput {
   int UserAtSeat(int seat) const;
   std::string SeatName(int seat) const;
   u32 DefaultVideoId(int seat) const;
+  // video (hub_video.cpp)
+  void SendVideoLogin(Conn& c);                   // makes the user's account on first use
+  void DropVideoAccount(User& u);
 
   ServerConfig config_;
   Clock& clock_;

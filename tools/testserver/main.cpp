@@ -15,6 +15,9 @@
 #include "net/session_cipher.h"
 #include "tools/testserver/hub.h"
 #include "tools/testserver/server.h"
+#include "tools/testserver/video_relay.h"
+
+#include <memory>
 
 namespace {
 
@@ -32,6 +35,9 @@ const char kUsage[] =
     "  --reconnect-seconds S keep a dropped player's seat S seconds (default 60)\n"
     "  --stay                keep running after the last client has left\n"
     "  --video-id-base N     made-up video user ids N + seat (default 80001)\n"
+    "  --video-port N        the video relay on 127.0.0.1:N (0, the default: a free port, printed as\n"
+    "                        video-port=N); --video-port-file PATH also writes it; --no-video none.\n"
+    "                        SIGUSR1 closes the relay (the game goes on)\n"
     "  --stake-mode M --points P --silver S   stakes of a round (default 0, 10, 0)\n"
     "  --name TEXT           the players' name\n"
     "  --start-seconds S     seconds the client waits for start before it leaves (default 60)\n"
@@ -45,6 +51,7 @@ const char kUsage[] =
     "  --quiet               no log\n";
 
 void OnSignal(int) { ts::Server::StopFromSignal(); }
+void OnRelaySignal(int) { ts::VideoRelay::StopFromSignal(); }
 
 bool ParseNumber(const char* s, long long lo, long long hi, long long* out) {
   char* end = nullptr;
@@ -65,6 +72,9 @@ int main(int argc, char** argv) {
   long long port = 0, timeLimit = 0;
   std::string portFile, logFile, defaultKey, iv;
   bool quiet = false;
+  bool video = true;
+  long long videoPort = 0;
+  std::string videoPortFile;
 
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -92,6 +102,9 @@ int main(int argc, char** argv) {
     else if (a == "--time-limit") timeLimit = number(0, 86400 * 7);
     else if (a == "--reconnect-seconds") cfg.reconnectSeconds = ts::u32(number(0, 86400));
     else if (a == "--video-id-base") cfg.videoIdBase = ts::u32(number(1, 4000000000LL));
+    else if (a == "--video-port") videoPort = number(0, 65535);
+    else if (a == "--video-port-file") videoPortFile = value();
+    else if (a == "--no-video") video = false;
     else if (a == "--stay") cfg.stopWhenEmpty = false;
     else if (a == "--stake-mode") cfg.engine.stakeMode = ts::u32(number(0, 2));
     else if (a == "--points") cfg.engine.points = ts::u32(number(1, 1000000));
@@ -159,6 +172,18 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The video relay first: the hub names its port in every client's message 15.
+  std::unique_ptr<ts::VideoRelay> relay;
+  if (video) {
+    cfg.videoAccounts = std::make_shared<ts::VideoAccounts>();
+    relay = std::make_unique<ts::VideoRelay>(*cfg.videoAccounts, log);
+    if (!relay->Listen(std::uint16_t(videoPort))) return 1;
+    cfg.videoPort = relay->port();
+    struct sigaction su{};
+    su.sa_handler = OnRelaySignal;
+    sigaction(SIGUSR1, &su, nullptr);
+  }
+
   auto judge = ts::MakeRulesJudge();
   ts::Hub hub(cfg, *judge, clock, log);
   ts::Server server(hub, clock, log);
@@ -171,10 +196,22 @@ int main(int argc, char** argv) {
     std::fprintf(f, "%u\n", server.port());
     std::fclose(f);
   }
+  if (relay) {
+    std::printf("video-port=%u\n", relay->port());
+    std::fflush(stdout);
+    if (!videoPortFile.empty()) {
+      FILE* f = std::fopen(videoPortFile.c_str(), "w");
+      if (!f) { std::fprintf(stderr, "testserver: cannot write %s\n", videoPortFile.c_str()); return 1; }
+      std::fprintf(f, "%u\n", relay->port());
+      std::fclose(f);
+    }
+    relay->Start();
+  }
   log.Line("server: seed %llu, %d bots, think %u ms", (unsigned long long)cfg.engine.seed, cfg.bots,
            cfg.engine.thinkMs);
 
   server.Run(std::uint64_t(timeLimit) * 1000u);
+  if (relay) relay->Stop();
   if (logOut) std::fclose(logOut);
   return 0;
 }

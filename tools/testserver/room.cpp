@@ -121,6 +121,7 @@ void Hub::SendRoomScript(Conn& c) {
   SendTunnel(c, RoomReset::kCode, Encode(RoomReset{u8(me.seat >= 0 ? me.seat : me.watch)}));
   TableRecord t; t.running = !idle; t.tableNumber = config_.tableNumber;
   SendTunnel(c, TableRecord::kCode, Encode(t));
+  SendVideoLogin(c);
   SendTunnel(c, PlayerRecord::kCode, Encode(RecordOf(me, PlayerRecord::kEnter, true)));
   for (const User& u : users_)
     if (u.present && &u != &me) SendTunnel(c, PlayerRecord::kCode, Encode(RecordOf(u, PlayerRecord::kEnter, false)));
@@ -174,6 +175,7 @@ void Hub::RemoveUser(int index, int leavingConn) {
   User& u = users_[index];
   if (!u.present) return;
   u.present = false;
+  DropVideoAccount(u);
   if (u.conn >= 0) if (Conn* c = Find(u.conn)) c->user = -1;
   u.conn = -1;
   ToRoom(PlayerRecord::kCode, Encode(RecordOf(u, PlayerRecord::kLeave, false)), leavingConn);

@@ -1,0 +1,296 @@
+// Video at the table on the scripted service: the connect on sitting down and
+// the login chain, a view per seat by the server's video ids, the seats'
+// buttons by camera state, the own toggle and its game messages, the remote
+// buttons, users leaving, the link closing, and the multimedia strip.
+#include "tests/support/channel_capture.h"
+#include "tests/support/fake_video_sdk.h"
+#include "tests/table/table_fixture.h"
+#include "game/table/media_strip.h"
+#include "engine/ui/ui_quad_ctrl.h"
+#include "video/video_chat.h"
+#include "video/video_view.h"
+
+#include <memory>
+
+namespace {
+
+class AllLines : public plat::LogSink {
+ public:
+  AllLines() : previous_(plat::SetLogSink(this)) {}
+  ~AllLines() { plat::SetLogSink(previous_); }
+  void Write(plat::LogChannel, int, const char* text) override {
+    std::lock_guard<std::mutex> hold(m_);
+    lines.emplace_back(text);
+  }
+  std::vector<std::string> lines;
+
+ private:
+  plat::LogSink* previous_;
+  std::mutex m_;
+};
+
+class TableVideo : public TableTest {
+ protected:
+  void SetUp() override {
+    SetVideoSdkFactory([this] {
+      auto sdk = std::make_unique<FakeVideoSdk>();
+      fake = sdk.get();
+      return std::unique_ptr<VideoSdk>(std::move(sdk));
+    });
+    TableTest::SetUp();
+    ASSERT_NE(fake, nullptr);
+    ASSERT_NE(table->m_pVideoChat, nullptr);
+  }
+  void TearDown() override {
+    TableTest::TearDown();
+    SetVideoSdkFactory(nullptr);
+  }
+  void Pump() {
+    plat::MSG m;
+    while (plat::PeekMessage(&m, nullptr, 0, 0, plat::PM_REMOVE)) plat::DispatchMessage(&m);
+  }
+  void Say(uint32_t code, uintptr_t a, intptr_t b) {
+    fake->Say(code, a, b);
+    Pump();
+  }
+  void Record() {
+    VideoLoginRecord r;
+    r.server = "127.0.0.1";
+    r.port = 5000;
+    r.user = "video90001";
+    r.password = "s3cret-pw";
+    r.room = 12;
+    table->SetVideoLoginRecord(r);
+  }
+  // Seat video ids by seat (message 35); the own seat is 0.
+  void Ids(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    proto::SeatVideoIdsMsg m;
+    m.ids = {a, b, c, d};
+    ASSERT_EQ(Send(m), 1);
+  }
+  // Logged in as 42 and in the room: the own view exists.
+  void InRoom() {
+    Say(kVideoNotifyLogin, 42, 0);
+    Say(kVideoNotifyEnterRoom, 12, 0);
+  }
+  void SitAndTick(uint8_t seat, const char* name) {
+    Sit(seat, name);
+    root->Tick(0.033f);
+  }
+  void Click(GUI* button) { table->OnNotify(button, kNotifyButtonClicked, 0, 0); }
+  std::vector<std::vector<uint8_t>> Sent34() const {
+    std::vector<std::vector<uint8_t>> out;
+    for (auto& m : host.Sent(34)) out.push_back(m.body);
+    return out;
+  }
+  static std::vector<uint8_t> Msg34(uint8_t kind, uint32_t id, uint8_t seat) {
+    return {kind, uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16), uint8_t(id >> 24), seat};
+  }
+
+  FakeVideoSdk* fake = nullptr;
+};
+
+TEST_F(TableVideo, SittingDownConnectsOnceAndTheLoginChainFollows) {
+  AllLines log;
+  EXPECT_FALSE(fake->Called("Connect 127.0.0.1 5000")) << "no record yet: nothing to connect to";
+  Record();
+  Sit(1, "乙");
+  proto::SeatVideoIdsMsg ids;
+  ids.ids = {42, 501, 0, 0};
+  ASSERT_TRUE(table->PostGameMessage(35, proto::Encode(ids).data(), 16));
+  root->Tick(0.033f);
+  EXPECT_FALSE(fake->Called("Connect 127.0.0.1 5000")) << "not before the seats' video ids are read";
+  table->DispatchOneMessage();
+  root->Tick(0.033f);
+  EXPECT_TRUE(fake->Called("Connect 127.0.0.1 5000"));
+  size_t connects = std::count(fake->calls.begin(), fake->calls.end(), "Connect 127.0.0.1 5000");
+  SitAndTick(2, "丙");
+  EXPECT_EQ(std::count(fake->calls.begin(), fake->calls.end(), "Connect 127.0.0.1 5000"), long(connects))
+      << "no second connect while one is under way";
+
+  Say(kVideoNotifyConnect, 1, 0);
+  EXPECT_TRUE(fake->Called("Login video90001 0"));
+  Say(kVideoNotifyLogin, 42, 0);
+  EXPECT_TRUE(fake->Called("Enter 12 0"));
+  EXPECT_EQ(Sent34(), (std::vector<std::vector<uint8_t>>{Msg34(1, 42, 0)}));
+  EXPECT_EQ(table->m_nOwnVideoUserId, 42u);
+  for (auto& l : log.lines) EXPECT_EQ(l.find("s3cret-pw"), std::string::npos) << l;
+
+  // A failed connect lets the next seat try again.
+  Say(kVideoNotifyConnect, 0, 0);
+  SitAndTick(3, "丁");
+  EXPECT_EQ(std::count(fake->calls.begin(), fake->calls.end(), "Connect 127.0.0.1 5000"), long(connects) + 1);
+  Say(kVideoNotifyLogin, 0, 5);
+  EXPECT_EQ(host.Sent(34).size(), 1u) << "a refused login sends nothing";
+}
+
+TEST_F(TableVideo, WithoutSeatIdsTheConnectWaitsASecondAndAHalf) {
+  Record();
+  Sit(1, "乙");
+  for (int i = 0; i < 40; ++i) {
+    root->Tick(0.033f);
+    plat::headless::AdvanceTime(33);
+  }
+  EXPECT_FALSE(fake->Called("Connect 127.0.0.1 5000"));
+  plat::headless::AdvanceTime(300);
+  root->Tick(0.033f);
+  EXPECT_TRUE(fake->Called("Connect 127.0.0.1 5000"));
+}
+
+TEST_F(TableVideo, VideoReadyMakesTheSeatsViewWithButtonsByCameraState) {
+  struct Case { uint32_t state; bool enabled; };
+  for (const Case c : {Case{kCameraNone, false}, Case{kCameraClosed, true}, Case{kCameraOpen, true}}) {
+    Ids(42, 501, 0, 503);
+    fake->cameraStates[501] = c.state;
+    Say(kVideoNotifyUserAtRoom, 501, 1);
+    VideoView* view = table->VideoViewOf(501);
+    ASSERT_NE(view, nullptr) << c.state;
+    EXPECT_EQ(view->GetParent(), table->m_pVideoFrame[1]);
+    EXPECT_TRUE(table->m_pVideoButton[1]->IsVisible());
+    EXPECT_FALSE(table->m_pVideoOffButton[1]->IsVisible());
+    EXPECT_EQ(table->m_pVideoButton[1]->IsButtonEnabled(), c.enabled) << c.state;
+    EXPECT_EQ(table->m_pVideoOffButton[1]->IsButtonEnabled(), c.enabled) << c.state;
+    Say(kVideoNotifyUserAtRoom, 501, 0);
+    EXPECT_EQ(table->VideoViewOf(501), nullptr);
+    EXPECT_FALSE(table->m_pVideoButton[1]->IsVisible());
+    EXPECT_FALSE(table->m_pVideoOffButton[1]->IsVisible());
+  }
+}
+
+TEST_F(TableVideo, UsersWithoutASeatIdGetNoView) {
+  Ids(42, 501, 0, 0);
+  Say(kVideoNotifyUserAtRoom, 777, 1);
+  EXPECT_EQ(table->VideoViewOf(777), nullptr);
+  Ids(42, 501, 777, 0);
+  EXPECT_EQ(table->VideoViewOf(777), nullptr) << "a later message 35 does not make it";
+  EXPECT_EQ(table->m_pVideoFrame[2]->ChildCount(), 1u) << "only the placeholder picture";
+  // Video id 0 is an empty seat, never a user.
+  Say(kVideoNotifyUserAtRoom, 0, 1);
+  EXPECT_EQ(table->VideoViewOf(0), nullptr);
+  for (int v = 0; v < 4; ++v) EXPECT_EQ(table->m_pVideoFrame[v]->ChildCount(), 1u) << v;
+}
+
+TEST_F(TableVideo, AUserReadyBeforeItsSeatIdIsReadGetsItsViewOnceTheQueueIsRead) {
+  Ids(42, 0, 0, 0);
+  proto::SeatVideoIdMsg m{1, 501, 1};
+  ASSERT_TRUE(table->PostGameMessage(34, proto::Encode(m).data(), 6));   // still waiting in the queue
+  Say(kVideoNotifyUserAtRoom, 501, 1);
+  EXPECT_EQ(table->VideoViewOf(501), nullptr);
+  table->DispatchOneMessage();
+  root->Tick(0.033f);
+  ASSERT_NE(table->VideoViewOf(501), nullptr);
+  EXPECT_EQ(table->VideoViewOf(501)->GetParent(), table->m_pVideoFrame[1]);
+}
+
+TEST_F(TableVideo, FirstFrameShowsThePictureCentredInTheFrame) {
+  Ids(42, 501, 0, 0);
+  Sit(1, "乙");
+  Say(kVideoNotifyUserAtRoom, 501, 1);
+  fake->PushFrame(501, 100, 80, std::vector<uint32_t>(8000, 0xFF112233));
+  Pump();
+  VideoView* view = table->VideoViewOf(501);
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->Picture()->IsVisible());
+  EXPECT_EQ(view->Width(), 100);
+  EXPECT_EQ(view->Height(), 80);
+  const RECT& in = table->m_pVideoFrame[1]->Inner();
+  EXPECT_EQ(view->X(), in.left - (100 - in.right) / 2);
+  EXPECT_EQ(view->Y(), in.top - (80 - in.bottom) / 2);
+}
+
+TEST_F(TableVideo, RemoteCameraStateDecidesPictureAndButtons) {
+  Ids(42, 501, 0, 0);
+  Sit(1, "乙");
+  fake->cameraStates[501] = kCameraClosed;
+  Say(kVideoNotifyUserAtRoom, 501, 1);
+  Say(kVideoNotifyCameraState, 501, kCameraOpen);
+  VideoView* view = table->VideoViewOf(501);
+  EXPECT_TRUE(view->Picture()->IsVisible());
+  EXPECT_FALSE(table->m_pSexShow[1]->IsVisible());
+  EXPECT_TRUE(table->m_pVideoButton[1]->IsButtonEnabled());
+  fake->calls.clear();
+  Say(kVideoNotifyCameraState, 501, kCameraClosed);
+  EXPECT_FALSE(view->Picture()->IsVisible());
+  EXPECT_TRUE(table->m_pSexShow[1]->IsVisible());
+  EXPECT_EQ(table->m_pVideoFrame[1]->ChildAt(table->m_pVideoFrame[1]->ChildCount() - 1), table->m_pSexShow[1])
+      << "the placeholder on top";
+  EXPECT_TRUE(fake->Called("Camera 501 0"));
+  EXPECT_FALSE(table->m_pVideoButton[1]->IsButtonEnabled());
+  EXPECT_FALSE(table->m_pVideoOffButton[1]->IsButtonEnabled());
+}
+
+TEST_F(TableVideo, RemoteButtonsHideAndBringBackThePictureLocally) {
+  Ids(42, 501, 0, 0);
+  Sit(1, "乙");
+  fake->cameraStates[501] = kCameraOpen;
+  Say(kVideoNotifyUserAtRoom, 501, 1);
+  Say(kVideoNotifyCameraState, 501, kCameraOpen);
+  fake->calls.clear();
+  Click(table->m_pVideoButton[1]);
+  EXPECT_TRUE(table->m_pSexShow[1]->IsVisible());
+  EXPECT_FALSE(table->m_pVideoButton[1]->IsVisible());
+  EXPECT_TRUE(table->m_pVideoOffButton[1]->IsVisible());
+  Click(table->m_pVideoOffButton[1]);
+  EXPECT_FALSE(table->m_pSexShow[1]->IsVisible());
+  EXPECT_TRUE(table->m_pVideoButton[1]->IsVisible());
+  EXPECT_FALSE(table->m_pVideoOffButton[1]->IsVisible());
+  for (auto& c : fake->calls) EXPECT_NE(c.rfind("Camera ", 0), 0u) << "the camera itself is untouched: " << c;
+  EXPECT_TRUE(host.Sent(34).empty());
+}
+
+TEST_F(TableVideo, OwnToggleClosesAndOpensTheCameraWithItsMessages) {
+  Ids(42, 501, 0, 0);
+  fake->cameraStates[42] = kCameraClosed;
+  InRoom();   // entering opens the own camera
+  ASSERT_NE(table->VideoViewOf(42), nullptr);
+  EXPECT_EQ(fake->cameraStates[42], kCameraOpen);
+  host.sent.clear();
+  Click(table->m_pVideoButton[0]);
+  EXPECT_EQ(fake->cameraStates[42], kCameraClosed);
+  EXPECT_FALSE(table->m_pVideoButton[0]->IsVisible());
+  EXPECT_TRUE(table->m_pVideoOffButton[0]->IsVisible());
+  Click(table->m_pVideoOffButton[0]);
+  EXPECT_EQ(fake->cameraStates[42], kCameraOpen);
+  EXPECT_TRUE(table->m_pVideoButton[0]->IsVisible());
+  EXPECT_EQ(Sent34(), (std::vector<std::vector<uint8_t>>{Msg34(3, 42, 0), Msg34(2, 42, 0)}));
+}
+
+TEST_F(TableVideo, OwnToggleWithoutAViewDoesNothing) {
+  table->ToggleOwnVideo();
+  Click(table->m_pVideoButton[0]);
+  EXPECT_TRUE(host.Sent(34).empty());
+}
+
+TEST_F(TableVideo, LinkClosingPutsThePlaceholdersBack) {
+  Ids(42, 501, 0, 0);
+  Sit(1, "乙");
+  fake->cameraStates[501] = kCameraOpen;
+  InRoom();
+  Say(kVideoNotifyUserAtRoom, 501, 1);
+  Say(kVideoNotifyCameraState, 501, kCameraOpen);
+  ASSERT_FALSE(table->m_pSexShow[1]->IsVisible());
+  Say(kVideoNotifyLinkClosed, 0, 0);
+  EXPECT_TRUE(table->m_VideoViews.empty());
+  EXPECT_TRUE(table->m_pSexShow[1]->IsVisible());
+  EXPECT_TRUE(table->m_pSexShow[0]->IsVisible());
+  EXPECT_FALSE(table->m_pVideoButton[1]->IsVisible());
+  // The next seat connects again.
+  Record();
+  fake->calls.clear();
+  SitAndTick(2, "丙");
+  EXPECT_TRUE(fake->Called("Connect 127.0.0.1 5000"));
+}
+
+TEST_F(TableVideo, MediaStripShowsOnlyKindFourAndNeverNavigates) {
+  MediaStrip* strip = table->m_MediaWindow;
+  ASSERT_NE(strip, nullptr);
+  table->ShowWebPage("http://example.invalid/a", 0);
+  table->ShowWebPage("", 4);
+  EXPECT_FALSE(strip->IsVisible());
+  EXPECT_TRUE(strip->Url().empty());
+  table->ShowWebPage("http://example.invalid/b", 4);
+  EXPECT_TRUE(strip->IsVisible());
+  EXPECT_EQ(strip->Url(), "http://example.invalid/b");
+}
+
+}  // namespace
