@@ -244,6 +244,9 @@ bool HintPanel::OnCreate(int, int) {
   SetSize(back_->Width(), back_->Height());
   AnimatedPanel::OnCreate(back_->Width(), back_->Height());
   timer_ = 0;
+  // A notice only shows: the mouse passes through it to what lies below, such
+  // as the play buttons it covers for its four seconds on a smaller table.
+  SetEnabled(false);
   return true;
 }
 

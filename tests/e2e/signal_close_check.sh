@@ -14,10 +14,19 @@ SERVER=$!
 for _ in $(seq 100); do [ -s "$WORK/port" ] && break; sleep 0.05; done
 PORT=$(cat "$WORK/port")
 
+# The client runs from a folder of its own (the program's files linked in, no
+# Config.ini), so that it starts with the first start's settings and the
+# settings it saves when it closes stay out of the program's folder.
+PROG="$WORK/prog"
+mkdir -p "$PROG"
+for f in "$BIN"/*; do
+  case "$(basename "$f")" in *_tests | bench_* | html_demo | controls_screen | fuzz-seeds | Config.ini) ;; *) cp -al "$f" "$PROG/" ;; esac
+done
+
 for sig in TERM INT; do
   mkdir -p "$WORK/$sig"
   CARD_PLATFORM=headless CARD_HEADLESS_CLOCK=real CARD_LOG_DIR="$WORK/$sig" \
-    "$BIN/lobby-launch" --host 127.0.0.1 --port "$PORT" -- "$CLIENT" >"$WORK/$sig.out" 2>&1 &
+    "$PROG/lobby-launch" --host 127.0.0.1 --port "$PORT" -- "$PROG/$(basename "$CLIENT")" >"$WORK/$sig.out" 2>&1 &
   PID=$!
   # Wait until the client has started (its log says so), then signal it.
   for _ in $(seq 100); do grep -qs "Make Time" "$WORK/$sig"/*.log && break; sleep 0.05; done

@@ -25,6 +25,7 @@
 #include "platform/shm.h"
 #include "tools/testserver/judge.h"
 #include "tools/testserver/server.h"
+#include "tests/support/program_folder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -124,6 +125,7 @@ class TableRound : public ::testing::Test {
     InitLogSystem("table_e2e", false, false);
     InstallGraphicsFileLoader();
     InitModuleInfo(nullptr);
+    ASSERT_NO_FATAL_FAILURE(testsupport::UseOwnProgramFolder());   // no settings left by a person or a test
     EnsureGameRegistered();
     static GameDescriptor d = LiveGameDescriptor();
     static const GameTableFactory factories[1] = {MakeWatchingTable};
@@ -354,6 +356,9 @@ class TableRound : public ::testing::Test {
     ASSERT_EQ(WatchingTable::Plays().size(), server.size());
     for (size_t i = 0; i < server.size(); ++i) ASSERT_EQ(WatchingTable::Plays()[i], server[i]) << "play " << i;
     for (const std::string& f : WatchingTable::SettlementFaults()) ADD_FAILURE() << "settlement: " << f;
+    // A client that left and came back starts its history again, so its totals
+    // can match the server's only when it stayed.
+    if (sameClient) EXPECT_EQ(restarts, 0) << "the client left the room: a round ended under trustee";
     // Who went out, and the totals.
     const ts::RoundResult& last = results.back();
     if (!last.finishOrder.empty()) EXPECT_EQ(table->firstOutAtSettlement, last.finishOrder[0] + 1);

@@ -26,6 +26,7 @@
 #include "tools/testserver/judge.h"
 #include "tools/testserver/server.h"
 #include "tools/testserver/video_relay.h"
+#include "tests/support/program_folder.h"
 #include "video/video_chat.h"
 #include "video/video_source.h"
 #include "video/video_view.h"
@@ -221,6 +222,7 @@ void SetUpProcess(const char* logName) {
   InitLogSystem(logName, false, false);
   InstallGraphicsFileLoader();
   InitModuleInfo(nullptr);
+  ASSERT_NO_FATAL_FAILURE(testsupport::UseOwnProgramFolder());   // no settings left by a person or a test
   EnsureGameRegistered();
   static GameDescriptor d = LiveGameDescriptor();
   static const GameTableFactory factories[1] = {MakeVideoTable};

@@ -22,6 +22,7 @@
 #include "frame/lobby_link.h"
 #include "platform/headless.h"
 #include "platform/shm.h"
+#include "tests/support/program_folder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -104,6 +105,7 @@ inline bool LoadRoomAssets() {
   if (!SoundInit(CARD_SOUND_MODULE, 44100)) return false;
   InstallGraphicsFileLoader();
   InitModuleInfo(nullptr);
+  testsupport::UseOwnProgramFolder();
   EnsureGameRegistered();
   InstallMoviePlayer();                 // the phrase movies play in the table's movie control
   LoadFlashModule(nullptr);
@@ -177,6 +179,7 @@ class FrameTest : public ::testing::Test {
     ASSERT_TRUE(plat::Init("headless"));
     if (GlobalHandlePools().texture.Capacity() == 0) ASSERT_TRUE(InitHandlePools());
     ASSERT_TRUE(LoadRoomAssets());
+    ASSERT_NO_FATAL_FAILURE(testsupport::UseOwnProgramFolder());   // no settings left by a person or a test
     setenv("CARD_LOG_DIR", ::testing::TempDir().c_str(), 1);
     InitLogSystem("frame_tests", false, false);
     plat::headless::SetTime(1000000);

@@ -180,6 +180,66 @@ TEST_F(RoundActions, RightClicksPlayOrPassButNeverPassALead) {
   EXPECT_EQ(host.Sent(26)[1].body[1], 2);
 }
 
+// The partner-card notice comes up in the middle of the table just as play
+// starts. In a 1024 x 768 window that is not maximised the own hand takes two
+// rows and the play buttons lie under the notice; it only shows, so the
+// player's clicks must reach the buttons while it is up.
+TEST_F(RoundActions, ThePlayButtonsTakeClicksWhileThePartnerNoticeShows) {
+  host.maximized = false;
+  table->SetSize(805, 743);   // the game area of a 1024 x 768 window
+  std::vector<uint8_t> hand;
+  for (uint8_t id = 1; id <= 27; ++id) hand.push_back(id);
+  DealOwn(hand);
+  ASSERT_EQ(Raw(23, {1, 14, 0}), 1);   // the partner card is in the own hand
+  ASSERT_EQ(Raw(25, {0, 2}), 1);       // nobody roared; seat 1 deals
+  for (int i = 0; i < 12; ++i) root->Tick(1 / 30.f);
+  HintPanel* notice = table->m_pFriendHint;
+  ASSERT_TRUE(notice->IsVisible());
+  auto covered = [&](GUI* b) {
+    int x = b->AbsX() + b->Width() / 2, y = b->AbsY() + b->Height() / 2;
+    return x >= notice->AbsX() && x <= notice->AbsX() + notice->Width() && y >= notice->AbsY() &&
+           y <= notice->AbsY() + notice->Height();
+  };
+  auto click = [&](GUI* b) {
+    // Wherever a layout puts the buttons, the notice lies over the one clicked.
+    if (!covered(b)) notice->CenterIn(b, 0, 0);
+    ASSERT_TRUE(covered(b));
+    int x = b->AbsX() + b->Width() / 2, y = b->AbsY() + b->Height() / 2;
+    plat::headless::MouseMove(window, x, y);
+    plat::headless::MouseButton(window, 0, true, x, y);
+    plat::headless::MouseButton(window, 0, false, x, y);
+    plat::MSG m;
+    while (plat::PeekMessage(&m, nullptr, 0, 0, plat::PM_REMOVE)) {
+      plat::TranslateMessage(&m);
+      plat::DispatchMessage(&m);
+    }
+    plat::headless::MouseMove(window, 2, 2);
+  };
+  auto follow = [&] {
+    Turn(1, 2);
+    ASSERT_EQ(Play(1, {3}, PlayType::Single), 1);
+    Turn(0, 2);
+    ASSERT_TRUE(table->m_pOutButton->IsVisible());
+  };
+  // The hint raises a play that the out button sends.
+  follow();
+  EXPECT_TRUE(covered(table->m_pHintButton) && covered(table->m_pOutButton) && covered(table->m_pPassButton))
+      << "the notice no longer lies over the play buttons of this layout";
+  click(table->m_pHintButton);
+  uint8_t ids[kMaxHand];
+  int raised = table->m_pHand[0]->GetSelectedCards(nullptr, ids);
+  ASSERT_GT(raised, 0) << "the hint button's click did not arrive";
+  click(table->m_pOutButton);
+  ASSERT_EQ(host.Sent(26).size(), 1u) << "the out button's click did not arrive";
+  EXPECT_EQ(host.Sent(26)[0].body[1], raised);
+  // The pass button on the next turn, the notice still up.
+  follow();
+  ASSERT_TRUE(notice->IsVisible());
+  click(table->m_pPassButton);
+  ASSERT_EQ(host.Sent(26).size(), 2u) << "the pass button's click did not arrive";
+  EXPECT_EQ(host.Sent(26)[1].body[1], 0);
+}
+
 TEST_F(RoundActions, TrimPutsTheSelectionFirstAndLowersEverything) {
   DealOwn({1, 2, 3, 4});
   std::vector<uint8_t> order = HandIds(0);

@@ -20,6 +20,7 @@
 #include "game/table/panels.h"
 #include "net/room_records.h"
 #include "platform/headless.h"
+#include "tests/support/program_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,7 @@ inline bool LoadGeneratedAssets() {
   if (GlobalHandlePools().texture.Capacity() == 0 && !InitHandlePools()) return false;
   InstallGraphicsFileLoader();
   InitModuleInfo(nullptr);
+  testsupport::UseOwnProgramFolder();
   EnsureGameRegistered();
   ResetResourceManagerForTests();
   if (!GetResourceManager()) return false;
@@ -124,8 +126,8 @@ class TableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(LoadGeneratedAssets());
-    // Another suite in this binary may have shut the platform layer down after the assets were loaded.
-    ASSERT_TRUE(plat::Init("headless"));
+    ASSERT_TRUE(plat::Init("headless"));   // again after a test that shut the platform down
+    ASSERT_NO_FATAL_FAILURE(testsupport::UseOwnProgramFolder());   // no settings left by a person or a test
     plat::headless::SetTime(100000);
     SetHostInterface(&host);
     GameTable::SoundObserver() = [this](const char* n) { sounds.push_back(n); };

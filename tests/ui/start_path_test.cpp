@@ -12,6 +12,7 @@
 #include "frame/game_frame.h"
 #include "frame/lobby_link.h"
 #include "platform/shm.h"
+#include "tests/support/program_folder.h"
 #include "tests/ui/ui_fixture.h"
 
 #include <unistd.h>
@@ -27,6 +28,7 @@ class StartPath : public ::testing::Test {
     if (GlobalHandlePools().texture.Capacity() == 0) ASSERT_TRUE(InitHandlePools());
     InstallGraphicsFileLoader();
     InitModuleInfo(nullptr);   // the work directory is the program's folder, where the assets are
+    ASSERT_NO_FATAL_FAILURE(testsupport::UseOwnProgramFolder());   // without the settings left there
     EnsureGameRegistered();
     ResetResourceManagerForTests();
     ASSERT_TRUE(app.LoadGlobalResources());
