@@ -11,6 +11,7 @@
 #include "game/table/loading_dialog.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -115,8 +116,38 @@ bool GameApp::InitFramework(uiRoot* root) {
   return true;
 }
 
-bool GameApp::OnFrameworkReady(uiRoot*) {
+namespace {
+
+// For the start-up benchmark: on the first frame's tick it asks the loop to
+// end; that frame is still drawn and presented before the loop sees the quit.
+class FirstFrameQuit : public GUI {
+ public:
+  bool Update(float dt) override {
+    if (!posted_) {
+      posted_ = true;
+      PostQuitMessage(0);
+    }
+    return GUI::Update(dt);
+  }
+
+ private:
+  bool posted_ = false;
+};
+
+}  // namespace
+
+bool GameApp::OnFrameworkReady(uiRoot* root) {
   if (loadingDialog_) ShowWindow(loadingDialog_, SW_HIDE);
+  // CARD_EXIT_AFTER_FIRST_FRAME: the client ends after presenting the room's first frame.
+  if (std::getenv("CARD_EXIT_AFTER_FIRST_FRAME") && root) {
+    auto* quit = new (std::nothrow) FirstFrameQuit;
+    if (quit && quit->Create("首帧退出", 1, 1, nullptr, 0) && root->AddChild(quit, 0, 0)) {
+      quit->Show(false);
+      quit->SetEnabled(false);
+    } else {
+      delete quit;
+    }
+  }
   return true;
 }
 

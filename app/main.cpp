@@ -58,6 +58,11 @@ int main(int argc, char** argv) {
       window = app.CreateFramework(desc.title, desc.width, desc.height, kRootGameWindow, nullptr);
       if (window) {
         if (!app.Run(window, 0, 0, 30, 1)) exitCode = 1;
+        // The start-up benchmark reads this line: the room's first frame is presented.
+        if (std::getenv("CARD_EXIT_AFTER_FIRST_FRAME")) {
+          std::fputs("first frame presented\n", stdout);
+          std::fflush(stdout);
+        }
       } else {
         exitCode = 1;
       }

@@ -77,18 +77,24 @@ HTEXTURE CreateTexture(uint32_t width, uint32_t height, uint32_t fillArgb) {
   return AddTexture(Texture::Create(width, height, fillArgb));
 }
 
+bool ReadTextureFile(const char* name, std::vector<uint8_t>* bytes) {
+  if (!name || !bytes) return false;
+  GraphicsFileLoader loader;
+  {
+    std::lock_guard<std::mutex> hold(TheHooks().lock);
+    loader = TheHooks().loader;
+  }
+  bool ok = loader ? loader(name, bytes) : ReadPlainFile(name, bytes);
+  return ok && !bytes->empty();
+}
+
+Texture* DecodeTextureBytes(const uint8_t* data, size_t size) { return data ? DecodeImage(data, size) : nullptr; }
+
 HTEXTURE LoadTexture(const void* source, uint32_t size) {
   if (!source) return 0;
   if (size == 0) {
     std::vector<uint8_t> bytes;
-    GraphicsFileLoader loader;
-    {
-      std::lock_guard<std::mutex> hold(TheHooks().lock);
-      loader = TheHooks().loader;
-    }
-    const char* name = static_cast<const char*>(source);
-    bool ok = loader ? loader(name, &bytes) : ReadPlainFile(name, &bytes);
-    if (!ok || bytes.empty()) return 0;
+    if (!ReadTextureFile(static_cast<const char*>(source), &bytes)) return 0;
     return AddTexture(DecodeImage(bytes.data(), bytes.size()));
   }
   return AddTexture(DecodeImage(static_cast<const uint8_t*>(source), size));

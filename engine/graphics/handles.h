@@ -42,6 +42,11 @@ HTEXTURE CreateTexture(uint32_t width, uint32_t height, uint32_t fillArgb);  // 
 // chosen by the first bytes (own format, PNG, JPEG, BMP, TGA); 0 on failure.
 HTEXTURE LoadTexture(const void* source, uint32_t size);
 HTEXTURE AddTexture(Texture* texture);      // takes ownership; 0 (texture deleted) when refused
+// LoadTexture(name, 0) in two steps, for loading many pictures at once: the
+// file's bytes read as LoadTexture reads them (UI thread), then decoded into a
+// texture that is not yet registered (any thread; null when unreadable).
+bool ReadTextureFile(const char* name, std::vector<uint8_t>* bytes);
+Texture* DecodeTextureBytes(const uint8_t* data, size_t size);
 void FreeTexture(HTEXTURE tex);            // removes and deletes
 uint32_t GetTextureWidth(HTEXTURE tex, bool exact);  // exact: the width; else the pitch in pixels
 uint32_t GetTextureHeight(HTEXTURE tex);

@@ -22,7 +22,7 @@
 
 class XFont;
 
-class HtmlContainer : public litehtml::document_container {
+class HtmlContainer final : public litehtml::document_container {
  public:
   // Maps an address found in a document (UTF-8, with the document's base) to
   // a name the file loader can read, or "" when it must not be read.

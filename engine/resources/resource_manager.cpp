@@ -6,7 +6,11 @@
 #include "engine/resources/res_log.h"
 #include "engine/resources/xml_reader.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <new>
 
 // ---- names --------------------------------------------------------------------------------------
@@ -193,6 +197,43 @@ int ResourceManager::LoadNext() {
   return PendingCount();
 }
 
+// Decoding the pictures is most of the start-up's work: their files are read
+// one after another on this thread, then decoded side by side on a few threads,
+// then registered in order. A picture that cannot be read or decoded is left to
+// the ordinary load, which reports it.
+void ResourceManager::DecodePendingTextures() {
+  struct Job {
+    ResourceEntry* entry;
+    std::vector<uint8_t> bytes;
+    Texture* texture = nullptr;
+  };
+  std::vector<Job> jobs;
+  for (auto& [name, e] : pendingTextures_) {
+    if (!e || e->Loaded()) continue;
+    Job job{e, {}};
+    if (ReadTextureFile(e->path, &job.bytes)) jobs.push_back(std::move(job));
+  }
+  if (jobs.size() < 2) return;
+  std::atomic<size_t> next{0};
+  auto work = [&jobs, &next] {
+    for (size_t i = next++; i < jobs.size(); i = next++)
+      jobs[i].texture = DecodeTextureBytes(jobs[i].bytes.data(), jobs[i].bytes.size());
+  };
+  size_t helpers = std::min<size_t>(jobs.size(), std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8)) - 1;
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < helpers; ++i) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;   // no more threads: the ones started and this one share the rest
+    }
+  }
+  work();
+  for (std::thread& t : threads) t.join();
+  for (Job& j : jobs)
+    if (j.texture) j.entry->texture = AddTexture(j.texture);
+}
+
 bool ResourceManager::LoadAllPending(plat::HWND notify, uint32_t msg) {
   const bool report = notify && msg > plat::WM_USER;
   auto post = [&](plat::WPARAM wp, plat::LPARAM lp) {
@@ -201,6 +242,7 @@ bool ResourceManager::LoadAllPending(plat::HWND notify, uint32_t msg) {
   const int total = PendingCount();
   int done = 0;
   post(0, 0);
+  DecodePendingTextures();
   for (uint32_t type : {uint32_t(RES_TEXTURE), uint32_t(RES_ANIMATION)}) {
     EntryMap& pending = type == RES_TEXTURE ? pendingTextures_ : pendingAnimations_;
     while (!pending.empty()) {

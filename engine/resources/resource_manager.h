@@ -127,6 +127,7 @@ class ResourceManager {
     ResourceEntry* entry = nullptr;
   };
   bool LoadPendingEntry(EntryMap& pending, uint32_t type, EntryMap::iterator it);
+  void DecodePendingTextures();
   static void FreeMap(EntryMap& map);
   void ClearCaches();
 

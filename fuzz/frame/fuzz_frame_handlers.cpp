@@ -3,6 +3,7 @@
 // and in the room with four users seated. Input: [u8 state] then records of
 // [u8 kind][u16 code][u16 length][length bytes]; kind 0 a lobby packet, 1 a
 // queued room or game message taken by the next update, 2 a second of timers.
+// Seeds: fuzz/seeds/packet_seeds.cpp.
 #include "app/game_app.h"
 #include "engine/core/engine_module.h"
 #include "engine/core/game_descriptor.h"
@@ -27,10 +28,13 @@ namespace {
 class FuzzGame : public GameBase {
  public:
   void OnGameMessage(uint16_t, const uint8_t* data, uint16_t length) override {
-    volatile uint8_t sink = 0;
-    for (uint16_t i = 0; i < length; ++i) sink ^= data[i];
+    // Every byte is read, so a body shorter than its length is caught.
+    uint8_t x = 0;
+    for (uint16_t i = 0; i < length; ++i) x ^= data[i];
+    sink = x;
   }
   void ShowMessage(const char*, const char*) override {}   // no quit in the middle of a run
+  static inline volatile uint8_t sink = 0;
 };
 GameBase* MakeGame() { return new FuzzGame; }
 

@@ -2,8 +2,9 @@
 // Writes the starting inputs of the network fuzz targets into
 // SEED_DIR/<target>/: a framed stream of every lobby packet, each lobby
 // record body and each room and game record behind its reader's selector
-// byte, and operation streams for the test server's hub (its input format is
-// described in fuzz/testserver/fuzz_testserver_hub.cpp).
+// byte, operation streams for the test server's hub, message streams for the
+// room frame and rounds of game messages for the table (each target's input
+// format is described in its source).
 #include "fuzz/net/room_record_list.h"
 #include "net/lobby_records.h"
 #include "net/packet_frame.h"
@@ -249,6 +250,137 @@ void HubSeeds(const std::vector<Record>& records) {
             OpByte(kPlay, 64), 5, OpByte(kClock, 1), 200, OpByte(kPlay, 64), 3});
 }
 
+// The room frame (fuzz/frame): [u8 state] then records of
+// [u8 kind][u16 code][u16 length][body]; kind 0 a lobby packet, 1 a room or
+// game message, 2 a second of timers.
+void FrameRecord(Bytes& b, uint8_t kind, uint16_t code, const Bytes& body) {
+  b.insert(b.end(), {kind, uint8_t(code), uint8_t(code >> 8), uint8_t(body.size()), uint8_t(body.size() >> 8)});
+  b.insert(b.end(), body.begin(), body.end());
+}
+
+template <size_t I = 0>
+void FrameRoomRecords(Bytes& b) {
+  if constexpr (I < fuzz_net::kFixedRoomRecords) {
+    using R = std::tuple_element_t<I, fuzz_net::FixedRoomRecords>;
+    if constexpr (requires { R::kCode; }) {
+      FrameRecord(b, 1, R::kCode, proto::Encode(R{}));
+    } else {   // the flag record travels under the round start and running codes
+      FrameRecord(b, 1, proto::kRoomRoundStartCode, proto::Encode(R{}));
+      FrameRecord(b, 1, proto::kRoomRunningCode, proto::Encode(R{}));
+    }
+    FrameRoomRecords<I + 1>(b);
+  }
+}
+
+void FrameSeeds(const std::vector<Record>& records) {
+  // Every lobby packet in each connection state.
+  for (uint8_t state = 0; state < 3; ++state) {
+    Bytes b{state};
+    for (const Record& r : records) FrameRecord(b, 0, r.code, r.body);
+    Put("fuzz_frame_handlers", "lobby_" + std::to_string(state), b);
+  }
+  // In the room: every room and game message at its length, with timers between.
+  Bytes room{2};
+  FrameRoomRecords(room);
+  FrameRecord(room, 2, 3, Bytes(2));
+  proto::RoomTextRecord text;
+  text.name = "player";
+  text.text2 = "second";
+  text.text = "a line of room text";
+  FrameRecord(room, 1, proto::RoomTextRecord::kCode, text.Encode());
+  proto::ChatRecord chat;
+  chat.name = "p0";
+  chat.text = "hello";
+  FrameRecord(room, 1, proto::ChatRecord::kCode, proto::Encode(chat));
+  FrameRecord(room, 2, 7, Bytes(3));
+  Put("fuzz_frame_handlers", "room_messages", room);
+  // Logged in: players enter, sit, get ready and leave; a tunnelled ready.
+  Bytes players{1};
+  for (uint8_t action : {proto::PlayerRecord::kEnter, proto::PlayerRecord::kUpdate, proto::PlayerRecord::kLeave}) {
+    for (int16_t seat = 0; seat < 4; ++seat) {
+      proto::PlayerRecord p;
+      p.action = action;
+      p.name = "p" + std::to_string(seat);
+      p.seat = seat;
+      p.idLow = uint32_t(200 + seat);
+      FrameRecord(players, 1, proto::PlayerRecord::kCode, proto::Encode(p));
+      proto::ReadyRecord ready;
+      ready.seat = uint8_t(seat);
+      FrameRecord(players, 1, proto::ReadyRecord::kCode, proto::Encode(ready));
+    }
+  }
+  FrameRecord(players, 0, kLobbyTunnelIn, Named(records, "tunnel").body);
+  Put("fuzz_frame_handlers", "players", players);
+}
+
+// The table (fuzz/table): [u8 state + 5 * own seat] then records of
+// {u8 code, u16 length, body}; codes 240 and above are the player's actions.
+template <class R> void TableRecord(Bytes& b, const R& r) {
+  proto::Bytes body = proto::Encode(r);
+  b.insert(b.end(), {uint8_t(R::kCode), uint8_t(body.size()), uint8_t(body.size() >> 8)});
+  b.insert(b.end(), body.begin(), body.end());
+}
+
+void TableSeeds() {
+  proto::TableSettings settings;
+  settings.prizeUrl = "http://example.org/p";
+  settings.prizePhone = "123";
+  proto::PartnerCardMsg partner;
+  partner.card = 14;
+  proto::BankerMsg banker;
+  banker.bankerPlus1 = 1;
+  proto::TurnMsg turn;
+  turn.seatPlus1 = 1;
+  turn.seconds = 15;
+  turn.phase = 2;
+  proto::PlayMsg play;
+  play.count = 1;
+  play.type = 1;
+  play.cards[0] = 5;
+  proto::NewTrickMsg trick;
+  trick.leaderPlus1 = 2;
+  proto::SeatNumbersMsg counts;
+  counts.counts = {26, 27, 1, 0};
+  proto::FullStateMsg full;
+  full.phase = 2;
+  full.turnPlus1 = 1;
+  full.lastPlayPlus1 = 2;
+  full.currentTrick[1][0] = 7;
+  proto::SettlementMsg settle;
+  settle.cardsLeft[2][0] = 9;
+  // Each starting state, the own seat turning with it: a round from the
+  // settings to the settlement, then the player's actions.
+  for (uint8_t state = 0; state < 5; ++state) {
+    Bytes b{uint8_t(state + 5 * (state % 4))};
+    TableRecord(b, settings);
+    TableRecord(b, partner);
+    TableRecord(b, proto::RoarMsg{});
+    TableRecord(b, banker);
+    TableRecord(b, turn);
+    TableRecord(b, play);
+    TableRecord(b, trick);
+    TableRecord(b, counts);
+    TableRecord(b, full);
+    TableRecord(b, settle);
+    for (uint8_t action = 240; action < 248; ++action) b.insert(b.end(), {action, uint8_t(state + action), 0});
+    Put("fuzz_table_messages", "round_" + std::to_string(state), b);
+  }
+  // Every game message at its length, defaults, in a dealt round.
+  Bytes all{1};
+  TableRecord(all, proto::RoundStartMsg{});
+  TableRecord(all, proto::SeatCardsMsg{});
+  TableRecord(all, proto::SeeCardsMsg{});
+  TableRecord(all, proto::WatchedHandMsg{});
+  TableRecord(all, proto::ShowSeatCardsMsg{});
+  TableRecord(all, proto::NoticeMsg{});
+  TableRecord(all, proto::FinishOrderMsg{});
+  TableRecord(all, proto::SeatVideoIdMsg{});
+  TableRecord(all, proto::SeatVideoIdsMsg{});
+  TableRecord(all, proto::TrusteeMsg{});
+  TableRecord(all, proto::FullStateMsg{});
+  Put("fuzz_table_messages", "every_message", all);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -258,11 +390,15 @@ int main(int argc, char** argv) {
   }
   g_root = fs::absolute(argv[1]).string() + "/";
   std::error_code ec;
-  for (const char* t : {"fuzz_net_records", "fuzz_net_framing", "fuzz_net_room_records", "fuzz_testserver_hub"}) fs::remove_all(g_root + t, ec);
+  for (const char* t : {"fuzz_net_records", "fuzz_net_framing", "fuzz_net_room_records", "fuzz_testserver_hub",
+                        "fuzz_frame_handlers", "fuzz_table_messages"})
+    fs::remove_all(g_root + t, ec);
   const std::vector<Record> records = Records();
   RecordSeeds(records);
   FramingSeeds(records);
   HubSeeds(records);
   RoomRecordSeeds();
+  FrameSeeds(records);
+  TableSeeds();
   return g_ok ? 0 : 1;
 }

@@ -1,8 +1,9 @@
 // The table's game-message handler fed arbitrary messages in each phase of a
 // round. Input: byte 0 picks the starting state (fresh, dealt, the own roar
-// turn, the own play turn against a play, an onlooker); then records of
-// {u8 code, u8 length, length bytes}; a code byte of 240 and above is one of
-// the player's actions or a clock tick instead.
+// turn, the own play turn against a play, an onlooker) and the own seat; then
+// records of {u8 code, u16 length, length bytes}; a code byte of 240 and above
+// is one of the player's actions or a clock tick instead, taking the length's
+// low byte as its argument and no body. Seeds: fuzz/seeds/packet_seeds.cpp.
 #include "engine/core/base_app.h"
 #include "engine/graphics/handle_pool.h"
 #include "engine/graphics/handles.h"
@@ -18,8 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -76,12 +75,6 @@ BaseApp g_app;
 NullHost g_host;
 uiRoot* g_root = nullptr;
 
-template <class R> std::vector<uint8_t> Record(const R& r) {
-  auto b = proto::Encode(r);
-  std::vector<uint8_t> out = {uint8_t(R::kCode), uint8_t(b.size())};
-  out.insert(out.end(), b.begin(), b.end());
-  return out;
-}
 template <class R> void Apply(GameTable* t, const R& r) {
   auto b = proto::Encode(r);
   t->HandleGameMessage(R::kCode, b.data(), uint16_t(b.size()));
@@ -141,55 +134,9 @@ void Act(GameTable* t, uint8_t what, uint8_t arg) {
   }
 }
 
-// Seeds: one valid round's messages after each starting state.
-void WriteSeeds(const std::string& dir) {
-  std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec) || !std::filesystem::is_empty(dir, ec)) return;
-  std::vector<std::vector<uint8_t>> seeds;
-  for (uint8_t state = 0; state < 5; ++state) {
-    std::vector<uint8_t> s = {state};
-    proto::TableSettings settings;
-    settings.prizeUrl = "http://example.org/p";
-    settings.prizePhone = "123";
-    proto::PartnerCardMsg partner;
-    partner.card = 14;
-    proto::RoarMsg roar;
-    proto::BankerMsg banker;
-    banker.bankerPlus1 = 1;
-    proto::TurnMsg turn;
-    turn.seatPlus1 = 1;
-    turn.seconds = 15;
-    turn.phase = 2;
-    proto::PlayMsg play;
-    play.count = 1;
-    play.type = 1;
-    play.cards[0] = 5;
-    proto::NewTrickMsg trick;
-    trick.leaderPlus1 = 2;
-    proto::SeatNumbersMsg counts;
-    counts.counts = {26, 27, 1, 0};
-    proto::FullStateMsg full;
-    full.phase = 2;
-    full.turnPlus1 = 1;
-    full.lastPlayPlus1 = 2;
-    full.currentTrick[1][0] = 7;
-    proto::SettlementMsg settle;
-    settle.cardsLeft[2][0] = 9;
-    for (auto& r : {Record(settings), Record(partner), Record(roar), Record(banker), Record(turn), Record(play),
-                    Record(trick), Record(counts), Record(full), Record(settle)})
-      s.insert(s.end(), r.begin(), r.end());
-    s.insert(s.end(), {240, 0, 241, 3, 244, 1});
-    seeds.push_back(s);
-  }
-  for (size_t i = 0; i < seeds.size(); ++i) {
-    std::ofstream f(dir + "/seed" + std::to_string(i), std::ios::binary);
-    f.write(reinterpret_cast<const char*>(seeds[i].data()), std::streamsize(seeds[i].size()));
-  }
-}
-
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   plat::SetLogSink(plat::QuietLogSink());
   if (!plat::Init("headless")) return 0;
   InitHandlePools();
@@ -217,9 +164,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     ResetResourceManagerForTests();
     SetHostInterface(nullptr);
   });
-  // The corpus folder named on the command line gets seeds when it is empty.
-  for (int i = 1; i < *argc; ++i)
-    if ((*argv)[i][0] != '-') WriteSeeds((*argv)[i]);
   return 0;
 }
 
@@ -242,11 +186,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   table->OnUserSit(u, true);
   Prepare(table, state);
   size_t i = 1;
-  while (i + 2 <= size) {
-    uint8_t code = data[i], len = data[i + 1];
-    i += 2;
+  while (i + 3 <= size) {
+    uint8_t code = data[i];
+    uint16_t len = uint16_t(data[i + 1] | data[i + 2] << 8);
+    i += 3;
     if (code >= 240) {
-      Act(table, code, len);
+      Act(table, code, uint8_t(len));
       continue;
     }
     size_t n = std::min<size_t>(len, size - i);

@@ -208,6 +208,8 @@ bool GameTable::OnCreate(int, int) {
   m_pAward->Show(false);
 
   for (HandCtrl* h : {m_pHand[0], m_pPlayed[0], m_pLastPlayed[0]}) h->BringToTop();
+  // The side seats' hands reach over their number panels: the card counts stay readable above them.
+  for (GUI* p : m_pSeatInfo) p->BringToTop();
 
   for (int i = 0; i < 3; ++i) {
     auto* row = new SmallCardRow;

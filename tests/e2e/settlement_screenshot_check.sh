@@ -43,7 +43,7 @@ PORT=$(cat "$WORK/port")
 PROG="$WORK/prog"
 mkdir -p "$PROG"
 for f in "$BIN_DIR"/*; do
-  case "$(basename "$f")" in *_tests | bench_* | html_demo | controls_screen | fuzz-seeds | Config.ini) ;; *) cp -al "$f" "$PROG/" ;; esac
+  case "$(basename "$f")" in *_tests | bench_* | html_demo | controls_screen | fuzz-seeds | Config.ini*) ;; *) cp -al "$f" "$PROG/" 2>/dev/null || true ;; esac
 done
 printf '[GAME]\r\nSND=1\r\nWNDTOP=0\r\nWNDFLASH=1\r\nMAXWND=0\r\n' >"$PROG/Config.ini"
 export DISPLAY=$DISP CARD_PLATFORM=sdl CARD_LOG_DIR=$WORK CARD_NO_MESSAGE_BOXES=1
@@ -66,9 +66,11 @@ grep -q "game 39" "$WORK/server.log" || { echo "settlement screenshot: no round 
 # The client takes one game message a frame, so it shows the settlement a little
 # after the server sent it: look until the end panel is up (it stays 19 seconds,
 # a trustee round leaves the room 5 seconds after it).
+# The end panel is recognised by its end sign, the won (yellow) or lost (grey)
+# plate that stands half above the panel's top middle; the table around it is dark.
 panel_share() {
-  convert "$1" -crop 400x60+312+330 +repage -fuzz 12% -fill white -opaque '#2a1d10' -fill black +opaque white \
-    -format '%[fx:int(mean*100)]' info:
+  convert "$1" -crop 100x30+352+307 +repage -fuzz 10% -fill '#00ff00' -opaque '#ffd040' -opaque '#b0b0b0' \
+    -fill black +opaque '#00ff00' -format '%[fx:int(mean.g*100)]' info:
 }
 PANEL=0
 for _ in $(seq 60); do
@@ -91,7 +93,7 @@ echo "settlement screenshot: ${HISTORY}% of the history rows light plate"
 PANEL=$(panel_share "$OUT")
 SIZE=$(identify -format '%wx%h' "$OUT")
 COLOURS=$(convert "$OUT" -format '%k' info:)
-echo "settlement screenshot: image $SIZE, $COLOURS colours, ${PANEL}% of the panel's rows dark plate, saved to $OUT"
+echo "settlement screenshot: image $SIZE, $COLOURS colours, ${PANEL}% of the end sign's plate, saved to $OUT"
 [ "$SIZE" = "1024x768" ] || { echo "settlement screenshot: wrong image size"; exit 1; }
 [ "$COLOURS" -gt 64 ] || { echo "settlement screenshot: the window is nearly blank"; exit 1; }
 [ "$PANEL" -ge 40 ] || { echo "settlement screenshot: no end panel where it should stand"; exit 1; }

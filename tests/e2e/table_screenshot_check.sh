@@ -41,7 +41,7 @@ PORT=$(cat "$WORK/port")
 PROG="$WORK/prog"
 mkdir -p "$PROG"
 for f in "$BIN_DIR"/*; do
-  case "$(basename "$f")" in *_tests | bench_* | html_demo | controls_screen | fuzz-seeds | Config.ini) ;; *) cp -al "$f" "$PROG/" ;; esac
+  case "$(basename "$f")" in *_tests | bench_* | html_demo | controls_screen | fuzz-seeds | Config.ini*) ;; *) cp -al "$f" "$PROG/" 2>/dev/null || true ;; esac
 done
 printf '[GAME]\r\nSND=1\r\nWNDTOP=0\r\nWNDFLASH=1\r\nMAXWND=0\r\n' >"$PROG/Config.ini"
 export DISPLAY=$DISP CARD_PLATFORM=sdl CARD_LOG_DIR=$WORK CARD_NO_MESSAGE_BOXES=1

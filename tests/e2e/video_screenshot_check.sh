@@ -41,7 +41,7 @@ PORT=$(cat "$WORK/port")
 for who in a b; do
   mkdir -p "$WORK/$who/prog"
   for f in "$BIN_DIR"/*; do
-    case "$(basename "$f")" in *_tests | bench_* | html_demo | controls_screen | fuzz-seeds | Config.ini) ;; *) cp -al "$f" "$WORK/$who/prog/" ;; esac
+    case "$(basename "$f")" in *_tests | bench_* | html_demo | controls_screen | fuzz-seeds | Config.ini*) ;; *) cp -al "$f" "$WORK/$who/prog/" 2>/dev/null || true ;; esac
   done
   printf '[GAME]\r\nSND=1\r\nWNDTOP=0\r\nWNDFLASH=1\r\nMAXWND=0\r\n' >"$WORK/$who/prog/Config.ini"
 done

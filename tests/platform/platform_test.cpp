@@ -1,5 +1,6 @@
 // The platform layer's queue, timers, windows and scripted input on the
 // headless backend.
+#include "platform/backend.h"
 #include "platform/encoding.h"
 #include "platform/headless.h"
 #include "platform/plat.h"
@@ -235,6 +236,22 @@ TEST_F(PlatformTest, PresentationCopiesOnlyTheDirtyRectangle) {
     for (int x = 0; x < 4; ++x)
       EXPECT_EQ(shown[size_t(y * 4 + x)], (y == 1 && x >= 1 && x < 3) ? 0xFFFFFFFFu : 0xFF112233u) << x << "," << y;
   EXPECT_EQ(headless::PresentCount(w), 2);
+}
+
+// A destroyed window's record stays until shutdown (handles are never reused),
+// so its copy of the presented pixels must go with the window, or a run that
+// opens and closes windows grows by a back buffer each time.
+TEST_F(PlatformTest, DestroyedWindowDropsItsPresentedPixels) {
+  HWND w = MakeWindow(640, 480);
+  std::vector<uint32_t> px(640 * 480, 0xFF112233u);
+  ASSERT_TRUE(PresentRect(w, px.data(), 640, 480, 640 * 4, RECT{0, 0, 640, 480}));
+  ASSERT_GE(w->presented.capacity(), px.size());
+  ASSERT_TRUE(DestroyWindow(w));
+  EXPECT_EQ(w->presented.capacity(), 0u);
+  int pw = -1, ph = -1;
+  EXPECT_TRUE(headless::Presented(w, &pw, &ph).empty());
+  EXPECT_EQ(pw, 0);
+  EXPECT_EQ(ph, 0);
 }
 
 TEST_F(PlatformTest, PollHooksRunWhenTheQueueIsExamined) {

@@ -53,6 +53,59 @@ TEST(Engine, BotRoundsKeepTheRulesAndEveryMessageLength) {
   ExpectTranscriptInvariants(t.out.onlooker, -1);
 }
 
+// The lead hook: a bot leads the hook's cards when they are a valid play from its hand, else its own choice.
+TEST(Engine, BotLeadHookIsPlayedOnlyWhenValid) {
+  const Cards run = {3, 3, 4, 4, 5, 5};
+  struct Case { const char* what; Cards hooked; bool played; } cases[] = {
+      {"a run of pairs from the hand", run, true},
+      {"cards the bot does not hold", {6, 6, 6, 6, 6}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto judge = MakeRulesJudge();
+    FakeClock clock;
+    RecordingOutput out;
+    Log log;
+    EngineConfig cfg; cfg.seed = 5; cfg.firstBanker = 0;
+    // Seat 0 gets two 3s, 4s and 5s of the first suit; seat 1 gives its first cards for them.
+    cfg.arrangeDeal = [&run](std::array<Cards, 4>& hands) {
+      for (int i = 0; i < 4; ++i)
+        while (std::count(hands[i].begin(), hands[i].end(), 6) > 0 && i != 1) {
+          auto it = std::find(hands[i].begin(), hands[i].end(), 6);
+          auto other = std::find_if(hands[1].begin(), hands[1].end(), [](u8 id) { return id != 6; });
+          std::swap(*it, *other);
+        }
+      for (u8 id : {3, 4, 5})
+        for (int copy = 0; copy < 2; ++copy) {
+          if (std::count(hands[0].begin(), hands[0].end(), id) > copy) continue;
+          for (int s = 1; s < 4; ++s) {
+            auto it = std::find(hands[s].begin(), hands[s].end(), id);
+            if (it == hands[s].end()) continue;
+            auto mine = std::find_if(hands[0].begin(), hands[0].end(), [](u8 x) { return x > 5 || x < 3; });
+            std::swap(*it, *mine);
+            break;
+          }
+        }
+    };
+    Cards hooked = c.hooked;
+    cfg.botLead = [hooked](int seat, const Cards&) { return seat == 0 ? hooked : Cards{}; };
+    GameEngine engine(cfg, *judge, clock, out, log);
+    std::vector<RoundResult> results;
+    engine.SetRoundOverHandler([&](const RoundResult& r) { results.push_back(r); });
+    for (int s = 0; s < kSeats; ++s) engine.SetBot(s, true);
+    engine.StartRound();
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_FALSE(results[0].plays.empty());
+    const PlayRecord& first = results[0].plays.front();
+    EXPECT_EQ(first.seat, results[0].banker);
+    Cards sorted = first.cards;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted == run, c.played);
+    EXPECT_FALSE(first.cards.empty());
+    ExpectRoundInvariants(results[0], *judge);
+  }
+}
+
 TEST(Engine, RealRulesHundredBotRounds) {
   auto judge = MakeRulesJudge();
   Table t(2024, judge.get());

@@ -198,9 +198,12 @@ bool DrawAtlas(Texture* t) {
   t->FillRect(269, 399, 255, 22, 0xFF1E4870);
   if (!Sign(t, 1, 550, 65, 25, 0xFFE8E0C8, "不出", 16, 0xFF303030)) return false;   // pass sign
   if (!Sign(t, 304, 91, 85, 26, 0xFFFFD24A, "托管中", 16, 0xFF402000)) return false;   // trustee sign
-  Panel(t, 255, 326, 176, 24, 0xFF3A2A1A, 0xFF1E140A, 0xFF806040, 0xFF0A0604);   // number panel
-  if (!DrawCentredText(t, 255, 326, 40, 24, "分", 12, 0xFFC0A070)) return false;
-  if (!DrawCentredText(t, 385, 326, 46, 24, "张", 12, 0xFFC0A070)) return false;
+  // Number panel: "分" and the score's three digits (x 44..86), "张" and the card count's two (x 147..175).
+  Panel(t, 255, 326, 176, 24, 0xFF3A2A1A, 0xFF1E140A, 0xFF806040, 0xFF0A0604);
+  t->FillRect(255 + 42, 326 + 3, 46, 19, 0xFF140C04);
+  t->FillRect(255 + 145, 326 + 3, 29, 19, 0xFF140C04);
+  if (!DrawCentredText(t, 255 + 4, 326, 36, 24, "分", 12, 0xFFC0A070)) return false;
+  if (!DrawCentredText(t, 255 + 112, 326, 32, 24, "张", 12, 0xFFC0A070)) return false;
   FillShape(t, 395, 58, 28, 29, 0xFFD02020, [](double u, double v) { return InCircle(u, v, 0.5, 0.5, 0.5); });   // banker
   if (!DrawCentredText(t, 395, 58, 28, 29, "庄", 16, 0xFFFFF0A0)) return false;
   if (!Sign(t, 429, 32, 41, 53, 0xFFFFE070, "朋友", 12, 0xFF8A2000)) return false;   // partner
@@ -374,6 +377,23 @@ bool MakeTablePictures(Output& out) {
     }
     return WriteAnim(out, file, w, h, fs);
   };
+  // The game information's three backgrounds: two bars of 200 x 25 (the points stake, the silver stake;
+  // the numbers stand at x 120, y 7) and a box of 200 x 60 for the partner number and its small card
+  // (x 120, y 4 and y 26). The panel's pictures take the first frame's size and are stacked one pixel
+  // apart, so the box hangs below its place and holds the small card.
+  auto GameInfoBacks = [&]() {
+    static const char* const kLabels[3] = {"积分底注", "银两底注", "朋友牌"};
+    std::vector<AnimFrame> fs;
+    for (int i = 0; i < 3; ++i) {
+      int w = 200, h = i == 2 ? 60 : 25, x = 0, y = 0;
+      if (!ui.Place(w, h, x, y)) return false;
+      Panel(t, x, y, w, h, 0xFF5A3A1A, 0xFF2A1A08, 0xFFC09060, 0xFF100800);
+      t->FillRect(x + 112, y + 3, 80, i == 2 ? 54 : 19, 0xFF1E1206);
+      if (!DrawCentredText(t, x + 6, y, 100, i == 2 ? 24 : 25, kLabels[i], 12, 0xFFFFE0A0)) return false;
+      fs.push_back(MakeAnimFrame("game.ui", x, y, w, h));
+    }
+    return WriteAnim(out, "ani/game/gameinfo.ani", 200, 25, fs);
+  };
   bool ok =
       frames("ani/game/sex.ani", 114, 104, 8, 0, [&](int x, int y, int i) { DrawAvatar(t, x, y, i); return true; }) &&
       single("ani/game/clockbox.ani", 59, 60, [&](int x, int y) {
@@ -391,12 +411,9 @@ bool MakeTablePictures(Output& out) {
       frames("ani/game/houpaisign.ani", 56, 30, 2, 0, [&](int x, int y, int i) {
         return Sign(t, x, y, 56, 30, i ? 0xFFC8C8C8 : 0xFFFF6040, i ? "不吼" : "吼!", 16, 0xFF301000);
       }) &&
-      frames("ani/game/gameinfo.ani", 200, 60, 3, 0, [&](int x, int y, int i) {
-        Panel(t, x, y, 200, i == 2 ? 60 : 44, 0xFF5A3A1A, 0xFF2A1A08, 0xFFC09060, 0xFF100800);
-        return true;
-      }) &&
-      single("ani/game/hintback.ani", 320, 100, [&](int x, int y) { Panel(t, x, y, 320, 100, 0xFF202020, 0xFF101010, 0xFFEE9B0F, 0xFF6A4000); return true; }) &&
-      single("ani/game/hintback2.ani", 320, 100, [&](int x, int y) { Panel(t, x, y, 320, 100, 0xFF301010, 0xFF180808, 0xFFEE9B0F, 0xFF6A4000); return true; }) &&
+      GameInfoBacks() &&
+      single("ani/game/hintback.ani", 320, 60, [&](int x, int y) { Panel(t, x, y, 320, 60, 0xFF202020, 0xFF101010, 0xFFEE9B0F, 0xFF6A4000); return true; }) &&
+      single("ani/game/hintback2.ani", 320, 60, [&](int x, int y) { Panel(t, x, y, 320, 60, 0xFF301010, 0xFF180808, 0xFFEE9B0F, 0xFF6A4000); return true; }) &&
       single("ani/game/giftback.ani", 360, 270, [&](int x, int y) {
         Panel(t, x, y, 360, 270, 0xFFFFF0D0, 0xFFF0D8A0, 0xFFFFFFFF, 0xFFA07030);
         return DrawCentredText(t, x, y + 10, 360, 30, "奖  状", 24, 0xFFC00000);
@@ -418,8 +435,13 @@ bool MakeTablePictures(Output& out) {
 
   // The end panel: the panel picture at (0, 0), its two headings at the right.
   std::unique_ptr<Texture> end(Texture::Create(620, 250, 0));
+  // The end sign stands half above the panel's top middle (x 205..325, y up to 25): the title goes to
+  // the left, clear of it and of the bonus line at y 47; the factor at (400, 75) gets its label.
   Panel(end.get(), 0, 0, 530, 248, 0xFF3A2A18, 0xFF1A120A, 0xFFE0B060, 0xFF000000);
-  if (!DrawCentredText(end.get(), 0, 8, 530, 30, "本局结算", 24, 0xFFFFE0A0)) return false;
+  if (!DrawCentredText(end.get(), 14, 8, 140, 30, "本局结算", 24, 0xFFFFE0A0) ||
+      !DrawCentredText(end.get(), 330, 70, 66, 22, "倍数：", 12, 0xFFFFE0A0))
+    return false;
+  end->FillRect(10, 125, 510, 1, 0xFF806040);
   end->FillRect(531, 221, 39, 22, 0xFF5A3A1A);
   end->FillRect(571, 221, 39, 22, 0xFF5A3A1A);
   if (!DrawCentredText(end.get(), 531, 221, 39, 22, "银两", 12, 0xFFFFFFFF) ||
@@ -471,7 +493,9 @@ bool MakeTablePictures(Output& out) {
   // Sounds: the round's start, a click for every choice, the clock's tick and the countdown.
   if (!out.Write("snd/game/start.wav", WavTone({{523, 90}, {659, 90}, {784, 160}}, 8.0)) ||
       !out.Write("snd/game/select.wav", WavTone({{1500, 30}}, 120.0)) ||
-      !out.Write("snd/game/clock.wav", WavTone({{1000, 40}}, 90.0)))
+      !out.Write("snd/game/clock.wav", WavTone({{1000, 40}}, 90.0)) ||
+      // The lost round: three falling notes.
+      !out.Write("snd/game/lost.wav", WavTone({{392, 180}, {330, 180}, {262, 420}}, 3.0)))
     return false;
   for (int i = 0; i <= 5; ++i)
     if (!out.Write("snd/game/count" + std::to_string(i) + ".wav", WavTone({{440.0 + 80 * i, 120}}, 20.0))) return false;

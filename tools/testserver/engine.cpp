@@ -467,7 +467,13 @@ void GameEngine::ActAutomatically(int seat) {
     return;
   }
   const bool leading = lastPlaySeat_ < 0;
-  Cards play = ChooseBotPlay(judge_, seats_[seat].hand, lastPlay_, lastType_, leading);
+  Cards play;
+  if (leading && seats_[seat].bot && config_.botLead) play = config_.botLead(seat, seats_[seat].hand);
+  if (!play.empty()) {
+    PlayMsg pm; pm.seat = u8(seat); pm.count = u8(play.size()); pm.cards = ToRow(play);
+    if (OnPlay(seat, pm)) return;
+  }
+  play = ChooseBotPlay(judge_, seats_[seat].hand, lastPlay_, lastType_, leading);
   PlayMsg pm; pm.seat = u8(seat); pm.count = u8(play.size()); pm.cards = ToRow(play);
   if (OnPlay(seat, pm)) return;
   PlayMsg fallback; fallback.seat = u8(seat);

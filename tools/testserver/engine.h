@@ -66,6 +66,8 @@ struct EngineConfig {
   // Test hook: rearranges the shuffled hands before the partner card is chosen.
   // A result that is not 27 cards a seat of the same two packs is ignored.
   std::function<void(std::array<Cards, 4>& hands)> arrangeDeal;
+  // Test hook: the cards a bot leads with (checked like any play); empty: the bot's own choice.
+  std::function<Cards(int seat, const Cards& hand)> botLead;
 };
 
 enum class Phase { kIdle, kRoar, kPlay };

@@ -6,6 +6,8 @@
 // output as "port=N" (and written to --port-file). The log goes to standard
 // error (or --log FILE). The server stops when its last client leaves, on
 // SIGINT or SIGTERM, or after --time-limit seconds.
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,48 @@
 #include <memory>
 
 namespace {
+
+// The run of pairs 3-3-4-4-5-5 (one suit's ids for each point twice, from the two packs).
+const ts::Cards kPairRun = {3, 3, 4, 4, 5, 5};
+
+// Test setting for the client's run-of-pairs effect: the banker, a bot, gets
+// kPairRun in its hand by swaps with the other seats, and leads it whenever it
+// leads while holding it.
+void ArrangePairRunLead(ts::ServerConfig& cfg) {
+  int banker = cfg.humanSeat >= 0 ? (cfg.humanSeat + 1) % 4 : 1;
+  cfg.engine.firstBanker = banker;
+  cfg.engine.arrangeDeal = [banker](std::array<ts::Cards, 4>& hands) {
+    ts::Cards& own = hands[size_t(banker)];
+    ts::Cards wanted = kPairRun;
+    // Keep the wanted cards the banker holds already; the rest come from the other seats.
+    std::vector<bool> kept(own.size(), false);
+    for (size_t i = 0; i < own.size(); ++i) {
+      auto it = std::find(wanted.begin(), wanted.end(), own[i]);
+      if (it != wanted.end()) { wanted.erase(it); kept[i] = true; }
+    }
+    for (std::uint8_t id : wanted) {
+      size_t slot = 0;
+      while (slot < own.size() && kept[slot]) ++slot;
+      for (int s = 0; s < 4 && slot < own.size(); ++s) {
+        if (s == banker) continue;
+        auto it = std::find(hands[size_t(s)].begin(), hands[size_t(s)].end(), id);
+        if (it == hands[size_t(s)].end()) continue;
+        std::swap(*it, own[slot]);
+        kept[slot] = true;
+        break;
+      }
+    }
+  };
+  cfg.engine.botLead = [banker](int seat, const ts::Cards& hand) {
+    ts::Cards rest = hand;
+    for (std::uint8_t id : kPairRun) {
+      auto it = std::find(rest.begin(), rest.end(), id);
+      if (seat != banker || it == rest.end()) return ts::Cards{};
+      rest.erase(it);
+    }
+    return kPairRun;
+  };
+}
 
 const char kUsage[] =
     "usage: testserver [options]\n"
@@ -47,6 +91,7 @@ const char kUsage[] =
     "  --default-key HEX --iv HEX   cipher settings (must match the client's)\n"
     "  --login-result R --notice-title T --notice-text T   login reply 0..3\n"
     "  --login-error E --counted-lists --text-line T --room-text T --end-notice T\n"
+    "  --lead-pair-run       test: a bot banker is dealt pairs of 3, 4 and 5 and leads them\n"
     "  --log FILE            log to FILE instead of standard error\n"
     "  --quiet               no log\n";
 
@@ -71,7 +116,7 @@ int main(int argc, char** argv) {
   bool seeded = false;
   long long port = 0, timeLimit = 0;
   std::string portFile, logFile, defaultKey, iv;
-  bool quiet = false;
+  bool quiet = false, pairRunLead = false;
   bool video = true;
   long long videoPort = 0;
   std::string videoPortFile;
@@ -132,11 +177,13 @@ int main(int argc, char** argv) {
     else if (a == "--text-line") cfg.textLines.push_back(value());
     else if (a == "--room-text") cfg.roomTexts.push_back(value());
     else if (a == "--end-notice") cfg.endNotice = value();
+    else if (a == "--lead-pair-run") pairRunLead = true;
     else if (a == "--log") logFile = value();
     else if (a == "--quiet") quiet = true;
     else if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); return 0; }
     else { std::fprintf(stderr, "testserver: unknown option %s\n%s", a.c_str(), kUsage); return 2; }
   }
+  if (pairRunLead) ArrangePairRunLead(cfg);
   if (cfg.keyLength != 16 && cfg.keyLength != 24 && cfg.keyLength != 32) {
     std::fprintf(stderr, "testserver: --key-length must be 16, 24 or 32\n");
     return 2;
