@@ -20,7 +20,7 @@ PORT=$(cat "$WORK/port")
 PROG="$WORK/prog"
 mkdir -p "$PROG"
 for f in "$BIN"/*; do
-  case "$(basename "$f")" in *_tests | bench_* | html_demo | controls_screen | fuzz-seeds | Config.ini) ;; *) cp -al "$f" "$PROG/" ;; esac
+  case "$(basename "$f")" in *_tests | bench_* | html_demo | controls_screen | fuzz-seeds | Config.ini*) ;; *) cp -al "$f" "$PROG/" 2>/dev/null || true ;; esac
 done
 
 for sig in TERM INT; do

@@ -406,6 +406,18 @@ TEST_F(TableRound, RoundsPlayedByClicksMatchTheServer) {
   EXPECT_GT(checks, 100);
 }
 
+// The same in the game's own window size (not maximised): the own hand takes
+// two rows and the play buttons stand higher, next to the table's notices.
+TEST_F(TableRound, RoundsPlayedByClicksInTheGameWindowSize) {
+  ASSERT_NO_FATAL_FAILURE(testsupport::UseOwnProgramFolder("[GAME]\r\nSND=1\r\nWNDTOP=0\r\nWNDFLASH=1\r\nMAXWND=0\r\n"));
+  StartServer(Config(11));
+  StartClient();
+  ASSERT_EQ(table->m_bMaximized, 0u);
+  PlayRounds(Mode::kClicks, 6, 3600 * 1000);
+  CheckTranscript(true);
+  EXPECT_GT(ownTurns, 15);
+}
+
 TEST_F(TableRound, RoundsUnderTrustee) {
   StartServer(Config(23));
   StartClient();

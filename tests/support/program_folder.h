@@ -29,7 +29,7 @@ inline const std::string& OwnProgramFolder() {
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(program, ec)) {
       const std::string name = e.path().filename().string();
-      if (name == "Config.ini") continue;
+      if (name.rfind("Config.ini", 0) == 0) continue;   // the settings and a save in progress
       fs::create_symlink(e.path(), fs::path(pattern) / name, ec);
     }
     static std::string removeAtExit;

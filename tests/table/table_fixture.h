@@ -126,7 +126,8 @@ class TableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(LoadGeneratedAssets());
-    ASSERT_TRUE(plat::Init("headless"));   // again after a test that shut the platform down
+    // Another suite in this binary may have shut the platform layer down after the assets were loaded.
+    ASSERT_TRUE(plat::Init("headless"));
     ASSERT_NO_FATAL_FAILURE(testsupport::UseOwnProgramFolder());   // no settings left by a person or a test
     plat::headless::SetTime(100000);
     SetHostInterface(&host);
