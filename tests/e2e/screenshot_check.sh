@@ -40,7 +40,15 @@ PORT=$(cat "$WORK/port")
 # Sound on: the client opens an SDL audio device (the dummy driver, unless one is chosen).
 export DISPLAY=$DISP CARD_PLATFORM=sdl CARD_LOG_DIR=$WORK CARD_NO_MESSAGE_BOXES=1
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-(cd "$BIN_DIR" && exec ./lobby-launch --host 127.0.0.1 --port "$PORT" -- ./cardclient ${CARD_CLIENT_ARGS:-}) \
+# The client runs from a folder of its own (the program's files linked in), whose
+# settings ask for the game's own window size rather than the maximised start.
+PROG="$WORK/prog"
+mkdir -p "$PROG"
+for f in "$BIN_DIR"/*; do
+  case "$(basename "$f")" in *_tests | bench_* | html_demo | controls_screen | fuzz-seeds | Config.ini*) ;; *) cp -al "$f" "$PROG/" 2>/dev/null || true ;; esac
+done
+printf '[GAME]\r\nSND=1\r\nWNDTOP=0\r\nWNDFLASH=1\r\nMAXWND=0\r\n' >"$PROG/Config.ini"
+(cd "$PROG" && exec ./lobby-launch --host 127.0.0.1 --port "$PORT" -- ./cardclient ${CARD_CLIENT_ARGS:-}) \
   >"$WORK/client.out" 2>&1 &
 CLIENT_PID=$!
 
