@@ -9,57 +9,15 @@ set -euo pipefail
 
 BIN_DIR=${1:?usage: room_screenshot_check.sh BIN_DIR [OUT_PNG]}
 OUT=${2:-$BIN_DIR/room_screenshot.png}
-BIN_DIR=$(cd "$BIN_DIR" && pwd)
 
-for tool in Xvfb xwininfo xdotool import convert iconv; do
-  command -v "$tool" >/dev/null || { echo "room screenshot: $tool is missing"; exit 1; }
-done
-
-WORK=$(mktemp -d)
-cleanup() {
-  [ -n "${CLIENT_PID:-}" ] && kill -TERM "$CLIENT_PID" 2>/dev/null || true
-  [ -n "${SERVER_PID:-}" ] && kill "$SERVER_PID" 2>/dev/null || true
-  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
-  { wait 2>/dev/null || true; rm -rf "$WORK" 2>/dev/null || true; }
-}
-trap cleanup EXIT
-fail() { echo "room screenshot: $*"; tail -5 "$WORK/client.out" 2>/dev/null || true; exit 1; }
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-DISP=":$(head -n1 "$WORK/display" | tr -dc 0-9)"
-[ "$DISP" != ":" ] || fail "Xvfb did not start"
-for _ in $(seq 50); do DISPLAY=$DISP xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
-
-"$BIN_DIR/testserver" --port 0 --port-file "$WORK/port" --bots 3 --think-ms 400 --seed 7 \
-  --time-limit 120 --log "$WORK/server.log" >/dev/null &
-SERVER_PID=$!
-for _ in $(seq 100); do [ -s "$WORK/port" ] && break; sleep 0.05; done
-PORT=$(cat "$WORK/port")
-
-# The client runs from a folder of its own (the program's files linked in), whose
-# settings ask for the game's own window size rather than the maximised start:
-# the clicks below are placed for a 1024 x 768 window.
-PROG="$WORK/prog"
-mkdir -p "$PROG"
-for f in "$BIN_DIR"/*; do
-  case "$(basename "$f")" in *_tests | bench_* | html_demo | controls_screen | fuzz-seeds | Config.ini*) ;; *) cp -al "$f" "$PROG/" 2>/dev/null || true ;; esac
-done
-printf '[GAME]\r\nSND=1\r\nWNDTOP=0\r\nWNDFLASH=1\r\nMAXWND=0\r\n' >"$PROG/Config.ini"
-export DISPLAY=$DISP CARD_PLATFORM=sdl CARD_LOG_DIR=$WORK CARD_NO_MESSAGE_BOXES=1
-(cd "$PROG" && exec ./lobby-launch --host 127.0.0.1 --port "$PORT" -- ./cardclient) >"$WORK/client.out" 2>&1 &
-CLIENT_PID=$!
-
-WIN=""
-for _ in $(seq 100); do
-  WIN=$(xwininfo -root -children 2>/dev/null | awk '/1024x768/ {print $1; exit}')
-  [ -n "$WIN" ] && break
-  sleep 0.1
-done
-[ -n "$WIN" ] || fail "no 1024x768 window appeared"
-for _ in $(seq 100); do grep -q "StartPermission" "$WORK/server.log" && break; sleep 0.1; done
-sleep 1
+. "$(dirname "$0")/window_check_lib.sh"
+window_check_begin "room screenshot" "$BIN_DIR" xdotool iconv
+start_xvfb
+start_test_server --bots 3 --think-ms 400 --seed 7 --time-limit 120
+start_client
+wait_for_window
+fail() { window_check_fail "$@"; }
+wait_for_room
 
 log_has() {  # $1 pattern (UTF-8), $2 tenths of a second
   for _ in $(seq "$2"); do

@@ -7,54 +7,16 @@ set -euo pipefail
 
 BIN_DIR=${1:?usage: video_screenshot_check.sh BIN_DIR [OUT_PNG]}
 OUT=${2:-$BIN_DIR/video_screenshot.png}
-BIN_DIR=$(cd "$BIN_DIR" && pwd)
 
-for tool in Xvfb xwininfo import convert; do
-  command -v "$tool" >/dev/null || { echo "video screenshot: $tool is missing"; exit 1; }
-done
-
-WORK=$(mktemp -d)
-cleanup() {
-  [ -n "${PEER_PID:-}" ] && kill -TERM "$PEER_PID" 2>/dev/null || true
-  [ -n "${CLIENT_PID:-}" ] && kill -TERM "$CLIENT_PID" 2>/dev/null || true
-  [ -n "${SERVER_PID:-}" ] && kill "$SERVER_PID" 2>/dev/null || true
-  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
-  if [ -n "${KEEP_WORK:-}" ]; then echo "video screenshot: kept $WORK"; else { wait 2>/dev/null || true; rm -rf "$WORK" 2>/dev/null || true; }; fi
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-DISP=":$(head -n1 "$WORK/display" | tr -dc 0-9)"
-[ "$DISP" != ":" ] || { echo "video screenshot: Xvfb did not start"; exit 1; }
-for _ in $(seq 50); do DISPLAY=$DISP xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
-
-"$BIN_DIR/testserver" --port 0 --port-file "$WORK/port" --bots 2 --think-ms 400 --seed 7 \
-  --time-limit 120 --log "$WORK/server.log" >/dev/null &
-SERVER_PID=$!
-for _ in $(seq 100); do [ -s "$WORK/port" ] && break; sleep 0.05; done
-PORT=$(cat "$WORK/port")
-
-# Each client runs from a folder of its own (the program's files linked in),
-# whose settings ask for the game's own window size rather than the maximised start.
-for who in a b; do
-  mkdir -p "$WORK/$who/prog"
-  for f in "$BIN_DIR"/*; do
-    case "$(basename "$f")" in *_tests | bench_* | html_demo | controls_screen | fuzz-seeds | Config.ini*) ;; *) cp -al "$f" "$WORK/$who/prog/" 2>/dev/null || true ;; esac
-  done
-  printf '[GAME]\r\nSND=1\r\nWNDTOP=0\r\nWNDFLASH=1\r\nMAXWND=0\r\n' >"$WORK/$who/prog/Config.ini"
-done
+. "$(dirname "$0")/window_check_lib.sh"
+window_check_begin "video screenshot" "$BIN_DIR"
+start_xvfb
+start_test_server --bots 2 --think-ms 400 --seed 7 --time-limit 120
+for who in a b; do make_program_folder "$WORK/$who/prog"; done
 (cd "$WORK/a/prog" && DISPLAY=$DISP CARD_PLATFORM=sdl CARD_LOG_DIR=$WORK/a CARD_NO_MESSAGE_BOXES=1 \
-  exec ./lobby-launch --host 127.0.0.1 --port "$PORT" --id-low 501 -- ./cardclient) >"$WORK/a.out" 2>&1 &
+  exec ./lobby-launch --host 127.0.0.1 --port "$PORT" --id-low 501 -- ./cardclient) >"$WORK/client.out" 2>&1 &
 CLIENT_PID=$!
-WIN=""
-for _ in $(seq 100); do
-  WIN=$(DISPLAY=$DISP xwininfo -root -children 2>/dev/null | awk '/1024x768/ {print $1; exit}')
-  [ -n "$WIN" ] && break
-  sleep 0.1
-done
-[ -n "$WIN" ] || { echo "video screenshot: no 1024x768 window appeared"; cat "$WORK/a.out"; exit 1; }
+wait_for_window
 for _ in $(seq 100); do grep -q "enters room" "$WORK/server.log" && break; sleep 0.1; done
 
 (cd "$WORK/b/prog" && CARD_PLATFORM=headless CARD_HEADLESS_CLOCK=real CARD_LOG_DIR=$WORK/b \

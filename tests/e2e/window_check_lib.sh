@@ -1,0 +1,97 @@
+# The shared steps of the checks that run the real client (sdl backend) under
+# Xvfb against the test server. A check sources this file, then:
+#   window_check_begin "table screenshot" "$BIN_DIR" xdotool ...   # tools it needs besides Xvfb
+#   start_xvfb                       # DISP, XVFB_PID
+#   start_test_server --bots 3 ...   # SERVER_PID, PORT; the log in $WORK/server.log
+#   make_program_folder "$WORK/prog" # the program's files linked in, settings for 1024 x 768
+#   start_client                     # CLIENT_PID, from $WORK/prog; output in $WORK/client.out
+#   wait_for_window                  # WIN, the client's 1024 x 768 window
+#   wait_for_room                    # the server offered the start
+# On exit every process it started is ended and waited for, then $WORK goes
+# (kept when KEEP_WORK is set).
+
+window_check_fail() { echo "$CHECK_NAME: $*"; tail -5 "$WORK/client.out" 2>/dev/null || true; exit 1; }
+
+window_check_cleanup() {
+  local pids="" p
+  for p in "${PEER_PID:-}" "${CLIENT_PID:-}" "${SERVER_PID:-}" "${XVFB_PID:-}"; do
+    [ -n "$p" ] && kill -TERM "$p" 2>/dev/null && pids+=" $p"
+  done
+  # The clients close on SIGTERM as on a window close; one that hangs is killed.
+  for p in $pids; do
+    for _ in $(seq 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$p" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+  if [ -n "${KEEP_WORK:-}" ]; then echo "$CHECK_NAME: kept $WORK"; else rm -rf "$WORK" 2>/dev/null || true; fi
+}
+
+window_check_begin() {  # NAME BIN_DIR [TOOL...]
+  CHECK_NAME=$1
+  BIN_DIR=$(cd "$2" && pwd)
+  shift 2
+  local tool
+  for tool in Xvfb xwininfo import convert "$@"; do
+    command -v "$tool" >/dev/null || { echo "$CHECK_NAME: $tool is missing"; exit 1; }
+  done
+  WORK=$(mktemp -d)
+  trap window_check_cleanup EXIT
+}
+
+# Xvfb picks a free display itself and writes its number to the pipe, so two
+# checks running at once never share a display.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
+  DISP=":$(head -n1 "$WORK/display" | tr -dc 0-9)"
+  [ "$DISP" != ":" ] || { cat "$WORK/xvfb.log"; window_check_fail "Xvfb did not start"; }
+  for _ in $(seq 50); do DISPLAY=$DISP xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+  export DISPLAY=$DISP
+}
+
+start_test_server() {  # testserver options besides the port and the log
+  "$BIN_DIR/testserver" --port 0 --port-file "$WORK/port" --log "$WORK/server.log" "$@" >/dev/null &
+  SERVER_PID=$!
+  for _ in $(seq 100); do [ -s "$WORK/port" ] && break; sleep 0.05; done
+  PORT=$(cat "$WORK/port")
+}
+
+# A client runs from a folder of its own (the program's files linked in, not the
+# tests' settings files), whose settings ask for the game's own window size rather
+# than the maximised start: the clicks and areas of the checks are placed for it.
+make_program_folder() {  # DIR
+  mkdir -p "$1"
+  local f
+  for f in "$BIN_DIR"/*; do
+    case "$(basename "$f")" in
+      *_tests | bench_* | html_demo | controls_screen | fuzz-seeds | Config.ini*) ;;
+      *) cp -al "$f" "$1/" 2>/dev/null || true ;;
+    esac
+  done
+  printf '[GAME]\r\nSND=1\r\nWNDTOP=0\r\nWNDFLASH=1\r\nMAXWND=0\r\n' >"$1/Config.ini"
+}
+
+start_client() {  # [CLIENT ARGS...]: the client as scripts/play starts it, through lobby-launch
+  make_program_folder "$WORK/prog"
+  # Sound on: the client opens an SDL audio device (the dummy driver, unless one is chosen).
+  (cd "$WORK/prog" && CARD_PLATFORM=sdl CARD_LOG_DIR=$WORK CARD_NO_MESSAGE_BOXES=1 \
+    SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} exec ./lobby-launch --host 127.0.0.1 --port "$PORT" -- ./cardclient "$@") >"$WORK/client.out" 2>&1 &
+  CLIENT_PID=$!
+}
+
+wait_for_window() {
+  WIN=""
+  for _ in $(seq 100); do
+    WIN=$(DISPLAY=$DISP xwininfo -root -children 2>/dev/null | awk '/1024x768/ {print $1; exit}')
+    [ -n "$WIN" ] && return 0
+    kill -0 "$CLIENT_PID" 2>/dev/null || { cat "$WORK/client.out"; window_check_fail "the client exited early"; }
+    sleep 0.1
+  done
+  window_check_fail "no 1024x768 window appeared"
+}
+
+wait_for_room() {
+  for _ in $(seq 100); do grep -q "StartPermission" "$WORK/server.log" && break; sleep 0.1; done
+  sleep 1
+}
