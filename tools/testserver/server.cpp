@@ -19,11 +19,6 @@ namespace ts {
 namespace {
 volatile sig_atomic_t g_signalled = 0;
 constexpr size_t kMaxPendingBytes = 4u << 20;    // output a client may leave unread
-
-bool SetNonBlocking(int fd) {
-  int flags = fcntl(fd, F_GETFL, 0);
-  return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-}
 }  // namespace
 
 void Server::StopFromSignal() { g_signalled = 1; }
@@ -36,24 +31,11 @@ Server::~Server() {
 }
 
 bool Server::Listen(std::uint16_t port) {
-  listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
-  if (listenFd_ < 0) { log_.Line("server: socket failed: %s", strerror(errno)); return false; }
-  int one = 1;
-  setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);     // loopback only
-  a.sin_port = htons(port);
-  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listenFd_, 8) != 0 ||
-      !SetNonBlocking(listenFd_)) {
+  listenFd_ = ListenLoopback(port, 8, &port_);
+  if (listenFd_ < 0) {
     log_.Line("server: cannot listen on 127.0.0.1:%u: %s", port, strerror(errno));
-    close(listenFd_);
-    listenFd_ = -1;
     return false;
   }
-  socklen_t len = sizeof a;
-  getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
-  port_ = ntohs(a.sin_port);
   log_.Line("server: listening on 127.0.0.1:%u", port_);
   return true;
 }

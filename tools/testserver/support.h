@@ -55,4 +55,10 @@ class Log {
 // Log sink writing "[seconds.millis] text" lines to stderr.
 Log::Sink StderrSink(Clock& clock);
 
+// Sockets of the server and the video relay.
+bool SetNonBlocking(int fd);
+// A non-blocking listening socket on 127.0.0.1:port (0: any free port), close-on-exec;
+// -1 with errno set on failure. The port it got goes to *bound.
+int ListenLoopback(std::uint16_t port, int backlog, std::uint16_t* bound);
+
 }  // namespace ts

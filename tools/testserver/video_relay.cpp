@@ -41,13 +41,6 @@ bool VideoAccounts::Check(const std::string& user, const std::string& password, 
 
 // ---- the relay -----------------------------------------------------------------------------
 
-namespace {
-bool NonBlocking(int fd) {
-  int flags = fcntl(fd, F_GETFL, 0);
-  return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-}
-}  // namespace
-
 #define RLOG(...)                                   \
   do {                                              \
     std::lock_guard<std::mutex> logHold(logLock_);  \
@@ -59,24 +52,11 @@ VideoRelay::VideoRelay(VideoAccounts& accounts, Log& log) : accounts_(accounts),
 VideoRelay::~VideoRelay() { Stop(); }
 
 bool VideoRelay::Listen(u16 port) {
-  listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listenFd_ < 0) return false;
-  int one = 1;
-  setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);   // loopback only
-  a.sin_port = htons(port);
-  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listenFd_, 16) != 0 ||
-      !NonBlocking(listenFd_)) {
+  listenFd_ = ListenLoopback(port, 16, &port_);
+  if (listenFd_ < 0) {
     RLOG("relay: cannot listen on 127.0.0.1:%u: %s", port, strerror(errno));
-    close(listenFd_);
-    listenFd_ = -1;
     return false;
   }
-  socklen_t len = sizeof a;
-  getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
-  port_ = ntohs(a.sin_port);
   RLOG("relay: listening on 127.0.0.1:%u", port_);
   return true;
 }
@@ -142,7 +122,7 @@ void VideoRelay::Accept() {
   for (;;) {
     int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) return;
-    if (links_.size() >= kMaxLinks || !NonBlocking(fd)) {
+    if (links_.size() >= kMaxLinks || !SetNonBlocking(fd)) {
       RLOG("relay: link refused (%zu open)", links_.size());
       close(fd);
       continue;
