@@ -26,6 +26,7 @@
 #include "tools/testserver/judge.h"
 #include "tools/testserver/server.h"
 #include "tests/support/program_folder.h"
+#include "tests/support/pump_messages.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -197,18 +198,7 @@ class TableRound : public ::testing::Test {
     table = nullptr;
     for (int i = 0; i < 20; ++i) server->RunOnce(0);
   }
-  bool Pump() {
-    plat::MSG m;
-    while (plat::PeekMessage(&m, nullptr, 0, 0, plat::PM_REMOVE)) {
-      if (m.message == plat::WM_QUIT) {
-        quit = true;
-        return false;
-      }
-      plat::TranslateMessage(&m);
-      plat::DispatchMessage(&m);
-    }
-    return true;
-  }
+  bool Pump() { return PumpMessages(quit); }
   // One frame of 33 ms: the server, the client's messages, the tree's update.
   void Step() {
     for (int i = 0; i < 3; ++i) {

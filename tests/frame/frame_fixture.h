@@ -23,6 +23,7 @@
 #include "platform/headless.h"
 #include "platform/shm.h"
 #include "tests/support/program_folder.h"
+#include "tests/support/pump_messages.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -229,18 +230,7 @@ class FrameTest : public ::testing::Test {
   }
 
   // Pumps the queue; false once WM_QUIT was seen.
-  bool Pump() {
-    plat::MSG m;
-    while (plat::PeekMessage(&m, nullptr, 0, 0, plat::PM_REMOVE)) {
-      if (m.message == plat::WM_QUIT) {
-        quit = true;
-        return false;
-      }
-      plat::TranslateMessage(&m);
-      plat::DispatchMessage(&m);
-    }
-    return true;
-  }
+  bool Pump() { return PumpMessages(quit); }
   // One second of timers.
   void Second() {
     plat::headless::AdvanceTime(1000);
