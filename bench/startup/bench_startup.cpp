@@ -4,6 +4,7 @@
 // beside the straight reference: opening the same pack and reading and
 // decoding every picture its description names. Run from the program folder's
 // neighbourhood: the programs and resource.dat are looked up beside this one.
+#include "bench/pack_images.h"
 #include "engine/core/engine_module.h"
 #include "engine/graphics/handle_pool.h"
 #include "engine/graphics/handles.h"
@@ -95,27 +96,6 @@ double StartClientOnce(std::string* output) {
   waitpid(pid, &status, 0);
   if (seconds < 0 && output) *output = seen.substr(seen.size() > 300 ? seen.size() - 300 : 0);
   return seconds;
-}
-
-// The pictures the pack's description names (every picture in the pack).
-std::vector<std::string> PackImages() {
-  std::vector<std::string> out;
-  uint32_t size = 0;
-  void* text = LoadFromPacks("resource.xml", &size);
-  if (!text) return out;
-  XmlReader* x = CreateXmlReader();
-  if (x && x->ParseMemory(text, size, 0)) {
-    for (XmlNode* group = x->Root(); group; group = x->NextSibling(group, nullptr))
-      for (XmlNode* e = x->FirstChild(group, nullptr); e; e = x->NextSibling(e, nullptr)) {
-        if (std::strcmp(x->Name(e, ""), "texture") != 0) continue;
-        std::string file = x->AttributeNoCase(e, "filename", "");
-        std::replace(file.begin(), file.end(), '\\', '/');
-        if (!file.empty()) out.push_back(file);
-      }
-  }
-  if (x) x->Release();
-  FreeFileBuffer(text);
-  return out;
 }
 
 bool OpenThePack() {

@@ -5,6 +5,7 @@
 // start-up: the pack loaded and the table's first frame drawn, beside reading
 // and decoding the same pack's images straight.
 #include "app/game_app.h"
+#include "bench/pack_images.h"
 #include "engine/core/base_app.h"
 #include "engine/core/engine_module.h"
 #include "engine/graphics/handle_pool.h"
@@ -21,6 +22,7 @@
 #include "game/table/game_table.h"
 #include "net/room_records.h"
 #include "platform/headless.h"
+#include "tests/support/null_game_host.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,48 +34,10 @@
 
 namespace {
 
-class NullHost : public GameHostInterface {
+class NullHost : public NullGameHost {
  public:
-  UserRecord* GetUserByView(uint8_t) override { return nullptr; }
-  UserRecord* GetUser(uint8_t) override { return nullptr; }
-  void OnSeatsCleared() override {}
-  bool SendReady() override { return true; }
-  uint32_t IsRoundRunning() override { return 1; }
-  bool SetClock(int, int) override { return true; }
-  void SetSeatCount(uint8_t) override {}
-  void SetExtraValue(uint32_t) override {}
-  uint8_t GetSeatCount() override { return 4; }
-  int32_t GetSeatedUserCount() override { return 4; }
   uint8_t SeatToView(uint8_t seat) override { return seat % 4; }
   uint8_t ViewToSeat(uint8_t view) override { return view % 4; }
-  void AddSystemLine(const char*, int) override {}
-  void Quit() override {}
-  bool QuitLater(int) override { return true; }
-  bool IsMaximized() override { return true; }
-  bool SendGameData(uint16_t, const void*, uint16_t) override { return true; }
-  void SetStartMaximized(bool) override {}
-  void SetGameVersion(uint32_t) override {}
-  void SetFrameLocked(bool) override {}
-  void SetExtraFlag(uint32_t) override {}
-  void SetRoomNameColour(uint32_t) override {}
-  void IgnoreValue(uint32_t) override {}
-  GUI* GetFrameButton(int) override { return nullptr; }
-  uiEditCtrl* GetFrameEdit(int) override { return nullptr; }
-  GUI* GetFrameImage(int) override { return nullptr; }
-  uiEditCtrl* GetChatEdit() override { return nullptr; }
-  void CreateLogo(const char*, int, int, int, int) override {}
-  void SetRoomNameText(const char*) override {}
-  void SetRoomNamePos(int, int) override {}
-  void SetPlayerListPos(int, int) override {}
-  void SetPlayerListSizeAdjust(int, int) override {}
-  void SetHScrollPosAdjust(int, int) override {}
-  void SetHScrollSizeAdjust(int, int) override {}
-  void SetVScrollPosAdjust(int, int) override {}
-  void SetVScrollSizeAdjust(int, int) override {}
-  void SetAdAreaOffset(int, int) override {}
-  void SetAdAreaAdjust(int, int) override {}
-  void SetChatEditOffset(int, int) override {}
-  void SetChatEditSizeAdjust(int, int) override {}
 };
 
 bool LoadPack() {
@@ -271,28 +235,6 @@ void BM_Startup_PackAndFirstFrame(benchmark::State& state) {
     MidRound t;
     t.Draw(true);
   }
-}
-
-// Every picture the pack's description names, as file names inside the pack.
-std::vector<std::string> PackImages() {
-  std::vector<std::string> out;
-  uint32_t size = 0;
-  void* text = LoadFromPacks("resource.xml", &size);
-  if (!text) return out;
-  XmlReader* x = CreateXmlReader();
-  if (x && x->ParseMemory(text, size, 0)) {
-    for (XmlNode* group = x->Root(); group; group = x->NextSibling(group, nullptr))
-      for (XmlNode* e = x->FirstChild(group, nullptr); e; e = x->NextSibling(e, nullptr)) {
-        if (std::strcmp(x->Name(e, ""), "texture") != 0) continue;
-        std::string file = x->AttributeNoCase(e, "filename", "");
-        for (char& c : file)
-          if (c == '\\') c = '/';
-        if (!file.empty()) out.push_back(file);
-      }
-  }
-  if (x) x->Release();
-  FreeFileBuffer(text);
-  return out;
 }
 
 // The same pack's pictures read and decoded straight.

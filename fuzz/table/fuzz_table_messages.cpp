@@ -15,6 +15,7 @@
 #include "net/room_records.h"
 #include "platform/base/log.h"
 #include "platform/headless.h"
+#include "tests/support/null_game_host.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,53 +27,8 @@ bool MakeTableResources();
 
 namespace {
 
-class NullHost : public GameHostInterface {
- public:
-  UserRecord* GetUserByView(uint8_t) override { return nullptr; }
-  UserRecord* GetUser(uint8_t) override { return nullptr; }
-  void OnSeatsCleared() override {}
-  bool SendReady() override { return true; }
-  uint32_t IsRoundRunning() override { return 1; }
-  bool SetClock(int, int) override { return true; }
-  void SetSeatCount(uint8_t) override {}
-  void SetExtraValue(uint32_t) override {}
-  uint8_t GetSeatCount() override { return 4; }
-  int32_t GetSeatedUserCount() override { return 4; }
-  uint8_t SeatToView(uint8_t seat) override { return SeatToViewOf(seat, own, 4); }
-  uint8_t ViewToSeat(uint8_t view) override { return ViewToSeatOf(view, own, 4); }
-  void AddSystemLine(const char*, int) override {}
-  void Quit() override {}
-  bool QuitLater(int) override { return true; }
-  bool IsMaximized() override { return true; }
-  bool SendGameData(uint16_t, const void*, uint16_t) override { return true; }
-  void SetStartMaximized(bool) override {}
-  void SetGameVersion(uint32_t) override {}
-  void SetFrameLocked(bool) override {}
-  void SetExtraFlag(uint32_t) override {}
-  void SetRoomNameColour(uint32_t) override {}
-  void IgnoreValue(uint32_t) override {}
-  GUI* GetFrameButton(int) override { return nullptr; }
-  uiEditCtrl* GetFrameEdit(int) override { return nullptr; }
-  GUI* GetFrameImage(int) override { return nullptr; }
-  uiEditCtrl* GetChatEdit() override { return nullptr; }
-  void CreateLogo(const char*, int, int, int, int) override {}
-  void SetRoomNameText(const char*) override {}
-  void SetRoomNamePos(int, int) override {}
-  void SetPlayerListPos(int, int) override {}
-  void SetPlayerListSizeAdjust(int, int) override {}
-  void SetHScrollPosAdjust(int, int) override {}
-  void SetHScrollSizeAdjust(int, int) override {}
-  void SetVScrollPosAdjust(int, int) override {}
-  void SetVScrollSizeAdjust(int, int) override {}
-  void SetAdAreaOffset(int, int) override {}
-  void SetAdAreaAdjust(int, int) override {}
-  void SetChatEditOffset(int, int) override {}
-  void SetChatEditSizeAdjust(int, int) override {}
-  uint8_t own = 0;
-};
-
 BaseApp g_app;
-NullHost g_host;
+NullGameHost g_host;
 uiRoot* g_root = nullptr;
 
 template <class R> void Apply(GameTable* t, const R& r) {
@@ -177,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   table->SetSize(1024, 768);
   int state = data[0] % 5;
   uint8_t own = uint8_t((data[0] / 5) % 4);
-  g_host.own = own;
+  g_host.ownSeat = own;
   table->SetOwnSeat(own);
   table->SetOwnStatus(state == 4 ? kStatusOnlooker : kStatusSeated);
   UserRecord u;

@@ -26,6 +26,8 @@
 #include "tools/testserver/judge.h"
 #include "tools/testserver/server.h"
 #include "tests/support/program_folder.h"
+#include "tests/support/pump_messages.h"
+#include "tests/support/start_block.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -162,23 +164,7 @@ class TableRound : public ::testing::Test {
   }
   // A client as the lobby starts it: a start block, a root, the frame with its table.
   void StartClient() {
-    LobbyRecord r;
-    r.size = LobbyRecord::kSize;
-    r.host = "127.0.0.1";
-    r.port = std::to_string(server->port());
-    r.value = 7;
-    r.idLow = 10001;
-    std::memcpy(r.enterText, "ticket", 6);
-    r.title = "标题";
-    r.roomName = "测试房间";
-    uint8_t bytes[LobbyRecord::kSize];
-    r.Write(bytes);
-    plat::shm::Remove(block.c_str());
-    int h = plat::shm::Create(block.c_str(), LobbyRecord::kSize, 0);
-    ASSERT_NE(h, -1);
-    std::memcpy(plat::shm::GetWritableData(h), bytes, sizeof bytes);
-    plat::shm::Close(h);
-    SetProcessCommandLine({"cardclient", block});
+    ASSERT_NO_FATAL_FAILURE(WriteStartBlock(block, std::to_string(server->port())));
     root = new uiRoot(&app);
     window = root->Create("client", 1024, 768, 0x161, nullptr);
     ASSERT_NE(window, nullptr);
@@ -197,18 +183,7 @@ class TableRound : public ::testing::Test {
     table = nullptr;
     for (int i = 0; i < 20; ++i) server->RunOnce(0);
   }
-  bool Pump() {
-    plat::MSG m;
-    while (plat::PeekMessage(&m, nullptr, 0, 0, plat::PM_REMOVE)) {
-      if (m.message == plat::WM_QUIT) {
-        quit = true;
-        return false;
-      }
-      plat::TranslateMessage(&m);
-      plat::DispatchMessage(&m);
-    }
-    return true;
-  }
+  bool Pump() { return PumpMessages(quit); }
   // One frame of 33 ms: the server, the client's messages, the tree's update.
   void Step() {
     for (int i = 0; i < 3; ++i) {

@@ -23,6 +23,8 @@
 #include "platform/headless.h"
 #include "platform/shm.h"
 #include "tests/support/program_folder.h"
+#include "tests/support/pump_messages.h"
+#include "tests/support/start_block.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -202,24 +204,7 @@ class FrameTest : public ::testing::Test {
   // Writes the start block and builds the frame on the root; port "1" has no
   // listener, so the connection fails later unless a server is given.
   void StartFrame(const std::string& port = "1") {
-    LobbyRecord r;
-    r.size = LobbyRecord::kSize;
-    r.host = "127.0.0.1";
-    r.port = port;
-    r.value = 7;
-    r.idHigh = 0;
-    r.idLow = 10001;
-    std::memcpy(r.enterText, "ticket", 6);
-    r.title = "标题";
-    r.roomName = "测试房间";
-    uint8_t bytes[LobbyRecord::kSize];
-    r.Write(bytes);
-    plat::shm::Remove(block.c_str());
-    int h = plat::shm::Create(block.c_str(), LobbyRecord::kSize, 0);
-    ASSERT_NE(h, -1);
-    std::memcpy(plat::shm::GetWritableData(h), bytes, sizeof bytes);
-    plat::shm::Close(h);
-    SetProcessCommandLine({"cardclient", block});
+    ASSERT_NO_FATAL_FAILURE(WriteStartBlock(block, port));
     frame = new GameFrame;
     ASSERT_TRUE(frame->CreateControl(0, 1024, 768));
     ASSERT_TRUE(root->AddChild(frame, 0, 0));
@@ -229,18 +214,7 @@ class FrameTest : public ::testing::Test {
   }
 
   // Pumps the queue; false once WM_QUIT was seen.
-  bool Pump() {
-    plat::MSG m;
-    while (plat::PeekMessage(&m, nullptr, 0, 0, plat::PM_REMOVE)) {
-      if (m.message == plat::WM_QUIT) {
-        quit = true;
-        return false;
-      }
-      plat::TranslateMessage(&m);
-      plat::DispatchMessage(&m);
-    }
-    return true;
-  }
+  bool Pump() { return PumpMessages(quit); }
   // One second of timers.
   void Second() {
     plat::headless::AdvanceTime(1000);

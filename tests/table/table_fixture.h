@@ -20,6 +20,7 @@
 #include "game/table/panels.h"
 #include "net/room_records.h"
 #include "platform/headless.h"
+#include "tests/support/null_game_host.h"
 #include "tests/support/program_folder.h"
 
 #include <gtest/gtest.h>
@@ -35,11 +36,8 @@ struct SentMessage {
   std::vector<uint8_t> body;
 };
 
-class FakeHost : public GameHostInterface {
+class FakeHost : public NullGameHost {
  public:
-  UserRecord* GetUserByView(uint8_t) override { return nullptr; }
-  UserRecord* GetUser(uint8_t) override { return nullptr; }
-  void OnSeatsCleared() override {}
   bool SendReady() override { ++readies; return true; }
   uint32_t IsRoundRunning() override { return running; }
   bool SetClock(int id, int seconds) override {
@@ -47,12 +45,6 @@ class FakeHost : public GameHostInterface {
     clockCalls.push_back({id, seconds});
     return true;
   }
-  void SetSeatCount(uint8_t) override {}
-  void SetExtraValue(uint32_t) override {}
-  uint8_t GetSeatCount() override { return 4; }
-  int32_t GetSeatedUserCount() override { return 4; }
-  uint8_t SeatToView(uint8_t seat) override { return SeatToViewOf(seat, ownSeat, 4); }
-  uint8_t ViewToSeat(uint8_t view) override { return ViewToSeatOf(view, ownSeat, 4); }
   void AddSystemLine(const char* text, int kind) override { lines.push_back(text ? text : ""); }
   void Quit() override { ++quits; }
   bool QuitLater(int seconds) override { quitLater = seconds; return true; }
@@ -62,29 +54,7 @@ class FakeHost : public GameHostInterface {
     sent.push_back({code, std::vector<uint8_t>(p, p + length)});
     return true;
   }
-  void SetStartMaximized(bool) override {}
   void SetGameVersion(uint32_t v) override { version = v; }
-  void SetFrameLocked(bool) override {}
-  void SetExtraFlag(uint32_t) override {}
-  void SetRoomNameColour(uint32_t) override {}
-  void IgnoreValue(uint32_t) override {}
-  GUI* GetFrameButton(int) override { return nullptr; }
-  uiEditCtrl* GetFrameEdit(int) override { return nullptr; }
-  GUI* GetFrameImage(int) override { return nullptr; }
-  uiEditCtrl* GetChatEdit() override { return nullptr; }
-  void CreateLogo(const char*, int, int, int, int) override {}
-  void SetRoomNameText(const char*) override {}
-  void SetRoomNamePos(int, int) override {}
-  void SetPlayerListPos(int, int) override {}
-  void SetPlayerListSizeAdjust(int, int) override {}
-  void SetHScrollPosAdjust(int, int) override {}
-  void SetHScrollSizeAdjust(int, int) override {}
-  void SetVScrollPosAdjust(int, int) override {}
-  void SetVScrollSizeAdjust(int, int) override {}
-  void SetAdAreaOffset(int, int) override {}
-  void SetAdAreaAdjust(int, int) override {}
-  void SetChatEditOffset(int, int) override {}
-  void SetChatEditSizeAdjust(int, int) override {}
 
   std::vector<SentMessage> Sent(uint16_t code) const {
     std::vector<SentMessage> out;
@@ -93,7 +63,6 @@ class FakeHost : public GameHostInterface {
     return out;
   }
 
-  uint8_t ownSeat = 0;
   uint32_t running = 1;
   bool maximized = true;
   int readies = 0, quits = 0, quitLater = 0;
