@@ -256,6 +256,9 @@ void NetVideoSdk::Run(std::string server, uint16_t port) {
   std::vector<uint8_t> in(64 * 1024);
   std::vector<uint32_t> picture;
   relay::Bytes sending;
+  // Kept across turns of the loop, so a stream of frames reuses one body buffer.
+  uint16_t type = 0;
+  relay::Bytes body;
   bool alive = true;
   while (alive && !stop_) {
     bool wantWrite;
@@ -276,8 +279,6 @@ void NetVideoSdk::Run(std::string server, uint16_t port) {
       if (n == 0 || plat::WSAGetLastError() != plat::WSAEWOULDBLOCK) alive = false;
       break;
     }
-    uint16_t type = 0;
-    relay::Bytes body;
     while (reader.Next(&type, &body)) OnPacket(type, body);
     if (reader.Broken()) {
       plat::Log(plat::LogChannel::kVideo, 1, "video: the relay sent a broken stream");

@@ -153,9 +153,8 @@ int GameTable::OnDeal(const uint8_t* d, uint16_t) {
   if (op > 3) return Refuse(22, "operation out of range");
   if (count > kMaxHand) return Refuse(22, "more than 27 cards");
   if (seat < 4 && !AllIds(d + 3, count, 55)) return Refuse(22, "card id out of range");
-  if (seat == 4) {
-    LayoutSeat(Width(), Height(), 4);
-  } else if (seat < 4) {
+  // The table's layout at the end places every seat, so no seat is placed here first.
+  if (seat < 4) {
     int v = GetHostInterface() ? GetHostInterface()->SeatToView(seat) % 4 : ViewOfSeat(seat);
     CardFace faces[kMaxHand];
     FacesFromIds(d + 3, count, faces);
@@ -189,7 +188,6 @@ int GameTable::OnDeal(const uint8_t* d, uint16_t) {
       }
     }
     hand->SetSpacing(18, 40);
-    LayoutSeat(Width(), Height(), v);
     if (v == 0) hand->SetEnabled(!IsOnlooker());
   }
   SetSize(0, 0);

@@ -343,3 +343,23 @@ TEST_F(GameMessages, SettlementFillsTheEndPanelAndKeepsTheTotals) {
 }
 
 }  // namespace
+
+// A seat's cards change its hand's size; the hand is placed again for that size:
+// the own hand centred above the bottom edge, the right-hand seat beside its frame.
+TEST_F(GameMessages, DealtHandsArePlacedForTheirNewSize) {
+  proto::RoundStartMsg start;
+  start.bankerPlus1 = 1;
+  ASSERT_EQ(Send(start), 1);
+  for (std::vector<uint8_t> own : {std::vector<uint8_t>{5, 6, 7}, std::vector<uint8_t>(20, 9)}) {
+    for (size_t i = 0; i < own.size(); ++i) own[i] = uint8_t(1 + i);
+    Deal(own);
+    const int w = table->Width(), h = table->Height();
+    HandCtrl* hand = table->m_pHand[0];
+    ASSERT_EQ(hand->GetCount(), int(own.size()));
+    EXPECT_EQ(hand->X(), (w - hand->Width()) / 2 + 30) << own.size();
+    EXPECT_EQ(hand->Y(), h - hand->Height() - 60) << own.size();
+    HandCtrl* right = table->m_pHand[1];
+    EXPECT_EQ(right->X(), w - right->Width() - table->m_pVideoFrame[1]->Width() - 10) << own.size();
+    EXPECT_EQ(right->Y(), (h - right->Height()) / 2 + 10) << own.size();
+  }
+}
