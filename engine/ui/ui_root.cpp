@@ -124,9 +124,9 @@ HWND uiRoot::Create(const char* title, int width, int height, uint32_t styleBits
 
 bool uiRoot::Run(int threadMode, uint32_t clearColour, uint32_t fps, uint32_t idleMs) {
   if (!window_ || !IsWindow(window_) || running_) return false;
-  running_ = true;
+  // The children are laid out for the window's size; the loop's first pass draws them.
   SetSize(0, 0);
-  UpdateWindow(window_);
+  running_ = true;
   clearColour_ = clearColour;
   fps_ = fps == 0 ? 30 : fps > 1000 ? 1000 : fps;
   idleMs_ = idleMs;
@@ -136,7 +136,8 @@ bool uiRoot::Run(int threadMode, uint32_t clearColour, uint32_t fps, uint32_t id
   }
   interval_ = 1000.0 / double(fps_);
   ticksPerMs_ = double(QueryPerformanceFrequency() / 1000);
-  last_ = QueryPerformanceCounter();
+  // The first frame is due at once, not one interval after the start.
+  last_ = QueryPerformanceCounter() - int64_t(interval_ * ticksPerMs_);
   if (!painter_) {
     running_ = false;
     return true;
@@ -216,7 +217,9 @@ void uiRoot::OnSize(int width, int height) {
   if (!painter_) return;
   std::lock_guard<std::recursive_mutex> g(drawLock_);
   inResize_ = true;
-  if (PainterResize(painter_, width, height)) {
+  // While the loop runs a resize is drawn at once; before it runs nothing has been shown,
+  // and the loop's first frame draws the new size.
+  if (PainterResize(painter_, width, height) && running_) {
     PainterBeginScene(painter_);
     Render();
     PainterEndScene(painter_, true);
