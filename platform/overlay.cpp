@@ -87,6 +87,8 @@ Host& HostFor(HWND top) {
 // Builds base + visible overlays inside r and presents that rectangle.
 bool Compose(HWND top, RECT r) {
   if (!detail::IsLive(top) || !detail::Current()) return false;
+  // A window that has not presented yet shows nothing: its first present composes the overlays.
+  if (!O().hosts.count(top)) return true;
   Host& h = HostFor(top);
   r = Intersect(r, RECT{0, 0, h.w, h.h});
   if (Empty(r)) return true;
