@@ -10,7 +10,9 @@
 #include "platform/glyphs.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -58,6 +60,31 @@ struct Glyph {
   int32_t cellIncX = 0, cellIncY = 0;
 };
 
+// The cache by character code, in pages of 256 made when a code of the page is
+// first cached: a font that draws a few hundred characters keeps a few pages,
+// not a slot for every code.
+class GlyphTable {
+ public:
+  Glyph* Get(uint32_t code) const {
+    if (code >= kGlyphSlots) return nullptr;
+    const Page* page = pages_[code >> 8].get();
+    return page ? (*page)[code & 0xFF].get() : nullptr;
+  }
+  void Set(uint32_t code, std::unique_ptr<Glyph> g) {
+    if (code >= kGlyphSlots) return;
+    std::unique_ptr<Page>& page = pages_[code >> 8];
+    if (!page) page = std::make_unique<Page>();
+    (*page)[code & 0xFF] = std::move(g);
+  }
+  void Clear() {
+    for (auto& page : pages_) page.reset();
+  }
+
+ private:
+  using Page = std::array<std::unique_ptr<Glyph>, 256>;
+  std::array<std::unique_ptr<Page>, (kGlyphSlots >> 8) + 1> pages_;
+};
+
 // The tinted kernel of a draw mode. Glyph boxes are clipped to the target
 // here, so each glyph goes straight to the kernel.
 using BlitFn = blend::RectFn blend::Kernels::*;
@@ -66,7 +93,7 @@ using BlitFn = blend::RectFn blend::Kernels::*;
 
 struct XFont::Impl {
   std::mutex lock;                        // guards filling the cache
-  std::vector<std::unique_ptr<Glyph>> glyphs = std::vector<std::unique_ptr<Glyph>>(kGlyphSlots);
+  GlyphTable glyphs;
   std::unique_ptr<plat::GlyphSource> source;
   plat::GlyphMetrics metrics;
   LogFont logFont;
@@ -91,7 +118,7 @@ struct XFont::Impl {
 void XFont::Impl::cache(uint32_t code) {
   if (code >= kGlyphSlots || !source) return;
   std::lock_guard<std::mutex> hold(lock);
-  if (glyphs[code]) return;
+  if (glyphs.Get(code)) return;
   auto g = std::make_unique<Glyph>();
   plat::GlyphBitmap bm;
   if (source->Render(code, &bm) && bm.width > 0 && bm.height > 0 &&
@@ -128,7 +155,7 @@ void XFont::Impl::cache(uint32_t code) {
       g->top = metrics.ascent - bm.originY;
       g->cellIncX = bm.cellIncX;
       g->cellIncY = bm.cellIncY;
-      glyphs[code] = std::move(g);
+      glyphs.Set(code, std::move(g));
       return;
     }
   }
@@ -138,7 +165,7 @@ void XFont::Impl::cache(uint32_t code) {
   g->height = metrics.height;
   g->texture.reset(Texture::Create(uint32_t(std::max(1, g->width)), uint32_t(std::max(1, g->height)), 0));
   g->runsOnly = true;                     // nothing covered: no runs
-  if (g->texture) glyphs[code] = std::move(g);  // else tried again next time
+  if (g->texture) glyphs.Set(code, std::move(g));  // else tried again next time
 }
 
 void XFont::Impl::draw(Texture* target, int32_t x, int32_t y, const char* text, const plat::RECT* clip,
@@ -165,8 +192,11 @@ void XFont::Impl::draw(Texture* target, int32_t x, int32_t y, const char* text, 
     penY += metrics.height + lineSpacing;
   };
   WalkText(text, [&](uint32_t code) {
-    if (code < kGlyphSlots && !glyphs[code]) cache(code);
-    const Glyph* g = code < kGlyphSlots ? glyphs[code].get() : nullptr;
+    const Glyph* g = glyphs.Get(code);
+    if (!g && code < kGlyphSlots) {
+      cache(code);
+      g = glyphs.Get(code);
+    }
     if (visible && g && g->texture) {
       const Texture& gt = *g->texture;
       const int64_t tl = penX + g->originX, tt = penY + g->top;
@@ -215,7 +245,7 @@ bool XFont::Create(const LogFont* font, uint32_t style, uint32_t reserved) {
   spec.antialias = (style & XFONT_ANTIALIAS) != 0;
   m.source = plat::CreateGlyphSource(spec);
   if (!m.source) return false;
-  for (auto& g : m.glyphs) g.reset();
+  m.glyphs.Clear();
   m.metrics = m.source->Metrics();
   m.format = spec.antialias ? 6 : 1;
   m.charSpacing = 0;

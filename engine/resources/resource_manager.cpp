@@ -214,10 +214,18 @@ void ResourceManager::DecodePendingTextures() {
     if (ReadTextureFile(e->path, &job.bytes)) jobs.push_back(std::move(job));
   }
   if (jobs.size() < 2) return;
+  // The largest files first: the longest decode starts at once instead of
+  // being picked up last and keeping the others waiting.
+  std::vector<size_t> order(jobs.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&jobs](size_t a, size_t b) { return jobs[a].bytes.size() > jobs[b].bytes.size(); });
   std::atomic<size_t> next{0};
-  auto work = [&jobs, &next] {
-    for (size_t i = next++; i < jobs.size(); i = next++)
-      jobs[i].texture = DecodeTextureBytes(jobs[i].bytes.data(), jobs[i].bytes.size());
+  auto work = [&jobs, &order, &next] {
+    for (size_t k = next++; k < order.size(); k = next++) {
+      Job& j = jobs[order[k]];
+      j.texture = DecodeTextureBytes(j.bytes.data(), j.bytes.size());
+    }
   };
   size_t helpers = std::min<size_t>(jobs.size(), std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8)) - 1;
   std::vector<std::thread> threads;

@@ -4,6 +4,7 @@
 #include "engine/core/engine_log.h"
 #include "engine/ui/gui_paint_glue.h"
 
+#include <cmath>
 #include <map>
 
 using namespace plat;
@@ -137,7 +138,7 @@ bool uiRoot::Run(int threadMode, uint32_t clearColour, uint32_t fps, uint32_t id
   interval_ = 1000.0 / double(fps_);
   ticksPerMs_ = double(QueryPerformanceFrequency() / 1000);
   // The first frame is due at once, not one interval after the start.
-  last_ = QueryPerformanceCounter() - int64_t(interval_ * ticksPerMs_);
+  last_ = QueryPerformanceCounter() - int64_t(std::ceil(interval_ * ticksPerMs_));
   if (!painter_) {
     running_ = false;
     return true;
@@ -187,6 +188,7 @@ void uiRoot::DrawFrame() {
   if (clearColour_) PainterSetClearColour(painter_, clearColour_);
   Render();
   PainterEndScene(painter_, true);
+  drawn_ = true;
 }
 
 bool uiRoot::Destroy() {
@@ -217,12 +219,13 @@ void uiRoot::OnSize(int width, int height) {
   if (!painter_) return;
   std::lock_guard<std::recursive_mutex> g(drawLock_);
   inResize_ = true;
-  // While the loop runs a resize is drawn at once; before it runs nothing has been shown,
-  // and the loop's first frame draws the new size.
-  if (PainterResize(painter_, width, height) && running_) {
+  // Once a frame has been shown a resize is drawn at once; before that nothing
+  // is on the screen, and the loop's first frame draws the new size.
+  if (PainterResize(painter_, width, height) && drawn_) {
     PainterBeginScene(painter_);
     Render();
     PainterEndScene(painter_, true);
+    drawn_ = true;
   }
   inResize_ = false;
 }
@@ -237,7 +240,8 @@ LRESULT uiRoot::WindowProc(uint32_t msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_KILLFOCUS: return OnKillFocus(false);
     case WM_PAINT:
-      if (painter_) PainterPresentWindow(painter_);
+      // Until the root has drawn a frame its back buffer holds nothing to show.
+      if (painter_ && drawn_) PainterPresentWindow(painter_);
       return 0;
     case WM_CLOSE:
       if (!owner_ || owner_->OnClose(this)) DestroyWindow(window_);

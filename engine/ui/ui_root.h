@@ -113,6 +113,7 @@ class uiRoot : public GUI {
   uint32_t idleMs_ = 1;
   bool running_ = false;
   bool inResize_ = false;
+  bool drawn_ = false;       // a frame of the root's own has been drawn and presented
   std::recursive_mutex drawLock_;
   // Frame pacing.
   double interval_ = 0;

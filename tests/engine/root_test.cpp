@@ -125,7 +125,11 @@ TEST_F(RootTest, FrameLoopPacesAtThirtyAndCapsLongStalls) {
 
 TEST_F(RootTest, MinimiseTurnsPresentationOffAndRestoreOn) {
   Add(root, "a", 0, 0, 10, 10);
+  // One pass of the loop shows the first frame; a root that has shown nothing has nothing to repaint.
+  PostQuitMessage(0);
+  ASSERT_TRUE(root->Run(0, 0, 30, 1));
   int before = headless::PresentCount(window);
+  ASSERT_GT(before, 0);
   ShowWindow(window, SW_MINIMIZE);
   root->Render();
   root->LoopPass();
