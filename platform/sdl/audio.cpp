@@ -2,13 +2,15 @@
 // what the hardware takes and calls the render function on its audio thread.
 #include "platform/audio_backend.h"
 
-#include <SDL.h>
+#include "platform/sdl/sdl_api.h"
 
 #include <cstdio>
 
 namespace plat::detail {
 
 namespace {
+
+using sdl_impl::Sdl;
 
 struct Output {
   SDL_AudioDeviceID device = 0;
@@ -27,8 +29,9 @@ void Callback(void*, Uint8* stream, int len) {
 
 bool SdlOpenAudio(int frequency, int channels, AudioRenderFn render, void* user) {
   if (g_out.device) return false;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "SDL audio: %s\n", SDL_GetError());
+  if (!sdl_impl::LoadSdl()) return false;
+  if (Sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "SDL audio: %s\n", Sdl().GetError());
     return false;
   }
   g_out.render = render;
@@ -41,21 +44,21 @@ bool SdlOpenAudio(int frequency, int channels, AudioRenderFn render, void* user)
   want.samples = 1024;
   want.callback = Callback;
   SDL_AudioSpec have{};
-  g_out.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  g_out.device = Sdl().OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!g_out.device) {
-    std::fprintf(stderr, "SDL audio: %s\n", SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    std::fprintf(stderr, "SDL audio: %s\n", Sdl().GetError());
+    Sdl().QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  SDL_PauseAudioDevice(g_out.device, 0);
+  Sdl().PauseAudioDevice(g_out.device, 0);
   return true;
 }
 
 void SdlCloseAudio() {
   if (!g_out.device) return;
-  SDL_CloseAudioDevice(g_out.device);   // waits for the callback to return
+  Sdl().CloseAudioDevice(g_out.device);   // waits for the callback to return
   g_out = Output();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  Sdl().QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 }  // namespace plat::detail

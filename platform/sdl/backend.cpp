@@ -9,22 +9,23 @@ namespace plat {
 namespace sdl_impl {
 
 bool SdlBackend::init() {
-  SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+  if (!LoadSdl()) return false;
+  Sdl().SetHint(SDL_HINT_IME_SHOW_UI, "1");
   // A software surface from the start: otherwise the first surface request
   // replaces the window with a new one, which outside tools see as a vanished window.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-    std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+  Sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  Sdl().SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (Sdl().Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    std::fprintf(stderr, "SDL: %s\n", Sdl().GetError());
     return false;
   }
-  wakeEvent_ = SDL_RegisterEvents(1);
+  wakeEvent_ = Sdl().RegisterEvents(1);
   start_ = std::chrono::steady_clock::now();
-  SDL_StartTextInput();
+  Sdl().StartTextInput();
   return true;
 }
 
-void SdlBackend::shutdown() { SDL_Quit(); }
+void SdlBackend::shutdown() { Sdl().Quit(); }
 
 }  // namespace sdl_impl
 

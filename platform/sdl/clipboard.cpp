@@ -3,17 +3,17 @@
 
 namespace plat::sdl_impl {
 
-bool SdlBackend::setClipboard(const std::string& utf8) { return SDL_SetClipboardText(utf8.c_str()) == 0; }
+bool SdlBackend::setClipboard(const std::string& utf8) { return Sdl().SetClipboardText(utf8.c_str()) == 0; }
 
 bool SdlBackend::getClipboard(std::string* utf8) {
-  if (!SDL_HasClipboardText()) {
+  if (!Sdl().HasClipboardText()) {
     utf8->clear();
     return true;
   }
-  char* text = SDL_GetClipboardText();
+  char* text = Sdl().GetClipboardText();
   if (!text) return false;
   *utf8 = text;
-  SDL_free(text);
+  Sdl().free(text);
   return true;
 }
 

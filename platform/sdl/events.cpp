@@ -39,39 +39,39 @@ UINT MapKey(SDL_Keycode k) {
 
 void SdlBackend::pump() {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) handle(e);
+  while (Sdl().PollEvent(&e)) handle(e);
 }
 
 bool SdlBackend::cursorPos(POINT* p) {
   int x = 0, y = 0;
-  SDL_GetGlobalMouseState(&x, &y);
+  Sdl().GetGlobalMouseState(&x, &y);
   *p = POINT{x, y};
   return true;
 }
 
-void SdlBackend::capture(WindowRec*, bool on) { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
+void SdlBackend::capture(WindowRec*, bool on) { Sdl().CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
 bool SdlBackend::keyDown(UINT vk) {
-  Uint32 b = SDL_GetGlobalMouseState(nullptr, nullptr);
+  Uint32 b = Sdl().GetGlobalMouseState(nullptr, nullptr);
   if (vk == 0x01) return b & SDL_BUTTON_LMASK;
   if (vk == 0x02) return b & SDL_BUTTON_RMASK;
   if (vk == 0x04) return b & SDL_BUTTON_MMASK;
-  const Uint8* ks = SDL_GetKeyboardState(nullptr);
-  SDL_Keymod mod = SDL_GetModState();
+  const Uint8* ks = Sdl().GetKeyboardState(nullptr);
+  SDL_Keymod mod = Sdl().GetModState();
   if (vk == VK_SHIFT) return mod & KMOD_SHIFT;
   if (vk == VK_CONTROL) return mod & KMOD_CTRL;
   if (vk == VK_MENU) return mod & KMOD_ALT;
   for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc)
-    if (ks[sc] && MapKey(SDL_GetKeyFromScancode(SDL_Scancode(sc))) == vk) return true;
+    if (ks[sc] && MapKey(Sdl().GetKeyFromScancode(SDL_Scancode(sc))) == vk) return true;
   return false;
 }
 
 bool SdlBackend::beginMoveDrag(WindowRec* w) {
-  if (!sw(w) || !(SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK)) return false;
+  if (!sw(w) || !(Sdl().GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK)) return false;
   drag_ = w;
-  SDL_GetGlobalMouseState(&dragMouseX_, &dragMouseY_);
+  Sdl().GetGlobalMouseState(&dragMouseX_, &dragMouseY_);
   dragWinX_ = w->x;
   dragWinY_ = w->y;
-  SDL_CaptureMouse(SDL_TRUE);
+  Sdl().CaptureMouse(SDL_TRUE);
   return true;
 }
 
@@ -113,14 +113,14 @@ bool SdlBackend::handleMoveDrag(const SDL_Event& e) {
   }
   if (e.type == SDL_MOUSEMOTION) {
     int gx, gy;
-    SDL_GetGlobalMouseState(&gx, &gy);
+    Sdl().GetGlobalMouseState(&gx, &gy);
     plat::SetWindowPos(drag_, nullptr, dragWinX_ + gx - dragMouseX_, dragWinY_ + gy - dragMouseY_, 0, 0,
                        SWP_NOSIZE | SWP_NOZORDER);
     return true;
   }
   if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
     drag_ = nullptr;
-    SDL_CaptureMouse(SDL_FALSE);
+    Sdl().CaptureMouse(SDL_FALSE);
     return true;
   }
   return false;
@@ -228,7 +228,7 @@ void SdlBackend::handle(const SDL_Event& e) {
 }
 
 WPARAM SdlBackend::buttonsState() {
-  Uint32 b = SDL_GetMouseState(nullptr, nullptr);
+  Uint32 b = Sdl().GetMouseState(nullptr, nullptr);
   WPARAM keys = 0;
   if (b & SDL_BUTTON_LMASK) keys |= MK_LBUTTON;
   if (b & SDL_BUTTON_RMASK) keys |= MK_RBUTTON;

@@ -7,7 +7,7 @@ namespace plat::sdl_impl {
 
 void SdlBackend::imeCaretRect(WindowRec*, const RECT& caret) {
   SDL_Rect r{caret.left, caret.top, caret.right - caret.left, caret.bottom - caret.top};
-  SDL_SetTextInputRect(&r);
+  Sdl().SetTextInputRect(&r);
 }
 
 void ReportEditing(HWND w, const char* utf8, int cursorChars) { detail::ReportCompositionUtf8(w, utf8, cursorChars); }

@@ -5,7 +5,7 @@
 
 #include "platform/backend.h"
 
-#include <SDL.h>
+#include "platform/sdl/sdl_api.h"
 
 #include <chrono>
 #include <map>

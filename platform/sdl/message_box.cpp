@@ -35,7 +35,7 @@ int SdlBackend::messageBox(HWND owner, const char* text, const char* caption, UI
   data.numbuttons = n;
   data.buttons = buttons;
   int answer = IDOK;
-  if (SDL_ShowMessageBox(&data, &answer) != 0) return IDOK;
+  if (Sdl().ShowMessageBox(&data, &answer) != 0) return IDOK;
   return answer < 0 ? ((type & 0xF) == MB_YESNO ? IDNO : IDCANCEL) : answer;
 }
 

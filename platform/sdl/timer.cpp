@@ -12,7 +12,7 @@ uint64_t SdlBackend::nowMicros() {
 void SdlBackend::sleepMs(uint32_t ms) {
   // Sleeping is waiting for events, so input is never late by a frame.
   SDL_Event e;
-  if (SDL_WaitEventTimeout(&e, int(ms))) {
+  if (Sdl().WaitEventTimeout(&e, int(ms))) {
     handle(e);
     pump();
   }
@@ -23,7 +23,7 @@ void SdlBackend::wait(uint32_t maxMs) { sleepMs(maxMs); }
 void SdlBackend::wake() {
   SDL_Event e{};
   e.type = wakeEvent_;
-  SDL_PushEvent(&e);
+  Sdl().PushEvent(&e);
 }
 
 }  // namespace plat::sdl_impl

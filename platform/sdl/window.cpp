@@ -20,13 +20,13 @@ bool SdlBackend::createNative(WindowRec* w) {
     y = p.y;
     flags |= SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_BORDERLESS;
   }
-  SDL_Window* sw = SDL_CreateWindow(GbkToUtf8(w->title).c_str(), x, y, std::max(1, w->width),
+  SDL_Window* sw = Sdl().CreateWindow(GbkToUtf8(w->title).c_str(), x, y, std::max(1, w->width),
                                     std::max(1, w->height), flags);
   if (!sw) {
-    std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
+    std::fprintf(stderr, "SDL_CreateWindow: %s\n", Sdl().GetError());
     return false;
   }
-  auto* d = new SdlWin{sw, SDL_GetWindowID(sw)};
+  auto* d = new SdlWin{sw, Sdl().GetWindowID(sw)};
   w->native = d;
   byId_[d->id] = w;
   return true;
@@ -35,7 +35,7 @@ void SdlBackend::destroyNative(WindowRec* w) {
   auto* d = static_cast<SdlWin*>(w->native);
   if (!d) return;
   byId_.erase(d->id);
-  SDL_DestroyWindow(d->window);
+  Sdl().DestroyWindow(d->window);
   delete d;
   w->native = nullptr;
 }
@@ -43,42 +43,42 @@ void SdlBackend::destroyNative(WindowRec* w) {
 void SdlBackend::showNative(WindowRec* w, int cmd) {
   SDL_Window* s = sw(w);
   if (!s) return;
-  if (cmd == SW_HIDE) SDL_HideWindow(s);
-  else if (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED) SDL_MinimizeWindow(s);
+  if (cmd == SW_HIDE) Sdl().HideWindow(s);
+  else if (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED) Sdl().MinimizeWindow(s);
   else if (cmd == SW_RESTORE) {
-    SDL_ShowWindow(s);
-    SDL_RestoreWindow(s);
-  } else SDL_ShowWindow(s);
+    Sdl().ShowWindow(s);
+    Sdl().RestoreWindow(s);
+  } else Sdl().ShowWindow(s);
 }
 void SdlBackend::moveNative(WindowRec* w) {
   SDL_Window* s = sw(w);
   if (!s) return;
   POINT p{w->x, w->y};
   if (w->parent) ClientToScreen(w->parent, &p);
-  SDL_SetWindowPosition(s, p.x, p.y);
-  SDL_SetWindowSize(s, std::max(1, w->width), std::max(1, w->height));
+  Sdl().SetWindowPosition(s, p.x, p.y);
+  Sdl().SetWindowSize(s, std::max(1, w->width), std::max(1, w->height));
 }
 void SdlBackend::titleNative(WindowRec* w) {
-  if (SDL_Window* s = sw(w)) SDL_SetWindowTitle(s, GbkToUtf8(w->title).c_str());
+  if (SDL_Window* s = sw(w)) Sdl().SetWindowTitle(s, GbkToUtf8(w->title).c_str());
 }
 void SdlBackend::topmostNative(WindowRec* w, bool on) {
-  if (SDL_Window* s = sw(w)) SDL_SetWindowAlwaysOnTop(s, on ? SDL_TRUE : SDL_FALSE);
+  if (SDL_Window* s = sw(w)) Sdl().SetWindowAlwaysOnTop(s, on ? SDL_TRUE : SDL_FALSE);
 }
 void SdlBackend::flashNative(WindowRec* w, bool on) {
-  if (SDL_Window* s = sw(w)) SDL_FlashWindow(s, on ? SDL_FLASH_UNTIL_FOCUSED : SDL_FLASH_CANCEL);
+  if (SDL_Window* s = sw(w)) Sdl().FlashWindow(s, on ? SDL_FLASH_UNTIL_FOCUSED : SDL_FLASH_CANCEL);
 }
 void SdlBackend::raiseNative(WindowRec* w) {
-  if (SDL_Window* s = sw(w); s && w->visible) SDL_RaiseWindow(s);
+  if (SDL_Window* s = sw(w); s && w->visible) Sdl().RaiseWindow(s);
 }
 
 bool SdlBackend::present(WindowRec* w, const uint32_t* px, int width, int height, int pitchBytes, const RECT& r) {
   SDL_Window* s = sw(w);
   if (!s) return false;
-  SDL_Surface* surf = SDL_GetWindowSurface(s);
+  SDL_Surface* surf = Sdl().GetWindowSurface(s);
   if (!surf) return false;
   int right = std::min<int>(r.right, surf->w), bottom = std::min<int>(r.bottom, surf->h);
   if (r.left >= right || r.top >= bottom) return true;
-  SDL_LockSurface(surf);
+  Sdl().LockSurface(surf);
   bool direct = surf->format->BytesPerPixel == 4 && surf->format->Rmask == 0x00FF0000 &&
                 surf->format->Gmask == 0x0000FF00 && surf->format->Bmask == 0x000000FF;
   for (int y = r.top; y < bottom; ++y) {
@@ -90,22 +90,22 @@ bool SdlBackend::present(WindowRec* w, const uint32_t* px, int width, int height
     } else {
       for (int x = r.left; x < right; ++x) {
         uint32_t c = src[x];
-        Uint32 v = SDL_MapRGB(surf->format, Uint8(c >> 16), Uint8(c >> 8), Uint8(c));
+        Uint32 v = Sdl().MapRGB(surf->format, Uint8(c >> 16), Uint8(c >> 8), Uint8(c));
         std::memcpy(dstRow + size_t(x) * surf->format->BytesPerPixel, &v, surf->format->BytesPerPixel);
       }
     }
   }
-  SDL_UnlockSurface(surf);
+  Sdl().UnlockSurface(surf);
   SDL_Rect rect{r.left, r.top, right - r.left, bottom - r.top};
-  SDL_UpdateWindowSurfaceRects(s, &rect, 1);
+  Sdl().UpdateWindowSurfaceRects(s, &rect, 1);
   ++w->presentCount;
   return true;
 }
 
 HWND SdlBackend::windowFromPoint(POINT p) {
-  SDL_Window* focus = SDL_GetMouseFocus();
+  SDL_Window* focus = Sdl().GetMouseFocus();
   if (!focus) return nullptr;
-  auto it = byId_.find(SDL_GetWindowID(focus));
+  auto it = byId_.find(Sdl().GetWindowID(focus));
   if (it == byId_.end()) return nullptr;
   RECT r;
   GetWindowRect(it->second, &r);
@@ -115,7 +115,7 @@ HWND SdlBackend::windowFromPoint(POINT p) {
 
 void SdlBackend::screenSize(int* w, int* h) {
   SDL_DisplayMode m;
-  if (SDL_GetDesktopDisplayMode(0, &m) == 0) {
+  if (Sdl().GetDesktopDisplayMode(0, &m) == 0) {
     *w = m.w;
     *h = m.h;
   } else {
@@ -125,19 +125,19 @@ void SdlBackend::screenSize(int* w, int* h) {
 }
 RECT SdlBackend::workArea() {
   SDL_Rect r;
-  if (SDL_GetDisplayUsableBounds(0, &r) == 0) return RECT{r.x, r.y, r.x + r.w, r.y + r.h};
+  if (Sdl().GetDisplayUsableBounds(0, &r) == 0) return RECT{r.x, r.y, r.x + r.w, r.y + r.h};
   int w, h;
   screenSize(&w, &h);
   return RECT{0, 0, w, h};
 }
 HWND SdlBackend::foreground() {
-  SDL_Window* k = SDL_GetKeyboardFocus();
+  SDL_Window* k = Sdl().GetKeyboardFocus();
   if (!k) return nullptr;
-  auto it = byId_.find(SDL_GetWindowID(k));
+  auto it = byId_.find(Sdl().GetWindowID(k));
   return it == byId_.end() ? nullptr : it->second;
 }
 void SdlBackend::setForeground(WindowRec* w) {
-  if (SDL_Window* s = sw(w)) SDL_RaiseWindow(s);
+  if (SDL_Window* s = sw(w)) Sdl().RaiseWindow(s);
 }
 
 }  // namespace plat::sdl_impl
