@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <strings.h>
 
@@ -139,6 +140,13 @@ std::string FindFontFile(const std::string& gbkFace, int* faceIndex) {
   }
   static std::mutex fc_lock;
   std::lock_guard<std::mutex> hold(fc_lock);
+  // A face is looked up once: the fonts do not change while the program runs,
+  // and a match costs more than opening the face.
+  static std::map<std::string, std::pair<std::string, int>> found;
+  if (auto it = found.find(gbkFace); it != found.end()) {
+    if (faceIndex) *faceIndex = it->second.second;
+    return it->second.first;
+  }
   if (!FcInit()) return {};
   FcPattern* pat = FcPatternCreate();
   if (!pat) return {};
@@ -162,6 +170,7 @@ std::string FindFontFile(const std::string& gbkFace, int* faceIndex) {
     if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
     if (faceIndex) *faceIndex = index;
     FcPatternDestroy(match);
+    if (!path.empty()) found[gbkFace] = {path, index};
   }
   return path;
 }

@@ -136,26 +136,22 @@ bool InitOnce() {
   return ok;
 }
 
-// The best of five straight decodes: the reference the client's start is set beside.
-double StraightReference() {
-  static double best = [] {
-    double b = -1;
-    for (int i = 0; i < 5; ++i) {
-      double s = DecodeStraightOnce(nullptr);
-      if (s >= 0 && (b < 0 || s < b)) b = s;
-    }
-    return b;
-  }();
-  return best;
+double Median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// The client's start and the straight decode taken in turns, so that both
+// see the same state of the machine; the medians are set side by side.
 void BM_Client_StartToFirstRoomFrame(benchmark::State& state) {
   if (!InitOnce()) return state.SkipWithError("the platform layer did not start");
-  double ref = StraightReference();
-  if (ref <= 0) return state.SkipWithError("no generated pack beside the program");
-  double total = 0;
-  int runs = 0;
+  if (DecodeStraightOnce(nullptr) <= 0) return state.SkipWithError("no generated pack beside the program");
+  std::vector<double> client, straight;
   for (auto _ : state) {
+    double ref = DecodeStraightOnce(nullptr);
+    if (ref <= 0) return state.SkipWithError("the straight decode failed");
     std::string output;
     double s = StartClientOnce(&output);
     if (s < 0) {
@@ -164,12 +160,13 @@ void BM_Client_StartToFirstRoomFrame(benchmark::State& state) {
       return state.SkipWithError(why.c_str());
     }
     state.SetIterationTime(s);
-    total += s;
-    ++runs;
+    client.push_back(s);
+    straight.push_back(ref);
   }
-  double mean = total / std::max(runs, 1);
-  state.counters["straight_ms"] = ref * 1000;
-  state.counters["x_straight"] = mean / ref;
+  double c = Median(client), r = Median(straight);
+  state.counters["client_median_ms"] = c * 1000;
+  state.counters["straight_median_ms"] = r * 1000;
+  state.counters["x_straight"] = c / r;
 }
 
 void BM_Straight_OpenPackAndDecodePictures(benchmark::State& state) {
@@ -185,7 +182,7 @@ void BM_Straight_OpenPackAndDecodePictures(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Client_StartToFirstRoomFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Client_StartToFirstRoomFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 BENCHMARK(BM_Straight_OpenPackAndDecodePictures)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace {
@@ -49,8 +51,10 @@ struct Logger::Impl {
   int fileIndex = 0;
   std::string directory, baseName;
   char timeText[32] = "Initializing";
-  std::vector<char> bufferA, bufferB;
-  std::vector<char>* filling = nullptr;
+  // Two buffers taken in turns; never cleared, as only the written part is read
+  // (the pages of a buffer are only touched as far as lines are written).
+  std::unique_ptr<char[]> bufferA, bufferB;
+  char* filling = nullptr;
   size_t writePos = 0;
   bool dated = false, useConsole = false, flushEveryLine = true;
   bool broken = false;  // a rollover file could not be made: stop logging, keep the program running
@@ -73,9 +77,10 @@ bool Logger::Init(void*, const char* baseName, bool dated, bool console, bool fl
   if (!m.directory.empty() && m.directory.back() != '/') m.directory += '/';
   m.baseName = baseName && *baseName ? baseName : ProgramStem();
   std::strcpy(m.timeText, "Initializing");
-  m.bufferA.assign(kBufferSize, 0);
-  m.bufferB.assign(kBufferSize, 0);
-  m.filling = &m.bufferA;
+  if (!m.bufferA) m.bufferA.reset(new (std::nothrow) char[kBufferSize]);
+  if (!m.bufferB) m.bufferB.reset(new (std::nothrow) char[kBufferSize]);
+  if (!m.bufferA || !m.bufferB) return false;
+  m.filling = m.bufferA.get();
   m.writePos = 0;
   return OpenNewFile() >= 0;
 }
@@ -126,15 +131,15 @@ void Logger::Flush() {
   } else {
     ++g_flushCount;
   }
-  std::vector<char>* pending = m.filling;
+  const char* pending = m.filling;
   size_t len = m.writePos;
-  m.filling = pending == &m.bufferA ? &m.bufferB : &m.bufferA;
+  m.filling = pending == m.bufferA.get() ? m.bufferB.get() : m.bufferA.get();
   m.writePos = 0;
   if (m.file && len) {
-    std::fwrite(pending->data(), 1, len, m.file);
+    std::fwrite(pending, 1, len, m.file);
     std::fflush(m.file);
   }
-  if (m.useConsole && len) std::fwrite(pending->data(), 1, len, stderr);
+  if (m.useConsole && len) std::fwrite(pending, 1, len, stderr);
 }
 
 void Logger::Log(uint8_t level, const char* text) {
@@ -148,7 +153,7 @@ void Logger::Log(uint8_t level, const char* text) {
     plat::LocalTime t = plat::GetLocalTime();
     std::snprintf(m.timeText, sizeof m.timeText, "%02d:%02d:%02d", t.hour, t.minute, t.second);
     size_t room = kBufferSize - m.writePos;
-    int n = std::snprintf(m.filling->data() + m.writePos, room, "[%s] %s\n", m.timeText, text);
+    int n = std::snprintf(m.filling + m.writePos, room, "[%s] %s\n", m.timeText, text);
     if (n > 0) m.writePos += std::min(size_t(n), room - 1);
     if (m.flushEveryLine) Flush();
   }

@@ -339,14 +339,22 @@ bool MakeTablePictures(Output& out) {
   if (!DrawAtlas(atlas.get())) return false;
   if (!SavePngFile(atlas.get(), out.StagePath("img/game/buttons.png").c_str())) return Fail("cannot write buttons.png");
 
-  // Buttons, digits, signs, panels and the seats' pictures on one sheet.
-  Sheet ui("game.ui", "img/game/ui.png", 1024, 1024);
+  // Buttons, digits, signs, panels and the seats' pictures on two sheets of
+  // the same size (the buttons, digits and seats on the first), so that
+  // neither takes much longer to decode than the others at the start.
+  Sheet ui("game.ui", "img/game/ui.png", 1024, 512), ui2("game.ui2", "img/game/ui2.png", 1024, 512);
+  Sheet* cur = &ui;
   Texture* t = ui.tex.get();
+  auto nextSheet = [&] {
+    cur = &ui2;
+    t = ui2.tex.get();
+    return true;
+  };
   for (const ButtonSpec& b : kButtons) {
     int x = 0, y = 0;
-    if (!ui.Place(b.w * 4, b.h, x, y) || !DrawButtonLooks(t, x, y, b)) return false;
+    if (!cur->Place(b.w * 4, b.h, x, y) || !DrawButtonLooks(t, x, y, b)) return false;
     std::vector<AnimFrame> looks;
-    for (int i = 0; i < 4; ++i) looks.push_back(MakeAnimFrame("game.ui", x + i * b.w, y, b.w, b.h));
+    for (int i = 0; i < 4; ++i) looks.push_back(MakeAnimFrame(cur->res.c_str(), x + i * b.w, y, b.w, b.h));
     if (!WriteAnim(out, ("ani/game/" + std::string(b.name) + ".ani").c_str(), b.w, b.h, looks)) return false;
   }
   // Digits: the clock's (18 x 26) and the number panel's (14 x 19).
@@ -357,22 +365,22 @@ bool MakeTablePictures(Output& out) {
     for (int i = 0; i < 10; ++i) {
       int x = 0, y = 0;
       char text[2] = {char('0' + i), 0};
-      if (!ui.Place(d.w, d.h, x, y) || !DrawCentredText(t, x, y, d.w, d.h, text, d.size, d.ink)) return false;
-      frames.push_back(MakeAnimFrame("game.ui", x, y, d.w, d.h));
+      if (!cur->Place(d.w, d.h, x, y) || !DrawCentredText(t, x, y, d.w, d.h, text, d.size, d.ink)) return false;
+      frames.push_back(MakeAnimFrame(cur->res.c_str(), x, y, d.w, d.h));
     }
     if (!WriteAnim(out, d.file, d.w, d.h, frames)) return false;
   }
   auto single = [&](const char* file, int w, int h, const std::function<bool(int, int)>& draw) {
     int x = 0, y = 0;
-    if (!ui.Place(w, h, x, y) || !draw(x, y)) return false;
-    return WriteAnim(out, file, w, h, {MakeAnimFrame("game.ui", x, y, w, h)});
+    if (!cur->Place(w, h, x, y) || !draw(x, y)) return false;
+    return WriteAnim(out, file, w, h, {MakeAnimFrame(cur->res.c_str(), x, y, w, h)});
   };
   auto frames = [&](const char* file, int w, int h, int n, int sleep, const std::function<bool(int, int, int)>& draw) {
     std::vector<AnimFrame> fs;
     for (int i = 0; i < n; ++i) {
       int x = 0, y = 0;
-      if (!ui.Place(w, h, x, y) || !draw(x, y, i)) return false;
-      fs.push_back(MakeAnimFrame("game.ui", x, y, w, h));
+      if (!cur->Place(w, h, x, y) || !draw(x, y, i)) return false;
+      fs.push_back(MakeAnimFrame(cur->res.c_str(), x, y, w, h));
       fs.back().sleep = sleep;
     }
     return WriteAnim(out, file, w, h, fs);
@@ -386,11 +394,11 @@ bool MakeTablePictures(Output& out) {
     std::vector<AnimFrame> fs;
     for (int i = 0; i < 3; ++i) {
       int w = 200, h = i == 2 ? 60 : 25, x = 0, y = 0;
-      if (!ui.Place(w, h, x, y)) return false;
+      if (!cur->Place(w, h, x, y)) return false;
       Panel(t, x, y, w, h, 0xFF5A3A1A, 0xFF2A1A08, 0xFFC09060, 0xFF100800);
       t->FillRect(x + 112, y + 3, 80, i == 2 ? 54 : 19, 0xFF1E1206);
       if (!DrawCentredText(t, x + 6, y, 100, i == 2 ? 24 : 25, kLabels[i], 12, 0xFFFFE0A0)) return false;
-      fs.push_back(MakeAnimFrame("game.ui", x, y, w, h));
+      fs.push_back(MakeAnimFrame(cur->res.c_str(), x, y, w, h));
     }
     return WriteAnim(out, "ani/game/gameinfo.ani", 200, 25, fs);
   };
@@ -411,7 +419,7 @@ bool MakeTablePictures(Output& out) {
       frames("ani/game/houpaisign.ani", 56, 30, 2, 0, [&](int x, int y, int i) {
         return Sign(t, x, y, 56, 30, i ? 0xFFC8C8C8 : 0xFFFF6040, i ? "不吼" : "吼!", 16, 0xFF301000);
       }) &&
-      GameInfoBacks() &&
+      nextSheet() && GameInfoBacks() &&
       single("ani/game/hintback.ani", 320, 60, [&](int x, int y) { Panel(t, x, y, 320, 60, 0xFF202020, 0xFF101010, 0xFFEE9B0F, 0xFF6A4000); return true; }) &&
       single("ani/game/hintback2.ani", 320, 60, [&](int x, int y) { Panel(t, x, y, 320, 60, 0xFF301010, 0xFF180808, 0xFFEE9B0F, 0xFF6A4000); return true; }) &&
       single("ani/game/giftback.ani", 360, 270, [&](int x, int y) {
@@ -431,7 +439,7 @@ bool MakeTablePictures(Output& out) {
       frames("ani/game/endsign.ani", 120, 50, 2, 0, [&](int x, int y, int i) {
         return Sign(t, x, y, 120, 50, i ? 0xFFFFD040 : 0xFFB0B0B0, i ? "胜利" : "失败", 24, 0xFF401000);
       });
-  if (!ok || !ui.Save(out)) return false;
+  if (!ok || !ui.Save(out) || !ui2.Save(out)) return false;
 
   // The end panel: the panel picture at (0, 0), its two headings at the right.
   std::unique_ptr<Texture> end(Texture::Create(620, 250, 0));
