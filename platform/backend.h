@@ -61,7 +61,19 @@ class Backend {
   virtual void topmostNative(WindowRec* w, bool on) = 0;
   virtual void flashNative(WindowRec* w, bool on) = 0;
   virtual void raiseNative(WindowRec* w) = 0;
-  virtual bool present(WindowRec* w, const uint32_t* px, int width, int height, int pitchBytes, const RECT& r) = 0;
+  // One layer of a presentation: rows of pixels `pitchBytes` apart whose first
+  // pixel is the window's point (x, y), shown where they meet `r` (window
+  // coordinates, inside the layer).
+  struct Layer {
+    const uint32_t* px;
+    int pitchBytes;
+    int x, y;
+    RECT r;
+  };
+  // The layers in order, each over the ones before it (a window's own pixels,
+  // then its overlays), shown inside `area` as one update: nothing is composed
+  // in a buffer of its own first.
+  virtual bool present(WindowRec* w, const Layer* layers, size_t count, const RECT& area) = 0;
 
   // Boxes, cursor, metrics.
   virtual int messageBox(HWND owner, const char* gbkText, const char* gbkCaption, UINT type) = 0;
@@ -83,6 +95,12 @@ class Backend {
   virtual bool setClipboard(const std::string& utf8) { return false; }
   virtual bool getClipboard(std::string* utf8) { return false; }
 };
+
+// The common part of two rectangles (empty when they do not meet).
+inline RECT IntersectRect(const RECT& a, const RECT& b) {
+  return RECT{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+              a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+}
 
 std::unique_ptr<Backend> MakeSdlBackend();
 std::unique_ptr<Backend> MakeHeadlessBackend();

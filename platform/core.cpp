@@ -571,7 +571,8 @@ bool PresentRect(HWND w, const uint32_t* px, int width, int height, int pitchByt
   r.bottom = std::min<int32_t>(r.bottom, w->height);
   if (r.left >= r.right || r.top >= r.bottom) return true;
   if (detail::PresentComposed(w, px, width, height, pitchBytes, r)) return true;
-  return B()->present(w, px, width, height, pitchBytes, r);
+  const detail::Backend::Layer own{px, pitchBytes, 0, 0, r};
+  return B()->present(w, &own, 1, r);
 }
 
 std::string ProgramPath() {

@@ -67,6 +67,9 @@ void SetGlyphSourceFactory(GlyphSourceFactory factory);   // empty = FreeType ag
 
 // The font file (and face index in it) used for a GBK face name; "" when none.
 std::string FindFontFile(const std::string& gbkFace, int* faceIndex);
+// Starts the lookup of a face on a thread of its own (once), so that the first
+// font of that face finds the answer instead of waiting for fontconfig to start.
+void PrefetchFontFile(const std::string& gbkFace);
 // A font file to use for every face instead of the lookup ("" = look up).
 void SetFontFileOverride(const std::string& path);
 

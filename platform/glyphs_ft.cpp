@@ -12,6 +12,8 @@
 #include <map>
 #include <mutex>
 #include <strings.h>
+#include <system_error>
+#include <thread>
 
 namespace plat {
 namespace {
@@ -19,6 +21,13 @@ namespace {
 constexpr int32_t kMaxPixelHeight = 256;
 
 std::mutex g_config_lock;
+// The lookups of faces: fontconfig is used under this lock only, and each face
+// is looked up once (the fonts do not change while the program runs, and a
+// match costs more than opening the face). At namespace scope, so that they
+// outlive a look-up still running on the prefetch thread at exit.
+std::mutex g_fc_lock;
+std::map<std::string, std::pair<std::string, int>> g_found;
+
 GlyphSourceFactory& factory() {
   static GlyphSourceFactory f;
   return f;
@@ -138,12 +147,8 @@ std::string FindFontFile(const std::string& gbkFace, int* faceIndex) {
       return file_override();
     }
   }
-  static std::mutex fc_lock;
-  std::lock_guard<std::mutex> hold(fc_lock);
-  // A face is looked up once: the fonts do not change while the program runs,
-  // and a match costs more than opening the face.
-  static std::map<std::string, std::pair<std::string, int>> found;
-  if (auto it = found.find(gbkFace); it != found.end()) {
+  std::lock_guard<std::mutex> hold(g_fc_lock);
+  if (auto it = g_found.find(gbkFace); it != g_found.end()) {
     if (faceIndex) *faceIndex = it->second.second;
     return it->second.first;
   }
@@ -170,9 +175,26 @@ std::string FindFontFile(const std::string& gbkFace, int* faceIndex) {
     if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
     if (faceIndex) *faceIndex = index;
     FcPatternDestroy(match);
-    if (!path.empty()) found[gbkFace] = {path, index};
+    if (!path.empty()) g_found[gbkFace] = {path, index};
   }
   return path;
+}
+
+void PrefetchFontFile(const std::string& gbkFace) {
+  // Joined at exit; started once.
+  struct Prefetch {
+    std::thread thread;
+    ~Prefetch() {
+      if (thread.joinable()) thread.join();
+    }
+  };
+  static Prefetch p;
+  if (p.thread.joinable()) return;
+  try {
+    p.thread = std::thread([gbkFace] { FindFontFile(gbkFace, nullptr); });
+  } catch (const std::system_error&) {
+    // No thread: the first glyph source looks the face up itself.
+  }
 }
 
 void SetFontFileOverride(const std::string& path) {

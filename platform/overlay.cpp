@@ -19,10 +19,9 @@ struct Pixels {
 };
 
 // A top-level window: its own last presented pixels (base), kept so that
-// overlays can be composed over them at any time, and the buffer the
-// composition is built in.
+// overlays can be shown over them at any time.
 struct Host {
-  std::vector<uint32_t> base, composed;
+  std::vector<uint32_t> base;
   int w = 0, h = 0;
 };
 
@@ -79,12 +78,12 @@ Host& HostFor(HWND top) {
     h.w = top->width;
     h.h = top->height;
     h.base.assign(size_t(h.w) * size_t(h.h), 0);
-    h.composed.clear();   // made when first needed
   }
   return h;
 }
 
-// Builds base + visible overlays inside r and presents that rectangle.
+// Presents base + visible overlays inside r: the backend lays them over one
+// another as it shows them.
 bool Compose(HWND top, RECT r) {
   if (!detail::IsLive(top) || !detail::Current()) return false;
   // A window that has not presented yet shows nothing: its first present composes the overlays.
@@ -92,10 +91,8 @@ bool Compose(HWND top, RECT r) {
   Host& h = HostFor(top);
   r = Intersect(r, RECT{0, 0, h.w, h.h});
   if (Empty(r)) return true;
-  if (h.composed.size() != h.base.size()) h.composed.assign(h.base.size(), 0);
-  for (int y = r.top; y < r.bottom; ++y)
-    std::memcpy(&h.composed[size_t(y) * size_t(h.w) + size_t(r.left)], &h.base[size_t(y) * size_t(h.w) + size_t(r.left)],
-                size_t(r.right - r.left) * 4);
+  std::vector<detail::Backend::Layer> layers;
+  layers.push_back({h.base.data(), h.w * 4, 0, 0, r});
   for (WindowRec* c : detail::LiveWindows()) {
     if (!IsChildRec(c) || TopLevelOf(c) != top) continue;
     auto it = O().pixels.find(c);
@@ -113,12 +110,10 @@ bool Compose(HWND top, RECT r) {
     }
     const Pixels& p = it->second;
     part = Intersect(part, RECT{origin.x, origin.y, origin.x + p.w, origin.y + p.h});
-    for (int y = part.top; y < part.bottom; ++y)
-      std::memcpy(&h.composed[size_t(y) * size_t(h.w) + size_t(part.left)],
-                  &p.px[size_t(y - origin.y) * size_t(p.w) + size_t(part.left - origin.x)],
-                  size_t(part.right - part.left) * 4);
+    if (Empty(part)) continue;
+    layers.push_back({p.px.data(), p.w * 4, origin.x, origin.y, part});
   }
-  return detail::Current()->present(top, h.composed.data(), h.w, h.h, h.w * 4, r);
+  return detail::Current()->present(top, layers.data(), layers.size(), r);
 }
 
 bool HasOverlays(HWND top) {

@@ -70,6 +70,7 @@ double StartClientOnce(std::string* output) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+  posix_spawn_file_actions_adddup2(&fa, out[1], 2);
   posix_spawn_file_actions_addclose(&fa, out[0]);
   posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
   pid_t pid = 0;
@@ -94,7 +95,10 @@ double StartClientOnce(std::string* output) {
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (seconds < 0 && output) *output = seen.substr(seen.size() > 300 ? seen.size() - 300 : 0);
+  if (seconds < 0 && output) {
+    *output = seen.substr(seen.size() > 300 ? seen.size() - 300 : 0);
+    *output += " (exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) + ")";
+  }
   return seconds;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/ui/gui_paint_glue.h"
 #include "engine/core/services.h"
 #include "engine/ui/ui_root.h"
+#include "platform/glyphs.h"
 
 using namespace plat;
 
@@ -19,6 +20,9 @@ const ClassInfo* BaseApp::GetClassInfo() const { return &s_classInfo; }
 bool EngineInit(uint32_t version, void* module, const EngineParams* params, const char* banner) {
   if (version != kEngineInterfaceVersion || !params) return false;
   InitModuleInfo(module);
+  // The default face is looked up beside the start: fontconfig's own start is
+  // then over before the first font is made.
+  plat::PrefetchFontFile("宋体");
   if (!params->noLog) {
     if (!InitLogSystem(params->logName, false, false)) return false;
   }

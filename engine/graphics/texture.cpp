@@ -81,11 +81,14 @@ Texture::Texture(uint32_t width, uint32_t height, uint32_t fill) {
   if (!SideOk(width) || !SideOk(height)) throw 0;
   uint32_t pitch = TexturePitchFor(width);
   size_t count = size_t(pitch) * height;
-  pixels_ = static_cast<uint32_t*>(std::malloc(count * sizeof(uint32_t)));
+  // Zero pixels come from calloc: a large buffer is then fresh pages that are
+  // only touched where drawn, instead of all of them being written at once.
+  pixels_ = static_cast<uint32_t*>(fill == 0 ? std::calloc(count, sizeof(uint32_t))
+                                             : std::malloc(count * sizeof(uint32_t)));
   if (!pixels_) throw 0;
   ownsPixels_ = 1;
   width_ = width; height_ = height; pitch_ = pitch; pitchBytes_ = pitch * 4;
-  Fill(fill);
+  if (fill != 0) Fill(fill);
 }
 
 Texture::Texture(uint32_t width, uint32_t height, uint32_t* pixels, uint32_t pitch) {

@@ -67,7 +67,7 @@ class HeadlessBackend final : public detail::Backend {
   // window.cpp
   bool createNative(WindowRec* w) override;
   void destroyNative(WindowRec* w) override;
-  bool present(WindowRec* w, const uint32_t* px, int width, int height, int pitchBytes, const RECT& r) override;
+  bool present(WindowRec* w, const Layer* layers, size_t count, const RECT& area) override;
   HWND windowFromPoint(POINT p) override;
   void screenSize(int* w, int* h) override;
   RECT workArea() override;

@@ -18,17 +18,22 @@ void HeadlessBackend::destroyNative(WindowRec* w) {
   w->presentedW = w->presentedH = 0;
 }
 
-bool HeadlessBackend::present(WindowRec* w, const uint32_t* px, int width, int height, int pitchBytes, const RECT& r) {
+bool HeadlessBackend::present(WindowRec* w, const Layer* layers, size_t count, const RECT& area) {
   if (w->presentedW != w->width || w->presentedH != w->height) {
     w->presentedW = w->width;
     w->presentedH = w->height;
     w->presented.assign(size_t(w->width) * size_t(w->height), 0);
   }
-  for (int y = r.top; y < r.bottom; ++y) {
-    const uint32_t* src = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(px) +
-                                                            size_t(y) * size_t(pitchBytes));
-    std::memcpy(&w->presented[size_t(y) * size_t(w->width) + size_t(r.left)], src + r.left,
-                size_t(r.right - r.left) * 4);
+  const RECT frame{0, 0, w->width, w->height};
+  for (size_t i = 0; i < count; ++i) {
+    const Layer& l = layers[i];
+    RECT r = detail::IntersectRect(detail::IntersectRect(l.r, area), frame);
+    for (int y = r.top; y < r.bottom; ++y) {
+      const uint32_t* src = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(l.px) +
+                                                              size_t(y - l.y) * size_t(l.pitchBytes));
+      std::memcpy(&w->presented[size_t(y) * size_t(w->width) + size_t(r.left)], src + (r.left - l.x),
+                  size_t(r.right - r.left) * 4);
+    }
   }
   ++w->presentCount;
   return true;

@@ -57,7 +57,7 @@ class SdlBackend final : public detail::Backend {
   void topmostNative(WindowRec* w, bool on) override;
   void flashNative(WindowRec* w, bool on) override;
   void raiseNative(WindowRec* w) override;
-  bool present(WindowRec* w, const uint32_t* px, int width, int height, int pitchBytes, const RECT& r) override;
+  bool present(WindowRec* w, const Layer* layers, size_t count, const RECT& area) override;
   HWND windowFromPoint(POINT p) override;
   void screenSize(int* w, int* h) override;
   RECT workArea() override;

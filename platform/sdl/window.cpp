@@ -71,32 +71,36 @@ void SdlBackend::raiseNative(WindowRec* w) {
   if (SDL_Window* s = sw(w); s && w->visible) Sdl().RaiseWindow(s);
 }
 
-bool SdlBackend::present(WindowRec* w, const uint32_t* px, int width, int height, int pitchBytes, const RECT& r) {
+bool SdlBackend::present(WindowRec* w, const Layer* layers, size_t count, const RECT& area) {
   SDL_Window* s = sw(w);
   if (!s) return false;
   SDL_Surface* surf = Sdl().GetWindowSurface(s);
   if (!surf) return false;
-  int right = std::min<int>(r.right, surf->w), bottom = std::min<int>(r.bottom, surf->h);
-  if (r.left >= right || r.top >= bottom) return true;
+  const RECT shown = detail::IntersectRect(area, RECT{0, 0, surf->w, surf->h});
+  if (shown.left >= shown.right || shown.top >= shown.bottom) return true;
   Sdl().LockSurface(surf);
   bool direct = surf->format->BytesPerPixel == 4 && surf->format->Rmask == 0x00FF0000 &&
                 surf->format->Gmask == 0x0000FF00 && surf->format->Bmask == 0x000000FF;
-  for (int y = r.top; y < bottom; ++y) {
-    const uint32_t* src =
-        reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(px) + size_t(y) * size_t(pitchBytes));
-    uint8_t* dstRow = static_cast<uint8_t*>(surf->pixels) + size_t(y) * size_t(surf->pitch);
-    if (direct) {
-      std::memcpy(dstRow + size_t(r.left) * 4, src + r.left, size_t(right - r.left) * 4);
-    } else {
-      for (int x = r.left; x < right; ++x) {
-        uint32_t c = src[x];
-        Uint32 v = Sdl().MapRGB(surf->format, Uint8(c >> 16), Uint8(c >> 8), Uint8(c));
-        std::memcpy(dstRow + size_t(x) * surf->format->BytesPerPixel, &v, surf->format->BytesPerPixel);
+  for (size_t i = 0; i < count; ++i) {
+    const Layer& l = layers[i];
+    RECT r = detail::IntersectRect(l.r, shown);
+    for (int y = r.top; y < r.bottom; ++y) {
+      const uint32_t* src = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(l.px) +
+                                                              size_t(y - l.y) * size_t(l.pitchBytes));
+      uint8_t* dstRow = static_cast<uint8_t*>(surf->pixels) + size_t(y) * size_t(surf->pitch);
+      if (direct) {
+        std::memcpy(dstRow + size_t(r.left) * 4, src + (r.left - l.x), size_t(r.right - r.left) * 4);
+      } else {
+        for (int x = r.left; x < r.right; ++x) {
+          uint32_t c = src[x - l.x];
+          Uint32 v = Sdl().MapRGB(surf->format, Uint8(c >> 16), Uint8(c >> 8), Uint8(c));
+          std::memcpy(dstRow + size_t(x) * surf->format->BytesPerPixel, &v, surf->format->BytesPerPixel);
+        }
       }
     }
   }
   Sdl().UnlockSurface(surf);
-  SDL_Rect rect{r.left, r.top, right - r.left, bottom - r.top};
+  SDL_Rect rect{shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top};
   Sdl().UpdateWindowSurfaceRects(s, &rect, 1);
   ++w->presentCount;
   return true;
