@@ -23,18 +23,24 @@ constexpr int32_t kMaxPixelHeight = 256;
 std::mutex g_config_lock;
 // The lookups of faces: fontconfig is used under this lock only, and each face
 // is looked up once (the fonts do not change while the program runs, and a
-// match costs more than opening the face). At namespace scope, so that they
-// outlive a look-up still running on the prefetch thread at exit.
-std::mutex g_fc_lock;
-std::map<std::string, std::pair<std::string, int>> g_found;
+// match costs more than opening the face). Never destroyed, like the override
+// below: a look-up still running on the prefetch thread at exit finds them.
+std::mutex& FcLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+std::map<std::string, std::pair<std::string, int>>& Found() {
+  static auto* found = new std::map<std::string, std::pair<std::string, int>>;
+  return *found;
+}
 
 GlyphSourceFactory& factory() {
   static GlyphSourceFactory f;
   return f;
 }
 std::string& file_override() {
-  static std::string path;
-  return path;
+  static auto* path = new std::string;
+  return *path;
 }
 
 // The family fontconfig is asked for, as UTF-8. Literals here are GBK bytes.
@@ -147,8 +153,8 @@ std::string FindFontFile(const std::string& gbkFace, int* faceIndex) {
       return file_override();
     }
   }
-  std::lock_guard<std::mutex> hold(g_fc_lock);
-  if (auto it = g_found.find(gbkFace); it != g_found.end()) {
+  std::lock_guard<std::mutex> hold(FcLock());
+  if (auto it = Found().find(gbkFace); it != Found().end()) {
     if (faceIndex) *faceIndex = it->second.second;
     return it->second.first;
   }
@@ -175,26 +181,22 @@ std::string FindFontFile(const std::string& gbkFace, int* faceIndex) {
     if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
     if (faceIndex) *faceIndex = index;
     FcPatternDestroy(match);
-    if (!path.empty()) g_found[gbkFace] = {path, index};
+    if (!path.empty()) Found()[gbkFace] = {path, index};
   }
   return path;
 }
 
 void PrefetchFontFile(const std::string& gbkFace) {
-  // Joined at exit; started once.
-  struct Prefetch {
-    std::thread thread;
-    ~Prefetch() {
-      if (thread.joinable()) thread.join();
+  // Once, on a detached thread: nothing waits for it, and what it touches
+  // lives until the process ends (a forked child never joins a thread it lacks).
+  static std::once_flag once;
+  std::call_once(once, [&gbkFace] {
+    try {
+      std::thread([face = gbkFace] { FindFontFile(face, nullptr); }).detach();
+    } catch (const std::system_error&) {
+      // No thread: the first glyph source looks the face up itself.
     }
-  };
-  static Prefetch p;
-  if (p.thread.joinable()) return;
-  try {
-    p.thread = std::thread([gbkFace] { FindFontFile(gbkFace, nullptr); });
-  } catch (const std::system_error&) {
-    // No thread: the first glyph source looks the face up itself.
-  }
+  });
 }
 
 void SetFontFileOverride(const std::string& path) {
