@@ -225,7 +225,6 @@ void uiRoot::OnSize(int width, int height) {
     PainterBeginScene(painter_);
     Render();
     PainterEndScene(painter_, true);
-    drawn_ = true;
   }
   inResize_ = false;
 }

@@ -137,6 +137,18 @@ TEST_F(RootTest, MinimiseTurnsPresentationOffAndRestoreOn) {
   EXPECT_GT(headless::PresentCount(window), before);
 }
 
+TEST_F(RootTest, NothingIsPresentedBeforeTheFirstFrameAndThatFrameComesAtOnce) {
+  Add(root, "a", 0, 0, 10, 10);
+  int before = headless::PresentCount(window);
+  root->SetSize(200, 150);   // a resize before the loop runs: nothing is on the screen yet
+  SendMessage(window, WM_PAINT, 0, 0);
+  EXPECT_EQ(headless::PresentCount(window), before);
+  // The quit is seen in the loop's first pass; that pass still draws the frame it owes.
+  PostQuitMessage(0);
+  ASSERT_TRUE(root->Run(0, 0, 30, 1));
+  EXPECT_EQ(headless::PresentCount(window), before + 1);
+}
+
 TEST_F(RootTest, PressOnOneControlAndReleaseOnAnother) {
   Add(root, "a", 0, 0, 20, 20);
   Add(root, "b", 50, 0, 20, 20);
