@@ -41,6 +41,35 @@ file(REMOVE_RECURSE ${CARD_FUZZ_MANIFEST_DIR})
 # Everything that writes seeds; every fuzz target waits for it.
 add_custom_target(card_fuzz_seeds)
 
+# card_fuzz_seed_writer(NAME SOURCES src... [LIBS lib...] [INTO folder] COMMENT text)
+# A program that writes seed files when the build runs it, with the seed
+# folder (or its INTO subfolder) as its one argument; card_fuzz_seeds waits
+# for it. A stamp file keeps it from running again until it is rebuilt.
+function(card_fuzz_seed_writer name)
+  cmake_parse_arguments(PARSE_ARGV 1 W "" "INTO;COMMENT" "SOURCES;LIBS")
+  if(W_UNPARSED_ARGUMENTS OR NOT W_SOURCES)
+    message(FATAL_ERROR "card_fuzz_seed_writer(${name}): needs SOURCES and no other arguments")
+  endif()
+  add_executable(${name} ${W_SOURCES})
+  if(W_LIBS)
+    target_link_libraries(${name} PRIVATE ${W_LIBS})
+  endif()
+  set(dir ${CARD_FUZZ_SEED_DIR})
+  if(W_INTO)
+    set(dir ${dir}/${W_INTO})
+  endif()
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}.stamp)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND $<TARGET_FILE:${name}> ${dir}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${name}
+    COMMENT "${W_COMMENT}"
+    VERBATIM)
+  add_custom_target(${name}_files DEPENDS ${stamp})
+  add_dependencies(card_fuzz_seeds ${name}_files)
+endfunction()
+
 # card_fuzz_target(NAME SOURCES src... [LIBS lib...] SEEDS dir... [OPTIONS flag...])
 function(card_fuzz_target name)
   cmake_parse_arguments(PARSE_ARGV 1 F "" "" "SOURCES;LIBS;SEEDS;OPTIONS")
