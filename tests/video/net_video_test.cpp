@@ -280,6 +280,32 @@ TEST_F(NetVideo, MalformedPacketsAreRefusedAndOthersStayServed) {
   EXPECT_TRUE(a.rec.WaitNote(kVideoNotifyUserAtRoom, 504, 0)) << "the closed link left the room";
 }
 
+TEST_F(NetVideo, APeerAsksForNoMoreSendersThanTheRelayHasLinks) {
+  accounts.Add("dave", {"d", 504, 7});
+  RawPeer peer(port);
+  ASSERT_TRUE(peer.connected);
+  relay::Bytes body;
+  ASSERT_TRUE(peer.Send(relay::LoginPacket("dave", "d")));
+  ASSERT_EQ(peer.Next(&body), relay::kLoginResult);
+  ASSERT_TRUE(peer.Send(relay::U32Packet(relay::kEnterRoom, 7)));
+  ASSERT_EQ(peer.Next(&body), relay::kEnterResult);
+  ASSERT_EQ(peer.Next(&body), relay::kRoomUsers);
+  // Ids nobody has: up to one a link are kept, asking again for a kept one
+  // and dropping one are fine, the ids past that are refused.
+  const uint32_t cap = uint32_t(ts::VideoRelay::kMaxLinks);
+  for (uint32_t id = 1; id <= cap; ++id) ASSERT_TRUE(peer.Send(relay::SubscribePacket(100000 + id, true)));
+  ASSERT_TRUE(peer.Send(relay::SubscribePacket(100001, true)));
+  ASSERT_TRUE(peer.Send(relay::SubscribePacket(200001, true)));
+  ASSERT_TRUE(peer.Send(relay::SubscribePacket(200002, true)));
+  ASSERT_TRUE(peer.Send(relay::SubscribePacket(100002, false)));
+  ASSERT_TRUE(peer.Send(relay::SubscribePacket(200003, true)));
+  // An answered packet after them: everything before it has been handled.
+  ASSERT_TRUE(peer.Send(relay::U32Packet(relay::kEnterRoom, 7)));
+  ASSERT_EQ(peer.Next(&body), relay::kEnterResult);
+  relayServer->Stop();
+  EXPECT_EQ(relayServer->PacketsRefused(), 2u);
+}
+
 TEST_F(NetVideo, ASlowReceiverLosesFramesNotMemory) {
   accounts.Add("slow", {"s", 505, 7});
   accounts.Add("fast", {"f", 506, 7});

@@ -295,6 +295,10 @@ void VideoRelay::OnPacket(Link& l, u16 type, const relay::Bytes& body) {
       bool on = false;
       if (!ReadSubscribe(body, &id, &on)) return Refuse(l, type, body.size(), "length");
       if (!l.inRoom) return Refuse(l, type, body.size(), "not in a room");
+      // No more senders than links can be in a room at once: a peer that asks
+      // for more ids than that is refused instead of growing the set.
+      if (on && !l.wants.count(id) && l.wants.size() >= kMaxLinks)
+        return Refuse(l, type, body.size(), "too many subscriptions");
       if (on) l.wants.insert(id);
       else { l.wants.erase(id); l.waiting.erase(id); }
       return;

@@ -6,8 +6,9 @@
 // in the room who asked for them.
 //
 // Bounded: each receiver holds at most one waiting frame per sender (a newer
-// one replaces it, so a slow receiver loses frames, never memory); a client
-// that leaves more than kMaxControlBytes of other packets unread is closed.
+// one replaces it, so a slow receiver loses frames, never memory), asks for
+// the frames of at most kMaxLinks senders, and a client that leaves more than
+// kMaxControlBytes of other packets unread is closed.
 // Malformed packets are logged and dropped; a stream that cannot be split
 // any more closes that one link. Everybody else goes on being served.
 #pragma once
