@@ -552,7 +552,7 @@ void GameFrame::OnPlayerRecord(const proto::PlayerRecord& r) {
       entered_ = true;
       if (isSelf) {
         ownStatus_ = onlooker ? 3 : (r.ready ? 2 : 1);
-        ownSeat_ = uint8_t(r.seat);
+        if (inRange) ownSeat_ = uint8_t(r.seat);   // never the low byte of a seat outside the table
         CopyBounded(ownName_, 33, r.name.data(), r.name.size());
         if (game_) {
           game_->SetOwnStatus(uint8_t(ownStatus_));
