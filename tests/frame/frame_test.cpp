@@ -3,6 +3,7 @@
 // countdown tests use).
 #include "tests/frame/frame_fixture.h"
 
+#include "engine/ui/ui_list_ctrl.h"
 #include "engine/ui/ui_text_ctrl.h"
 #include "frame/txt_button.h"
 #include "net/room_records.h"
@@ -214,6 +215,20 @@ TEST_F(FrameTest, AnOnlookerWatchesAndIsClosedWhenItsSeatEmpties) {
   // The onlooker's own leave takes it out of the room's onlookers.
   Room(4, Player(1, "看客", 1, 10001, true, proto::PlayerRecord::kOnlooker));
   EXPECT_TRUE(frame->Onlookers().empty());
+}
+
+TEST_F(FrameTest, APlayerNameEndingInsideACharacterShowsWholeCharactersOnly) {
+  StartFrame();
+  // 57 bytes of text and the lead byte of a character whose trail did not fit the field.
+  const std::string whole(57, 'a');
+  Room(4, Player(0, (whole + "\xB2").c_str(), 1, 7, false));
+  ASSERT_NE(frame->GetUser(1), nullptr);
+  EXPECT_EQ(std::string(frame->GetUser(1)->name), whole);
+  PlayerListEntry* e = frame->PlayerList()->Find(MakeUserId(0, 7));
+  ASSERT_TRUE(e && e->row);
+  char cell[260];
+  frame->PlayerList()->List()->GetCellText(e->row, 1, cell);
+  EXPECT_EQ(std::string(cell), whole);
 }
 
 TEST_F(FrameTest, ServerTextIsBoundedByItsFieldsAndTheBody) {
