@@ -27,17 +27,7 @@ void GameBase::ShowMessage(const char* caption, const char* text) {
 
 // ---- queue ----------------------------------------------------------------------
 
-QueuedPacket* GameBase::TakeBuffer() {
-  QueuedPacket* entry;
-  if (!spare_.empty()) {
-    entry = spare_.back();
-    spare_.pop_back();
-  } else {
-    entry = new QueuedPacket;
-  }
-  *entry = QueuedPacket{};
-  return entry;
-}
+QueuedPacket* GameBase::TakeBuffer() { return TakeSpareEntry(spare_); }
 
 void GameBase::ReturnBuffer(QueuedPacket* entry) {
   if (entry) spare_.push_back(entry);

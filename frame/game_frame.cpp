@@ -442,7 +442,6 @@ void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t lengt
     case kRoomEmoteCode: {
       EmoteMessage e;
       if (!EmoteMessage::Read(data, length, e)) return;
-      if (e.seatPlus1 == 0) return;                 // no sender seat
       OnPhraseMessage(e);
       return;
     }
@@ -547,12 +546,20 @@ void GameFrame::OnPlayerRecord(const proto::PlayerRecord& r) {
   const bool inRange = r.seat >= 0 && r.seat < int(seatCount_);   // the whole 16-bit seat
   const bool isSelf = r.isSelf == 1;
   const uint64_t id = MakeUserId(r.idHigh, r.idLow);
+  // The user's row takes the record and shows it; `create` adds a missing row.
+  auto showInList = [&](bool create) {
+    if (!playerList_) return;
+    if (PlayerListEntry* e = playerList_->AddRow(id, create)) {
+      e->SetRecord(r);
+      playerList_->UpdateRow(id);
+    }
+  };
   switch (r.action) {
     case proto::PlayerRecord::kEnter: {
       entered_ = true;
       if (isSelf) {
         ownStatus_ = onlooker ? 3 : (r.ready ? 2 : 1);
-        ownSeat_ = uint8_t(r.seat);
+        if (inRange) ownSeat_ = uint8_t(r.seat);   // never the low byte of a seat outside the table
         CopyBounded(ownName_, 33, r.name.data(), r.name.size());
         if (game_) {
           game_->SetOwnStatus(uint8_t(ownStatus_));
@@ -580,12 +587,7 @@ void GameFrame::OnPlayerRecord(const proto::PlayerRecord& r) {
         AddUser(&user);
         if (game_) game_->OnUserSit(user, isSelf);
       }
-      if (playerList_) {
-        if (PlayerListEntry* e = playerList_->AddRow(id, true)) {
-          e->SetRecord(r);
-          playerList_->UpdateRow(id);
-        }
-      }
+      showInList(true);
       break;
     }
     case proto::PlayerRecord::kLeave: {
@@ -612,12 +614,7 @@ void GameFrame::OnPlayerRecord(const proto::PlayerRecord& r) {
         FillUser(&seatUsers_[size_t(r.seat)], r, false);
         if (game_) game_->OnUserUpdate(seatUsers_[size_t(r.seat)]);
       }
-      if (playerList_) {
-        if (PlayerListEntry* e = playerList_->AddRow(id, false)) {
-          e->SetRecord(r);
-          playerList_->UpdateRow(id);
-        }
-      }
+      showInList(false);
       break;
     }
     case proto::PlayerRecord::kClearAll: {

@@ -49,7 +49,7 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   GUI_DECLARE_CLASS()
 
  public:
-  static constexpr uint32_t kRoomProtocolVersion = 2012060501;
+  static constexpr uint32_t kRoomProtocolVersion = proto::kRoomProtocolVersion;
 
   GameFrame();
   ~GameFrame() override;

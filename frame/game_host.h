@@ -62,10 +62,11 @@ struct TableRecord {
 // ---- seats and views ------------------------------------------------------------
 // Seats are the server's numbering 0..n-1; views are the table's, where view 0
 // is the own seat s0 and the others follow in seat order. Out-of-range input
-// maps to 0.
+// maps to 0. The own seat comes from the server unchecked; both maps take it
+// modulo the seat count, so a view is always below the seat count.
 inline uint8_t SeatToViewOf(uint8_t seat, uint8_t ownSeat, uint8_t seatCount) {
   if (seatCount == 0 || seat >= seatCount) return 0;
-  int d = int(seat) - int(ownSeat);
+  int d = (int(seat) - int(ownSeat)) % int(seatCount);
   return uint8_t(d >= 0 ? d : d + seatCount);
 }
 inline uint8_t ViewToSeatOf(uint8_t view, uint8_t ownSeat, uint8_t seatCount) {

@@ -4,6 +4,7 @@
 #include "engine/ui/notify_codes.h"
 #include "engine/ui/ui_list_ctrl.h"
 #include "engine/ui/ui_scroll_bar.h"
+#include "platform/gbk.h"
 
 #include <cinttypes>
 #include <cstring>
@@ -134,7 +135,8 @@ bool uiUserList::UpdateRow(uint64_t id) {
   const proto::PlayerRecord& r = e->record;
   ListRow* row = e->row;
   list_->SetCellTextF(row, 0, "%s", r.member == 1 ? "会员" : "");
-  list_->SetCellTextF(row, 1, "%s", r.name.c_str());
+  // The name field may end inside a character: only whole characters show.
+  list_->SetCellTextF(row, 1, "%.*s", int(plat::gbk::WholeLength(r.name.data(), r.name.size())), r.name.c_str());
   list_->SetCellTextF(row, 2, "%" PRId64, int64_t(r.wealth));
   list_->SetCellTextF(row, 3, "%s", TitleFor(positions_, r.wealth));
   list_->SetCellTextF(row, 4, "%s", TitleFor(levels_, r.score));

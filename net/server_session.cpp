@@ -160,14 +160,7 @@ bool ServerSession::QueuePacket(uint16_t code, const void* data, uint16_t length
              unsigned(kMaxQueuedPackets));
     return false;
   }
-  QueuedPacket* entry;
-  if (!spare_.empty()) {
-    entry = spare_.back();
-    spare_.pop_back();
-  } else {
-    entry = new QueuedPacket;
-  }
-  *entry = QueuedPacket{};
+  QueuedPacket* entry = TakeSpareEntry(spare_);
   entry->code = code;
   entry->length = length;
   std::memcpy(entry->data, data, length);

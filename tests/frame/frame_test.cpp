@@ -3,6 +3,7 @@
 // countdown tests use).
 #include "tests/frame/frame_fixture.h"
 
+#include "engine/ui/ui_list_ctrl.h"
 #include "engine/ui/ui_text_ctrl.h"
 #include "frame/txt_button.h"
 #include "net/room_records.h"
@@ -168,6 +169,31 @@ TEST_F(FrameTest, UsersArriveLeaveAndChangeInTheirSeats) {
   EXPECT_EQ(frame->SeatToView(0), 3);
 }
 
+TEST_F(FrameTest, AnOwnSeatOutsideTheTableKeepsSeatsAndViewsInside) {
+  StartFrame();
+  Room(4, Player(0, "我", 2, 10001, true));
+  ASSERT_EQ(game->GetOwnSeat(), 2);
+  // An own enter at seat 257 is no seat of the table: its low byte (1) is
+  // not taken as the own seat.
+  Room(4, Player(0, "我", 257, 10001, true));
+  EXPECT_EQ(game->GetOwnSeat(), 2);
+  EXPECT_EQ(frame->SeatToView(2), 0);
+  // A reset names an own seat far outside the table; the countdown's view
+  // and every seat's view stay on the table, and map back to their seats.
+  Room(2, Bytes{201, 0});
+  ASSERT_EQ(game->GetOwnSeat(), 201);
+  GameCalls().clear();
+  proto::CountdownRecord cd;
+  cd.seat = 3;
+  cd.seconds = 9;
+  Room(3, proto::Encode(cd));
+  EXPECT_TRUE(Has(GameCalls(), "countdown 2 9"));   // 201 is seat 1 of four: seat 3 is view 2
+  for (uint8_t s = 0; s < 4; ++s) {
+    EXPECT_LT(frame->SeatToView(s), 4) << "seat " << int(s);
+    EXPECT_EQ(frame->ViewToSeat(frame->SeatToView(s)), s);
+  }
+}
+
 TEST_F(FrameTest, AnOnlookerWatchesAndIsClosedWhenItsSeatEmpties) {
   StartFrame();
   Room(4, Player(0, "西", 1, 5, false));
@@ -189,6 +215,20 @@ TEST_F(FrameTest, AnOnlookerWatchesAndIsClosedWhenItsSeatEmpties) {
   // The onlooker's own leave takes it out of the room's onlookers.
   Room(4, Player(1, "看客", 1, 10001, true, proto::PlayerRecord::kOnlooker));
   EXPECT_TRUE(frame->Onlookers().empty());
+}
+
+TEST_F(FrameTest, APlayerNameEndingInsideACharacterShowsWholeCharactersOnly) {
+  StartFrame();
+  // 57 bytes of text and the lead byte of a character whose trail did not fit the field.
+  const std::string whole(57, 'a');
+  Room(4, Player(0, (whole + "\xB2").c_str(), 1, 7, false));
+  ASSERT_NE(frame->GetUser(1), nullptr);
+  EXPECT_EQ(std::string(frame->GetUser(1)->name), whole);
+  PlayerListEntry* e = frame->PlayerList()->Find(MakeUserId(0, 7));
+  ASSERT_TRUE(e && e->row);
+  char cell[260];
+  frame->PlayerList()->List()->GetCellText(e->row, 1, cell);
+  EXPECT_EQ(std::string(cell), whole);
 }
 
 TEST_F(FrameTest, ServerTextIsBoundedByItsFieldsAndTheBody) {

@@ -103,6 +103,16 @@ TEST(SeatsAndViews, EveryOwnSeatOfFour) {
     EXPECT_EQ(SeatToViewOf(4, own, 4), 0);
     EXPECT_EQ(ViewToSeatOf(4, own, 4), 0);
   }
+  // An own seat outside the table still maps every seat to a view of the
+  // table, and back again.
+  for (uint8_t own : {4, 5, 7, 200, 255}) {
+    for (uint8_t seat = 0; seat < 4; ++seat) {
+      uint8_t view = SeatToViewOf(seat, own, 4);
+      EXPECT_LT(view, 4) << "own " << int(own) << " seat " << int(seat);
+      EXPECT_EQ(view, expected[own % 4][seat]) << "own " << int(own) << " seat " << int(seat);
+      EXPECT_EQ(ViewToSeatOf(view, own, 4), seat);
+    }
+  }
 }
 
 TEST(TextHelpers, FormatCutsAtACharacterBoundary) {
