@@ -1,12 +1,15 @@
-# The shared steps of the checks that run the real client (sdl backend) under
-# Xvfb against the test server. A check sources this file, then:
+# The shared steps of the checks that run a real window (sdl backend) under
+# Xvfb: the client against the test server, or a test program of its own. A
+# check sources this file, then:
 #   window_check_begin "table screenshot" "$BIN_DIR" xdotool ...   # tools it needs besides Xvfb
 #   start_xvfb                       # DISP, XVFB_PID
 #   start_test_server --bots 3 ...   # SERVER_PID, PORT; the log in $WORK/server.log
 #   make_program_folder "$WORK/prog" # the program's files linked in, settings for 1024 x 768
 #   start_client                     # CLIENT_PID, from $WORK/prog; output in $WORK/client.out
-#   wait_for_window                  # WIN, the client's 1024 x 768 window
+#   start_program PROGRAM [ARGS...]  # or a test program instead: CLIENT_PID, $WORK/client.out
+#   wait_for_window [SIZE]           # WIN, the program's window (1024x768 unless told)
 #   wait_for_room                    # the server offered the start
+#   close_client                     # SIGTERM closes the program with exit status 0
 # On exit every process it started is ended and waited for, then $WORK goes
 # (kept when KEEP_WORK is set).
 
@@ -80,15 +83,33 @@ start_client() {  # [CLIENT ARGS...]: the client as scripts/play starts it, thro
   CLIENT_PID=$!
 }
 
-wait_for_window() {
+start_program() {  # PROGRAM [ARGS...]: a test program with a window of its own, in place of the client
+  "$@" >"$WORK/client.out" 2>&1 &
+  CLIENT_PID=$!
+}
+
+wait_for_window() {  # [SIZE]: the window's size as xwininfo prints it
+  local size=${1:-1024x768}
   WIN=""
   for _ in $(seq 100); do
-    WIN=$(DISPLAY=$DISP xwininfo -root -children 2>/dev/null | awk '/1024x768/ {print $1; exit}')
+    WIN=$(DISPLAY=$DISP xwininfo -root -children 2>/dev/null | awk -v size="$size" '$0 ~ size {print $1; exit}')
     [ -n "$WIN" ] && return 0
-    kill -0 "$CLIENT_PID" 2>/dev/null || { cat "$WORK/client.out"; window_check_fail "the client exited early"; }
+    kill -0 "$CLIENT_PID" 2>/dev/null || { cat "$WORK/client.out"; window_check_fail "the program exited early"; }
     sleep 0.1
   done
-  window_check_fail "no 1024x768 window appeared"
+  window_check_fail "no $size window appeared"
+}
+
+# SIGTERM arrives as a close request (WM_CLOSE): the program must be gone within
+# ten seconds, with exit status 0.
+close_client() {
+  local rc=0
+  kill -TERM "$CLIENT_PID"
+  for _ in $(seq 100); do kill -0 "$CLIENT_PID" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$CLIENT_PID" 2>/dev/null && window_check_fail "the program did not close"
+  wait "$CLIENT_PID" || rc=$?
+  CLIENT_PID=""
+  [ "$rc" -eq 0 ] || { cat "$WORK/client.out"; window_check_fail "exit code $rc"; }
 }
 
 wait_for_room() {
