@@ -17,7 +17,7 @@ for who in a b; do make_program_folder "$WORK/$who/prog"; done
   exec ./lobby-launch --host 127.0.0.1 --port "$PORT" --id-low 501 -- ./cardclient) >"$WORK/client.out" 2>&1 &
 CLIENT_PID=$!
 wait_for_window
-for _ in $(seq 100); do grep -q "enters room" "$WORK/server.log" && break; sleep 0.1; done
+server_log_has "enters room" 100 || true
 
 (cd "$WORK/b/prog" && CARD_PLATFORM=headless CARD_HEADLESS_CLOCK=real CARD_LOG_DIR=$WORK/b \
   exec ./lobby-launch --host 127.0.0.1 --port "$PORT" --id-low 502 --block video-shot-b-$$ -- ./cardclient) \

@@ -9,6 +9,8 @@
 #   start_program PROGRAM [ARGS...]  # or a test program instead: CLIENT_PID, $WORK/client.out
 #   wait_for_window [SIZE]           # WIN, the program's window (1024x768 unless told)
 #   wait_for_room                    # the server offered the start
+#   press_start                      # the table's start button
+#   expect_server_log PATTERN TENTHS MESSAGE   # or the check fails with MESSAGE
 #   close_client                     # SIGTERM closes the program with exit status 0
 # On exit every process it started is ended and waited for, then $WORK goes
 # (kept when KEEP_WORK is set).
@@ -112,7 +114,23 @@ close_client() {
   [ "$rc" -eq 0 ] || { cat "$WORK/client.out"; window_check_fail "exit code $rc"; }
 }
 
+# True once the test server's log holds PATTERN, looking for TENTHS tenths of a second.
+server_log_has() {  # PATTERN TENTHS
+  for _ in $(seq "$2"); do grep -q -- "$1" "$WORK/server.log" && return 0; sleep 0.1; done
+  grep -q -- "$1" "$WORK/server.log"
+}
+
+expect_server_log() {  # PATTERN TENTHS MESSAGE
+  server_log_has "$1" "$2" && return 0
+  echo "$CHECK_NAME: $3"
+  tail -20 "$WORK/server.log"
+  exit 1
+}
+
 wait_for_room() {
-  for _ in $(seq 100); do grep -q "StartPermission" "$WORK/server.log" && break; sleep 0.1; done
+  server_log_has "StartPermission" 100 || true
   sleep 1
 }
+
+# The start button, where the room's table puts it in a 1024 x 768 window.
+press_start() { xdotool mousemove --window "$WIN" 402 580 click 1; }
