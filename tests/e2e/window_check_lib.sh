@@ -62,18 +62,24 @@ start_test_server() {  # testserver options besides the port and the log
   PORT=$(cat "$WORK/port")
 }
 
+# The program's files of FROM linked into DIR, without the test programs and the
+# settings left there. (The headless checks source this file for this alone.)
+link_program_files() {  # FROM DIR
+  mkdir -p "$2"
+  local f
+  for f in "$1"/*; do
+    case "$(basename "$f")" in
+      *_tests | bench_* | html_demo | controls_screen | fuzz-seeds | Config.ini*) ;;
+      *) cp -al "$f" "$2/" 2>/dev/null || true ;;
+    esac
+  done
+}
+
 # A client runs from a folder of its own (the program's files linked in, not the
 # tests' settings files), whose settings ask for the game's own window size rather
 # than the maximised start: the clicks and areas of the checks are placed for it.
 make_program_folder() {  # DIR
-  mkdir -p "$1"
-  local f
-  for f in "$BIN_DIR"/*; do
-    case "$(basename "$f")" in
-      *_tests | bench_* | html_demo | controls_screen | fuzz-seeds | Config.ini*) ;;
-      *) cp -al "$f" "$1/" 2>/dev/null || true ;;
-    esac
-  done
+  link_program_files "$BIN_DIR" "$1"
   printf '[GAME]\r\nSND=1\r\nWNDTOP=0\r\nWNDFLASH=1\r\nMAXWND=0\r\n' >"$1/Config.ini"
 }
 
