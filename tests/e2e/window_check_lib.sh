@@ -83,11 +83,13 @@ make_program_folder() {  # DIR
   printf '[GAME]\r\nSND=1\r\nWNDTOP=0\r\nWNDFLASH=1\r\nMAXWND=0\r\n' >"$1/Config.ini"
 }
 
+# LAUNCH_OPTIONS, when set, are passed to lobby-launch (e.g. --id-low 501).
 start_client() {  # [CLIENT ARGS...]: the client as scripts/play starts it, through lobby-launch
   make_program_folder "$WORK/prog"
   # Sound on: the client opens an SDL audio device (the dummy driver, unless one is chosen).
+  # shellcheck disable=SC2086  # the launch options, split as words
   (cd "$WORK/prog" && CARD_PLATFORM=sdl CARD_LOG_DIR=$WORK CARD_NO_MESSAGE_BOXES=1 \
-    SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} exec ./lobby-launch --host 127.0.0.1 --port "$PORT" -- ./cardclient "$@") >"$WORK/client.out" 2>&1 &
+    SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} exec ./lobby-launch --host 127.0.0.1 --port "$PORT" ${LAUNCH_OPTIONS:-} -- ./cardclient "$@") >"$WORK/client.out" 2>&1 &
   CLIENT_PID=$!
 }
 
