@@ -8,38 +8,11 @@ set -euo pipefail
 PROGRAM=${1:?usage: screenshot_check.sh PROGRAM [OUT_PNG]}
 OUT=${2:-controls_screen.png}
 
-for tool in Xvfb xwininfo import convert; do
-  command -v "$tool" >/dev/null || { echo "controls screenshot: $tool is missing"; exit 1; }
-done
-
-WORK=$(mktemp -d)
-cleanup() {
-  [ -n "${SCREEN_PID:-}" ] && kill -KILL "$SCREEN_PID" 2>/dev/null || true
-  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-# Xvfb picks a free display itself, so checks running at once never share one.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-DISP=":$(head -n1 "$WORK/display" | tr -dc 0-9)"
-[ "$DISP" != ":" ] || { echo "controls screenshot: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
-for _ in $(seq 50); do DISPLAY=$DISP xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
-
-export DISPLAY=$DISP CARD_PLATFORM=sdl
-"$PROGRAM" >"$WORK/screen.out" 2>&1 &
-SCREEN_PID=$!
-
-WIN=""
-for _ in $(seq 100); do
-  WIN=$(xwininfo -root -children 2>/dev/null | awk '/640x480/ {print $1; exit}')
-  [ -n "$WIN" ] && break
-  kill -0 "$SCREEN_PID" 2>/dev/null || { echo "controls screenshot: the program exited early"; cat "$WORK/screen.out"; exit 1; }
-  sleep 0.1
-done
-[ -n "$WIN" ] || { echo "controls screenshot: no 640x480 window appeared"; cat "$WORK/screen.out"; exit 1; }
+. "$(dirname "$0")/../e2e/window_check_lib.sh"
+window_check_begin "controls screenshot" "$(dirname "$PROGRAM")"
+start_xvfb
+CARD_PLATFORM=sdl start_program "$PROGRAM"
+wait_for_window 640x480
 sleep 1.5  # a few frames
 
 import -window "$WIN" "$OUT"
@@ -61,11 +34,5 @@ check 324 71 255,0,255 "the selected row"
 check 455 40 240,240,240 "the picture"
 check 351 200 40,48,56 "the vertical bar's track"
 
-kill -TERM "$SCREEN_PID"
-RC=0
-for _ in $(seq 100); do kill -0 "$SCREEN_PID" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$SCREEN_PID" 2>/dev/null; then echo "controls screenshot: the program did not close"; exit 1; fi
-wait "$SCREEN_PID" || RC=$?
-SCREEN_PID=""
-[ "$RC" -eq 0 ] || { echo "controls screenshot: exit code $RC"; cat "$WORK/screen.out"; exit 1; }
+close_client
 echo "controls screenshot: passed"

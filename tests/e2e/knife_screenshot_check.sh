@@ -16,10 +16,9 @@ start_client
 wait_for_window
 
 wait_for_room
-xdotool mousemove --window "$WIN" 402 580 click 1
+press_start
 # The roar phase ends (game 25); the banker's lead follows after the bots' think time.
-for _ in $(seq 400); do grep -q "game 25 Banker" "$WORK/server.log" && break; sleep 0.1; done
-grep -q "game 25 Banker" "$WORK/server.log" || { echo "knife screenshot: no play phase"; tail -20 "$WORK/server.log"; exit 1; }
+expect_server_log "game 25 Banker" 400 "no play phase"
 sleep 0.8
 import -window "$WIN" "$WORK/plain.png"
 grep -q "plays 6 cards" "$WORK/server.log" && { echo "knife screenshot: the lead came before the plain picture"; exit 1; }

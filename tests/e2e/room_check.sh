@@ -13,12 +13,9 @@ export CARD_PLATFORM=headless CARD_HEADLESS_CLOCK=real
 # The client runs from a folder of its own (the program's files linked in, no
 # Config.ini), so that it starts with the first start's settings and the
 # settings it saves when it closes stay out of the program's folder.
-PROG="$WORK/prog"
-mkdir -p "$PROG"
-for f in "$BIN"/*; do
-  case "$(basename "$f")" in *_tests | bench_* | html_demo | controls_screen | fuzz-seeds | Config.ini*) ;; *) cp -al "$f" "$PROG/" 2>/dev/null || true ;; esac
-done
-BIN=$PROG
+. "$(dirname "$0")/window_check_lib.sh"
+link_program_files "$BIN" "$WORK/prog"
+BIN=$WORK/prog
 
 start_server() {  # $1: folder, then server options
   local dir=$1; shift

@@ -40,8 +40,7 @@ xdotool mousemove --window "$WIN" 880 729 click 1
 sleep 0.5
 xdotool mousemove --window "$WIN" 640 552 sleep 0.2 click 1
 log_has "说道:" 50 || fail "the quick phrase was not shown"
-for _ in $(seq 50); do grep -q "room 13" "$WORK/server.log" && break; sleep 0.1; done
-grep -q "room 13" "$WORK/server.log" || fail "the quick phrase never reached the server"
+expect_server_log "room 13" 50 "the quick phrase never reached the server"
 
 # Drag by the title strip, in the game's size.
 read -r X0 Y0 W0 H0 < <(geometry)
@@ -67,9 +66,8 @@ read -r X3 Y3 W3 H3 < <(geometry)
 [ "$W3" -eq 1024 ] && [ "$H3" -eq 768 ] || fail "the second double click did not restore the game's size"
 
 # The round: the start button, the deal, the first plays; then the whole room.
-xdotool mousemove --window "$WIN" 402 580 click 1
-for _ in $(seq 150); do grep -q "game 26 Play" "$WORK/server.log" && break; sleep 0.1; done
-grep -q "game 26 Play" "$WORK/server.log" || fail "no round started"
+press_start
+expect_server_log "game 26 Play" 150 "no round started"
 sleep 1
 import -window "$WIN" "$OUT"
 

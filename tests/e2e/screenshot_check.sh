@@ -27,13 +27,7 @@ echo "screenshot check: window $GEOM, image $SIZE, $COLOURS colours, saved to $O
 [ "$SIZE" = "1024x768" ] || { echo "screenshot check: wrong image size"; exit 1; }
 [ "$COLOURS" -gt 4 ] || { echo "screenshot check: the window is blank"; exit 1; }
 
-kill -TERM "$CLIENT_PID"
-RC=0
-for _ in $(seq 100); do kill -0 "$CLIENT_PID" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$CLIENT_PID" 2>/dev/null; then echo "screenshot check: the client did not close"; exit 1; fi
-wait "$CLIENT_PID" || RC=$?
-CLIENT_PID=""
-[ "$RC" -eq 0 ] || { echo "screenshot check: exit code $RC"; cat "$WORK/client.out"; exit 1; }
+close_client
 grep -q "Successful release." "$WORK"/*.log || { echo "screenshot check: no release line in the log"; exit 1; }
 if grep -q "using no sound" "$WORK"/*.log; then echo "screenshot check: no audio device was opened"; exit 1; fi
 # It was in the room: the server saw the enter request and the leave.

@@ -17,9 +17,8 @@ start_client
 wait_for_window
 
 wait_for_room
-xdotool mousemove --window "$WIN" 402 580 click 1
-for _ in $(seq 900); do grep -q "game 39" "$WORK/server.log" && break; sleep 0.1; done
-grep -q "game 39" "$WORK/server.log" || { echo "settlement screenshot: no round ended"; tail -20 "$WORK/server.log"; exit 1; }
+press_start
+expect_server_log "game 39" 900 "no round ended"
 # The client takes one game message a frame, so it shows the settlement a little
 # after the server sent it: look until the end panel is up (it stays 19 seconds,
 # a trustee round leaves the room 5 seconds after it).

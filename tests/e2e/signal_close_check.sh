@@ -18,10 +18,8 @@ PORT=$(cat "$WORK/port")
 # Config.ini), so that it starts with the first start's settings and the
 # settings it saves when it closes stay out of the program's folder.
 PROG="$WORK/prog"
-mkdir -p "$PROG"
-for f in "$BIN"/*; do
-  case "$(basename "$f")" in *_tests | bench_* | html_demo | controls_screen | fuzz-seeds | Config.ini*) ;; *) cp -al "$f" "$PROG/" 2>/dev/null || true ;; esac
-done
+. "$(dirname "$0")/window_check_lib.sh"
+link_program_files "$BIN" "$PROG"
 
 for sig in TERM INT; do
   mkdir -p "$WORK/$sig"

@@ -15,13 +15,11 @@ start_test_server --bots 3 --think-ms 400 --seed 7 --time-limit 120
 start_client
 wait_for_window
 
-# Wait for the room (the start permission), then press start where the room's
-# table puts its start button in a 1024 x 768 window.
+# Wait for the room (the start permission), then press start.
 wait_for_room
-xdotool mousemove --window "$WIN" 402 580 click 1
+press_start
 # The deal, the roar phase, the first plays.
-for _ in $(seq 150); do grep -q "game 26 Play" "$WORK/server.log" && break; sleep 0.1; done
-grep -q "game 26 Play" "$WORK/server.log" || { echo "table screenshot: no round started"; tail -20 "$WORK/server.log"; exit 1; }
+expect_server_log "game 26 Play" 150 "no round started"
 sleep 1
 import -window "$WIN" "$OUT"
 

@@ -12,12 +12,10 @@ OUT=${2:-$BIN_DIR/video_screenshot.png}
 window_check_begin "video screenshot" "$BIN_DIR"
 start_xvfb
 start_test_server --bots 2 --think-ms 400 --seed 7 --time-limit 120
-for who in a b; do make_program_folder "$WORK/$who/prog"; done
-(cd "$WORK/a/prog" && DISPLAY=$DISP CARD_PLATFORM=sdl CARD_LOG_DIR=$WORK/a CARD_NO_MESSAGE_BOXES=1 \
-  exec ./lobby-launch --host 127.0.0.1 --port "$PORT" --id-low 501 -- ./cardclient) >"$WORK/client.out" 2>&1 &
-CLIENT_PID=$!
+LAUNCH_OPTIONS="--id-low 501" start_client
+make_program_folder "$WORK/b/prog"
 wait_for_window
-for _ in $(seq 100); do grep -q "enters room" "$WORK/server.log" && break; sleep 0.1; done
+server_log_has "enters room" 100 || true
 
 (cd "$WORK/b/prog" && CARD_PLATFORM=headless CARD_HEADLESS_CLOCK=real CARD_LOG_DIR=$WORK/b \
   exec ./lobby-launch --host 127.0.0.1 --port "$PORT" --id-low 502 --block video-shot-b-$$ -- ./cardclient) \

@@ -19,7 +19,6 @@
 #include "engine/ui/ui_quad_ctrl.h"
 #include "engine/ui/ui_root.h"
 #include "frame/game_frame.h"
-#include "frame/lobby_link.h"
 #include "game/table/game_table.h"
 #include "platform/headless.h"
 #include "platform/shm.h"
@@ -27,6 +26,7 @@
 #include "tools/testserver/server.h"
 #include "tools/testserver/video_relay.h"
 #include "tests/support/program_folder.h"
+#include "tests/support/start_block.h"
 #include "video/video_chat.h"
 #include "video/video_source.h"
 #include "video/video_view.h"
@@ -39,7 +39,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -121,23 +120,8 @@ class Client {
  public:
   bool Start(uint16_t port, uint32_t idLow, const std::string& block) {
     block_ = block;
-    LobbyRecord r;
-    r.size = LobbyRecord::kSize;
-    r.host = "127.0.0.1";
-    r.port = std::to_string(port);
-    r.value = 7;
-    r.idLow = idLow;
-    std::memcpy(r.enterText, "ticket", 6);
-    r.title = "标题";
-    r.roomName = "视频房间";
-    uint8_t bytes[LobbyRecord::kSize];
-    r.Write(bytes);
-    plat::shm::Remove(block.c_str());
-    int h = plat::shm::Create(block.c_str(), LobbyRecord::kSize, 0);
-    if (h == -1) return false;
-    std::memcpy(plat::shm::GetWritableData(h), bytes, sizeof bytes);
-    plat::shm::Close(h);
-    SetProcessCommandLine({"cardclient", block});
+    WriteStartBlock(block, std::to_string(port), idLow);
+    if (::testing::Test::HasFatalFailure()) return false;
     root = new uiRoot(&app);
     window = root->Create("client", 1024, 768, 0x161, nullptr);
     if (!window) return false;

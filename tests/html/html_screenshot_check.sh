@@ -7,33 +7,11 @@ set -euo pipefail
 
 DEMO=${1:?usage: html_screenshot_check.sh DEMO [OUT_PNG]}
 OUT=${2:-html_screenshot.png}
-for tool in Xvfb xwininfo import convert compare xdotool; do
-  command -v "$tool" >/dev/null || { echo "html screenshot: $tool is missing"; exit 1; }
-done
-WORK=$(mktemp -d)
-cleanup() {
-  [ -n "${DEMO_PID:-}" ] && kill -KILL "$DEMO_PID" 2>/dev/null || true
-  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-DISP=":$(head -n1 "$WORK/display" | tr -dc 0-9)"
-[ "$DISP" != ":" ] || { echo "html screenshot: Xvfb did not start"; exit 1; }
-for _ in $(seq 50); do DISPLAY=$DISP xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=$DISP
-"$DEMO" >"$WORK/demo.out" 2>&1 &
-DEMO_PID=$!
-WIN=""
-for _ in $(seq 100); do
-  WIN=$(xwininfo -root -children 2>/dev/null | awk '/480x320/ {print $1; exit}')
-  [ -n "$WIN" ] && break
-  kill -0 "$DEMO_PID" 2>/dev/null || { echo "html screenshot: the demo exited early"; cat "$WORK/demo.out"; exit 1; }
-  sleep 0.1
-done
-[ -n "$WIN" ] || { echo "html screenshot: no window appeared"; exit 1; }
+. "$(dirname "$0")/../e2e/window_check_lib.sh"
+window_check_begin "html screenshot" "$(dirname "$DEMO")" compare xdotool
+start_xvfb
+start_program "$DEMO"
+wait_for_window 480x320
 sleep 1
 import -window "$WIN" "$OUT"
 count() { convert "$OUT" -fill black +opaque "$1" -fill white -opaque "$1" -format '%[fx:int(mean*w*h+0.5)]' info:; }
@@ -53,7 +31,4 @@ HOST2=$(convert "$WORK/scrolled.png" -fill black +opaque '#203050' -fill white -
 echo "html screenshot: $CHANGED pixels changed by the wheel; host $HOST2"
 [ "${CHANGED%% *}" -gt 1000 ] 2>/dev/null || { echo "html screenshot: the wheel did not scroll the page"; exit 1; }
 [ "$HOST2" -eq "$HOST" ] || { echo "html screenshot: the window's own pixels changed"; exit 1; }
-kill -TERM "$DEMO_PID"
-for _ in $(seq 50); do kill -0 "$DEMO_PID" 2>/dev/null || break; sleep 0.1; done
-DEMO_PID=""
 echo "html screenshot: passed"

@@ -1,7 +1,7 @@
 // The start block the lobby leaves for the client: a record for the given
-// port on this machine (the ticket, the title and the room's name filled in),
-// written to the shared block named block, whose name becomes the process's
-// command line as the lobby passes it.
+// port on this machine and the user idLow (the ticket, the title and the
+// room's name filled in), written to the shared block named block, whose name
+// becomes the process's command line as the lobby passes it.
 #pragma once
 
 #include "frame/lobby_link.h"
@@ -13,14 +13,14 @@
 #include <cstring>
 #include <string>
 
-inline void WriteStartBlock(const std::string& block, const std::string& port) {
+inline void WriteStartBlock(const std::string& block, const std::string& port, uint32_t idLow = 10001) {
   LobbyRecord r;
   r.size = LobbyRecord::kSize;
   r.host = "127.0.0.1";
   r.port = port;
   r.value = 7;
   r.idHigh = 0;
-  r.idLow = 10001;
+  r.idLow = idLow;
   std::memcpy(r.enterText, "ticket", 6);
   r.title = "标题";
   r.roomName = "测试房间";
