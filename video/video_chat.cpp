@@ -367,16 +367,23 @@ void VideoChat::RemoveSurface(uint32_t userId) {
   delete surface;
 }
 
+// A remote user to show: a surface for the pictures and the camera opened.
+// The user is reported ready either way; kVideoOwnUser as the error when no
+// surface could be made.
+void VideoChat::ShowUser(uint32_t userId) {
+  if (!AddSurface(userId)) {
+    VLog("编号为：%d 的用户创建画布失败", int(userId));
+    PostEvent(kVideoEventUserReady, userId, kVideoOwnUser);
+    return;
+  }
+  OpenCamera(userId);
+  PostEvent(kVideoEventUserReady, userId, 0);
+}
+
 void VideoChat::OnUserAtRoom(uint32_t userId, bool entered) {
   VLog("编号为：%d 的用户 %s 房间", int(userId), entered ? "进入" : "离开");
   if (entered) {
-    if (!AddSurface(userId)) {
-      VLog("编号为：%d 的用户创建画布失败", int(userId));
-      PostEvent(kVideoEventUserReady, userId, kVideoOwnUser);
-      return;
-    }
-    OpenCamera(userId);
-    PostEvent(kVideoEventUserReady, userId, 0);
+    ShowUser(userId);
   } else {
     PostEvent(kVideoEventUserGone, userId, 0);
     CloseCamera(userId);
@@ -397,13 +404,6 @@ void VideoChat::OnOnlineUsers(uint32_t count, uint32_t room) {
   const uint32_t own = GetOwnUserId();
   for (uint32_t i = 0; i < got; ++i) {
     uint32_t id = ids[i];
-    if (id == own) continue;
-    if (!AddSurface(id)) {
-      VLog("编号为：%d 的用户创建画布失败", int(id));
-      PostEvent(kVideoEventUserReady, id, kVideoOwnUser);
-      continue;
-    }
-    OpenCamera(id);
-    PostEvent(kVideoEventUserReady, id, 0);
+    if (id != own) ShowUser(id);
   }
 }

@@ -111,6 +111,7 @@ class VideoChat : public VideoNotifyTarget {
   void OnOnlineUsers(uint32_t count, uint32_t room);
   bool AddSurface(uint32_t userId);
   void RemoveSurface(uint32_t userId);
+  void ShowUser(uint32_t userId);
   void ApplyStagedFrame(uint32_t userId);
   void SetOwnUserId(uint32_t id);
 

@@ -67,24 +67,27 @@ void HtmlView::Resize(int w, int h) {
   width_ = w;
   height_ = h;
   surface_.reset(w > 0 && h > 0 ? Texture::Create(uint32_t(w), uint32_t(h), 0xFFFFFFFFu) : nullptr);
-  container_.SetViewport(ViewWidth(), ViewHeight());
-  document_.SetWidth(ViewWidth());
+  FitContent();
 }
 
 void HtmlView::SetScrollBars(bool on) {
   if (on == scrollBars_) return;
   scrollBars_ = on;
-  container_.SetViewport(ViewWidth(), ViewHeight());
-  document_.SetWidth(ViewWidth());
+  FitContent();
   Invalidate();
 }
 
 void HtmlView::SetBorder(bool on) {
   if (on == border_) return;
   border_ = on;
+  FitContent();
+  Invalidate();
+}
+
+// The layout follows the area left inside the border and the scroll bar.
+void HtmlView::FitContent() {
   container_.SetViewport(ViewWidth(), ViewHeight());
   document_.SetWidth(ViewWidth());
-  Invalidate();
 }
 
 int HtmlView::ViewWidth() const {

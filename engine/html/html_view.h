@@ -68,6 +68,7 @@ class HtmlView {
  private:
   plat::LRESULT Handle(plat::UINT msg, plat::WPARAM wp, plat::LPARAM lp);
   void Resize(int w, int h);
+  void FitContent();
   void DrawScrollBar();
   bool ScrollBarShown() const;
   int ThumbTop(int* thumbHeight);

@@ -18,7 +18,6 @@ void SwfPlayer::Load(std::unique_ptr<Movie> movie, uint32_t now) {
   display_.clear();
   playing_ = false;
   current_ = 0;
-  pendingGoto_ = -1;
   if (!movie_) return;
   double rate = std::clamp(movie_->frameRate, 1.0, 120.0);
   interval_ = 1000.0 / rate;
@@ -100,8 +99,8 @@ void SwfPlayer::Apply(const Frame& f) {
   }
 }
 
-void SwfPlayer::Enter(int frame) {
-  if (frame == current_) return;          // already there: its actions ran when it was entered
+// Forward from the current frame, or from the start for a frame behind it.
+void SwfPlayer::MoveTo(int frame) {
   if (frame > current_) {
     for (int i = current_ + 1; i <= frame; ++i) Apply(movie_->frames[i]);
   } else {
@@ -109,6 +108,11 @@ void SwfPlayer::Enter(int frame) {
     for (int i = 0; i <= frame; ++i) Apply(movie_->frames[i]);
   }
   current_ = frame;
+}
+
+void SwfPlayer::Enter(int frame) {
+  if (frame == current_) return;          // already there: its actions ran when it was entered
+  MoveTo(frame);
   RunActions(frame, 0);
 }
 
@@ -134,13 +138,7 @@ void SwfPlayer::RunActions(int frame, int depth) {
     }
   }
   if (target >= 0 && target != current_ && depth < kMaxGotoChain) {
-    if (target > current_) {
-      for (int i = current_ + 1; i <= target; ++i) Apply(movie_->frames[i]);
-    } else {
-      display_.clear();
-      for (int i = 0; i <= target; ++i) Apply(movie_->frames[i]);
-    }
-    current_ = target;
+    MoveTo(target);
     RunActions(target, depth + 1);
   }
 }

@@ -62,6 +62,7 @@ class SwfPlayer {
     ColourTransform transform;
   };
   void Apply(const Frame& f);
+  void MoveTo(int frame);                  // the display list as of that frame; no actions run
   void Enter(int frame);                   // display list to that frame, then its actions
   void RunActions(int frame, int depth);
   void DrawShape(Texture* target, const Shape& s, const Matrix& m, const ColourTransform& t,
@@ -76,7 +77,6 @@ class SwfPlayer {
   uint32_t next_ = 0;                      // tick count at which the next frame is due
   double interval_ = 1000.0 / 12;          // ms
   double carry_ = 0;                       // fraction of a ms owed to the next interval
-  int pendingGoto_ = -1;
 };
 
 }  // namespace swf

@@ -4,6 +4,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace snd {
@@ -64,10 +65,22 @@ bool DecodeMemory(const void* bytes, size_t size, Container accept, PcmData* out
   const bool wave = major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64;
   if ((accept == Container::Any || wave) && info.channels >= 1 && info.channels <= 64 && info.samplerate > 0 &&
       info.frames > 0 && info.frames < (sf_count_t(1) << 28)) {
-    std::vector<float> all(size_t(info.frames) * size_t(info.channels));
-    sf_count_t got = sf_readf_float(sf, all.data(), info.frames);
+    // The frame count is the header's claim, which a short or damaged file
+    // may overstate by far: the buffer grows with the frames actually read.
+    const size_t chans = size_t(info.channels);
+    constexpr sf_count_t kBlock = 1 << 16;
+    std::vector<float> all;
+    sf_count_t got = 0;
+    while (got < info.frames) {
+      const sf_count_t want = std::min(kBlock, info.frames - got);
+      all.resize(size_t(got + want) * chans);
+      const sf_count_t n = sf_readf_float(sf, all.data() + size_t(got) * chans, want);
+      if (n <= 0) break;
+      got += n;
+      if (n < want) break;
+    }
     if (got > 0) {
-      all.resize(size_t(got) * size_t(info.channels));
+      all.resize(size_t(got) * chans);
       KeepTwoChannels(all, uint32_t(info.channels), out);
       out->freq = uint32_t(info.samplerate);
       ok = true;
