@@ -8,6 +8,7 @@
 #include "engine/ui/ui_text_ctrl.h"
 #include "game/table/clock_ctrl.h"
 #include "game/table/panels.h"
+#include "platform/gbk.h"
 
 #include <cstdio>
 #include <cstring>
@@ -81,14 +82,7 @@ void CopySeatName(char out[32], const char* name, size_t maxBytes) {
   if (!name) return;
   size_t n = strnlen(name, maxBytes < 31 ? maxBytes : 31);
   // Never end on the lead byte of a double-byte character.
-  size_t i = 0;
-  while (i < n) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    size_t step = (c >= 0x81 && c <= 0xFE) ? 2 : 1;
-    if (i + step > n) break;
-    i += step;
-  }
-  std::memcpy(out, name, i);
+  std::memcpy(out, name, plat::gbk::WholeLength(name, n));
 }
 
 // ---- creation ------------------------------------------------------------------------------------
