@@ -8,6 +8,7 @@
 #include "engine/ui/ui_text_ctrl.h"
 #include "game/table/clock_ctrl.h"
 #include "game/table/panels.h"
+#include "platform/gbk.h"
 
 #include <cstdio>
 #include <cstring>
@@ -81,14 +82,7 @@ void CopySeatName(char out[32], const char* name, size_t maxBytes) {
   if (!name) return;
   size_t n = strnlen(name, maxBytes < 31 ? maxBytes : 31);
   // Never end on the lead byte of a double-byte character.
-  size_t i = 0;
-  while (i < n) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    size_t step = (c >= 0x81 && c <= 0xFE) ? 2 : 1;
-    if (i + step > n) break;
-    i += step;
-  }
-  std::memcpy(out, name, i);
+  std::memcpy(out, name, plat::gbk::WholeLength(name, n));
 }
 
 // ---- creation ------------------------------------------------------------------------------------
@@ -541,25 +535,21 @@ void GameTable::ShowPartnerSign(int s) {
   m_pPartnerSign->Show(true);
 }
 
-void GameTable::ShowFirstOutSign() {
-  if (m_nFirstOut < 1 || m_nFirstOut > 4) {
-    m_pFirstOutSign->Show(false);
+namespace {
+// A finishing sign stands where the seat's clock would; no seat (0) hides it.
+void PlaceOutSign(const GameTable& table, GUI* sign, int seatPlus1) {
+  if (seatPlus1 < 1 || seatPlus1 > 4) {
+    sign->Show(false);
     return;
   }
-  POINT p = GetClockPos(ViewOfSeat(m_nFirstOut - 1));
-  m_pFirstOutSign->MoveTo(p.x, p.y);
-  m_pFirstOutSign->Show(true);
+  POINT p = table.GetClockPos(table.ViewOfSeat(seatPlus1 - 1));
+  sign->MoveTo(p.x, p.y);
+  sign->Show(true);
 }
+}  // namespace
 
-void GameTable::ShowSecondOutSign() {
-  if (m_nSecondOut < 1 || m_nSecondOut > 4) {
-    m_pSecondOutSign->Show(false);
-    return;
-  }
-  POINT p = GetClockPos(ViewOfSeat(m_nSecondOut - 1));
-  m_pSecondOutSign->MoveTo(p.x, p.y);
-  m_pSecondOutSign->Show(true);
-}
+void GameTable::ShowFirstOutSign() { PlaceOutSign(*this, m_pFirstOutSign, m_nFirstOut); }
+void GameTable::ShowSecondOutSign() { PlaceOutSign(*this, m_pSecondOutSign, m_nSecondOut); }
 
 void GameTable::ShowSmallCards(int view, const uint8_t* ids) {
   static const int kRow[4] = {-1, 0, 1, 2};

@@ -154,7 +154,6 @@ class GameTable : public GameBase {
 
   // ---- effects and voices: call sites for the table's effects -----------------------------------
   // A play was applied at a seat: its classification and the announced type.
-  // A play was applied at a seat: its classification and the announced type.
   virtual void OnPlayApplied(int view, const PlayInfo& info, int32_t announced, const uint8_t* cards, int n) {}
   // The picture effect of a play (info classified with the announced type preferred).
   void PlayPlayEffect(const PlayInfo& info, int32_t announced);

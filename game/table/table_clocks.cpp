@@ -20,7 +20,7 @@ void GameTable::OnClock(int id, int left) {
     case kClockTurn: {
       m_pClock->SetSeconds(uint32_t(left < 0 ? 0 : left));
       m_pClock->Play(-1, 1, true);
-      int v = ((int(m_nTurnSeat) - 1 - int(GetOwnSeat())) % 4 + 4) % 4;
+      int v = ViewOfSeat(int(m_nTurnSeat) - 1);
       if (m_pClock->IsVisible() && !m_pTrusteeSign[v]->IsVisible() && left >= 0 && left <= 5) {
         char name[32];
         std::snprintf(name, sizeof name, "game.snd_%d", left);

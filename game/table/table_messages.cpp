@@ -10,6 +10,7 @@
 #include "game/table/panels.h"
 #include "game/table/voices.h"
 #include "net/room_records.h"
+#include "platform/gbk.h"
 
 #include <cstdio>
 #include <cstring>
@@ -33,16 +34,11 @@ bool AllIds(const uint8_t* ids, int n, uint8_t maxId) {
 // Bounded copy of a text field that may lack its terminator.
 void CopyField(char* out, size_t outSize, const uint8_t* in, size_t inSize) {
   std::memset(out, 0, outSize);
-  size_t n = strnlen(reinterpret_cast<const char*>(in), inSize);
+  const char* text = reinterpret_cast<const char*>(in);
+  size_t n = strnlen(text, inSize);
   if (n >= outSize) n = outSize - 1;
   // Cut on a character boundary.
-  size_t i = 0;
-  while (i < n) {
-    size_t step = (in[i] >= 0x81 && in[i] <= 0xFE) ? 2 : 1;
-    if (i + step > n) break;
-    i += step;
-  }
-  std::memcpy(out, in, i);
+  std::memcpy(out, in, plat::gbk::WholeLength(text, n));
 }
 
 }  // namespace

@@ -93,7 +93,6 @@ void GameTable::OnUserSit(UserRecord user, bool isSelf) {
     std::memcpy(m_szRoundNames[v], m_szSeatNames[v], 32);
     SetSeatNameText(v, m_szSeatNames[v]);
   }
-  RefreshHistory();
   LayoutSeat(Width(), Height(), v);
   if (user.status != 5) {
     m_bMaleVoice[v] = user.sex == 0 ? 0 : 1;

@@ -1,31 +1,17 @@
 #include "game/table/url_policy.h"
 
 #include "engine/core/engine_log.h"
+#include "platform/shell.h"
 
 #include <cstring>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-
-extern char** environ;
 
 namespace {
 
-bool SpawnXdgOpen(const std::string& url) {
-  std::string prog = "xdg-open";
-  char* argv[3] = {prog.data(), const_cast<char*>(url.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
-  // xdg-open hands the address to the browser and ends; reap it off the UI thread.
-  std::thread([pid] {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }).detach();
-  return true;
-}
+// The platform's opener starts xdg-open without a shell (the headless backend records the address).
+bool OpenWithPlatform(const std::string& url) { return plat::OpenUrlInBrowser(url.c_str()); }
 
 WebAddressLauncher& Launcher() {
-  static WebAddressLauncher launcher = SpawnXdgOpen;
+  static WebAddressLauncher launcher = OpenWithPlatform;
   return launcher;
 }
 
@@ -47,7 +33,7 @@ bool IsOpenableWebAddress(const char* url) {
 
 WebAddressLauncher SetWebAddressLauncher(WebAddressLauncher launcher) {
   WebAddressLauncher old = Launcher();
-  Launcher() = launcher ? std::move(launcher) : WebAddressLauncher(SpawnXdgOpen);
+  Launcher() = launcher ? std::move(launcher) : WebAddressLauncher(OpenWithPlatform);
   return old;
 }
 

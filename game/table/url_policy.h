@@ -1,7 +1,7 @@
 // Opening web addresses that came from the server (the prize address, the
 // help address): only http and https addresses without control characters or
-// spaces are opened, by starting xdg-open with the address as its one
-// argument, never through a shell. Anything else is refused with a log line.
+// spaces are opened, through the platform's opener (xdg-open with the address
+// as its one argument, never a shell). Anything else is refused with a log line.
 #pragma once
 
 #include <functional>
@@ -10,7 +10,7 @@
 bool IsOpenableWebAddress(const char* url);
 
 // The launcher that runs for an accepted address (tests replace it); the
-// default starts xdg-open. Returns the previous launcher.
+// default is the platform's opener. Returns the previous launcher.
 using WebAddressLauncher = std::function<bool(const std::string& url)>;
 WebAddressLauncher SetWebAddressLauncher(WebAddressLauncher launcher);
 

@@ -1,6 +1,7 @@
 // Card and hand controls: names, layout, selection by click, double click and
 // wheel, removing plays, and the pool the cards move through.
 #include "tests/table/table_fixture.h"
+#include "tests/support/pump_messages.h"
 
 // The effect hook of the engine's animation header, which cannot be included
 // beside the network headers (both name a FrameView).
@@ -247,11 +248,8 @@ TEST_F(CardMouse, ClicksRaiseCardsAndADoubleClickTakesTheRun) {
     plat::headless::MouseMove(window, x, y);
     plat::headless::MouseButton(window, 0, true, x, y);
     plat::headless::MouseButton(window, 0, false, x, y);
-    plat::MSG m;
-    while (plat::PeekMessage(&m, nullptr, 0, 0, plat::PM_REMOVE)) {
-      plat::TranslateMessage(&m);
-      plat::DispatchMessage(&m);
-    }
+    bool quit = false;
+    PumpMessages(quit);
   };
   auto raised = [&] {
     uint8_t ids[kMaxHand];

@@ -2,6 +2,7 @@
 // own turn with its automatic pass and hints, the shortcuts, and what each of
 // the table's clocks does when it runs out.
 #include "tests/table/table_fixture.h"
+#include "tests/support/pump_messages.h"
 
 namespace {
 
@@ -208,11 +209,8 @@ TEST_F(RoundActions, ThePlayButtonsTakeClicksWhileThePartnerNoticeShows) {
     plat::headless::MouseMove(window, x, y);
     plat::headless::MouseButton(window, 0, true, x, y);
     plat::headless::MouseButton(window, 0, false, x, y);
-    plat::MSG m;
-    while (plat::PeekMessage(&m, nullptr, 0, 0, plat::PM_REMOVE)) {
-      plat::TranslateMessage(&m);
-      plat::DispatchMessage(&m);
-    }
+    bool quit = false;
+    PumpMessages(quit);
     plat::headless::MouseMove(window, 2, 2);
   };
   auto follow = [&] {

@@ -2,6 +2,7 @@
 // only when the player clicks the award panel with the prize on.
 #include "game/table/url_policy.h"
 
+#include "platform/shell.h"
 #include "tests/table/table_fixture.h"
 
 namespace {
@@ -47,6 +48,17 @@ TEST_F(AwardClick, ThePrizeAddressOpensOnlyWhenThePrizeIsOn) {
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[1], "https://help.example/");
   SetWebAddressLauncher(old);
+}
+
+// Without a launcher set, an accepted address goes to the platform's opener,
+// which the headless backend records instead of starting a browser.
+TEST_F(AwardClick, TheDefaultLauncherIsThePlatformsOpener) {
+  plat::headless::ClearOpenedUrls();
+  table->OpenUrl("https://help.example/page");
+  table->OpenUrl("file:///home");
+  ASSERT_EQ(plat::headless::OpenedUrls().size(), 1u);
+  EXPECT_EQ(plat::headless::OpenedUrls()[0], "https://help.example/page");
+  plat::headless::ClearOpenedUrls();
 }
 
 }  // namespace
