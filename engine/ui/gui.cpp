@@ -503,8 +503,7 @@ bool GUI::SetPaintRect(const RECT* rect, RECT* visibleOut, bool force) {
   RECT clip = PainterClip(painter);
   RECT r = *rect;
   if (!RectEmpty(clip)) {
-    r = RECT{std::max(rect->left, clip.left), std::max(rect->top, clip.top), std::min(rect->right, clip.right),
-             std::min(rect->bottom, clip.bottom)};
+    r = RectIntersect(*rect, clip);
     if (RectEmpty(r)) return false;
   }
   if (!RectEqual(r, p_.paintRect) || force) {
