@@ -1,7 +1,6 @@
 #include "engine/core/crash_handler.h"
 
 #include "engine/core/engine_module.h"
-#include "engine/core/services.h"
 #include "platform/crash.h"
 #include "platform/plat.h"
 
