@@ -444,7 +444,6 @@ void uiListCtrl::DrawRows(int x, int y, int w, int h) {
     rowTop += int64_t(first) * rowHeight_;
   }
   for (size_t i = first; i < rows.size() && rowTop < bottom; ++i, rowTop += rowHeight_) {
-    if (rowTop + rowHeight_ <= y) continue;
     ListRow* row = rows[i];
     const int top = int(rowTop);
     if (row->background >> 24) painter->FillRect(nullptr, x, top, w, rowHeight_, row->background);
