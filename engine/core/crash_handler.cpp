@@ -1,6 +1,6 @@
 #include "engine/core/crash_handler.h"
 
-#include "engine/core/services.h"
+#include "engine/core/engine_module.h"
 #include "platform/crash.h"
 #include "platform/plat.h"
 
@@ -35,9 +35,7 @@ void InstallCrashHandler(const char* dumpBaseName, bool) {
   size_t n = dumpBaseName ? strnlen(dumpBaseName, sizeof g_baseName - 1) : 0;
   std::memcpy(g_baseName, dumpBaseName ? dumpBaseName : "", n);
   g_baseName[n] = 0;
-  std::string program = plat::ProgramPath();
-  std::string folder = program.substr(0, program.find_last_of('/') + 1);
-  std::string path = CrashReportPath(folder, g_baseName);
+  std::string path = CrashReportPath(ProgramFolder(), g_baseName);
   plat::CrashReporterSettings s;
   s.reportPath = path.c_str();
   s.messageText = "程序遇到未知问题即将被关闭, 对此给您带来的不便我们深感抱歉! #[%d]";

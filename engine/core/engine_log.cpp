@@ -1,5 +1,6 @@
 #include "engine/core/engine_log.h"
 
+#include "engine/core/engine_module.h"
 #include "platform/base/log.h"
 #include "platform/plat.h"
 
@@ -27,12 +28,6 @@ class FileSink final : public plat::LogSink {
 };
 FileSink g_fileSink;
 plat::LogSink* g_replacedSink = nullptr;  // what the file sink replaced, back when the log closes
-
-std::string ProgramDir() {
-  std::string p = plat::ProgramPath();
-  size_t cut = p.find_last_of('/');
-  return cut == std::string::npos ? std::string("./") : p.substr(0, cut + 1);
-}
 
 std::string ProgramStem() {
   std::string p = plat::ProgramPath();
@@ -73,7 +68,7 @@ bool Logger::Init(void*, const char* baseName, bool dated, bool console, bool fl
   m.useConsole = console;
   m.flushEveryLine = flushEveryLine;
   const char* dir = std::getenv("CARD_LOG_DIR");
-  m.directory = dir && *dir ? std::string(dir) : ProgramDir();
+  m.directory = dir && *dir ? std::string(dir) : ProgramFolder();
   if (!m.directory.empty() && m.directory.back() != '/') m.directory += '/';
   m.baseName = baseName && *baseName ? baseName : ProgramStem();
   std::strcpy(m.timeText, "Initializing");

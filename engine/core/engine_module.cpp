@@ -32,10 +32,14 @@ bool IsSep(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
 
-bool InitModuleInfo(void*) {
+std::string ProgramFolder() {
   std::string p = plat::ProgramPath();
   size_t cut = p.find_last_of('/');
-  CopyBounded(M().moduleDir, sizeof M().moduleDir, cut == std::string::npos ? std::string("./") : p.substr(0, cut + 1));
+  return cut == std::string::npos ? std::string("./") : p.substr(0, cut + 1);
+}
+
+bool InitModuleInfo(void*) {
+  CopyBounded(M().moduleDir, sizeof M().moduleDir, ProgramFolder());
   SetWorkDirectory(nullptr);
   return true;
 }

@@ -8,6 +8,7 @@
 
 // ---- module record and work directory ------------------------------------------
 bool InitModuleInfo(void* module);          // module ignored: the running program is the module
+std::string ProgramFolder();                // the running program's folder, ending with '/' ("./" if unknown); any time
 void* GetModuleInstance();                  // an opaque non-null handle of the program
 const char* GetModuleDirectory();           // the program's folder, ending with '/'
 const char* GetWorkDirectory();             // ending with '/', or "" when cleared

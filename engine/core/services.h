@@ -2,6 +2,7 @@
 // own layer (handle pools, sound, movie module, packs, resources, input method).
 #pragma once
 
+#include "engine/core/crash_handler.h"
 #include "engine/resources/resource_services.h"
 #include "engine/sound/sound.h"
 
@@ -15,7 +16,7 @@
 bool LoadImm();
 bool UnloadImm();
 // Sockets (NetStartup, NetCleanup): net/async_socket.h.
-// OLE and the crash handler.
+// Crash handler (InstallCrashHandler): engine/core/crash_handler.h.
+// OLE.
 void OleStartup();
 void OleShutdown();
-void InstallCrashHandler(const char* dumpBaseName, bool errorBoxes);

@@ -137,9 +137,9 @@ bool GUI::AddChild(GUI* child, int x, int y) {
   return true;
 }
 
-GUI* GUI::RemoveChild(GUI* child, bool del) {
-  auto it = std::find(p_.children.begin(), p_.children.end(), child);
-  if (!child || it == p_.children.end()) return nullptr;
+// Everything of taking a child out except the list entry: its area is
+// repainted, it is told, and the root forgets it.
+void GUI::ReleaseChild(GUI* child, bool del) {
   child->InvalidateNow(nullptr, nullptr, true);
   child->OnDetach(del);
   child->p_.parent = nullptr;
@@ -147,6 +147,12 @@ GUI* GUI::RemoveChild(GUI* child, bool del) {
   if (p_.root) p_.root->ForgetControl(child);
   child->SetRootRecursive(nullptr);
   if (del) p_.pendingDeletes.push_back(child);
+}
+
+GUI* GUI::RemoveChild(GUI* child, bool del) {
+  auto it = std::find(p_.children.begin(), p_.children.end(), child);
+  if (!child || it == p_.children.end()) return nullptr;
+  ReleaseChild(child, del);
   it = std::find(p_.children.begin(), p_.children.end(), child);
   if (it != p_.children.end()) p_.children.erase(it);
   ++p_.childListChanges;
@@ -155,16 +161,7 @@ GUI* GUI::RemoveChild(GUI* child, bool del) {
 
 void GUI::RemoveAllChildren(bool del) {
   std::deque<GUI*> kids(p_.children);
-  for (GUI* c : kids) {
-    c->Invalidate(nullptr, nullptr, true);
-    c->RefreshPaintRect();
-    c->OnDetach(del);
-    c->p_.parent = nullptr;
-    c->p_.listener = nullptr;
-    if (p_.root) p_.root->ForgetControl(c);
-    c->SetRootRecursive(nullptr);
-    if (del) p_.pendingDeletes.push_back(c);
-  }
+  for (GUI* c : kids) ReleaseChild(c, del);
   p_.children.clear();
   ++p_.childListChanges;
 }
@@ -506,8 +503,7 @@ bool GUI::SetPaintRect(const RECT* rect, RECT* visibleOut, bool force) {
   RECT clip = PainterClip(painter);
   RECT r = *rect;
   if (!RectEmpty(clip)) {
-    r = RECT{std::max(rect->left, clip.left), std::max(rect->top, clip.top), std::min(rect->right, clip.right),
-             std::min(rect->bottom, clip.bottom)};
+    r = RectIntersect(*rect, clip);
     if (RectEmpty(r)) return false;
   }
   if (!RectEqual(r, p_.paintRect) || force) {

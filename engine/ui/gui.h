@@ -282,6 +282,7 @@ class GUI {
  private:
   friend class uiRoot;
   void SetRootRecursive(uiRoot* root);
+  void ReleaseChild(GUI* child, bool del);
   void DeletePending();
   std::deque<GUI*> WalkSnapshot();
 

@@ -1,6 +1,7 @@
 #include "engine/ui/ui_edit_ctrl.h"
 
 #include "engine/graphics/painter.h"
+#include "engine/graphics/rect.h"
 #include "engine/ui/input_method.h"
 #include "engine/ui/notify_codes.h"
 #include "engine/ui/ui_root.h"
@@ -19,10 +20,6 @@ namespace gbk = plat::gbk;
 namespace {
 
 constexpr uint32_t kBlinkMs = 500;
-
-bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 // Characters in s[0, n), counted as the caret steps over them.
 int CountChars(const char* s, size_t n) {
@@ -451,7 +448,7 @@ bool uiEditCtrl::Paint(int x, int y, int w, int h) {
   Painter* painter = Device();
   if (!painter) return true;
   RECT rect{x, y, x + w, y + h};
-  if (!SameRect(rect, PaintRect())) {
+  if (!RectEqual(rect, PaintRect())) {
     RECT old = PaintRect();
     painter->MarkDirty(&old);
     painter->MarkDirty(&rect);

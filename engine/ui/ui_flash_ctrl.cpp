@@ -1,6 +1,7 @@
 #include "engine/ui/ui_flash_ctrl.h"
 
 #include "engine/graphics/painter.h"
+#include "engine/graphics/rect.h"
 #include "engine/movie/flash_show.h"
 
 GUI_CLASS_RECORD(uiFlashCtrl, GUI);
@@ -61,8 +62,7 @@ bool uiFlashCtrl::Paint(int x, int y, int w, int h) {
   RECT now{x, y, x + w, y + h};
   if (painter) {
     painter->MarkDirty(&now);
-    if (lastRect_.left != now.left || lastRect_.top != now.top || lastRect_.right != now.right ||
-        lastRect_.bottom != now.bottom) {
+    if (!RectEqual(lastRect_, now)) {
       if (lastRect_.right > lastRect_.left) painter->MarkDirty(&lastRect_);
       lastRect_ = now;
     }

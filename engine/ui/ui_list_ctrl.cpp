@@ -180,27 +180,19 @@ ListRow* uiListCtrl::PrevRow(const ListRow* row) const {
   return *std::prev(row->where_);
 }
 
-bool uiListCtrl::MoveRowToFront(ListRow* row) {
+bool uiListCtrl::MoveRowToEnd(ListRow* row, bool front) {
   {
     std::lock_guard<std::recursive_mutex> g(lock_);
     if (!HasRow(row)) return false;
-    rows_.splice(rows_.begin(), rows_, row->where_);
+    rows_.splice(front ? rows_.begin() : rows_.end(), rows_, row->where_);
     byIndexStale_ = true;
   }
   UpdateContentHeight();
   return true;
 }
 
-bool uiListCtrl::MoveRowToBack(ListRow* row) {
-  {
-    std::lock_guard<std::recursive_mutex> g(lock_);
-    if (!HasRow(row)) return false;
-    rows_.splice(rows_.end(), rows_, row->where_);
-    byIndexStale_ = true;
-  }
-  UpdateContentHeight();
-  return true;
-}
+bool uiListCtrl::MoveRowToFront(ListRow* row) { return MoveRowToEnd(row, true); }
+bool uiListCtrl::MoveRowToBack(ListRow* row) { return MoveRowToEnd(row, false); }
 
 ListRowData uiListCtrl::SetRowData(ListRow* row, uintptr_t a, uintptr_t b) {
   if (!HasRow(row)) return ListRowData();
@@ -452,7 +444,6 @@ void uiListCtrl::DrawRows(int x, int y, int w, int h) {
     rowTop += int64_t(first) * rowHeight_;
   }
   for (size_t i = first; i < rows.size() && rowTop < bottom; ++i, rowTop += rowHeight_) {
-    if (rowTop + rowHeight_ <= y) continue;
     ListRow* row = rows[i];
     const int top = int(rowTop);
     if (row->background >> 24) painter->FillRect(nullptr, x, top, w, rowHeight_, row->background);

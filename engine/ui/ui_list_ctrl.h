@@ -146,6 +146,7 @@ class uiListCtrl : public GUI {
   void ListNotify(uint32_t kind, LPARAM data);
   void LayoutColumns();
   void UpdateContentHeight();
+  bool MoveRowToEnd(ListRow* row, bool front);  // front or back of the row order
   void DrawRows(int x, int y, int w, int h);
   ListCell* Cell(const ListRow* row, int column) const;
   void OnButton(int x, int y, int kind, uint32_t pressKind);

@@ -23,7 +23,19 @@ bool IsButtonDown(uint32_t m) {
          m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK;
 }
 
-bool IsPlainDown(uint32_t m) { return m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN; }
+// The button of a button message: 0 left, 1 right, 2 middle.
+int ButtonOf(uint32_t m) {
+  if (m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == WM_LBUTTONDBLCLK) return 0;
+  if (m == WM_RBUTTONDOWN || m == WM_RBUTTONUP || m == WM_RBUTTONDBLCLK) return 1;
+  return 2;
+}
+
+// Hands an event of one button to that button's handler.
+void SendButton(GUI* c, int button, int x, int y, int kind) {
+  if (button == 0) c->OnLButton(x, y, kind);
+  else if (button == 1) c->OnRButton(x, y, kind);
+  else c->OnMButton(x, y, kind);
+}
 
 }  // namespace
 
@@ -354,7 +366,7 @@ LRESULT uiRoot::OnMouse(uint32_t msg, WPARAM wp, LPARAM lp) {
     SetForegroundWindow(window_);
     SetCapture(window_);
   } else if (msg == WM_LBUTTONUP || msg == WM_RBUTTONUP || msg == WM_MBUTTONUP) {
-    int b = msg == WM_LBUTTONUP ? 0 : msg == WM_RBUTTONUP ? 1 : 2;
+    int b = ButtonOf(msg);
     bool othersHeld = false;
     for (int i = 0; i < 3; ++i)
       if (i != b && pressed_[i]) othersHeld = true;
@@ -376,7 +388,7 @@ LRESULT uiRoot::OnMouse(uint32_t msg, WPARAM wp, LPARAM lp) {
       hit->OnMouseMessage();
       return 0;
     }
-    if (IsPlainDown(msg) || IsButtonDown(msg)) popup->Show(false);
+    if (IsButtonDown(msg)) popup->Show(false);
   }
   if (GUI* mp = roles_[kRoleModalPopup]; mp && mp->IsVisible()) {
     if (GUI* hit = mp->HitTest(&pt)) {
@@ -421,57 +433,43 @@ LRESULT GUI::OnMouseMessage() {
       }
       break;
     case WM_LBUTTONDOWN:
-      root->SetPressedLeft(nullptr);
-      OnLButton(lx, ly, kMouseDown);
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: {
+      const int b = ButtonOf(m.msg);
+      root->SetPressed(b, nullptr);
+      SendButton(this, b, lx, ly, kMouseDown);
       if (Root() == root) {
-        root->SetPressedLeft(this);
-        if (IsDraggable()) {
+        root->SetPressed(b, this);
+        if (b == 0 && IsDraggable()) {
           Props().grabOffset = POINT{lx, ly};
           Props().dragFlags &= ~kDragDragging;
         }
       }
       break;
-    case WM_RBUTTONDOWN:
-      root->SetPressedRight(nullptr);
-      OnRButton(lx, ly, kMouseDown);
-      if (Root() == root) root->SetPressedRight(this);
-      break;
-    case WM_MBUTTONDOWN:
-      root->SetPressedMiddle(nullptr);
-      OnMButton(lx, ly, kMouseDown);
-      if (Root() == root) root->SetPressedMiddle(this);
-      break;
+    }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP: {
-      int b = m.msg == WM_LBUTTONUP ? 0 : m.msg == WM_RBUTTONUP ? 1 : 2;
-      GUI* pressed = b == 0 ? root->PressedLeft() : b == 1 ? root->PressedRight() : root->PressedMiddle();
+      const int b = ButtonOf(m.msg);
+      GUI* pressed = root->pressed_[b];
       // Clear without cancelling: this release ends the press normally.
-      if (b == 0) root->pressed_[0] = nullptr;
-      else if (b == 1) root->pressed_[1] = nullptr;
-      else root->pressed_[2] = nullptr;
-      auto button = [b](GUI* c, int x, int y, int kind) {
-        if (b == 0) c->OnLButton(x, y, kind);
-        else if (b == 1) c->OnRButton(x, y, kind);
-        else c->OnMButton(x, y, kind);
-      };
-      bool selfAlive = true;
-      button(this, lx, ly, kMouseUp);
-      selfAlive = Root() == root;
+      root->pressed_[b] = nullptr;
+      SendButton(this, b, lx, ly, kMouseUp);
+      const bool selfAlive = Root() == root;
       if (pressed) {
         bool dragged = b == 0 && pressed->IsBeingDragged();
         if (dragged) pressed->OnDragEnd();
         if (pressed == this) {
-          if (!dragged && selfAlive) button(this, lx, ly, kMouseClick);
+          if (!dragged && selfAlive) SendButton(this, b, lx, ly, kMouseClick);
         } else if (root->IsLiveInTree(pressed)) {
-          button(pressed, 0, 0, kMouseReleasedElsewhere);
+          SendButton(pressed, b, 0, 0, kMouseReleasedElsewhere);
         }
       }
       break;
     }
-    case WM_LBUTTONDBLCLK: OnLButton(lx, ly, kMouseDoubleClick); break;
-    case WM_RBUTTONDBLCLK: OnRButton(lx, ly, kMouseDoubleClick); break;
-    case WM_MBUTTONDBLCLK: OnMButton(lx, ly, kMouseDoubleClick); break;
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK: SendButton(this, ButtonOf(m.msg), lx, ly, kMouseDoubleClick); break;
     case WM_MOUSEWHEEL: {
       // A fast wheel sends several notches at once (+240): any positive delta is up.
       int16_t delta = int16_t(plat::HIWORD(m.wParam));
@@ -513,9 +511,7 @@ void uiRoot::CancelPress(int button) {
   if (!c) return;
   pressed_[button] = nullptr;
   if (button == 0 && c->IsBeingDragged()) c->OnDragEnd();
-  if (button == 0) c->OnLButton(0, 0, kMouseReleasedElsewhere);
-  else if (button == 1) c->OnRButton(0, 0, kMouseReleasedElsewhere);
-  else c->OnMButton(0, 0, kMouseReleasedElsewhere);
+  SendButton(c, button, 0, 0, kMouseReleasedElsewhere);
   SetFocusControl(nullptr);
 }
 

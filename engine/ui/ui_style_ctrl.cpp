@@ -5,9 +5,14 @@
 
 GUI_CLASS_RECORD(uiStyleCtrl, GUI);
 
+namespace {
+// The frame counts that have a panel layout; any other draws as a plain control.
+bool HasPanelLayout(int frames) { return frames == 2 || frames == 3 || frames == 4 || frames == 8 || frames == 9; }
+}  // namespace
+
 int uiStyleCtrl::LayoutPieces(int x, int y, int w, int h, Piece* out, int capacity) const {
   const int count = FrameCount();
-  if (count != 2 && count != 3 && count != 4 && count != 8 && count != 9) return 0;
+  if (!HasPanelLayout(count)) return 0;
   int fw[9] = {}, fh[9] = {};
   for (int i = 0; i < count; ++i) {
     if (const FrameView* f = GetFrameView(uint32_t(i))) {
@@ -70,10 +75,9 @@ int uiStyleCtrl::LayoutPieces(int x, int y, int w, int h, Piece* out, int capaci
 }
 
 bool uiStyleCtrl::Paint(int x, int y, int w, int h) {
+  if (!HasPanelLayout(FrameCount())) return GUI::Paint(x, y, w, h);
   Piece pieces[9];
-  int n = LayoutPieces(x, y, w, h, pieces, 9);
-  const int count = FrameCount();
-  if (count != 2 && count != 3 && count != 4 && count != 8 && count != 9) return GUI::Paint(x, y, w, h);
+  const int n = LayoutPieces(x, y, w, h, pieces, 9);
   RECT rect{x, y, x + w, y + h}, visible;
   if (!SetPaintRect(&rect, &visible, false)) return true;
   Painter* painter = Device();

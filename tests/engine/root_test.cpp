@@ -171,6 +171,45 @@ TEST_F(RootTest, DoubleClickSequence) {
   EXPECT_EQ(Names(log, "L"), want);
 }
 
+// The right and middle buttons follow the left one's sequence, each through its own handler.
+TEST_F(RootTest, RightAndMiddleButtonsFollowTheLeftButtonsSequence) {
+  struct ButtonProbe : Probe {
+    using Probe::Probe;
+    void OnRButton(int x, int y, int kind) override { log_->push_back({GetName(), "R", kind, x, y}); }
+    void OnMButton(int x, int y, int kind) override { log_->push_back({GetName(), "M", kind, x, y}); }
+  };
+  auto* a = new ButtonProbe(&log, "a");
+  a->SetSize(20, 20);
+  ASSERT_TRUE(root->AddChild(a, 0, 0));
+  auto* b = new ButtonProbe(&log, "b");
+  b->SetSize(20, 20);
+  ASSERT_TRUE(root->AddChild(b, 50, 0));
+  for (int button : {1, 2}) {
+    const std::string kind = button == 1 ? "R" : "M";
+    SCOPED_TRACE(kind);
+    log.clear();
+    Move(5, 5);
+    plat::headless::MouseButton(window, button, true, 5, 5);
+    Pump();
+    plat::headless::MouseButton(window, button, false, 5, 5);
+    Pump();
+    plat::headless::MouseButton(window, button, true, 5, 5);
+    Pump();
+    plat::headless::MouseButton(window, button, false, 5, 5);
+    Pump();
+    plat::headless::AdvanceTime(1000);  // no double click with the next press
+    plat::headless::MouseButton(window, button, true, 5, 5);
+    Pump();
+    Move(55, 5);
+    plat::headless::MouseButton(window, button, false, 55, 5);
+    Pump();
+    std::vector<std::string> want = {"a." + kind + "1", "a." + kind + "0", "a." + kind + "2", "a." + kind + "3",
+                                     "a." + kind + "0", "a." + kind + "1", "b." + kind + "0", "a." + kind + "4"};
+    EXPECT_EQ(Names(log, kind), want);
+    EXPECT_TRUE(Names(log, "L").empty());
+  }
+}
+
 TEST_F(RootTest, PopupMissGoesOnButModalPopupMissStopsAtTheRoot) {
   Probe* below = Add(root, "below", 0, 0, 100, 100);
   Probe* popup = Add(root, "popup", 150, 0, 20, 20);

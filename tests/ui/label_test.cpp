@@ -1,42 +1,14 @@
 // The text label: sizing to its text, alignment inside a larger rectangle,
 // fonts and colours, as drawn into the back buffer.
 #include "engine/ui/ui_text_ctrl.h"
-#include "platform/glyphs.h"
-#include "tests/ui/ui_fixture.h"
-
-#include <memory>
+#include "tests/ui/controls_fixture.h"
 
 namespace {
 
-// Every character is a solid box filling its cell: 6 x 12 for single bytes,
-// 12 x 12 for double-byte characters, so a text covers exactly its extent.
-class BoxGlyphs : public plat::GlyphSource {
- public:
-  plat::GlyphMetrics Metrics() const override { return {12, 10, 6, 12}; }
-  bool Render(uint32_t code, plat::GlyphBitmap* out) override {
-    out->width = code > 0xFF ? 12 : 6;
-    out->height = 12;
-    out->originX = 0;
-    out->originY = 10;
-    out->cellIncX = out->width;
-    out->coverage.assign(size_t(out->width) * 12, 1);
-    return true;
-  }
-};
-
 constexpr uint32_t kInk = 0xFF20E040;
 
-class LabelTest : public UiTest {
+class LabelTest : public ControlsTest {
  protected:
-  void SetUp() override {
-    plat::SetGlyphSourceFactory(
-        [](const plat::GlyphFontSpec&) -> std::unique_ptr<plat::GlyphSource> { return std::make_unique<BoxGlyphs>(); });
-    UiTest::SetUp();
-  }
-  void TearDown() override {
-    UiTest::TearDown();
-    plat::SetGlyphSourceFactory(nullptr);
-  }
   uiTextCtrl* AddLabel(int x, int y) {
     auto* l = new uiTextCtrl;
     EXPECT_TRUE(l->Create("label", 1, 1));
