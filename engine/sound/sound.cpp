@@ -6,6 +6,7 @@
 #include "platform/base/log.h"
 #include "platform/module.h"
 
+#include <climits>
 #include <cstring>
 
 void ConnectSoundToResources(bool on);   // sound_resources.cpp
@@ -229,13 +230,26 @@ uint32_t PlaySample(uint32_t sample) {
   return channel;
 }
 
+namespace {
+
+// The playing rate for a speed: the sample's own rate (from its file) scaled,
+// kept inside an int, as a large rate times a large speed would not fit; 0
+// (a speed that is not a positive number) leaves the rate as it is.
+int ScaledRate(uint32_t freq, float speed) {
+  const double rate = double(freq) * double(speed);
+  if (!(rate > 0)) return 0;
+  return rate >= double(INT_MAX) ? INT_MAX : int(rate);
+}
+
+}  // namespace
+
 uint32_t PlayEffect(uint32_t sample, int volume, int pan, float speed, bool loop) {
   if (!g_module) return 0;
   SndSampleInfo info{};
   if (!g_api.sampleGetInfo(sample, &info)) return 0;
   uint32_t channel = g_api.sampleGetChannel(sample, 0);
   if (!channel) return 0;
-  g_api.channelSetAttributes(channel, int(float(info.freq) * speed), volume, pan);
+  g_api.channelSetAttributes(channel, ScaledRate(info.freq, speed), volume, pan);
   g_api.channelSetFlags(channel, loop ? uint32_t(SND_SAMPLE_LOOP) : 0u);
   g_api.channelPlay(channel, 1);
   return channel;

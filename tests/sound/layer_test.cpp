@@ -121,6 +121,10 @@ TEST_F(SoundLayer, PlayEffectAppliesVolumePanSpeedAndLoop) {
   EXPECT_NEAR(Peak(out, 0), 0.25f, 0.01f);
   EXPECT_FLOAT_EQ(Peak(out, 1), 0.0f);
   EXPECT_FLOAT_EQ(Peak(Pull(100), 0), 0.0f);   // played once
+  // A speed far beyond any rate plays at the mixer's top rate: the sample is over at once.
+  ASSERT_NE(PlayEffect(sample, 100, 0, 1e30f, false), 0u);
+  Pull(400);
+  EXPECT_FLOAT_EQ(Peak(Pull(100), 1), 0.0f);
 
   PlayEffect(sample, 100, 0, 2.0f, true);
   out = Pull(8800);   // four times through at double speed
