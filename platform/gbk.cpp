@@ -88,6 +88,17 @@ size_t WholeLength(const char* s, size_t len) {
   return at;
 }
 
+size_t CopyBounded(char* out, size_t size, const char* text, size_t len) {
+  if (!out || size == 0) return 0;
+  std::memset(out, 0, size);
+  if (!text) return 0;
+  size_t n = strnlen(text, len);
+  if (n > size - 1) n = size - 1;
+  n = WholeLength(text, n);
+  std::memcpy(out, text, n);
+  return n;
+}
+
 uint32_t CodeAt(const char* p, size_t* length) {
   size_t n = CharLength(p);
   if (length) *length = n;

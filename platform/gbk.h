@@ -23,6 +23,11 @@ size_t CutAtBoundary(const char* s, size_t len, size_t n);  // the longest prefi
 // The longest prefix of s[0..len) made of whole characters: a lead byte whose
 // trail was cut off (the last byte of a text cut to a field) is left out.
 size_t WholeLength(const char* s, size_t len);
+// Copies text into a fixed field of `size` bytes: the text ends at its first
+// zero byte or after `len` bytes, at most size-1 bytes are kept, cut after a
+// whole character, and the rest of the field is zeroed. Returns the bytes
+// copied. The one bounded copy for wire and file fields.
+size_t CopyBounded(char* out, size_t size, const char* text, size_t len);
 
 // Character code as the fonts index it: the byte, or lead * 256 + trail.
 uint32_t CodeAt(const char* p, size_t* length);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 using namespace plat;
@@ -31,6 +32,25 @@ TEST(Gbk, WalksCharactersAndNeverPassesTheEnd) {
   EXPECT_EQ(gbk::CutAtBoundary(s.data(), s.size(), 4), 4u);
   EXPECT_EQ(gbk::Prev(s.c_str(), s.c_str() + 4), s.c_str() + 2);
   EXPECT_EQ(gbk::CharLength(s.c_str() + 2, 1), 1u);           // counted: the trail is beyond the end
+}
+
+TEST(Gbk, BoundedCopyKeepsWholeCharactersAndZeroesTheField) {
+  struct Case { const char* text; size_t len; size_t field; const char* want; };
+  const Case cases[] = {
+    {"\xB0\xA1\xB0\xA2", 4, 4, "\xB0\xA1"},  // the second character does not fit after the terminator
+    {"\xB0\xA1\xB0\xA2", 4, 5, "\xB0\xA1\xB0\xA2"},
+    {"\xB0\xA1\xB0", 3, 8, "\xB0\xA1"},        // a lead byte whose trail was cut off is dropped
+    {"ab\0cd", 5, 8, "ab"},                     // the text ends at its first zero byte
+    {"abcdef", 3, 8, "abc"},                     // or after len bytes, terminator or not
+  };
+  for (const Case& c : cases) {
+    char field[8];
+    std::memset(field, 'x', sizeof field);
+    size_t n = gbk::CopyBounded(field, c.field, c.text, c.len);
+    EXPECT_STREQ(field, c.want) << c.field;
+    EXPECT_EQ(n, std::strlen(c.want));
+    for (size_t i = n; i < c.field; ++i) EXPECT_EQ(field[i], 0) << "byte " << i << " of a field of " << c.field;
+  }
 }
 
 TEST(Gbk, SingleCodesToUnicode) {
