@@ -544,7 +544,17 @@ bool ReleaseCapture() {
 
 HWND GetCapture() { return S().capture; }
 bool GetCursorPos(POINT* p) { return p && B() && B()->cursorPos(p); }
-HCURSOR LoadArrowCursor() { return 1; }
+HCURSOR LoadCursor(uintptr_t id) {
+  switch (id) {
+    case IDC_ARROW: case IDC_IBEAM: case IDC_WAIT: case IDC_CROSS: case IDC_UPARROW:
+    case IDC_SIZENWSE: case IDC_SIZENESW: case IDC_SIZEWE: case IDC_SIZENS: case IDC_SIZEALL:
+    case IDC_NO: case IDC_HAND: case IDC_APPSTARTING: case IDC_HELP:
+      return id;
+    default:
+      return 0;
+  }
+}
+HCURSOR LoadArrowCursor() { return IDC_ARROW; }
 HCURSOR SetCursor(HCURSOR c) {
   HCURSOR old = S().cursor;
   S().cursor = c;

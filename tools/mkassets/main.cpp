@@ -75,14 +75,14 @@ int main(int argc, char** argv) {
   Output out;
   out.stage = fs::absolute(argv[2]).string() + "/";
   out.program = fs::absolute(argv[3]).string() + "/";
+  out.assets = fs::absolute(argv[1]).string() + "/";
   std::error_code ec;
   fs::remove_all(out.stage, ec);
   fs::create_directories(out.stage, ec);
   fs::create_directories(out.program, ec);
   // Textures are made through the handle pools (the image writers and the font).
   if (!InitHandlePools()) return Fail("cannot start the handle pools"), 1;
-  std::string assets = fs::absolute(argv[1]).string() + "/";
-  bool ok = RunGenerators(out) && MakeDescription(out, assets + "resources") &&
+  bool ok = RunGenerators(out) && MakeDescription(out, out.assets + "resources") &&
             MakePack(out, "resource.dat", MainPackPassword());
   if (!ok) return 1;
   std::printf("mkassets: %zu files into %sresource.dat\n", out.files.size(), out.program.c_str());

@@ -16,6 +16,7 @@ namespace mkassets {
 struct Output {
   std::string stage;     // ends with '/'
   std::string program;   // ends with '/'
+  std::string assets;    // the text sources (assets/), ends with '/'
   std::vector<std::string> files;   // every file written into the stage, relative, '/' separators
 
   bool Write(const std::string& name, const std::vector<uint8_t>& bytes);  // into the stage

@@ -143,7 +143,7 @@ bool WriteLoose(Output& out, const std::string& name, const std::string& bytes) 
 }
 
 bool CopyDataFile(Output& out, const char* relative) {
-  fs::path src = fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets" / relative;
+  fs::path src = fs::path(out.assets) / relative;
   std::ifstream f(src, std::ios::binary);
   if (!f) return Fail("cannot read %s", src.c_str());
   std::stringstream ss;
