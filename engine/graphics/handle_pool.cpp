@@ -19,6 +19,15 @@ bool HandlePool::Init(uint32_t capacity) {
   return true;
 }
 
+void HandlePool::Release() {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
+  entries_.reset();
+  flags_.reset();
+  capacity_ = 0;
+  count_ = 0;
+  next_ = 1;
+}
+
 uint32_t HandlePool::Add(void* object) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   if (!object || !entries_ || count_ + 1 >= capacity_) return kRefused;
@@ -50,6 +59,13 @@ bool HandlePools::Init() {
   if (!font.Init(256)) { GraphicsLog(0, "ERROR: POOL_HXFONT."); return false; }
   if (!show.Init(256)) { GraphicsLog(0, "ERROR: POOL_HSHOW."); return false; }
   return true;
+}
+
+void HandlePools::Release() {
+  texture.Release();
+  scene.Release();
+  font.Release();
+  show.Release();
 }
 
 HandlePools& GlobalHandlePools() {

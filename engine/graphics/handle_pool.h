@@ -22,6 +22,7 @@ class HandlePool {
   HandlePool& operator=(const HandlePool&) = delete;
 
   bool Init(uint32_t capacity);            // false when sized already or outside 256..65536
+  void Release();                          // back to unsized (capacity 0); the objects are not touched
   uint32_t Add(void* object);              // the new handle, or kRefused
   bool Remove(uint32_t handle);            // true when the slot was occupied
   void* Get(uint32_t handle) const {       // null for 0, out of range or free
@@ -51,6 +52,7 @@ struct HandlePools {
   HandlePool font;                         // POOL_HXFONT, 256
   HandlePool show;                         // POOL_HSHOW, 256
   bool Init();                             // logs the pool that failed
+  void Release();                          // all four back to unsized
 };
 
 HandlePools& GlobalHandlePools();          // constructed on first use

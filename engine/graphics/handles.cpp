@@ -60,6 +60,8 @@ bool g_showSupport = false;
 
 bool InitHandlePools() { return GlobalHandlePools().Init(); }
 
+void ReleaseHandlePools() { GlobalHandlePools().Release(); }
+
 // ---- textures -----------------------------------------------------------------------
 
 HTEXTURE AddTexture(Texture* texture) {

@@ -34,6 +34,11 @@ class FlashShowBase;
 // first failure logs "ERROR: POOL_HTEXTURE." (or HSCENE, HXFONT, HSHOW) at
 // level 0 and answers false. The engine start fails on false.
 bool InitHandlePools();
+// Unsizes the four pools as they are before InitHandlePools, so that a process
+// can start the engine again (test programs do). The pools do not own their
+// objects: whatever is still in them stays with its owner. No thread may use
+// a handle meanwhile.
+void ReleaseHandlePools();
 
 // ---- textures --------------------------------------------------------------------
 HTEXTURE CreateTexture(uint32_t width, uint32_t height, uint32_t fillArgb);  // 0 for a zero side or no memory

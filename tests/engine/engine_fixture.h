@@ -57,7 +57,6 @@ class RootTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(plat::Init("headless"));
-    ASSERT_TRUE(InitHandlePools());
     plat::headless::SetScreenSize(1280, 1024);
     root = new uiRoot(&app);
     window = root->Create("test", 200, 100, kRootGameWindow, nullptr);

@@ -8,6 +8,7 @@
 #include "engine/resources/res_log.h"
 #include "platform/base/log.h"
 #include "platform/headless.h"
+#include "tests/support/handle_pools.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,7 @@ class LogTest : public ::testing::Test {
     return ss.str();
   }
   fs::path dir;
+  testsupport::EnginePools pools;   // some of these start the engine
 };
 
 TEST_F(LogTest, LinesCarryTheTimeAndLevelOneShowsAWarning) {

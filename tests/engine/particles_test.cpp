@@ -23,9 +23,6 @@ struct Particles : ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(plat::Init("headless"));
-    if (GlobalHandlePools().texture.Capacity() == 0) {
-      ASSERT_TRUE(InitHandlePools());
-    }
     plat::RegisterClass("ParticleTestWindow", plat::DefWindowProc, 0);
     window = plat::CreateWindowEx(0, "ParticleTestWindow", "particles", plat::WS_POPUP, 0, 0, 200, 100, nullptr,
                                   nullptr);
