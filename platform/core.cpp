@@ -2,6 +2,7 @@
 // one UI-thread message queue, timers and poll hooks. Backends only translate
 // native events into posted messages and draw.
 #include "platform/backend.h"
+#include "platform/ime.h"
 #include "platform/overlay.h"
 
 #include <algorithm>
@@ -134,6 +135,7 @@ void Shutdown() {
   if (s.backend) s.backend->shutdown();
   s.backend.reset();
   detail::ResetOverlays();
+  detail::ResetCompositions();
   for (WindowRec* w : s.windows) delete w;
   s.windows.clear();
   s.classes.clear();

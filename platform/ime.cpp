@@ -59,5 +59,7 @@ void ReportCompositionUtf8(HWND w, const char* utf8, int cursorChars) {
   ReportComposition(w, Utf8ToGbk(text), Utf8ToGbk(text.substr(0, at)).size());
 }
 
+void ResetCompositions() { Compositions().clear(); }
+
 }  // namespace detail
 }  // namespace plat

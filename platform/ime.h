@@ -28,6 +28,9 @@ namespace detail {
 void ReportComposition(HWND w, const std::string& gbk, size_t cursor);
 // The same from the system's UTF-8 text with its cursor counted in characters.
 void ReportCompositionUtf8(HWND w, const char* utf8, int cursorChars);
+// Forgets every composition when the layer shuts down: a later window may be
+// given a record at the same address and must not inherit one.
+void ResetCompositions();
 }  // namespace detail
 
 namespace headless {
