@@ -174,10 +174,10 @@ void ResourceManager::FreeMap(EntryMap& map) {
 
 // Loads the pending entry at it and moves it into the type map. On failure
 // the whole pending map is freed.
-bool ResourceManager::LoadPendingEntry(EntryMap& pending, uint32_t type, EntryMap::iterator it) {
+bool ResourceManager::LoadPendingEntry(EntryMap& pending, uint32_t type, EntryMap::iterator it, bool unreadable) {
   std::string name = it->first;
   ResourceEntry* e = it->second;
-  if (!LoadEntry(e, type, name.c_str())) {
+  if (unreadable || !LoadEntry(e, type, name.c_str())) {
     FreeMap(pending);
     return false;
   }
@@ -199,21 +199,24 @@ int ResourceManager::LoadNext() {
 
 // Decoding the pictures is most of the start-up's work: their files are read
 // one after another on this thread, then decoded side by side on a few threads,
-// then registered in order. A picture that cannot be read or decoded is left to
-// the ordinary load, which reports it.
-void ResourceManager::DecodePendingTextures() {
+// then registered in order. A file that cannot be read was reported by the
+// read: it is answered so that the ordinary load does not read (and report)
+// it again. A picture that cannot be decoded is left to the ordinary load.
+std::set<const ResourceEntry*> ResourceManager::DecodePendingTextures() {
   struct Job {
     ResourceEntry* entry;
     std::vector<uint8_t> bytes;
     Texture* texture = nullptr;
   };
   std::vector<Job> jobs;
+  std::set<const ResourceEntry*> unreadable;
   for (auto& [name, e] : pendingTextures_) {
     if (!e || e->Loaded()) continue;
     Job job{e, {}};
     if (ReadTextureFile(e->path, &job.bytes)) jobs.push_back(std::move(job));
+    else unreadable.insert(e);
   }
-  if (jobs.size() < 2) return;
+  if (jobs.empty()) return unreadable;
   // The largest files first: the longest decode starts at once instead of
   // being picked up last and keeping the others waiting.
   std::vector<size_t> order(jobs.size());
@@ -240,6 +243,7 @@ void ResourceManager::DecodePendingTextures() {
   for (std::thread& t : threads) t.join();
   for (Job& j : jobs)
     if (j.texture) j.entry->texture = AddTexture(j.texture);
+  return unreadable;
 }
 
 bool ResourceManager::LoadAllPending(plat::HWND notify, uint32_t msg) {
@@ -250,11 +254,12 @@ bool ResourceManager::LoadAllPending(plat::HWND notify, uint32_t msg) {
   const int total = PendingCount();
   int done = 0;
   post(0, 0);
-  DecodePendingTextures();
+  const std::set<const ResourceEntry*> unreadable = DecodePendingTextures();
   for (uint32_t type : {uint32_t(RES_TEXTURE), uint32_t(RES_ANIMATION)}) {
     EntryMap& pending = type == RES_TEXTURE ? pendingTextures_ : pendingAnimations_;
     while (!pending.empty()) {
-      if (!LoadPendingEntry(pending, type, pending.begin())) {
+      const bool known = type == RES_TEXTURE && unreadable.count(pending.begin()->second) != 0;
+      if (!LoadPendingEntry(pending, type, pending.begin(), known)) {
         post(3, 0);
         return false;
       }

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,8 +127,9 @@ class ResourceManager {
     std::string name;
     ResourceEntry* entry = nullptr;
   };
-  bool LoadPendingEntry(EntryMap& pending, uint32_t type, EntryMap::iterator it);
-  void DecodePendingTextures();
+  // unreadable: the entry's file was found unreadable (and reported) already.
+  bool LoadPendingEntry(EntryMap& pending, uint32_t type, EntryMap::iterator it, bool unreadable = false);
+  std::set<const ResourceEntry*> DecodePendingTextures();   // the entries whose file could not be read
   static void FreeMap(EntryMap& map);
   void ClearCaches();
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -239,6 +240,41 @@ TEST_F(ManagerTest, PreloadPostsStartProgressAndEnd) {
   EXPECT_EQ(m.LoadNext(), 0);
   EXPECT_FALSE(m.LoadAllPending(nullptr, plat::WM_USER + 100) && false);
   plat::DestroyWindow(w);
+}
+
+// The preload reads the pictures ahead of their ordinary load to decode them
+// side by side; a picture it could not use must still be reported once only.
+TEST_F(ManagerTest, APictureThatCannotBeLoadedIsReportedOnceByThePreload) {
+  WriteImage("ok1.bmp", 2, 2);
+  WriteImage("ok2.bmp", 2, 2);
+  struct Case {
+    const char* what;
+    std::string textures;
+    std::string name;    // in the line that reports it, in any letter case
+    int lines;
+  } cases[] = {
+      {"missing, alone", R"(<texture resname="a" filename="gone.bmp"/>)", "gone.bmp", 1},
+      {"missing, with one readable", R"(<texture resname="a" filename="gone.bmp"/><texture resname="b" filename="ok1.bmp"/>)",
+       "gone.bmp", 1},
+      {"missing, with two readable",
+       R"(<texture resname="a" filename="gone.bmp"/><texture resname="b" filename="ok1.bmp"/>)"
+       R"(<texture resname="c" filename="ok2.bmp"/>)",
+       "gone.bmp", 1},
+  };
+  for (const Case& c : cases) {
+    m.ReleaseAll();
+    ASSERT_TRUE(m.Init());
+    ASSERT_TRUE(Describe("<resources>" + c.textures + "</resources>")) << c.what;
+    LogCapture log;
+    EXPECT_FALSE(m.LoadAllPending(nullptr, 0)) << c.what;
+    int lines = 0;
+    for (std::string l : log.lines) {
+      for (char& ch : l) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+      lines += l.find(c.name) != std::string::npos;
+    }
+    EXPECT_EQ(lines, c.lines) << c.what << "\n" << log.All();
+    EXPECT_EQ(m.PendingCount(), 0) << c.what;
+  }
 }
 
 TEST_F(ManagerTest, FailedLoadsAndEmptyAnimationFiles) {
