@@ -237,8 +237,14 @@ TEST_F(ManagerTest, PreloadPostsStartProgressAndEnd) {
   EXPECT_EQ(m.PendingTextures(), 0u);
   EXPECT_EQ(m.PendingAnimations(), 1u);
   EXPECT_FALSE(m.Exists(RES_TEXTURE, "PUBLIC.zz"));
+  // Without a window the animation left over still loads and nothing is posted.
+  g_progress.clear();
+  EXPECT_TRUE(m.LoadAllPending(nullptr, plat::WM_USER + 100));
+  while (plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) plat::DispatchMessage(&msg);
+  EXPECT_TRUE(g_progress.empty());
+  EXPECT_EQ(m.PendingCount(), 0);
+  EXPECT_NE(m.Find(RES_ANIMATION, "later"), nullptr);
   EXPECT_EQ(m.LoadNext(), 0);
-  EXPECT_FALSE(m.LoadAllPending(nullptr, plat::WM_USER + 100) && false);
   plat::DestroyWindow(w);
 }
 
