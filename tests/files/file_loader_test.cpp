@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <tuple>
 
 using namespace files_test;
 
@@ -214,17 +215,33 @@ TEST(Packs, HostileEntriesFailCleanly) {
   EXPECT_EQ(load_text(f.fl, "y.bin"), big);
 }
 
-TEST(Packs, TruncatedArchivesNeverCrash) {
-  Bytes zip = make_zip({entry("a.txt", std::string(400, 'z')), entry("b.txt", "bee", 0)});
+// A pack cut anywhere is refused: without its whole end record it does not
+// open; with the record cut inside, an entry either reads back whole or is
+// refused with a line that names it, never read short or as garbage.
+TEST(Packs, TruncatedArchivesAreRefused) {
+  const std::string aText(400, 'z');
+  Bytes zip = make_zip({entry("a.txt", aText), entry("b.txt", "bee", 0)});
+  const size_t endRecord = zip.size() - 22;   // no comment: the end record is the last 22 bytes
+  ASSERT_EQ(zip[endRecord], 'P');
+  ASSERT_EQ(zip[endRecord + 1], 'K');
   for (size_t cut = 0; cut < zip.size(); ++cut) {
     Fixture f;
-    LogCapture log;
     f.dir.write("p.zip", Bytes(zip.begin(), zip.begin() + long(cut)));
-    if (!f.fl.OpenPack("p.zip", "wz1987")) continue;
-    void* a = f.fl.LoadFile("a.txt", nullptr, false);
-    void* b = f.fl.LoadFile("b.txt", nullptr, false);
-    FreeFileBuffer(a);
-    FreeFileBuffer(b);
+    if (!f.fl.OpenPack("p.zip", "wz1987")) {
+      EXPECT_EQ(f.fl.PackCount(), 0u) << cut;
+      continue;
+    }
+    EXPECT_GE(cut, endRecord + 4) << "opened without the end record's signature";
+    for (auto [name, key, text] : {std::tuple{"a.txt", "A.TXT", aText}, std::tuple{"b.txt", "B.TXT", std::string("bee")}}) {
+      LogCapture log;
+      std::string got = load_text(f.fl, name);
+      if (got == text) continue;
+      EXPECT_EQ(got, "<null>") << "cut " << cut << ": " << name << " read as something else";
+      ASSERT_EQ(log.lines.size(), 1u) << cut;
+      EXPECT_TRUE(log.lines[0] == std::string("Can't find '") + key + "' from all packs." ||
+                  log.lines[0].rfind(std::string("Can't load '") + key + "' from packs '", 0) == 0)
+          << cut << ": " << log.lines[0];
+    }
   }
 }
 
