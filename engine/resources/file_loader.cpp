@@ -227,6 +227,12 @@ std::string FileLoader::LocalFilePath(const char* name) const {
   return s;
 }
 
+std::string FileLoader::DataFilePath(const char* name) const {
+  std::string path = LocalFilePath(name);
+  if (path.empty() || with_slashes(name)[0] != '/' || inside_work_directory(path)) return path;
+  return {};
+}
+
 bool FileLoader::inside_work_directory(const std::string& path) const {
   return path.size() > work_dir_.size() && path.compare(0, work_dir_.size(), work_dir_) == 0;
 }
@@ -284,17 +290,13 @@ void* FileLoader::read_loose(const std::string& path, const char* name, uint32_t
 
 void* FileLoader::LoadFile(const char* name, uint32_t* size, bool diskOnly) {
   if (!name || !*name) return nullptr;
-  std::string path = LocalFilePath(name);
+  // Names never reach outside the program's tree, also when given as full paths.
+  std::string path = DataFilePath(name);
   if (path.empty()) {
     res::Log(0, "Can't load '%s' from local disk.", name);
     return nullptr;
   }
   const bool absolute = with_slashes(name)[0] == '/';
-  // Names never reach outside the program's tree, also when given as full paths.
-  if (absolute && !inside_work_directory(path)) {
-    res::Log(0, "Can't load '%s' from local disk.", name);
-    return nullptr;
-  }
   bool found = false;
   void* buf = read_loose(path, name, size, &found);
   if (found) return buf;
@@ -379,6 +381,7 @@ bool OpenPack(const char* path, const char* password) { return GetFileLoader().O
 void CloseAllPacks() { GetFileLoader().CloseAllPacks(); }
 const char* FindFiles(const char* pattern) { return GetFileLoader().FindFiles(pattern); }
 std::string LocalFilePath(const char* name) { return GetFileLoader().LocalFilePath(name); }
+std::string DataFilePath(const char* name) { return GetFileLoader().DataFilePath(name); }
 
 namespace {
 std::string& main_pack_password() {

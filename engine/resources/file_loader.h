@@ -42,6 +42,9 @@ public:
   // Returns the bare file name, valid until the next call; null at the end.
   const char* FindFiles(const char* pattern);
 
+  // LocalFilePath, and empty for a full path outside the work directory.
+  std::string DataFilePath(const char* name) const;
+
   // ---- files --------------------------------------------------------------
   // The whole file in a malloc'd buffer (no terminator; free with
   // FreeFileBuffer), its size in *size; null on failure, with a log line.
@@ -77,6 +80,10 @@ bool OpenPack(const char* path, const char* password);
 void CloseAllPacks();
 const char* FindFiles(const char* pattern);
 std::string LocalFilePath(const char* name);
+// LocalFilePath of a name read from a data file: empty also when the name is a
+// full path outside the work directory, since such names never leave the
+// program's folder.
+std::string DataFilePath(const char* name);
 
 // ---- the main pack's password (a setting; never logged) ----------------------
 const char* MainPackPassword();                    // "wz1987" unless set

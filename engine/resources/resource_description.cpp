@@ -85,7 +85,9 @@ bool ResourceManager::LoadDescription(const char* source, uint32_t size, const c
         res::Log(0, "加载资源信息时遇到无效文件名或无效资源名!");
         continue;
       }
-      if (!OpenPack(file, password)) res::Log(0, "Can't attach pack from '%s'!", file);
+      // A pack, like every name of the description, lies inside the program's folder.
+      const std::string path = DataFilePath(file);
+      if (path.empty() || !OpenPack(path.c_str(), password)) res::Log(0, "Can't attach pack from '%s'!", file);
     }
     for (uint32_t t = 0; t < kResourceTypeCount; ++t) {
       for (XmlNode* e = x->FirstChildNoCase(group, kElementNames[t]); e; e = x->NextSiblingNoCase(e, kElementNames[t])) {

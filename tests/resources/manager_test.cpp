@@ -148,6 +148,41 @@ TEST_F(ManagerTest, DescriptionFileGivesTheBaseDirectoryAndPacketsOpenWithThePas
   EXPECT_EQ(std::string(static_cast<char*>(p->data), size), "from the pack");
 }
 
+// A pack named by a description is found inside the program's folder, as
+// every other name from a data file: a full path outside it opens nothing.
+TEST_F(ManagerTest, APacketOutsideTheProgramFolderIsNotOpened) {
+  files_test::ZipEntry z;
+  z.name = "packed.txt";
+  z.data = files_test::to_bytes("from the pack");
+  z.password = "wz1987";
+  TempDir elsewhere;
+  elsewhere.write("other.dat", files_test::make_zip({z}));
+  dir.write("mine.dat", files_test::make_zip({z}));
+  std::string outsideBackslashed = elsewhere.file("other.dat");
+  for (char& c : outsideBackslashed) c = c == '/' ? '\\' : c;
+  struct Case {
+    const char* what;
+    std::string packet;
+    bool opens;
+  } cases[] = {
+      {"full path outside", elsewhere.file("other.dat"), false},
+      {"full path outside, backslashes", outsideBackslashed, false},
+      {"full path inside", dir.file("mine.dat"), true},
+      {"name inside", "mine.dat", true},
+  };
+  for (const Case& c : cases) {
+    CloseAllPacks();
+    m.ReleaseAll();
+    ASSERT_TRUE(m.Init());
+    LogCapture log;
+    ASSERT_TRUE(Describe(R"(<resources><packet filename=")" + c.packet +
+                         R"("/><resource resname="p" filename="packed.txt"/></resources>)"))
+        << c.what;
+    EXPECT_EQ(m.Find(RES_RAW, "p") != nullptr, c.opens) << c.what;
+    EXPECT_EQ(log.Has("Can't attach pack from '" + c.packet + "'!"), !c.opens) << c.what << "\n" << log.All();
+  }
+}
+
 TEST_F(ManagerTest, CachesCompareExactlyAsTheMapsDo) {
   dir.write("lower.txt", "lower");
   dir.write("upper.txt", "upper");
