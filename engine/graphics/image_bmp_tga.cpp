@@ -3,7 +3,9 @@
 // BMP: a 14-byte file header ("BM", file size, reserved, pixel offset) and a
 // 40-byte info header (size, width, height, planes, bits, compression, image
 // size, resolution, colours), little-endian, read field by field. Rows are
-// padded to 4 bytes; a positive height stores them bottom-up.
+// padded to 4 bytes; a positive height stores them bottom-up. An image size of
+// 0 (valid without compression, and what the writer puts) means the rows that
+// follow; any other value must be the bytes after the pixel offset.
 //
 // TGA: an 18-byte header (id length, colour-map type, image type, colour-map
 // spec, origin, width at 12, height at 14, depth at 16, descriptor at 17); the
@@ -19,6 +21,7 @@ using namespace image_detail;
 namespace {
 constexpr size_t kBmpHeaders = 54;
 constexpr size_t kTgaHeader = 18;
+constexpr uint32_t kBiRgb = 0;   // no compression
 
 // Writes each row's width * 4 bytes, top row first.
 bool write_rows(const Texture* tex, FILE* out) {
@@ -36,13 +39,16 @@ Texture* LoadBmp(const void* data, size_t size) {
   const int32_t width = int32_t(u32_at(p + 18));
   const int32_t height = int32_t(u32_at(p + 22));
   const uint32_t bits = u16_at(p + 28);
+  const uint32_t compression = u32_at(p + 30);
   const uint32_t image_size = u32_at(p + 34);
-  if (off < kBmpHeaders || off > size || size - off != image_size) return nullptr;
+  if (off < kBmpHeaders || off > size) return nullptr;
+  // An uncompressed bitmap may give its image size as 0: the rows that follow the offset.
+  if (image_size == 0 ? compression != kBiRgb : size - off != image_size) return nullptr;
   if (bits != 24 && bits != 32) return nullptr;
   const int64_t rows = height < 0 ? -int64_t(height) : int64_t(height);
   if (width <= 0 || !ImageSizeAllowed(uint64_t(width), uint64_t(rows))) return nullptr;
   const uint64_t stride = (uint64_t(bits) * uint64_t(width) + 31) / 32 * 4;
-  if (stride * uint64_t(rows) > image_size) return nullptr;
+  if (stride * uint64_t(rows) > size - off) return nullptr;
   std::unique_ptr<Texture> tex(Texture::Create(uint32_t(width), uint32_t(rows), 0));
   if (!tex) return nullptr;
   // Rows are copied by the file's stride; the caller's bytes are never written.
@@ -78,8 +84,7 @@ bool SaveBmp(const Texture* tex, FILE* out) {
   put32(hdr + 22, uint32_t(-int32_t(h)));  // top-down
   put16(hdr + 26, 1);
   put16(hdr + 28, 32);
-  // The image size is written (0 would be valid too) so the engine can read its own files.
-  put32(hdr + 34, image);
+  // The image size stays 0, as an uncompressed bitmap may give it.
   put32(hdr + 38, 3780);
   put32(hdr + 42, 3780);
   return std::fwrite(hdr, 1, sizeof hdr, out) == sizeof hdr && write_rows(tex, out);

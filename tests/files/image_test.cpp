@@ -123,6 +123,39 @@ TEST(BmpReader, BothDepthsAndOrientations) {
   }
 }
 
+// An uncompressed bitmap may leave its image size 0; the writer does so.
+TEST(BmpReader, ImageSizeZeroMeansTheRowsThatFollow) {
+  // 2 x 2, 24 bits, bottom-up: rows of 6 bytes padded to 8, image size 0.
+  const Bytes file = {
+      'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                  // file header
+      40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,    // size, width, height, planes, bits, BI_RGB
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,      // image size 0, resolution, colours
+      0x01, 0x02, 0x03, 0x11, 0x12, 0x13, 0, 0,                        // bottom row: BGR, BGR, padding
+      0x21, 0x22, 0x23, 0x31, 0x32, 0x33, 0, 0,                        // top row
+  };
+  ASSERT_EQ(file.size(), 70u);
+  TexPtr t = read(LoadBmp, file);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->Width(), 2u);
+  ASSERT_EQ(t->Height(), 2u);
+  EXPECT_EQ(t->At(0, 0), 0xFF232221u);
+  EXPECT_EQ(t->At(1, 0), 0xFF333231u);
+  EXPECT_EQ(t->At(0, 1), 0xFF030201u);
+  EXPECT_EQ(t->At(1, 1), 0xFF131211u);
+}
+
+TEST(BmpWriter, HeaderFieldsAsTheFormatFixesThem) {
+  TexPtr src = picture(2, 1, [](uint32_t x, uint32_t) { return x ? 0x80445566u : 0xFF112233u; });
+  Bytes b = saved([&](const char* p) { return SaveBmpFile(src.get(), p); });
+  const Bytes want = {
+      'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                          // file size 2 * 1 * 4 + 54, offset 54
+      40, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 32, 0, 0, 0, 0, 0, // width 2, height -1, 32 bits, BI_RGB
+      0, 0, 0, 0, 0xC4, 0x0E, 0, 0, 0xC4, 0x0E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // image size 0, 3780 per metre
+      0x33, 0x22, 0x11, 0xFF, 0x66, 0x55, 0x44, 0x80,                           // the row, BGRA
+  };
+  EXPECT_EQ(b, want);
+}
+
 TEST(TgaReader, BothOriginsAndTheWriterHeader) {
   for (bool top : {true, false}) {
     TexPtr t = read(LoadTga, make_tga(4, 3, top, test_pixel));
@@ -253,7 +286,8 @@ TEST(HostileImages, LyingHeadersGiveNull) {
       {"bmp: no info header", Bytes{'B', 'M', 0, 0, 0, 0}, LoadBmp},
       {"bmp: offset past end", bmp([](Bytes& b) { set32(b, 10, uint32_t(b.size()) + 10); }), LoadBmp},
       {"bmp: offset inside headers", bmp([](Bytes& b) { set32(b, 10, 20); set32(b, 34, uint32_t(b.size()) - 20); }), LoadBmp},
-      {"bmp: image size 0", bmp([](Bytes& b) { set32(b, 34, 0); }), LoadBmp},
+      {"bmp: image size 0, a row short", bmp([](Bytes& b) { set32(b, 34, 0); b.resize(b.size() - 12); set32(b, 2, uint32_t(b.size())); }), LoadBmp},
+      {"bmp: image size 0, compressed", bmp([](Bytes& b) { set32(b, 34, 0); set32(b, 30, 1); }), LoadBmp},
       {"bmp: 16 bits", bmp([](Bytes& b) { set16(b, 28, 16); }), LoadBmp},
       {"bmp: negative width", bmp([](Bytes& b) { set32(b, 18, uint32_t(-3)); }), LoadBmp},
       {"bmp: height INT_MIN", bmp([](Bytes& b) { set32(b, 22, 0x80000000u); }), LoadBmp},
