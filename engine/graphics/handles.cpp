@@ -1,6 +1,7 @@
 // The handle API over the four pools, and the hooks the layers above install.
 #include "engine/graphics/handles.h"
 
+#include "engine/graphics/byte_order.h"
 #include "engine/graphics/handle_pool.h"
 #include "engine/graphics/image_io.h"
 #include "engine/graphics/soft_renderer.h"
@@ -37,16 +38,13 @@ bool ReadPlainFile(const char* name, std::vector<uint8_t>* bytes) {
   return ok;
 }
 
-[[maybe_unused]] uint32_t ReadU32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-[[maybe_unused]] uint32_t ReadU16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-
 // Picks the reader by the first bytes; each test first checks that the bytes it looks at exist.
 Texture* DecodeImage(const uint8_t* p, size_t size) {
   if (size >= 4 && p[0] == 0x89 && p[1] == 'Q' && p[2] == 'T' && p[3] == 'X') return LoadTextureFile(p, size);
-  if (size >= 8 && ReadU32(p) == 0x474E5089u && ReadU32(p + 4) == 0x0A1A0A0Du) return LoadPng(p, size);
-  if (size >= 2 && ReadU16(p) == 0xD8FFu) return LoadJpeg(p, size);
-  if (size >= 2 && ReadU16(p) == 0x4D42u) return LoadBmp(p, size);
-  if (size >= 4 && ReadU32(p) == 0x00020000u) return LoadTga(p, size);
+  if (size >= 8 && read_u32_le(p) == 0x474E5089u && read_u32_le(p + 4) == 0x0A1A0A0Du) return LoadPng(p, size);
+  if (size >= 2 && read_u16_le(p) == 0xD8FFu) return LoadJpeg(p, size);
+  if (size >= 2 && read_u16_le(p) == 0x4D42u) return LoadBmp(p, size);
+  if (size >= 4 && read_u32_le(p) == 0x00020000u) return LoadTga(p, size);
   return nullptr;
 }
 

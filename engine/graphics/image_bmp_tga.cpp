@@ -34,13 +34,13 @@ bool write_rows(const Texture* tex, FILE* out) {
 
 Texture* LoadBmp(const void* data, size_t size) {
   const uint8_t* p = static_cast<const uint8_t*>(data);
-  if (!p || size < kBmpHeaders || u16_at(p) != 0x4D42) return nullptr;
-  const uint32_t off = u32_at(p + 10);
-  const int32_t width = int32_t(u32_at(p + 18));
-  const int32_t height = int32_t(u32_at(p + 22));
-  const uint32_t bits = u16_at(p + 28);
-  const uint32_t compression = u32_at(p + 30);
-  const uint32_t image_size = u32_at(p + 34);
+  if (!p || size < kBmpHeaders || read_u16_le(p) != 0x4D42) return nullptr;
+  const uint32_t off = read_u32_le(p + 10);
+  const int32_t width = int32_t(read_u32_le(p + 18));
+  const int32_t height = int32_t(read_u32_le(p + 22));
+  const uint32_t bits = read_u16_le(p + 28);
+  const uint32_t compression = read_u32_le(p + 30);
+  const uint32_t image_size = read_u32_le(p + 34);
   if (off < kBmpHeaders || off > size) return nullptr;
   // An uncompressed bitmap may give its image size as 0: the rows that follow the offset.
   if (image_size == 0 ? compression != kBiRgb : size - off != image_size) return nullptr;
@@ -59,8 +59,8 @@ Texture* LoadBmp(const void* data, size_t size) {
 Texture* LoadTga(const void* data, size_t size) {
   const uint8_t* p = static_cast<const uint8_t*>(data);
   if (!p || size < kTgaHeader) return nullptr;
-  if (u16_at(p + 2) != 2 || p[16] != 32) return nullptr;
-  const uint32_t w = u16_at(p + 12), h = u16_at(p + 14);
+  if (read_u16_le(p + 2) != 2 || p[16] != 32) return nullptr;
+  const uint32_t w = read_u16_le(p + 12), h = read_u16_le(p + 14);
   if (!ImageSizeAllowed(w, h)) return nullptr;
   if (uint64_t(w) * h * 4 > size - kTgaHeader) return nullptr;
   std::unique_ptr<Texture> tex(Texture::Create(w, h, 0));
@@ -77,16 +77,16 @@ bool SaveBmp(const Texture* tex, FILE* out) {
   uint8_t hdr[kBmpHeaders] = {};
   hdr[0] = 'B';
   hdr[1] = 'M';
-  put32(hdr + 2, image + uint32_t(kBmpHeaders));
-  put32(hdr + 10, uint32_t(kBmpHeaders));
-  put32(hdr + 14, 40);
-  put32(hdr + 18, w);
-  put32(hdr + 22, uint32_t(-int32_t(h)));  // top-down
-  put16(hdr + 26, 1);
-  put16(hdr + 28, 32);
+  write_u32_le(hdr + 2, image + uint32_t(kBmpHeaders));
+  write_u32_le(hdr + 10, uint32_t(kBmpHeaders));
+  write_u32_le(hdr + 14, 40);
+  write_u32_le(hdr + 18, w);
+  write_u32_le(hdr + 22, uint32_t(-int32_t(h)));  // top-down
+  write_u16_le(hdr + 26, 1);
+  write_u16_le(hdr + 28, 32);
   // The image size stays 0, as an uncompressed bitmap may give it.
-  put32(hdr + 38, 3780);
-  put32(hdr + 42, 3780);
+  write_u32_le(hdr + 38, 3780);
+  write_u32_le(hdr + 42, 3780);
   return std::fwrite(hdr, 1, sizeof hdr, out) == sizeof hdr && write_rows(tex, out);
 }
 
@@ -95,8 +95,8 @@ bool SaveTga(const Texture* tex, FILE* out) {
   if (tex->Width() > 0xFFFF || tex->Height() > 0xFFFF) return false;
   uint8_t hdr[kTgaHeader] = {};
   hdr[2] = 2;
-  put16(hdr + 12, tex->Width());
-  put16(hdr + 14, tex->Height());
+  write_u16_le(hdr + 12, tex->Width());
+  write_u16_le(hdr + 14, tex->Height());
   hdr[16] = 32;
   hdr[17] = 0x28;  // top-left origin, 8 alpha bits
   return std::fwrite(hdr, 1, sizeof hdr, out) == sizeof hdr && write_rows(tex, out);

@@ -6,6 +6,7 @@
 // below give null, never a read past the end or a giant allocation.
 #pragma once
 
+#include "engine/graphics/byte_order.h"
 #include "engine/graphics/image_io.h"
 
 #include <cstdint>
@@ -26,12 +27,7 @@ bool SavePng(const Texture* tex, FILE* out, bool withAlpha);
 bool SaveJpeg(const Texture* tex, FILE* out);                              // quality 80, baseline
 bool SaveTga(const Texture* tex, FILE* out);
 
-// Little-endian field helpers of the codecs.
 namespace image_detail {
-inline uint32_t u16_at(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-inline uint32_t u32_at(const uint8_t* p) { return u16_at(p) | u16_at(p + 2) << 16; }
-inline void put16(uint8_t* p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
-inline void put32(uint8_t* p, uint32_t v) { put16(p, v & 0xFFFF); put16(p + 2, v >> 16); }
 // Opens path for writing, runs write, closes; false when any step fails.
 template <class F>
 bool write_file(const char* path, F write) {

@@ -18,7 +18,8 @@ struct ErrorJump {
   jmp_buf jump;
 };
 
-void error_exit(j_common_ptr cinfo) { longjmp(reinterpret_cast<ErrorJump*>(cinfo->err)->jump, 1); }
+// The error exit: back into the reader or writer, which then destroys its libjpeg object and fails.
+void JpegErrorExit(j_common_ptr cinfo) { longjmp(reinterpret_cast<ErrorJump*>(cinfo->err)->jump, 1); }
 void no_output(j_common_ptr) {}
 
 // Memory source: the whole data at the first fill; once it is used up, each fill
@@ -62,7 +63,7 @@ void skip_input_data(j_decompress_ptr cinfo, long n) {
 
 void term_source(j_decompress_ptr) {}
 
-void memory_source(j_decompress_ptr cinfo, MemorySource* src, const void* data, size_t size) {
+void JpegMemorySource(j_decompress_ptr cinfo, MemorySource* src, const void* data, size_t size) {
   std::memset(src, 0, sizeof *src);
   src->pub.init_source = init_source;
   src->pub.fill_input_buffer = fill_input_buffer;
@@ -142,11 +143,11 @@ Texture* LoadJpeg(const void* data, size_t size) {
   Texture* result = nullptr;
   std::memset(&cinfo, 0, sizeof cinfo);
   cinfo.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = error_exit;
+  err.mgr.error_exit = JpegErrorExit;
   err.mgr.output_message = no_output;
   if (setjmp(err.jump) == 0) {
     jpeg_create_decompress(&cinfo);
-    memory_source(&cinfo, &src, data, size);
+    JpegMemorySource(&cinfo, &src, data, size);
     result = decode(&cinfo, &made);
   } else {
     result = nullptr;
@@ -163,7 +164,7 @@ bool SaveJpeg(const Texture* tex, FILE* out) {
   volatile bool ok = false;
   std::memset(&cinfo, 0, sizeof cinfo);
   cinfo.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = error_exit;
+  err.mgr.error_exit = JpegErrorExit;
   err.mgr.output_message = no_output;
   if (setjmp(err.jump) == 0) {
     jpeg_create_compress(&cinfo);

@@ -17,7 +17,7 @@ struct MemoryReader {
 };
 
 // Reads from the memory cursor; a read past the end is a libpng error.
-void read_from_memory(png_structp png, png_bytep out, png_size_t n) {
+void PngReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
   auto* r = static_cast<MemoryReader*>(png_get_io_ptr(png));
   if (!r || n > r->size - r->at) png_error(png, "read past the end of the data");
   std::memcpy(out, r->data + r->at, n);
@@ -73,7 +73,7 @@ Texture* LoadPng(const void* data, size_t size) {
   Texture* volatile made = nullptr;
   Texture* result = nullptr;
   if (setjmp(png_jmpbuf(png)) == 0) {
-    png_set_read_fn(png, &reader, read_from_memory);
+    png_set_read_fn(png, &reader, PngReadFromMemory);
     result = decode(png, info, &made);
   } else {
     result = nullptr;

@@ -30,23 +30,69 @@
 using namespace image_detail;
 
 namespace {
+constexpr uint32_t kMagic = 0x58545189u;   // 0x89 'Q' 'T' 'X' read little-endian
 constexpr uint32_t kVersion = 0x020004B8u;
 constexpr size_t kHeader = 48;
+
+// The 48-byte header, field by field as laid out above.
+struct TextureFileHeader {
+  uint32_t magic = kMagic, version = kVersion, one = 1, zero = 0, headerSize = kHeader;
+  uint32_t width = 0, height = 0, pitchBytes = 0;
+  uint8_t bytesPerPixel = 4, bitsPerPixel = 32, compression = 0, reserved = 0;
+  uint32_t payloadSize = 0, tail[2] = {0, 0};
+
+  static TextureFileHeader Read(const uint8_t* p) {
+    TextureFileHeader h;
+    h.magic = read_u32_le(p);
+    h.version = read_u32_le(p + 4);
+    h.one = read_u32_le(p + 8);
+    h.zero = read_u32_le(p + 12);
+    h.headerSize = read_u32_le(p + 16);
+    h.width = read_u32_le(p + 20);
+    h.height = read_u32_le(p + 24);
+    h.pitchBytes = read_u32_le(p + 28);
+    h.bytesPerPixel = p[32];
+    h.bitsPerPixel = p[33];
+    h.compression = p[34];
+    h.reserved = p[35];
+    h.payloadSize = read_u32_le(p + 36);
+    h.tail[0] = read_u32_le(p + 40);
+    h.tail[1] = read_u32_le(p + 44);
+    return h;
+  }
+  void Write(uint8_t* p) const {
+    write_u32_le(p, magic);
+    write_u32_le(p + 4, version);
+    write_u32_le(p + 8, one);
+    write_u32_le(p + 12, zero);
+    write_u32_le(p + 16, headerSize);
+    write_u32_le(p + 20, width);
+    write_u32_le(p + 24, height);
+    write_u32_le(p + 28, pitchBytes);
+    p[32] = bytesPerPixel;
+    p[33] = bitsPerPixel;
+    p[34] = compression;
+    p[35] = reserved;
+    write_u32_le(p + 36, payloadSize);
+    write_u32_le(p + 40, tail[0]);
+    write_u32_le(p + 44, tail[1]);
+  }
+};
 }  // namespace
 
 Texture* LoadTextureFile(const void* data, size_t size) {
   const uint8_t* p = static_cast<const uint8_t*>(data);
   if (!p || size <= kHeader) return nullptr;
-  if (p[0] != 0x89 || p[1] != 'Q' || p[2] != 'T' || p[3] != 'X') return nullptr;
-  if (u32_at(p + 4) != kVersion || u32_at(p + 8) != 1 || u32_at(p + 16) != kHeader) return nullptr;
-  uint32_t w = u32_at(p + 20), h = u32_at(p + 24), pitch_field = u32_at(p + 28), payload = u32_at(p + 36);
+  const TextureFileHeader hdr = TextureFileHeader::Read(p);
+  if (hdr.magic != kMagic || hdr.version != kVersion || hdr.one != 1 || hdr.headerSize != kHeader) return nullptr;
+  const uint32_t w = hdr.width, h = hdr.height, pitch_field = hdr.pitchBytes, payload = hdr.payloadSize;
   if (w == 0 || h == 0 || w > pitch_field || payload > size - kHeader) return nullptr;
   if (!ImageSizeAllowed(w, h)) return nullptr;
   std::unique_ptr<Texture> tex(Texture::Create(w, h, 0));
   if (!tex) return nullptr;
   uint8_t* pixels = reinterpret_cast<uint8_t*>(tex->Pixels());
   const size_t capacity = size_t(tex->PitchBytes()) * h;
-  const uint8_t compression = p[34];
+  const uint8_t compression = hdr.compression;
   if (compression == 1) {
     uLongf out = uLongf(capacity);
     if (uncompress(pixels, &out, p + kHeader, uLong(payload)) != Z_OK) return nullptr;
@@ -74,18 +120,14 @@ bool SaveTextureFile(const Texture* tex, FILE* out, uint8_t compression) {
     payload = packed.data();
     payload_size = bound;
   }
-  uint8_t hdr[kHeader] = {};
-  hdr[0] = 0x89; hdr[1] = 'Q'; hdr[2] = 'T'; hdr[3] = 'X';
-  put32(hdr + 4, kVersion);
-  put32(hdr + 8, 1);
-  put32(hdr + 16, kHeader);
-  put32(hdr + 20, w);
-  put32(hdr + 24, h);
-  put32(hdr + 28, uint32_t(pitch_bytes));
-  hdr[32] = 4;
-  hdr[33] = 32;
-  hdr[34] = compression == 1 ? 1 : compression == 2 ? 2 : 0;
-  put32(hdr + 36, uint32_t(payload_size));
+  TextureFileHeader fields;
+  fields.width = w;
+  fields.height = h;
+  fields.pitchBytes = uint32_t(pitch_bytes);
+  fields.compression = compression == 1 ? 1 : compression == 2 ? 2 : 0;
+  fields.payloadSize = uint32_t(payload_size);
+  uint8_t hdr[kHeader];
+  fields.Write(hdr);
   if (std::fwrite(hdr, 1, kHeader, out) != kHeader || std::fflush(out) != 0) return false;
   return std::fwrite(payload, 1, payload_size, out) == payload_size && std::fflush(out) == 0;
 }

@@ -1,5 +1,6 @@
 // The two animation file forms: the XML script and the packed form (the
 // layout is described in animation.h).
+#include "engine/graphics/byte_order.h"
 #include "engine/resources/animation.h"
 
 #include "engine/resources/res_log.h"
@@ -57,7 +58,7 @@ struct Reader {
 
   bool U32(uint32_t* v) {
     if (size - at < 4) return false;
-    *v = uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 | uint32_t(p[at + 2]) << 16 | uint32_t(p[at + 3]) << 24;
+    *v = read_u32_le(p + at);
     at += 4;
     return true;
   }

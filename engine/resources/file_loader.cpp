@@ -103,12 +103,12 @@ std::string match_without_case(const std::string& base, const std::string& rest)
 
 // ---- packs ------------------------------------------------------------------
 
-struct FileLoader::Pack {
+struct FileLoader::PackRecord {
   std::string path;
   std::string password;
   std::map<std::string, unz64_file_pos> index;  // upper-cased '\' names -> position; first wins
   unzFile zip = nullptr;
-  ~Pack() {
+  ~PackRecord() {
     if (zip) unzClose(zip);
   }
 };
@@ -343,7 +343,7 @@ bool FileLoader::OpenPack(const char* path, const char* password) {
   if (full.empty() || full.size() > 255) return false;
   for (auto& p : packs_)
     if (strcasecmp(p->path.c_str(), full.c_str()) == 0) return false;
-  auto pack = std::make_unique<Pack>();
+  auto pack = std::make_unique<PackRecord>();
   pack->path = full;
   if (password && *password) pack->password = std::string(password).substr(0, 63);
   pack->zip = unzOpen64(full.c_str());

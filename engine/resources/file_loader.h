@@ -61,13 +61,13 @@ public:
   static constexpr uint64_t kMaxEntrySize = 64u << 20;    // larger pack entries are refused
 
 private:
-  struct Pack;
+  struct PackRecord;                       // one open pack: path, password, zip, name index
   struct Search;
   bool inside_work_directory(const std::string& path) const;
   void* read_loose(const std::string& path, const char* name, uint32_t* size, bool* found);
 
   std::string work_dir_;
-  std::vector<std::unique_ptr<Pack>> packs_;    // newest first
+  std::vector<std::unique_ptr<PackRecord>> packs_;   // newest first
   std::unique_ptr<Search> search_;
 };
 

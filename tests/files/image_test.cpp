@@ -80,10 +80,10 @@ TEST(ImageRoundTrip, OwnFormatHeaderBlankAndRepackedRows) {
   TexPtr src = picture(5, 3);
   Bytes z = saved([&](const char* p) { return SaveTextureFileByName(src.get(), p, 1); });
   ASSERT_GT(z.size(), 48u);
-  EXPECT_EQ(image_detail::u32_at(z.data() + 4), 0x020004B8u);
-  EXPECT_EQ(image_detail::u32_at(z.data() + 28), (8u + 4u) * 4u);      // pitch rule of width 5, in bytes
+  EXPECT_EQ(read_u32_le(z.data() + 4), 0x020004B8u);
+  EXPECT_EQ(read_u32_le(z.data() + 28), (8u + 4u) * 4u);      // pitch rule of width 5, in bytes
   EXPECT_EQ(z[34], 1);
-  EXPECT_EQ(image_detail::u32_at(z.data() + 36), z.size() - 48);        // the zlib output length
+  EXPECT_EQ(read_u32_le(z.data() + 36), z.size() - 48);        // the zlib output length
 
   Bytes blank = saved([&](const char* p) { return SaveTextureFileByName(src.get(), p, 2); });
   TexPtr b = read(LoadTextureFile, blank);
@@ -230,8 +230,8 @@ Bytes own_file(uint8_t compression) {
   return saved([&](const char* p) { return SaveTextureFileByName(src.get(), p, compression); });
 }
 
-void set32(Bytes& b, size_t at, uint32_t v) { image_detail::put32(b.data() + at, v); }
-void set16(Bytes& b, size_t at, uint32_t v) { image_detail::put16(b.data() + at, v); }
+void set32(Bytes& b, size_t at, uint32_t v) { write_u32_le(b.data() + at, v); }
+void set16(Bytes& b, size_t at, uint32_t v) { write_u16_le(b.data() + at, v); }
 
 // The PNG signature, then an IHDR with the given size and a correct CRC.
 Bytes png_header_only(uint32_t w, uint32_t h) {
