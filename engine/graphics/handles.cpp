@@ -5,10 +5,12 @@
 #include "engine/graphics/handle_pool.h"
 #include "engine/graphics/image_io.h"
 #include "engine/graphics/soft_renderer.h"
+#include "engine/graphics/whole_file.h"
 #include "platform/base/log.h"
 #include "engine/graphics/xfont.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -27,15 +29,13 @@ Hooks& TheHooks() {
 }
 
 bool ReadPlainFile(const char* name, std::vector<uint8_t>* bytes) {
-  FILE* f = std::fopen(name, "rb");
-  if (!f) return false;
-  bytes->clear();
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes->insert(bytes->end(), buf, buf + n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
+  uint32_t size = 0;
+  void* buf = ReadWholeFile(name, &size);
+  if (!buf) return false;
+  const uint8_t* p = static_cast<const uint8_t*>(buf);
+  bytes->assign(p, p + size);
+  std::free(buf);
+  return true;
 }
 
 // Picks the reader by the first bytes; each test first checks that the bytes it looks at exist.

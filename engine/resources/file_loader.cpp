@@ -3,6 +3,7 @@
 #include "engine/resources/res_log.h"
 #include "engine/resources/zip_crypto.h"
 #include "engine/graphics/handles.h"
+#include "engine/graphics/whole_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -262,29 +263,13 @@ const char* FileLoader::FindFiles(const char* pattern) {
 }
 
 void* FileLoader::read_loose(const std::string& path, const char* name, uint32_t* size, bool* found) {
-  *found = false;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  *found = true;
-  struct stat st;
-  uint8_t* buf = nullptr;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= UINT32_MAX;
-  size_t want = ok ? size_t(st.st_size) : 0;
-  if (ok) buf = static_cast<uint8_t*>(malloc(want ? want : 1));
-  size_t got = 0;
-  while (buf && got < want) {
-    ssize_t n = read(fd, buf + got, want - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += size_t(n);
-  }
-  close(fd);
-  if (!buf || got != want) {
-    free(buf);
-    res::Log(0, "Can't load '%s' from local disk.", name);
+  uint32_t n = 0;
+  void* buf = ReadWholeFile(path.c_str(), &n, found);
+  if (!buf) {
+    if (*found) res::Log(0, "Can't load '%s' from local disk.", name);
     return nullptr;
   }
-  if (size) *size = uint32_t(want);
+  if (size) *size = n;
   return buf;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/resources/ini_file.h"
 
+#include "engine/graphics/whole_file.h"
+
 // Text is GBK bytes: no conversion, the bytes pass through as they are.
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION  // Debian's header keeps the template bodies behind this
@@ -17,21 +19,6 @@ struct IniFile::Doc {
 };
 
 namespace {
-
-// The whole file by its name as given; false when it cannot be opened or read whole.
-bool read_whole_file(const char* name, std::vector<char>* out) {
-  FILE* f = fopen(name, "rb");
-  if (!f) return false;
-  bool ok = fseek(f, 0, SEEK_END) == 0;
-  long n = ok ? ftell(f) : -1;
-  ok = ok && n >= 0 && fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    out->resize(size_t(n));
-    ok = n == 0 || fread(out->data(), 1, size_t(n), f) == size_t(n);
-  }
-  fclose(f);
-  return ok;
-}
 
 // Writes the document to a file. A single-line value that begins with "<<<"
 // would read back as the start of a multi-line block and swallow the lines
@@ -75,9 +62,11 @@ void IniFile::Reset() { doc_->ini.Reset(); }
 
 bool IniFile::LoadFile(const char* name, uint32_t encoding) {
   if (!name || !*name) return false;
-  std::vector<char> bytes;
-  if (!read_whole_file(name, &bytes)) return false;
-  bool ok = LoadFromMemory(bytes.data(), uint32_t(bytes.size()), encoding);
+  uint32_t size = 0;
+  void* bytes = ReadWholeFile(name, &size);
+  if (!bytes) return false;
+  bool ok = LoadFromMemory(bytes, size, encoding);
+  std::free(bytes);
   if (ok) SetFileName(name);
   return ok;
 }

@@ -1,5 +1,7 @@
 #include "engine/resources/xml_reader.h"
 
+#include "engine/graphics/whole_file.h"
+
 #include <tinyxml.h>
 
 #include <cstdio>
@@ -66,20 +68,19 @@ XmlNode* XmlReader::LoadFile(const char* fileName, uint32_t encoding) {
   if (!fileName) return nullptr;
   // Read here rather than by TinyXML, so the text gets the same spare zero
   // bytes as parsed memory; line ends become '\n' as TinyXML's reader makes them.
-  FILE* f = std::fopen(fileName, "rb");
-  if (!f) return nullptr;
-  std::string raw;
-  char chunk[65536];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) raw.append(chunk, n);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed || raw.empty()) return nullptr;
-  std::string text;
-  text.reserve(raw.size() + 4);
-  for (size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] != '\r') text += raw[i];
-    else if (i + 1 >= raw.size() || raw[i + 1] != '\n') text += '\n';
+  uint32_t size = 0;
+  char* raw = static_cast<char*>(ReadWholeFile(fileName, &size));
+  if (!raw || size == 0) {
+    std::free(raw);
+    return nullptr;
   }
+  std::string text;
+  text.reserve(size + 4);
+  for (size_t i = 0; i < size; ++i) {
+    if (raw[i] != '\r') text += raw[i];
+    else if (i + 1 >= size || raw[i + 1] != '\n') text += '\n';
+  }
+  std::free(raw);
   text.append(4, '\0');
   doc_->doc.Parse(text.c_str(), nullptr, enc);
   if (doc_->doc.Error()) return nullptr;
