@@ -1,10 +1,8 @@
-// Image readers and writers. Readers take bytes in memory and answer a new
-// Texture (pitch rule, owns its pixels) or null; none of them logs. Writers
-// answer whether the file was written.
-//
-// The graphics core calls only the functions below; they are defined by the
-// image_*.cpp files of this folder. Until those exist, LoadTexture answers 0
-// and screenshots fail.
+// Image readers and writers, one image_*.cpp each (own format, PNG, JPEG,
+// BMP and TGA). Readers take bytes in memory and answer a new Texture (pitch
+// rule, owns its pixels) or null; none of them logs. Writers answer whether
+// the file was written. LoadTexture picks the reader by the first bytes; the
+// renderer's SaveImage and the screenshot pick the writer by ImageFileFormat.
 #pragma once
 
 #include "engine/graphics/texture.h"
