@@ -317,7 +317,6 @@ TEST(HostileImages, LyingHeadersGiveNull) {
 }
 
 TEST(LoadTexture, PicksTheReaderBySignature) {
-  InitHandlePools();   // a second call (another test made the pools) fails harmlessly
   struct Case { const char* what; Bytes file; } cases[] = {
       {"own", own_file(1)},
       {"png", make_png({5, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8}, test_pixel)},
@@ -339,7 +338,6 @@ TEST(LoadTexture, PicksTheReaderBySignature) {
 }
 
 TEST(LoadTexture, ByNameFromAPackThroughTheFileLoader) {
-  InitHandlePools();
   TempDir dir;
   PackWriter w(MainPackPassword());
   ASSERT_TRUE(w.Add("img/card.png", make_png({5, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8}, test_pixel)));

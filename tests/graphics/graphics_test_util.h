@@ -17,12 +17,11 @@
 
 namespace gfxtest {
 
-// Starts the headless backend and sizes the pools, once.
+// Starts the headless backend, once (the test program sized the pools).
 inline void EnsureEngine() {
   static bool started = [] {
     plat::Init("headless");
     std::atexit([] { plat::Shutdown(); });   // window records are freed there
-    InitHandlePools();
     return true;
   }();
   (void)started;

@@ -19,9 +19,6 @@ namespace {
 
 TEST(GeneratedAssets, TheMainPackHoldsADescriptionWhoseResourcesAllLoad) {
   ASSERT_TRUE(plat::Init("headless"));
-  if (GlobalHandlePools().texture.Capacity() == 0) {
-    ASSERT_TRUE(InitHandlePools());
-  }
   InstallGraphicsFileLoader();
   GetFileLoader().SetWorkDirectory(CARD_GENERATED_ASSETS_DIR);
   LogCapture log;

@@ -25,10 +25,6 @@ class ManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(plat::Init("headless"));
-    // The pools are sized once per process.
-    if (GlobalHandlePools().texture.Capacity() == 0) {
-      ASSERT_TRUE(InitHandlePools());
-    }
     InstallGraphicsFileLoader();
     GetFileLoader().SetWorkDirectory(dir.path());
     ASSERT_TRUE(m.Init());
