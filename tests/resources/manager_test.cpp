@@ -284,6 +284,7 @@ TEST_F(ManagerTest, PreloadPostsStartProgressAndEnd) {
 TEST_F(ManagerTest, APictureThatCannotBeLoadedIsReportedOnceByThePreload) {
   WriteImage("ok1.bmp", 2, 2);
   WriteImage("ok2.bmp", 2, 2);
+  dir.mkdir("folder.bmp");   // found on disk but not readable as a file
   struct Case {
     const char* what;
     std::string textures;
@@ -297,6 +298,10 @@ TEST_F(ManagerTest, APictureThatCannotBeLoadedIsReportedOnceByThePreload) {
        R"(<texture resname="a" filename="gone.bmp"/><texture resname="b" filename="ok1.bmp"/>)"
        R"(<texture resname="c" filename="ok2.bmp"/>)",
        "gone.bmp", 1},
+      {"unreadable, with two readable",
+       R"(<texture resname="a" filename="folder.bmp"/><texture resname="b" filename="ok1.bmp"/>)"
+       R"(<texture resname="c" filename="ok2.bmp"/>)",
+       "folder.bmp", 1},
   };
   for (const Case& c : cases) {
     m.ReleaseAll();
