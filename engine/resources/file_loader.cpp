@@ -6,14 +6,12 @@
 #include "engine/graphics/whole_file.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
 #include <zlib.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>

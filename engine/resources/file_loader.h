@@ -35,15 +35,14 @@ public:
   // are, others get the work directory in front. "" for a null or empty name,
   // a drive-letter name, a ".." component, or a result longer than 4095 bytes.
   std::string LocalFilePath(const char* name) const;
+  // LocalFilePath, and "" also for a full path outside the work directory.
+  std::string DataFilePath(const char* name) const;
 
   // ---- directory search (one at a time) -----------------------------------
   // pattern starts a new search (its last component is a wildcard matched
   // without case); null continues the open one. Directories are skipped.
   // Returns the bare file name, valid until the next call; null at the end.
   const char* FindFiles(const char* pattern);
-
-  // LocalFilePath, and empty for a full path outside the work directory.
-  std::string DataFilePath(const char* name) const;
 
   // ---- files --------------------------------------------------------------
   // The whole file in a malloc'd buffer (no terminator; free with
