@@ -1,5 +1,5 @@
-// Linked into every test program that uses the graphics library (see the
-// root CMakeLists.txt): the handle pools are sized once, before the first
+// Linked into every test program that uses the graphics library (see
+// cmake/CardTestPools.cmake): the handle pools are sized once, before the first
 // test, as the engine's start sizes them in the program, so that a fixture
 // never sizes them itself and a whole run shares one set of pools, as one
 // test per process does. A test that starts the engine (which sizes the pools
