@@ -1,4 +1,5 @@
 #include "engine/html/html_container.h"
+#include "engine/html/html_elements.h"
 
 #include "engine/graphics/handles.h"
 #include "engine/graphics/image_io.h"
@@ -60,6 +61,7 @@ center { text-align: center; }
 a[href] { color: #0000cc; text-decoration: underline; cursor: pointer; }
 img { display: inline-block; }
 br { display: block; }
+[hidden] { display: none; }
 )css";
 
 uint32_t Argb(litehtml::web_color c) {
@@ -465,9 +467,14 @@ void HtmlContainer::get_client_rect(litehtml::position& client) const {
   client = litehtml::position(0, 0, viewW_, viewH_);
 }
 
-std::shared_ptr<litehtml::element> HtmlContainer::create_element(const litehtml::tchar_t*, const litehtml::string_map&,
-                                                                 const std::shared_ptr<litehtml::document>&) {
-  return nullptr;
+std::shared_ptr<litehtml::element> HtmlContainer::create_element(const litehtml::tchar_t* tag_name,
+                                                                 const litehtml::string_map& attributes,
+                                                                 const std::shared_ptr<litehtml::document>& doc) {
+  std::shared_ptr<litehtml::element> el = CreatePresentationalElement(tag_name, doc);
+  if (!el) return nullptr;
+  el->set_tagName(tag_name);
+  for (const auto& [name, value] : attributes) el->set_attr(name.c_str(), value.c_str());
+  return el;
 }
 
 void HtmlContainer::get_media_features(litehtml::media_features& media) const {
