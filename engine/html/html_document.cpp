@@ -364,12 +364,22 @@ void HtmlDocument::Layout() {
       if (s.doc) s.doc->render(std::max(1, width_));
       s.height = s.doc ? std::max(0, s.doc->height()) : 0;
       s.width = s.doc ? std::max(0, s.doc->width()) : 0;
+      s.trailing = 0;
+      if (s.doc && s.doc->root()) {
+        s.trailing = s.doc->root()->content_margins_bottom();
+        if (auto body = s.doc->root()->select_one("body")) s.trailing += body->content_margins_bottom();
+        s.trailing = std::clamp(s.trailing, 0, s.height);
+      }
       s.stale = false;
     }
     s.y = y;
     y += s.height;
+    // The lines follow the first part's content; its bottom edge goes below the last line.
+    if (i == 0) y -= Trailing();
   }
 }
+
+int HtmlDocument::Trailing() const { return segments_.size() > 1 ? segments_[0].trailing : 0; }
 
 int HtmlDocument::Width() {
   Layout();
@@ -380,7 +390,7 @@ int HtmlDocument::Width() {
 
 int HtmlDocument::Height() {
   Layout();
-  return segments_.empty() ? 0 : segments_.back().y + segments_.back().height;
+  return segments_.empty() ? 0 : segments_.back().y + segments_.back().height + Trailing();
 }
 
 uint32_t HtmlDocument::Background() {
@@ -415,9 +425,13 @@ void HtmlDocument::Draw(Texture* target, int scrollY, int viewWidth) {
   if (!target) return;
   Layout();
   const int viewH = int(target->Height());
-  litehtml::position clip(0, 0, std::min<int>(viewWidth, int(target->Width())), viewH);
-  for (const Segment& s : segments_) {
-    if (!s.doc || s.y + s.height <= scrollY || s.y >= scrollY + viewH) continue;
+  const int viewW = std::min<int>(viewWidth, int(target->Width()));
+  for (size_t i = 0; i < segments_.size(); ++i) {
+    const Segment& s = segments_[i];
+    // The first part ends where the lines begin.
+    const int bottom = s.y + s.height - (i == 0 ? Trailing() : 0);
+    if (!s.doc || bottom <= scrollY || s.y >= scrollY + viewH) continue;
+    litehtml::position clip(0, 0, viewW, std::min(viewH, bottom - scrollY));
     s.doc->draw(reinterpret_cast<litehtml::uint_ptr>(target), 0, s.y - scrollY, &clip);
   }
 }
@@ -425,10 +439,11 @@ void HtmlDocument::Draw(Texture* target, int scrollY, int viewWidth) {
 // ---- mouse ---------------------------------------------------------------------------
 HtmlDocument::Segment* HtmlDocument::SegmentAt(int y, int* localY) {
   Layout();
-  for (Segment& s : segments_) {
-    if (y >= s.y && y < s.y + s.height) {
-      *localY = y - s.y;
-      return s.doc ? &s : nullptr;
+  // The latest segment first: the first part's bottom edge lies under the lines.
+  for (auto it = segments_.rbegin(); it != segments_.rend(); ++it) {
+    if (y >= it->y && y < it->y + it->height) {
+      *localY = y - it->y;
+      return it->doc ? &*it : nullptr;
     }
   }
   return nullptr;

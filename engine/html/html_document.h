@@ -86,6 +86,7 @@ class HtmlDocument {
     size_t lines = 0;
     std::shared_ptr<litehtml::document> doc;
     int y = 0, height = 0, width = 0;
+    int trailing = 0;                        // bottom margins, paddings and borders of html and body
     bool stale = true;
   };
 
@@ -93,6 +94,7 @@ class HtmlDocument {
   void Cap();
   std::string SegmentHtml(size_t index) const;
   Segment* SegmentAt(int y, int* localY);
+  int Trailing() const;                      // the first part's bottom edge, which ends the whole document
 
   HtmlContainer* container_;
   bool open_ = false;

@@ -5,6 +5,9 @@
 
 #include "engine/html/html_document.h"
 
+#include <cstring>
+#include <memory>
+
 namespace {
 
 enum Op { Load, Write, WriteClose, Clear };
@@ -125,6 +128,16 @@ TEST_F(DocumentTest, SegmentsLayOutLikeOneDocument) {
   EXPECT_EQ(pieces.Height(), whole.Height());
   EXPECT_GT(pieces.Height(), 60 * 14);
   EXPECT_EQ(pieces.Background(), 0xFFEEEEFFu);
+  // Every line at the same place: the two pictures are alike, at the top and scrolled.
+  for (int scroll : {0, 300}) {
+    std::unique_ptr<Texture> a(Texture::Create(180, 400, 0xFF808080u)), b(Texture::Create(180, 400, 0xFF808080u));
+    pieces.Draw(a.get(), scroll, 180);
+    whole.Draw(b.get(), scroll, 180);
+    int differing = -1;
+    for (uint32_t y = 0; y < 400 && differing < 0; ++y)
+      if (std::memcmp(a->Row(y), b->Row(y), 180 * 4) != 0) differing = int(y);
+    EXPECT_EQ(differing, -1) << "scrolled " << scroll;
+  }
   // An unbalanced write folds everything back into one document.
   pieces.Write("<div>open");
   EXPECT_EQ(pieces.SegmentCount(), 1u);
