@@ -418,7 +418,7 @@ std::string HtmlDocument::Text() {
     auto body = s.doc->root()->select_one("body");
     if (body) body->get_text(utf8);
   }
-  return plat::Utf8ToGbk(utf8);
+  return HtmlContainer::ToDrawableGbk(utf8);
 }
 
 void HtmlDocument::Draw(Texture* target, int scrollY, int viewWidth) {

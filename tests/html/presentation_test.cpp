@@ -7,6 +7,7 @@
 #include "engine/html/html_document.h"
 #include "engine/html/html_elements.h"
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -108,6 +109,32 @@ TEST_F(PresentationTest, HiddenContentIsNotShown) {
   with.SetWidth(200);
   without.SetWidth(200);
   EXPECT_EQ(with.Height(), without.Height());
+}
+
+TEST_F(PresentationTest, CharactersTheFontsCannotHoldAreNeverQuestionMarks) {
+  // Each page draws exactly as its plain form: a nearest character, or nothing.
+  struct Case {
+    const char* name;
+    const char* page;
+    const char* plain;
+  } cases[] = {
+      {"no-break space", "a&nbsp;b&#160;c", "a b c"},
+      {"other spaces", "a&#8194;b&#8201;c&#8239;d", "a b c d"},
+      {"zero-width characters", "a&#8203;b&#8288;c&#65279;d&shy;e", "abcde"},
+      {"letters with marks GBK lacks", "&Ouml;l &ntilde;o &aring;", "Ol no a"},
+      {"a bullet", "&bull;", "·"},
+      {"nothing near", "a&#x0E01;b&#x1F600;c", "abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string style = "<body style=\"margin:0;color:#000000\">";
+    auto got = Render(style + c.page), want = Render(style + c.plain);
+    int differing = 0;
+    for (uint32_t y = 0; y < got->Height(); ++y)
+      differing += std::memcmp(got->Row(y), want->Row(y), got->Width() * 4) != 0;
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(CountOf(*want, 0xFF000000u), 0);
+  }
 }
 
 }  // namespace
