@@ -66,6 +66,25 @@ TEST_F(BrowserTest, AppLinkPostsTheCommandAndShowsBlank) {
   EXPECT_EQ(browser->View()->Document().Source(), "");
 }
 
+TEST_F(BrowserTest, AWebAddressOpensOncePerPressAndOncePerDoubleClick) {
+  MakeBrowser(0, 0, 200, 60);
+  browser->Navigate("http://example.com/ad");
+  Pump();
+  const auto& opened = plat::headless::OpenedUrls();
+  struct Step {
+    const char* what;
+    int clicks;            // in quick succession, at one place
+    size_t opened;         // addresses opened so far
+  } steps[] = {{"a press", 1, 1}, {"a double click", 2, 2}, {"a press", 1, 3}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    plat::headless::AdvanceTime(2000);     // well past the double-click time
+    for (int i = 0; i < s.clicks; ++i) ClickAt(50, 20);
+    EXPECT_EQ(opened.size(), s.opened);
+  }
+  for (const std::string& url : opened) EXPECT_EQ(url, "http://example.com/ad");
+}
+
 TEST_F(BrowserTest, RightClickPostsTheCursorToTheHost) {
   MakeBrowser(30, 20, 100, 60);
   plat::RECT r;
