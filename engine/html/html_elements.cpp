@@ -2,6 +2,7 @@
 
 #include <el_anchor.h>
 #include <el_body.h>
+#include <el_font.h>
 #include <el_table.h>
 #include <el_td.h>
 
@@ -70,6 +71,16 @@ class Cell final : public litehtml::el_td {
   }
 };
 
+// The library reads a font's colour as a style value: "FF0000" without its '#' is lost.
+class Font final : public litehtml::el_font {
+ public:
+  using el_font::el_font;
+  void parse_attributes() override {
+    el_font::parse_attributes();
+    Hint(m_style, "color", ColourAttr(*this, "color"), this);
+  }
+};
+
 // A link takes the colour its body's link attribute names.
 class Anchor final : public litehtml::el_anchor {
  public:
@@ -129,5 +140,6 @@ std::shared_ptr<litehtml::element> CreatePresentationalElement(const char* tag_n
   else if (strcasecmp(tag_name, "table") == 0) el = std::make_shared<Table>(doc);
   else if (strcasecmp(tag_name, "td") == 0 || strcasecmp(tag_name, "th") == 0) el = std::make_shared<Cell>(doc);
   else if (strcasecmp(tag_name, "a") == 0) el = std::make_shared<Anchor>(doc);
+  else if (strcasecmp(tag_name, "font") == 0) el = std::make_shared<Font>(doc);
   return el;
 }

@@ -1,6 +1,7 @@
 // The elements the host makes itself for the layout library, for what the
 // library leaves out of the old presentational attributes:
 //   body    bgcolor -> background-color, text -> color, link -> the colour of its links
+//   font    color as the old attributes read colours (the library takes only style values)
 //   table, td, th  bgcolor -> background-color
 //   td, th  colspan and rowspan kept within 1..1000 and 1..65534 (the library
 //           reads outside its grid on other spans)

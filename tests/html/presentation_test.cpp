@@ -48,6 +48,8 @@ TEST_F(PresentationTest, PresentationalAttributesGiveTheirColours) {
       {"bgcolor by name", "<body bgcolor=\"navy\">x</body>", 0xFF000080u, 150 * 100, 0xFFFFFFFFu},
       {"body link", "<body link=\"#00AA00\"><a href=\"x.html\">链接 link</a></body>", 0xFF00AA00u, 20, 0xFF0000CCu},
       {"font color", "<font color=\"#CC0000\">红色 red</font>", 0xFFCC0000u, 20, 0},
+      {"font color without its #", "<font color=\"CC0000\">红色 red</font>", 0xFFCC0000u, 20, 0xFF000000u},
+      {"row bgcolor", "<table><tr bgcolor=\"#00FF00\"><td width=60>x</td></tr></table>", 0xFF00FF00u, 50 * 12, 0},
       {"table bgcolor", "<table bgcolor=\"#00FF00\" width=100 height=40><tr><td>x</td></tr></table>", 0xFF00FF00u,
        100 * 12, 0},
       {"cell bgcolor",
