@@ -45,6 +45,18 @@ size_t FindNoCase(const std::string& s, const char* what, size_t from) {
   return std::string::npos;
 }
 
+// The text of an element and its children, without what is not displayed.
+void VisibleText(litehtml::element& el, std::string* out) {
+  if (el.get_display() == litehtml::display_none) return;
+  size_t n = el.get_children_count();
+  if (n == 0) {
+    el.get_text(*out);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (litehtml::element::ptr child = el.get_child(int(i))) VisibleText(*child, out);
+}
+
 }  // namespace
 
 // ---- the markup scan ------------------------------------------------------------
@@ -429,7 +441,7 @@ std::string HtmlDocument::Text() {
   for (const Segment& s : segments_) {
     if (!s.doc || !s.doc->root()) continue;
     auto body = s.doc->root()->select_one("body");
-    if (body) body->get_text(utf8);
+    if (body) VisibleText(*body, &utf8);
   }
   return HtmlContainer::ToDrawableGbk(utf8);
 }

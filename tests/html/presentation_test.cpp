@@ -111,6 +111,7 @@ TEST_F(PresentationTest, HiddenContentIsNotShown) {
   with.SetWidth(200);
   without.SetWidth(200);
   EXPECT_EQ(with.Height(), without.Height());
+  EXPECT_EQ(with.Text(), "shown");
 }
 
 TEST_F(PresentationTest, CharactersTheFontsCannotHoldAreNeverQuestionMarks) {
