@@ -4,6 +4,7 @@
 #include "engine/core/engine_module.h"
 #include "engine/core/game_descriptor.h"
 #include "engine/core/services.h"
+#include "engine/html/web_browser.h"
 #include "engine/ui/ui_root.h"
 #include "frame/lobby_link.h"
 #include "net/async_socket.h"
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
     }
     app.Release(nullptr);
   }
+  // Browsers still registered (a host window never destroyed) close while the windows exist.
+  BrowserRegistry::Clear();
   OleShutdown();
   NetCleanup();
   plat::Shutdown();

@@ -27,7 +27,7 @@ if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "CARD_BUILD_FUZZ needs clang (e.g. -DCMAKE_CXX_COMPILER=clang++-14)")
 endif()
 
-set(CARD_FUZZ_SANITIZERS address,undefined)
+set(CARD_FUZZ_SANITIZERS address,undefined,float-cast-overflow)
 add_compile_options(
   -fsanitize=fuzzer-no-link,${CARD_FUZZ_SANITIZERS}
   -fno-sanitize-recover=undefined

@@ -40,6 +40,10 @@ class HtmlContainer final : public litehtml::document_container {
   // Rules applied after every document's own: the root element stays a
   // plain block (the layout library fails on a root laid out as a table part).
   litehtml::css* FixedStyles() { return &fixed_; }
+  // UTF-8 as GBK for the fonts: a character GBK cannot hold becomes its
+  // nearest form (a no-break space a space, an accented letter its letter)
+  // or is left out; never a '?' that was not in the text.
+  static std::string ToDrawableGbk(const std::string& utf8);
   // Splits a UTF-8 text into words as documents are split (a space is " ").
   static void SplitWords(const char* utf8, std::vector<std::string>* words);
 

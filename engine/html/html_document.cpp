@@ -25,6 +25,9 @@ bool IsVoid(const std::string& n) {
 }
 bool IsRawText(const std::string& n) { return NameIs(n, {"script", "style", "textarea", "title", "xmp", "noscript"}); }
 bool IsImplicit(const std::string& n) { return NameIs(n, {"html", "head", "body"}); }
+bool IsTablePart(const std::string& n) {
+  return NameIs(n, {"table", "tr", "td", "th", "thead", "tbody", "tfoot", "caption", "col", "colgroup"});
+}
 bool EndsBlock(const std::string& n) {
   return NameIs(n, {"p", "div", "li", "h1", "h2", "h3", "h4", "h5", "h6", "table", "tr", "ul", "ol", "pre",
                     "blockquote", "center", "dl", "dd", "dt"});
@@ -40,6 +43,18 @@ size_t FindNoCase(const std::string& s, const char* what, size_t from) {
     if (k == n) return i;
   }
   return std::string::npos;
+}
+
+// The text of an element and its children, without what is not displayed.
+void VisibleText(litehtml::element& el, std::string* out) {
+  if (el.get_display() == litehtml::display_none) return;
+  size_t n = el.get_children_count();
+  if (n == 0) {
+    el.get_text(*out);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (litehtml::element::ptr child = el.get_child(int(i))) VisibleText(*child, out);
 }
 
 }  // namespace
@@ -201,11 +216,21 @@ HtmlDocument::Scan HtmlDocument::ScanMarkup(const std::string& s, bool whole) {
   return out;
 }
 
-std::string HtmlDocument::LimitNesting(const std::string& s, size_t maxDepth) {
+std::string HtmlDocument::LimitNesting(const std::string& s, size_t maxDepth, size_t maxTables) {
   std::string out;
   out.reserve(s.size());
   std::vector<std::string> open;
+  size_t dropped = 0;                      // tables beyond the bound still open
   Tokenize(s, [&](const Token& t) {
+    if (t.kind == Token::kStart && t.name == "table" && !t.selfClosing &&
+        (dropped > 0 || size_t(std::count(open.begin(), open.end(), "table")) >= maxTables)) {
+      ++dropped;
+      return;
+    }
+    if (dropped > 0 && (t.kind == Token::kStart || t.kind == Token::kEnd) && IsTablePart(t.name)) {
+      if (t.kind == Token::kEnd && t.name == "table") --dropped;
+      return;
+    }
     if (t.kind == Token::kStart && Nests(t)) {
       if (open.size() >= maxDepth) return;   // too deep: the tag goes, its content stays
       open.push_back(t.name);
@@ -364,12 +389,22 @@ void HtmlDocument::Layout() {
       if (s.doc) s.doc->render(std::max(1, width_));
       s.height = s.doc ? std::max(0, s.doc->height()) : 0;
       s.width = s.doc ? std::max(0, s.doc->width()) : 0;
+      s.trailing = 0;
+      if (s.doc && s.doc->root()) {
+        s.trailing = s.doc->root()->content_margins_bottom();
+        if (auto body = s.doc->root()->select_one("body")) s.trailing += body->content_margins_bottom();
+        s.trailing = std::clamp(s.trailing, 0, s.height);
+      }
       s.stale = false;
     }
     s.y = y;
     y += s.height;
+    // The lines follow the first part's content; its bottom edge goes below the last line.
+    if (i == 0) y -= Trailing();
   }
 }
+
+int HtmlDocument::Trailing() const { return segments_.size() > 1 ? segments_[0].trailing : 0; }
 
 int HtmlDocument::Width() {
   Layout();
@@ -380,7 +415,7 @@ int HtmlDocument::Width() {
 
 int HtmlDocument::Height() {
   Layout();
-  return segments_.empty() ? 0 : segments_.back().y + segments_.back().height;
+  return segments_.empty() ? 0 : segments_.back().y + segments_.back().height + Trailing();
 }
 
 uint32_t HtmlDocument::Background() {
@@ -406,18 +441,22 @@ std::string HtmlDocument::Text() {
   for (const Segment& s : segments_) {
     if (!s.doc || !s.doc->root()) continue;
     auto body = s.doc->root()->select_one("body");
-    if (body) body->get_text(utf8);
+    if (body) VisibleText(*body, &utf8);
   }
-  return plat::Utf8ToGbk(utf8);
+  return HtmlContainer::ToDrawableGbk(utf8);
 }
 
 void HtmlDocument::Draw(Texture* target, int scrollY, int viewWidth) {
   if (!target) return;
   Layout();
   const int viewH = int(target->Height());
-  litehtml::position clip(0, 0, std::min<int>(viewWidth, int(target->Width())), viewH);
-  for (const Segment& s : segments_) {
-    if (!s.doc || s.y + s.height <= scrollY || s.y >= scrollY + viewH) continue;
+  const int viewW = std::min<int>(viewWidth, int(target->Width()));
+  for (size_t i = 0; i < segments_.size(); ++i) {
+    const Segment& s = segments_[i];
+    // The first part ends where the lines begin.
+    const int bottom = s.y + s.height - (i == 0 ? Trailing() : 0);
+    if (!s.doc || bottom <= scrollY || s.y >= scrollY + viewH) continue;
+    litehtml::position clip(0, 0, viewW, std::min(viewH, bottom - scrollY));
     s.doc->draw(reinterpret_cast<litehtml::uint_ptr>(target), 0, s.y - scrollY, &clip);
   }
 }
@@ -425,10 +464,11 @@ void HtmlDocument::Draw(Texture* target, int scrollY, int viewWidth) {
 // ---- mouse ---------------------------------------------------------------------------
 HtmlDocument::Segment* HtmlDocument::SegmentAt(int y, int* localY) {
   Layout();
-  for (Segment& s : segments_) {
-    if (y >= s.y && y < s.y + s.height) {
-      *localY = y - s.y;
-      return s.doc ? &s : nullptr;
+  // The latest segment first: the first part's bottom edge lies under the lines.
+  for (auto it = segments_.rbegin(); it != segments_.rend(); ++it) {
+    if (y >= it->y && y < it->y + it->height) {
+      *localY = y - it->y;
+      return it->doc ? &*it : nullptr;
     }
   }
   return nullptr;

@@ -70,10 +70,12 @@ class HtmlDocument {
   };
   static Scan ScanMarkup(const std::string& gbk, bool whole);
   // The markup without the start tags that would nest elements deeper than
-  // maxDepth (their content stays), and without end tags of elements never
-  // opened. Pages are parsed through it.
-  static std::string LimitNesting(const std::string& markup, size_t maxDepth);
+  // maxDepth or tables deeper than maxTables (their content stays; a table
+  // dropped takes its rows, cells and captions along), and without end tags of
+  // elements never opened. Pages are parsed through it.
   static constexpr size_t kMaxDepth = 512;
+  static constexpr size_t kMaxTableDepth = 8;  // each level multiplies the layout time
+  static std::string LimitNesting(const std::string& markup, size_t maxDepth, size_t maxTables = kMaxTableDepth);
 
  private:
   struct Piece {
@@ -86,6 +88,7 @@ class HtmlDocument {
     size_t lines = 0;
     std::shared_ptr<litehtml::document> doc;
     int y = 0, height = 0, width = 0;
+    int trailing = 0;                        // bottom margins, paddings and borders of html and body
     bool stale = true;
   };
 
@@ -93,6 +96,7 @@ class HtmlDocument {
   void Cap();
   std::string SegmentHtml(size_t index) const;
   Segment* SegmentAt(int y, int* localY);
+  int Trailing() const;                      // the first part's bottom edge, which ends the whole document
 
   HtmlContainer* container_;
   bool open_ = false;

@@ -225,7 +225,8 @@ LRESULT HtmlView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      if (onPress_) onPress_(x, y);
+      // The second press of a double click is part of the first one's gesture.
+      if (onPress_ && msg == WM_LBUTTONDOWN) onPress_(x, y);
       if (!window_) return 0;
       if (inBar) {
         OnScrollBarPress(y);

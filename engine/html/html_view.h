@@ -26,7 +26,7 @@ class HtmlView {
   static constexpr plat::UINT kFollowLink = plat::WM_USER + 1;   // the overlay's own message
 
   using LinkHandler = std::function<void(const std::string& hrefUtf8)>;
-  using PressHandler = std::function<void(int x, int y)>;            // left press anywhere (view coordinates)
+  using PressHandler = std::function<void(int x, int y)>;            // left press anywhere, not a double click's second (view coordinates)
   using ContextHandler = std::function<void(plat::POINT screen)>;
 
   HtmlView();

@@ -66,7 +66,7 @@ bool FlashShow::Open(const std::string& path, int w, int h, plat::HWND, int, int
   bool loop = player_->Loop();
   player_->Load(std::move(movie), plat::GetTickCount());
   player_->SetLoop(loop);
-  if (suspendCount_ <= 0) player_->Play(plat::GetTickCount());
+  if (suspendCount_ <= 0) player_->Start(plat::GetTickCount());   // frame 1's actions decide
   movieW_ = w;
   movieH_ = h;
   movieRect_ = plat::RECT{0, 0, w, h};
@@ -115,7 +115,7 @@ void FlashShow::Resume() {
   --suspendCount_;
   if (suspendCount_ == 0 && state_ != kShowFinished) {
     state_ = kShowPlaying;
-    if (player_) player_->Play(plat::GetTickCount());
+    if (player_) player_->Start(plat::GetTickCount());
   }
 }
 
@@ -127,7 +127,7 @@ void FlashShow::BackAndPlay() {
 void FlashShow::RewindAndPlay() {
   if (!player_) return;
   player_->GotoFrame(0);
-  player_->Play(plat::GetTickCount());
+  player_->Start(plat::GetTickCount());
 }
 void FlashShow::ForwardAndPlay() {
   if (!player_) return;

@@ -29,10 +29,20 @@ Scratch& TheScratch() {
   return s;
 }
 
+// The first pixel whose centre lies at or after v, kept within [lo, hi]. The
+// clamp comes before the conversion: an edge far outside the target (a large
+// scale) is beyond the range of int.
+inline int32_t PixelFrom(double v, int32_t lo, int32_t hi) {
+  double c = std::ceil(v - 0.5);
+  if (!(c > lo)) return lo;
+  if (c >= hi) return hi;
+  return int32_t(c);
+}
+
 // Pixels whose centre lies in [xa, xb).
 inline void SpanOf(float xa, float xb, int32_t left, int32_t right, int32_t* x0, int32_t* x1) {
-  *x0 = std::max(left, int32_t(std::ceil(double(xa) - 0.5)));
-  *x1 = std::min(right, int32_t(std::ceil(double(xb) - 0.5)));
+  *x0 = PixelFrom(xa, left, right);
+  *x1 = PixelFrom(xb, left, right);
 }
 
 // A row of full coverage: a translucent solid span is the tint kernel's
@@ -106,7 +116,8 @@ void SwfPlayer::DrawShape(Texture* target, const Shape& s, const Matrix& m, cons
   for (const Edge& e : s.edges) {
     float x0 = float(m.a * e.x0 + m.c * e.y0 + m.tx), y0 = float(m.b * e.x0 + m.d * e.y0 + m.ty);
     float x1 = float(m.a * e.x1 + m.c * e.y1 + m.tx), y1 = float(m.b * e.x1 + m.d * e.y1 + m.ty);
-    if (!(y0 != y1) || !std::isfinite(x0) || !std::isfinite(x1)) continue;   // horizontal, or off any scale
+    if (!(y0 != y1) || !std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
+      continue;                           // horizontal, or off any scale
     if (y0 > y1) std::swap(x0, x1), std::swap(y0, y1);
     Segment seg{x0, y0, x1, y1, (x1 - x0) / (y1 - y0)};
     if (e.fill0 && e.fill0 <= styles) sc.byFill[e.fill0].push_back(seg);
@@ -134,8 +145,8 @@ void SwfPlayer::DrawShape(Texture* target, const Shape& s, const Matrix& m, cons
     std::sort(segs.begin(), segs.end(), [](const Segment& a, const Segment& b) { return a.y0 < b.y0; });
     float ymax = segs[0].y1;
     for (const Segment& g : segs) ymax = std::max(ymax, g.y1);
-    int32_t rowFirst = std::max<int32_t>(clip.top, int32_t(std::ceil(double(segs[0].y0) - 0.5)));
-    int32_t rowEnd = std::min<int32_t>(clip.bottom, int32_t(std::ceil(double(ymax) - 0.5)));
+    int32_t rowFirst = PixelFrom(segs[0].y0, clip.top, clip.bottom);
+    int32_t rowEnd = PixelFrom(ymax, clip.top, clip.bottom);
     sc.active.clear();
     size_t next = 0;
     for (int32_t y = rowFirst; y < rowEnd; ++y) {

@@ -17,6 +17,7 @@ void SwfPlayer::Load(std::unique_ptr<Movie> movie, uint32_t now) {
   movie_ = std::move(movie);
   display_.clear();
   playing_ = false;
+  held_ = false;
   current_ = 0;
   if (!movie_) return;
   double rate = std::clamp(movie_->frameRate, 1.0, 120.0);
@@ -34,6 +35,11 @@ void SwfPlayer::Play(uint32_t now) {
     next_ = now + uint32_t(interval_);
   }
   playing_ = true;
+  held_ = false;
+}
+
+void SwfPlayer::Start(uint32_t now) {
+  if (!held_) Play(now);
 }
 
 void SwfPlayer::Advance(uint32_t now) {
@@ -113,6 +119,7 @@ void SwfPlayer::MoveTo(int frame) {
 void SwfPlayer::Enter(int frame) {
   if (frame == current_) return;          // already there: its actions ran when it was entered
   MoveTo(frame);
+  held_ = false;
   RunActions(frame, 0);
 }
 
@@ -120,10 +127,10 @@ void SwfPlayer::RunActions(int frame, int depth) {
   int target = -1;
   for (const Action& a : movie_->frames[frame].actions) {
     switch (a.code) {
-      case kActStop: playing_ = false; break;
-      case kActPlay: playing_ = true; break;
-      case kActNextFrame: target = std::min(current_ + 1, TotalFrames() - 1); playing_ = false; break;
-      case kActPrevFrame: target = std::max(current_ - 1, 0); playing_ = false; break;
+      case kActStop: playing_ = false; held_ = true; break;
+      case kActPlay: playing_ = true; held_ = false; break;
+      case kActNextFrame: target = std::min(current_ + 1, TotalFrames() - 1); playing_ = false; held_ = true; break;
+      case kActPrevFrame: target = std::max(current_ - 1, 0); playing_ = false; held_ = true; break;
       case kActGotoFrame: target = std::min(int(a.frame), TotalFrames() - 1); break;
       case kActGotoLabel:
         for (int i = 0; i < TotalFrames(); ++i)

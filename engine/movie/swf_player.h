@@ -26,13 +26,14 @@ class SwfPlayer {
   void SetCommandSink(CommandSink sink) { sink_ = std::move(sink); }
 
   // Takes the movie; enters its first frame (running that frame's actions)
-  // and stops there until Play.
+  // and waits there for Start or Play.
   void Load(std::unique_ptr<Movie> movie, uint32_t now);
   bool Loaded() const { return movie_ != nullptr; }
   const Movie* GetMovie() const { return movie_.get(); }
 
   // ---- timeline ------------------------------------------------------------------
   void Play(uint32_t now);                 // plays from the current frame; the next frame is one interval away
+  void Start(uint32_t now);                // plays, unless the current frame's own actions stopped the movie
   void Stop() { playing_ = false; }
   bool Playing() const { return playing_; }
   void SetLoop(bool loop) { loop_ = loop; }
@@ -73,6 +74,7 @@ class SwfPlayer {
   CommandSink sink_;
   int current_ = 0;
   bool playing_ = false;
+  bool held_ = false;                      // the last entered frame's actions stopped the movie
   bool loop_ = true;
   uint32_t next_ = 0;                      // tick count at which the next frame is due
   double interval_ = 1000.0 / 12;          // ms

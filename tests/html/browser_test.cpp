@@ -66,6 +66,25 @@ TEST_F(BrowserTest, AppLinkPostsTheCommandAndShowsBlank) {
   EXPECT_EQ(browser->View()->Document().Source(), "");
 }
 
+TEST_F(BrowserTest, AWebAddressOpensOncePerPressAndOncePerDoubleClick) {
+  MakeBrowser(0, 0, 200, 60);
+  browser->Navigate("http://example.com/ad");
+  Pump();
+  const auto& opened = plat::headless::OpenedUrls();
+  struct Step {
+    const char* what;
+    int clicks;            // in quick succession, at one place
+    size_t opened;         // addresses opened so far
+  } steps[] = {{"a press", 1, 1}, {"a double click", 2, 2}, {"a press", 1, 3}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    plat::headless::AdvanceTime(2000);     // well past the double-click time
+    for (int i = 0; i < s.clicks; ++i) ClickAt(50, 20);
+    EXPECT_EQ(opened.size(), s.opened);
+  }
+  for (const std::string& url : opened) EXPECT_EQ(url, "http://example.com/ad");
+}
+
 TEST_F(BrowserTest, RightClickPostsTheCursorToTheHost) {
   MakeBrowser(30, 20, 100, 60);
   plat::RECT r;
@@ -143,7 +162,9 @@ TEST(UrlPolicy, WhatIsShownAndWhatIsRead) {
     SCOPED_TRACE(c.url);
     std::string path;
     EXPECT_EQ(ClassifyUrl(c.url.c_str(), &path), c.kind);
-    if (c.kind == UrlKind::Local) EXPECT_EQ(path, c.path);
+    if (c.kind == UrlKind::Local) {
+      EXPECT_EQ(path, c.path);
+    }
   }
   // Only web addresses reach the outside opener.
   for (const char* bad : {"file:///bin/sh", "/bin/sh", "-x http://a", "http://a b", "javascript:x", "http://"})
@@ -156,15 +177,12 @@ TEST_F(BrowserTest, NavigateShowsLocalPagesAndBlanksTheRest) {
   MakeBrowser(0, 0, 200, 100, &l);
   std::string dir = plat::ProgramPath();
   dir = dir.substr(0, dir.rfind('/') + 1);
-  const std::string name = "html_test_page.html";
-  {
-    std::ofstream f(dir + name, std::ios::binary);
-    f << "<html><body><p>本地页面 local page</p></body></html>";
-  }
+  const std::string name = "html_pages/local_page.html";   // put in place by the build
+  const std::string shown = "本地页面 local page";
+  l.complete.clear();
   EXPECT_EQ(browser->Navigate(name.c_str()), 0);
-  EXPECT_EQ(browser->View()->Document().Text(), "本地页面 local page");
-  EXPECT_EQ(l.complete.back(), name);
-  EXPECT_EQ(l.complete.size() % 2, 0u);   // the navigation, then the document
+  EXPECT_EQ(browser->View()->Document().Text(), shown);
+  EXPECT_EQ(l.complete, (std::vector<std::string>{name, name}));   // the navigation, then the document
   {
     struct Lines : ChannelCapture {
       Lines() : ChannelCapture(plat::LogChannel::kHtml) {}
@@ -178,15 +196,22 @@ TEST_F(BrowserTest, NavigateShowsLocalPagesAndBlanksTheRest) {
     EXPECT_EQ(log.lines[0].find("alert"), std::string::npos);   // the address itself is not logged
   }
   browser->Navigate(("file://" + dir + name).c_str());
-  EXPECT_EQ(browser->View()->Document().Text(), "本地页面 local page");
-  browser->Navigate("../etc/passwd");
-  EXPECT_EQ(browser->View()->Document().Source(), "");
+  EXPECT_EQ(browser->View()->Document().Text(), shown);
+  // A page that exists beside the program's folder is never read, however it is named.
+  const std::string outside = CARD_HTML_OUTSIDE_PAGE;
+  ASSERT_TRUE(std::ifstream(outside).good()) << outside;
+  const std::string up = "../" + outside.substr(outside.rfind('/', outside.rfind('/') - 1) + 1);
+  for (const std::string& url : {outside, "file://" + outside, up, name + "/../../" + up}) {
+    SCOPED_TRACE(url);
+    browser->Navigate(name.c_str());
+    browser->Navigate(url.c_str());
+    EXPECT_EQ(browser->View()->Document().Source(), "");
+  }
   // A veto keeps the page.
   browser->Navigate(name.c_str());
   l.veto = [](const std::string&) { return true; };
   browser->Navigate("about:blank");
-  EXPECT_EQ(browser->View()->Document().Text(), "本地页面 local page");
-  std::remove((dir + name).c_str());
+  EXPECT_EQ(browser->View()->Document().Text(), shown);
 }
 
 // The listener may destroy the browser while it is asked.

@@ -5,6 +5,9 @@
 
 #include "engine/html/html_document.h"
 
+#include <cstring>
+#include <memory>
+
 namespace {
 
 enum Op { Load, Write, WriteClose, Clear };
@@ -125,6 +128,16 @@ TEST_F(DocumentTest, SegmentsLayOutLikeOneDocument) {
   EXPECT_EQ(pieces.Height(), whole.Height());
   EXPECT_GT(pieces.Height(), 60 * 14);
   EXPECT_EQ(pieces.Background(), 0xFFEEEEFFu);
+  // Every line at the same place: the two pictures are alike, at the top and scrolled.
+  for (int scroll : {0, 300}) {
+    std::unique_ptr<Texture> a(Texture::Create(180, 400, 0xFF808080u)), b(Texture::Create(180, 400, 0xFF808080u));
+    pieces.Draw(a.get(), scroll, 180);
+    whole.Draw(b.get(), scroll, 180);
+    int differing = -1;
+    for (uint32_t y = 0; y < 400 && differing < 0; ++y)
+      if (std::memcmp(a->Row(y), b->Row(y), 180 * 4) != 0) differing = int(y);
+    EXPECT_EQ(differing, -1) << "scrolled " << scroll;
+  }
   // An unbalanced write folds everything back into one document.
   pieces.Write("<div>open");
   EXPECT_EQ(pieces.SegmentCount(), 1u);
@@ -193,6 +206,50 @@ TEST_F(DocumentTest, HostilePagesLayOut) {
   const std::string page = "<div><b>a</b><br><img src=x><p>b</p></div><!-- c -->";
   EXPECT_EQ(HtmlDocument::LimitNesting(page, HtmlDocument::kMaxDepth), page);
   EXPECT_EQ(HtmlDocument::LimitNesting("<b><i><u>x</u></i></b>", 2), "<b><i>x</i></b>");
+}
+
+// Each table level lays its cells out several times over, so deep table
+// nesting costs exponential time: tables deeper than the bound lose their
+// table tags (their content stays, in the cell around them).
+TEST_F(DocumentTest, TableNestingIsBounded) {
+  auto tablesDeep = [](const std::string& markup) {
+    size_t depth = 0, most = 0;
+    for (size_t at = 0; (at = markup.find('<', at)) != std::string::npos; ++at) {
+      if (markup.compare(at, 6, "<table") == 0) most = std::max(most, ++depth);
+      else if (markup.compare(at, 8, "</table>") == 0 && depth > 0) --depth;
+    }
+    return most;
+  };
+  std::string page, text;
+  for (int i = 0; i < 40; ++i) {
+    page += "<table bgcolor=\"#eeeeee\"><tr><td>a" + std::to_string(i) + "</td><td>";
+    text += "a" + std::to_string(i);
+  }
+  page += "x";
+  text += "x";
+  for (int i = 39; i >= 0; --i) {
+    page += "</td></tr><tr><th>c" + std::to_string(i) + "</th></tr></table>";
+    text += "c" + std::to_string(i);
+  }
+  const std::string limited = HtmlDocument::LimitNesting(page, HtmlDocument::kMaxDepth);
+  EXPECT_EQ(tablesDeep(page), 40u);
+  EXPECT_EQ(tablesDeep(limited), HtmlDocument::kMaxTableDepth);
+  // Within the bound nothing changes; beyond it no cell, row or table tag is left.
+  std::string shallow;
+  for (size_t i = 0; i < HtmlDocument::kMaxTableDepth; ++i) shallow += "<table><tr><td>";
+  for (size_t i = 0; i < HtmlDocument::kMaxTableDepth; ++i) shallow += "</td></tr></table>";
+  EXPECT_EQ(HtmlDocument::LimitNesting(shallow, HtmlDocument::kMaxDepth), shallow);
+  EXPECT_EQ(HtmlDocument::LimitNesting(shallow + "<b>after</b>", HtmlDocument::kMaxDepth), shallow + "<b>after</b>");
+  EXPECT_EQ(HtmlDocument::LimitNesting("<table><tr><td><table><tr><td>x</td></tr></table></td></tr></table>",
+                                       HtmlDocument::kMaxDepth, 1),
+            "<table><tr><td>x</td></tr></table>");
+  // The whole page lays out with every cell's text.
+  HtmlContainer container;
+  HtmlDocument doc(&container);
+  doc.Write(page);
+  doc.SetWidth(600);
+  EXPECT_GT(doc.Height(), 0);
+  EXPECT_EQ(doc.Text(), text);
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ class HtmlTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(plat::Init("headless"));
     plat::headless::SetTime(1000);
-    plat::RegisterClass("HtmlTestHost", &HostProc, 0);
+    // Double clicks on, as on the program's root window.
+    plat::RegisterClass("HtmlTestHost", &HostProc, plat::CS_DBLCLKS);
     host = plat::CreateWindowEx(0, "HtmlTestHost", "host", plat::WS_POPUP, 0, 0, kW, kH, nullptr, nullptr);
     ASSERT_NE(host, nullptr);
     plat::ShowWindow(host, plat::SW_SHOW);

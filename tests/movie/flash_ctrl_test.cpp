@@ -113,6 +113,33 @@ TEST_F(FlashTest, CommandsArriveOnePerFrameInOrder) {
   EXPECT_EQ(seen[2], "c|arg1");
 }
 
+TEST_F(FlashTest, AStopInTheFirstFrameHoldsTheMovieThereAndItsCommandsArriveOnce) {
+  // Frame 0 stops and sends a command; a looping play would wrap and send it again.
+  MovieWriter w(100, 80, 10);
+  ShapeBuilder s;
+  s.Rect(10, 10, 20, 20, s.SolidFill(0xFFFF0000));
+  w.Place(1, w.AddShape(s));
+  w.Stop();
+  w.Command("first", "x");
+  w.ShowFrame();
+  w.ShowFrame();
+  w.ShowFrame();
+  dir.write("stop.swf", w.Finish(true));
+  for (int rewind : {0, 1}) {
+    SCOPED_TRACE(rewind);
+    auto* c = MakeControl<RecordingFlash>();
+    ASSERT_TRUE(c->Play(dir.file("stop.swf").c_str(), 1, rewind, 1));
+    FlashShow* show = c->GetFlashShow();
+    for (int i = 0; i < 10; ++i) {
+      Frame(100);
+      EXPECT_EQ(show->CurrentFrame(), 0) << i;
+    }
+    EXPECT_FALSE(show->IsPlaying());
+    EXPECT_EQ(c->got, std::vector<std::string>{"first|x"});
+    root->RemoveChild(c, true);
+  }
+}
+
 TEST_F(FlashTest, ALoopingMovieIsStoppedAfterTenSeconds) {
   auto* c = MakeControl();
   ASSERT_TRUE(c->Play(WriteMovie("loop.swf", 5).c_str(), 1, 1, 1));

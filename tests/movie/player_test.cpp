@@ -311,6 +311,36 @@ TEST(MovieDrawing, RemovedAndMovedObjectsFollowTheTimeline) {
   EXPECT_EQ(t->At(1, 1), red);
 }
 
+TEST(MovieDrawing, ShapesFarBeyondTheIntegerRangeStillFillTheTarget) {
+  // The stage drawn 2e9 pixels wide (a stage pixel is 31 250 000 target
+  // pixels), placed so that stage point (30, 30) lands on target pixel
+  // (20, 20); the shapes are scaled up a hundred times on top of that, so
+  // their far edges lie beyond any int.
+  constexpr int kSide = 2000000000;
+  constexpr int kOrigin = 20 - 30 * (kSide / 64);
+  struct Case {
+    const char* name;
+    double x, y, w, h;                     // shape pixels, times 100 on the stage
+    int inside, outside;                   // diagonal pixels that must and must not be filled (-1: none)
+  } cases[] = {
+      {"everything", -50, -50, 100, 100, 0, -1},
+      {"right and bottom far", 0.3, 0.3, 50, 50, 39, 19},
+      {"left and top far", -50, -50, 50.3, 50.3, 19, 20},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    MovieWriter w(64, 64, 12);
+    ShapeBuilder s;
+    s.Rect(k.x, k.y, k.w, k.h, s.SolidFill(0xFFFF0000));
+    w.Place(1, w.AddShape(s), swfw::Matrix::Scale(100));
+    w.ShowFrame();
+    auto t = Canvas(40, 40);
+    DrawMovie(w.Finish(false), t.get(), kOrigin, kOrigin, kSide, kSide);
+    EXPECT_EQ(t->At(uint32_t(k.inside), uint32_t(k.inside)), 0xFFFF0000u);
+    if (k.outside >= 0) EXPECT_EQ(t->At(uint32_t(k.outside), uint32_t(k.outside)), kBack);
+  }
+}
+
 TEST(MovieDrawing, DrawsOnlyInsideTheTargetAndTheRectangle) {
   MovieWriter w(64, 64, 12);
   ShapeBuilder s;
