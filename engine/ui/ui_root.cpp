@@ -61,10 +61,11 @@ size_t RootCount() { return WindowMap().size(); }
 bool DestroyAllRoots() {
   auto& m = WindowMap();
   while (!m.empty()) {
-    auto it = m.begin();
-    uiRoot* r = it->second;
+    // The key is copied out first: Destroy erases the entry, and with it the node.
+    const HWND w = m.begin()->first;
+    uiRoot* r = m.begin()->second;
     if (r) r->Destroy();
-    m.erase(it->first);  // Destroy removed it already unless the entry was null
+    m.erase(w);  // Destroy removed it already unless the entry was null
   }
   return true;
 }

@@ -31,6 +31,18 @@ TEST_F(RootTest, CreateRefusesASecondWindowAndNamesAnUntitledOne) {
   other->Destroy();
 }
 
+TEST_F(RootTest, DestroyAllRootsDestroysEveryRootAndItsWindow) {
+  uiRoot* other = new uiRoot(nullptr);
+  HWND second = other->Create("second", 40, 30, kRootGameWindow, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(RootCount(), 2u);
+  EXPECT_TRUE(DestroyAllRoots());
+  root = nullptr;
+  EXPECT_EQ(RootCount(), 0u);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_FALSE(IsWindow(second));
+}
+
 TEST_F(RootTest, MessageTableAnswers) {
   EXPECT_EQ(SendMessage(window, WM_ERASEBKGND, 0, 0), 1);
   EXPECT_EQ(SendMessage(window, WM_SETCURSOR, 0, 0), 0);
