@@ -429,7 +429,8 @@ LRESULT GUI::OnMouseMessage() {
         // The enter handler may have removed this control: keep no pointer into a detached subtree.
         if (Root() == root) {
           root->SetHover(this);
-          plat::SetCursor(GetHoverCursor());
+          // A control without a cursor of its own shows the root's default.
+          plat::SetCursor(GetHoverCursor() ? GetHoverCursor() : root->DefaultCursor());
         }
       }
       break;
