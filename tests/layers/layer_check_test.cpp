@@ -119,4 +119,32 @@ TEST(LayerCheck, OneBadIncludeAmongGoodOnesFailsTheTree) {
   EXPECT_EQ(r.output.find("texture.h\""), std::string::npos) << r.output;  // the good ones are not named
 }
 
+// Virtual functions are named, never numbered: a comment that gives a
+// function's place in the table of virtual functions fails the tree.
+TEST(LayerCheck, CommentsThatNumberVirtualSlotsFailTheTree) {
+  struct Line {
+    const char* file;
+    const char* text;
+    bool allowed;
+  } lines[] = {
+      {"engine/ui/button.h", "  bool Paint(int x, int y, int w, int h) override;  // slot 7", false},
+      {"engine/ui/list.h", "  virtual void DrawCell();  // slot 40: one cell", false},
+      {"game/table/cards.h", "  void OnMoveQueueEmpty() override;  //slot 12: 1530", false},
+      {"frame/room.h", "  void OnClick() override;  /* slot 40 */", false},
+      {"engine/ui/edit.h", "  // Slots 40 and 41: the filter and the change hook.", false},
+      {"engine/graphics/pool.h", "// The free slot list of a pool; slot numbers start at 1.", true},
+      {"engine/ui/root.h", "  GUI* roles_[8];  // the eight role slots", true},
+      {"engine/ui/gui.h", "  int slot = 7;", true},
+  };
+  for (const Line& l : lines) {
+    SCOPED_TRACE(std::string(l.file) + ": " + l.text);
+    ScratchTree tree;
+    ASSERT_TRUE(tree.ok());
+    tree.Write(l.file, std::string("#pragma once\n") + l.text + "\n");
+    CheckResult r = tree.Check();
+    EXPECT_EQ(r.status, l.allowed ? 0 : 1) << r.output;
+    if (!l.allowed) EXPECT_NE(r.output.find(std::string(l.file) + ":2"), std::string::npos) << r.output;
+  }
+}
+
 }  // namespace
