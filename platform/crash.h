@@ -41,4 +41,9 @@ bool RunCrashMessageMode(int argc, char** argv);
 // std::system_error as std::thread does when no thread can be made.
 std::thread StartThread(std::function<void()> body);
 
+// The same for a thread the program did not start itself (a library's audio
+// thread): the calling thread gets its own alternate signal stack, kept until
+// the thread ends. Later calls on the same thread do nothing.
+void EnsureThreadCrashStack();
+
 }  // namespace plat

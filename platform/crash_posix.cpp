@@ -331,9 +331,11 @@ bool RunCrashMessageMode(int argc, char** argv) {
   return true;
 }
 
+void EnsureThreadCrashStack() { static thread_local ThreadCrashStack stack; }
+
 std::thread StartThread(std::function<void()> body) {
   return std::thread([body = std::move(body)] {
-    ThreadCrashStack stack;
+    EnsureThreadCrashStack();
     body();
   });
 }

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -136,14 +137,29 @@ volatile int g_neverDeeperThan = -1;
   return Unbounded(depth + 1) + page[0];
 }
 
-TEST_F(CrashReport, AStackOverflowOnAThreadOfTheProgramIsReported) {
-  EXPECT_EXIT(
-      {
-        Install();
-        plat::StartThread([] { Unbounded(0); }).join();
+// Threads the program starts, and a thread a library started (as SDL starts
+// its audio thread) that asks for its crash stack.
+TEST_F(CrashReport, AStackOverflowOnAnotherThreadIsReported) {
+  const std::function<std::thread()> starts[] = {
+      [] { return plat::StartThread([] { Unbounded(0); }); },
+      [] {
+        return std::thread([] {
+          plat::EnsureThreadCrashStack();
+          plat::EnsureThreadCrashStack();   // a second call changes nothing
+          Unbounded(0);
+        });
       },
-      ::testing::ExitedWithCode(128 + SIGSEGV), "crashed #\\[11\\]");
-  EXPECT_NE(ReadAll(path).find("signal: 11 (SIGSEGV)"), std::string::npos);
+  };
+  for (const auto& start : starts) {
+    std::remove(path.c_str());
+    EXPECT_EXIT(
+        {
+          Install();
+          start().join();
+        },
+        ::testing::ExitedWithCode(128 + SIGSEGV), "crashed #\\[11\\]");
+    EXPECT_NE(ReadAll(path).find("signal: 11 (SIGSEGV)"), std::string::npos);
+  }
 }
 
 // The box is shown by a program started for it: here a script that prints
