@@ -140,7 +140,7 @@ void Logger::Flush() {
     FlushLocked();
     notice = TakeBrokenNotice();
   }
-  // Shown once the lock is free; a nested call (from Log) leaves it to its caller.
+  // Shown once the lock is free, so no other thread that logs waits on the box.
   if (notice) plat::MessageBox(nullptr, kLogStoppedText, kLogSystemCaption, plat::MB_OK);
 }
 
