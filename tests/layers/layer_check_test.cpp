@@ -98,8 +98,9 @@ const Case kCases[] = {
     {"engine/ui/list.h", "  virtual void DrawCell();  // slot 40: one cell", false},
     {"game/table/cards.h", "  void OnMoveQueueEmpty() override;  //slot 12: 1530", false},
     {"frame/room.h", "  void OnClick() override;  /* slot 40 */", false},
-    {"engine/ui/edit.h", "  // Slots 40 and 41: the filter and the change hook.", false},
+    {"engine/ui/edit.h", "  virtual int AcceptChar(uint16_t code);  // Slot 40: the filter", false},
     {"engine/graphics/pool.h", "// The free slot list of a pool; slot numbers start at 1.", true},
+    {"engine/graphics/pool.cpp", "  next_ = 1;  // slot 0 is never handed out", true},
     {"engine/ui/root.h", "  GUI* roles_[8];  // the eight role slots", true},
 };
 
