@@ -1,6 +1,7 @@
 // The program's entry: platform up, then the fixed start-up order, the frame
 // loop, and the release in reverse.
 #include "app/game_app.h"
+#include "engine/core/crash_handler.h"
 #include "engine/core/engine_module.h"
 #include "engine/core/game_descriptor.h"
 #include "engine/core/services.h"
@@ -17,6 +18,10 @@
 int main(int argc, char** argv) {
   // A crashed client starts a copy of itself only to show the crash message.
   if (plat::RunCrashMessageMode(argc, argv)) return 0;
+  // Sockets, then the crash handler: both need nothing of the platform layer,
+  // so a crash in its start-up or in reading the arguments is reported too.
+  NetStartup();
+  CrashHandler::Install("_crash", false);
   if (!plat::Init(nullptr)) {
     std::fprintf(stderr, "Can't start the platform layer (no display?)\n");
     return 2;
@@ -36,8 +41,6 @@ int main(int argc, char** argv) {
   }
   const GameDescriptor& desc = LiveGameDescriptor();
 
-  NetStartup();
-  InstallCrashHandler("_crash", false);
   OleStartup();
 
   int exitCode = 0;

@@ -77,6 +77,8 @@ class Backend {
 
   // Boxes, cursor, metrics.
   virtual int messageBox(HWND owner, const char* gbkText, const char* gbkCaption, UINT type) = 0;
+  // Shows a system cursor by its handle (an IDC_* number; 0 hides it).
+  virtual void showCursor(HCURSOR shape) {}
   virtual bool cursorPos(POINT* screen) = 0;
   virtual HWND windowFromPoint(POINT screen) = 0;
   virtual void capture(WindowRec* w, bool on) = 0;

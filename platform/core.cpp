@@ -39,7 +39,7 @@ struct State {
   int nextHook = 1;
   bool inPoll = false;
   HWND capture = nullptr;
-  HCURSOR cursor = 1;
+  HCURSOR cursor = IDC_ARROW;       // what the system shows before anyone sets a cursor
   int lastError = 0;
   ~State() {
     for (WindowRec* w : windows) delete w;
@@ -125,6 +125,8 @@ bool Init(const char* backend) {
   else if (name == "sdl") b = detail::MakeSdlBackend();
   if (!b || !b->init()) return false;
   s.backend = std::move(b);
+  s.cursor = IDC_ARROW;
+  s.backend->showCursor(s.cursor);
   detail::SetClockSource(&NowMicros);
   return true;
 }
@@ -560,6 +562,7 @@ HCURSOR LoadArrowCursor() { return IDC_ARROW; }
 HCURSOR SetCursor(HCURSOR c) {
   HCURSOR old = S().cursor;
   S().cursor = c;
+  if (B()) B()->showCursor(c);
   return old;
 }
 HCURSOR GetCursor() { return S().cursor; }

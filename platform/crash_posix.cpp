@@ -3,6 +3,7 @@
 #include "platform/encoding.h"
 #include "platform/plat.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <exception>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <typeinfo>
@@ -32,8 +34,13 @@ char g_captionGbk[256];
 char g_messageUtf8[2048];
 bool g_showBox = false;
 bool g_installed = false;
-alignas(16) char g_altStack[64 * 1024];
-volatile sig_atomic_t g_crashing = 0;
+char g_boxText[1100];                 // the box's text, formatted by the crash
+char* g_boxArgs[5];                   // {program, flag, text, caption, null}
+constexpr size_t kAltStackSize = 64 * 1024;
+alignas(16) char g_altStack[kAltStackSize];
+// The thread that is reporting a crash (0: none). Claimed by one atomic
+// exchange, so of two threads crashing at once exactly one reports.
+std::atomic<long> g_reportingThread{0};
 
 bool CopyBounded(char* out, size_t cap, const char* in) {
   size_t n = in ? std::strlen(in) : 0;
@@ -187,15 +194,16 @@ void WriteReport(int fd, int sig, const siginfo_t* info, const void* context, co
   PutModules(fd);
 }
 
-// A fresh copy of the program shows the box: nothing of the crashed one is touched for it.
+// A fresh copy of the program shows the box: nothing of the crashed one is
+// touched for it. _Fork runs no fork handlers and takes no allocator locks (the
+// crash may have come while another thread held them), and the arguments
+// were prepared at installation.
 void ShowBox(int sig) {
   if (!g_showBox || !g_exePath[0]) return;
-  char text[1100];
-  FormatMessage(text, sizeof text, g_messageGbk, sig);
-  pid_t child = fork();
+  FormatMessage(g_boxText, sizeof g_boxText, g_messageGbk, sig);
+  pid_t child = _Fork();
   if (child == 0) {
-    char* args[] = {g_exePath, const_cast<char*>(kMessageModeFlag), text, g_captionGbk, nullptr};
-    execv(g_exePath, args);
+    execve(g_exePath, g_boxArgs, environ);
     _exit(127);
   }
   if (child > 0) {
@@ -206,8 +214,13 @@ void ShowBox(int sig) {
 }
 
 [[noreturn]] void Crash(int sig, const siginfo_t* info, const void* context, const char* reason) {
-  if (g_crashing) _exit(128 + sig);   // a crash while reporting one
-  g_crashing = 1;
+  const long self = long(syscall(SYS_gettid));
+  long none = 0;
+  if (!g_reportingThread.compare_exchange_strong(none, self)) {
+    if (none == self) _exit(128 + sig);   // a crash while reporting one
+    // Another thread reports its crash and then ends the process: wait for it.
+    for (;;) pause();
+  }
   int fd = open(g_reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd >= 0) {
     WriteReport(fd, sig, info, context, reason);
@@ -222,6 +235,40 @@ void ShowBox(int sig) {
   if (fd >= 0) ShowBox(sig);
   _exit(128 + sig);
 }
+
+// Gives the calling thread an alternate signal stack of its own (with a
+// guard page below it), so a stack overflow on it can still be reported.
+class ThreadCrashStack {
+ public:
+  ThreadCrashStack() {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    size_ = kAltStackSize + page;
+    void* m = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (m == MAP_FAILED) return;
+    mprotect(m, page, PROT_NONE);
+    stack_t st{};
+    st.ss_sp = static_cast<char*>(m) + page;
+    st.ss_size = kAltStackSize;
+    if (sigaltstack(&st, nullptr) != 0) {
+      munmap(m, size_);
+      return;
+    }
+    mem_ = m;
+  }
+  ~ThreadCrashStack() {
+    if (!mem_) return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+    munmap(mem_, size_);
+  }
+  ThreadCrashStack(const ThreadCrashStack&) = delete;
+  ThreadCrashStack& operator=(const ThreadCrashStack&) = delete;
+
+ private:
+  void* mem_ = nullptr;
+  size_t size_ = 0;
+};
 
 void OnSignal(int sig, siginfo_t* info, void* context) { Crash(sig, info, context, nullptr); }
 
@@ -247,15 +294,23 @@ bool InstallCrashReporter(const CrashReporterSettings& s) {
   CopyBounded(g_messageUtf8, sizeof g_messageUtf8, GbkToUtf8(g_messageGbk).c_str());
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  g_showBox = s.showBox && ((display && *display) || (wayland && *wayland));
-  if (!CopyBounded(g_exePath, sizeof g_exePath, ProgramPath().c_str())) g_exePath[0] = 0;
+  // The test backend, running or chosen for the start that follows, shows no box.
+  const char* backend = std::getenv("CARD_PLATFORM");
+  const bool testBackend = IsHeadless() || (backend && std::strcmp(backend, "headless") == 0);
+  g_showBox = s.showBox && !testBackend && ((display && *display) || (wayland && *wayland));
+  if (!CopyBounded(g_exePath, sizeof g_exePath, s.boxProgram ? s.boxProgram : ProgramPath().c_str())) g_exePath[0] = 0;
+  g_boxArgs[0] = g_exePath;
+  g_boxArgs[1] = const_cast<char*>(kMessageModeFlag);
+  g_boxArgs[2] = g_boxText;
+  g_boxArgs[3] = g_captionGbk;
+  g_boxArgs[4] = nullptr;
   if (g_installed) return true;
   // The first backtrace loads the unwinder; a handler must not be the first to ask.
   void* warm[4];
   backtrace(warm, 4);
   stack_t stack{};
   stack.ss_sp = g_altStack;
-  stack.ss_size = sizeof g_altStack;
+  stack.ss_size = kAltStackSize;
   sigaltstack(&stack, nullptr);
   struct sigaction sa {};
   sa.sa_sigaction = OnSignal;
@@ -274,6 +329,15 @@ bool RunCrashMessageMode(int argc, char** argv) {
     Shutdown();
   }
   return true;
+}
+
+void EnsureThreadCrashStack() { static thread_local ThreadCrashStack stack; }
+
+std::thread StartThread(std::function<void()> body) {
+  return std::thread([body = std::move(body)] {
+    EnsureThreadCrashStack();
+    body();
+  });
 }
 
 }  // namespace plat

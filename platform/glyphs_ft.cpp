@@ -1,3 +1,4 @@
+#include "platform/crash.h"
 #include "platform/encoding.h"
 #include "platform/gbk.h"
 #include "platform/glyphs.h"
@@ -192,7 +193,7 @@ void PrefetchFontFile(const std::string& gbkFace) {
   static std::once_flag once;
   std::call_once(once, [&gbkFace] {
     try {
-      std::thread([face = gbkFace] { FindFontFile(face, nullptr); }).detach();
+      StartThread([face = gbkFace] { FindFontFile(face, nullptr); }).detach();
     } catch (const std::system_error&) {
       // No thread: the first glyph source looks the face up itself.
     }

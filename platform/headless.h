@@ -36,6 +36,10 @@ void MouseWheel(HWND w, int x, int y, int delta);
 void Key(HWND w, UINT vk, bool down, bool alt = false);
 void Text(HWND w, const char* gbk);        // WM_CHAR per byte character, WM_IME_CHAR per double-byte one
 
+// Cursor: the shape last shown through plat::SetCursor (an IDC_* number, 0
+// for none); the arrow after Init.
+HCURSOR ShownCursor();
+
 // Presentation: the window's copy of everything presented so far.
 const std::vector<uint32_t>& Presented(HWND w, int* width, int* height);
 int PresentCount(HWND w);

@@ -2,6 +2,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/log.h"
+#include "platform/crash.h"
 #include "platform/net.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ int NetVideoSdk::Connect(const char* server, uint32_t port) {
   link_ = Link::kConnecting;
   out_.clear();
   stop_ = false;
-  worker_ = std::thread(&NetVideoSdk::Run, this, host, uint16_t(port));
+  worker_ = plat::StartThread([this, host, port] { Run(host, uint16_t(port)); });
   return 0;
 }
 

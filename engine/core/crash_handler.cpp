@@ -31,7 +31,7 @@ std::string CrashReportPath(const std::string& folder, const char* baseName) {
   return path;
 }
 
-void InstallCrashHandler(const char* dumpBaseName, bool) {
+void CrashHandler::Install(const char* dumpBaseName, bool) {
   size_t n = dumpBaseName ? strnlen(dumpBaseName, sizeof g_baseName - 1) : 0;
   std::memcpy(g_baseName, dumpBaseName ? dumpBaseName : "", n);
   g_baseName[n] = 0;
@@ -40,6 +40,6 @@ void InstallCrashHandler(const char* dumpBaseName, bool) {
   s.reportPath = path.c_str();
   s.messageText = "程序遇到未知问题即将被关闭, 对此给您带来的不便我们深感抱歉! #[%d]";
   s.messageCaption = "异常警告";
-  s.showBox = !plat::IsHeadless();
+  s.showBox = true;   // where a display exists and the backend is not the test one
   plat::InstallCrashReporter(s);
 }

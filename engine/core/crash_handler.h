@@ -9,7 +9,11 @@
 // ' ' made '_' + ".dmp"; each part bounded as a 260-byte path is.
 std::string CrashReportPath(const std::string& folder, const char* baseName);
 
-// Installs the handlers with the report at CrashReportPath(the program's
-// folder, baseName). errorBoxes is kept for the start-up order's call and
-// shows nothing: no helper library is checked here.
-void InstallCrashHandler(const char* dumpBaseName, bool errorBoxes);
+struct CrashHandler {
+  // Installs the handlers with the report at CrashReportPath(the program's
+  // folder, dumpBaseName). It needs nothing of the platform layer, so the
+  // program calls it first, before the platform starts or the arguments are
+  // read. showErrors is kept for the start-up order's call and shows
+  // nothing: no helper library is checked here.
+  static void Install(const char* dumpBaseName, bool showErrors);
+};

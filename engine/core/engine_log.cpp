@@ -53,7 +53,22 @@ struct Logger::Impl {
   size_t writePos = 0;
   bool dated = false, useConsole = false, flushEveryLine = true;
   bool broken = false;  // a rollover file could not be made: stop logging, keep the program running
+  bool brokenNoticeDue = false;  // the box about it is still to be shown, outside the lock
 };
+
+namespace {
+
+constexpr char kLogStoppedText[] = "无法创建日志文件！日志已停止，程序继续运行。";
+constexpr char kLogSystemCaption[] = "日志系统";
+
+}  // namespace
+
+// Takes the due notice of a stopped log; call with the lock held, show the box after releasing it.
+bool Logger::TakeBrokenNotice() {
+  bool due = impl_->brokenNoticeDue;
+  impl_->brokenNoticeDue = false;
+  return due;
+}
 
 Logger::Logger() : impl_(new Impl) {}
 
@@ -99,16 +114,18 @@ int Logger::OpenNewFile() {
     }
     m.file = std::fopen(path.c_str(), "w");
     if (!m.file) {
-      // Ending the program here would end a running game; stop logging instead.
+      // Ending the program here would end a running game; logging stops
+      // instead. The box that says so is shown by whoever releases the lock
+      // (it is held here), so no other thread waits on it.
       m.broken = true;
-      plat::MessageBox(nullptr, "无法创建日志文件！程序结束！", "日志系统", plat::MB_OK);
+      m.brokenNoticeDue = true;
       return -1;
     }
     std::fprintf(m.file, "创建新文件 %s,上一日志文件已满！\n", path.c_str());
   } else {
     m.file = std::fopen(path.c_str(), "w");
     if (!m.file) {
-      plat::MessageBox(nullptr, "无法创建日志文件！程序结束！", "日志系统", plat::MB_OK);
+      plat::MessageBox(nullptr, "无法创建日志文件！程序结束！", kLogSystemCaption, plat::MB_OK);
       return -1;
     }
   }
@@ -117,8 +134,18 @@ int Logger::OpenNewFile() {
 }
 
 void Logger::Flush() {
+  bool notice = false;
+  {
+    std::lock_guard<std::recursive_mutex> g(impl_->lock);
+    FlushLocked();
+    notice = TakeBrokenNotice();
+  }
+  // Shown once the lock is free, so no other thread that logs waits on the box.
+  if (notice) plat::MessageBox(nullptr, kLogStoppedText, kLogSystemCaption, plat::MB_OK);
+}
+
+void Logger::FlushLocked() {
   Impl& m = *impl_;
-  std::lock_guard<std::recursive_mutex> g(m.lock);
   if (m.broken) return;
   if (g_flushCount >= kFlushesPerFile) {
     if (OpenNewFile() < 0) return;
@@ -140,19 +167,22 @@ void Logger::Flush() {
 void Logger::Log(uint8_t level, const char* text) {
   Impl& m = *impl_;
   if (!text) text = "";
+  bool notice = false;
   {
     std::lock_guard<std::recursive_mutex> g(m.lock);
     if (m.broken) return;
     size_t len = std::strlen(text);
-    if (len + m.writePos + 20 >= kBufferSize) Flush();
+    if (len + m.writePos + 20 >= kBufferSize) FlushLocked();
     plat::LocalTime t = plat::GetLocalTime();
     std::snprintf(m.timeText, sizeof m.timeText, "%02d:%02d:%02d", t.hour, t.minute, t.second);
     size_t room = kBufferSize - m.writePos;
     int n = std::snprintf(m.filling + m.writePos, room, "[%s] %s\n", m.timeText, text);
     if (n > 0) m.writePos += std::min(size_t(n), room - 1);
-    if (m.flushEveryLine) Flush();
+    if (m.flushEveryLine) FlushLocked();
+    notice = TakeBrokenNotice();
   }
-  // The box is modal: shown outside the lock so other threads can still log.
+  // The boxes are modal: shown outside the lock so other threads can still log.
+  if (notice) plat::MessageBox(nullptr, kLogStoppedText, kLogSystemCaption, plat::MB_OK);
   if (level == 1) plat::MessageBox(nullptr, text, "Warning", plat::MB_ICONEXCLAMATION);
   else if (level >= 2) plat::MessageBox(nullptr, text, "Error", plat::MB_ICONHAND);
 }

@@ -40,6 +40,12 @@ class Logger {
   std::string Path() const { return path_; }
 
  private:
+  // The flush itself, with the lock held. A rollover file that cannot be made
+  // stops the log (the program goes on); the box that says so is shown by
+  // Flush or Log once the lock is released.
+  void FlushLocked();
+  bool TakeBrokenNotice();
+
   struct Impl;
   Impl* impl_;
   std::string path_;

@@ -16,7 +16,8 @@
 bool LoadImm();
 bool UnloadImm();
 // Sockets (NetStartup, NetCleanup): net/async_socket.h.
-// Crash handler (InstallCrashHandler): engine/core/crash_handler.h.
-// OLE.
-void OleStartup();
-void OleShutdown();
+// Crash handler (CrashHandler::Install): engine/core/crash_handler.h.
+// OLE, once per process. OleStartup answers 1 once started (and on every
+// later call); OleShutdown clears that flag and answers it (0).
+int OleStartup();
+int OleShutdown();

@@ -71,7 +71,7 @@ struct LogFont {
 };
 
 // Style bits of CreateXFont / XFont::Create.
-enum : uint32_t {
+enum XFontStyle : uint32_t {
   XFONT_LIGHT = 0x1, XFONT_BOLD = 0x2, XFONT_HEAVY = 0x4, XFONT_ITALIC = 0x8,
   XFONT_UNDERLINE = 0x10, XFONT_ANTIALIAS = 0x10000000u,
 };

@@ -5,6 +5,7 @@
 
 #include "engine/graphics/image_io.h"
 #include "engine/graphics/soft_renderer.h"
+#include "platform/gbk.h"
 
 #include <algorithm>
 #include <cctype>
@@ -43,21 +44,6 @@ int NextScreenshotNumber(const std::string& dir, const char* ext) {
   for (int v = 0; v < 1000; ++v)
     if (!taken[v]) return v;
   return -1;
-}
-
-// A text cut to fit its buffer may end in the lead byte of a double-byte
-// character; that byte goes too.
-void CutAtCharBoundary(char* text) {
-  size_t i = 0;
-  while (text[i]) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x81 && c <= 0xFE) {
-      if (!text[i + 1]) { text[i] = 0; break; }
-      i += 2;
-    } else {
-      ++i;
-    }
-  }
 }
 
 }  // namespace
@@ -188,7 +174,7 @@ void Painter::MarkAllDirty() {
 }
 
 void Painter::MarkDirty(const plat::RECT* r) {
-  if (target_ && r) target_->MarkDirty(r);
+  if (target_) target_->MarkDirty(r);  // null marks the whole target
 }
 
 void Painter::GetDirtyRect(plat::RECT* out) {
@@ -253,7 +239,8 @@ bool Painter::DrawTextF(const plat::RECT* clip, int32_t x, int32_t y, bool markD
   va_start(args, format);
   int n = std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
-  if (n >= int(sizeof buffer)) CutAtCharBoundary(buffer);
+  // A text cut to fit the buffer may end in a lead byte: that byte goes too.
+  if (n >= int(sizeof buffer)) buffer[plat::gbk::WholeLength(buffer, std::strlen(buffer))] = 0;
   HXFONT font = GetFont();
   if (!GetXFont(font)) return false;
   if (markDirty) {

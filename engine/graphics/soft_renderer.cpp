@@ -180,7 +180,9 @@ bool SoftRenderer::QueueText(const plat::RECT* clip, int32_t x, int32_t y, int32
   if (!CommandClip(clip, &c)) return true;
   if (!backBuffer_ || colour == 0 || font == 0 || !text || !*text || !GetXFont(font)) return false;
   plat::SIZE size = MeasureText(font, text);
-  if (size.cx < 1 || size.cy < 1 || !backBuffer_->Intersects(x, y, size.cx, size.cy)) return false;
+  // A text of control characters only ("\t") measures 0 wide; it is still
+  // queued when its place lies on the buffer, so a side of 0 counts as 1 here.
+  if (!backBuffer_->Intersects(x, y, std::max<int32_t>(size.cx, 1), std::max<int32_t>(size.cy, 1))) return false;
   DrawParam p[2] = {{x, y, colour}, {size.cx, size.cy, colour}};
   return Queue(DRAW_TEXT, c, RectOf(x, y, size.cx, size.cy), p, 2, nullptr, text, font, 0);
 }

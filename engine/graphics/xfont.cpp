@@ -111,11 +111,11 @@ struct XFont::Impl {
     return charSpacing + (code > 128 ? metrics.maxCharWidth : metrics.aveCharWidth);
   }
 
-  void cache(uint32_t code);
+  void cacheGlyph(uint32_t code);
   void draw(Texture* target, int32_t x, int32_t y, const char* text, const plat::RECT* clip, BlitFn blit);
 };
 
-void XFont::Impl::cache(uint32_t code) {
+void XFont::Impl::cacheGlyph(uint32_t code) {
   if (code >= kGlyphSlots || !source) return;
   std::lock_guard<std::mutex> hold(lock);
   if (glyphs.Get(code)) return;
@@ -194,7 +194,7 @@ void XFont::Impl::draw(Texture* target, int32_t x, int32_t y, const char* text, 
   WalkText(text, [&](uint32_t code) {
     const Glyph* g = glyphs.Get(code);
     if (!g && code < kGlyphSlots) {
-      cache(code);
+      cacheGlyph(code);
       g = glyphs.Get(code);
     }
     if (visible && g && g->texture) {
@@ -253,6 +253,8 @@ bool XFont::Create(const LogFont* font, uint32_t style, uint32_t reserved) {
   m.colour = 0xFF000000u;
   return true;
 }
+
+void XFont::CacheGlyph(uint32_t code) { impl_->cacheGlyph(code); }
 
 void XFont::SetColour(uint32_t argb) { impl_->colour = argb; }
 const LogFont* XFont::GetLogFont() const { return &impl_->logFont; }

@@ -27,6 +27,10 @@ class XFont {
   const LogFont* GetLogFont() const;
   int32_t GetHeight() const;                     // tmHeight
   plat::SIZE MeasureText(const char* text) const;
+  // Renders the glyph of one code (a byte, or lead * 256 + trail) into the
+  // cache, under the font's lock; nothing for a cached code or one >= 65535.
+  // Drawing calls it for every code it meets uncached.
+  void CacheGlyph(uint32_t code);
 
   // Draw routines, one per blend mode, clipped to `clip` (null = the target).
   void DrawTextBlend(Texture* target, int32_t x, int32_t y, const char* text, const plat::RECT* clip);     // mode 0

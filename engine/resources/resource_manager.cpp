@@ -5,6 +5,7 @@
 #include "engine/resources/file_loader.h"
 #include "engine/resources/res_log.h"
 #include "engine/resources/xml_reader.h"
+#include "platform/crash.h"
 
 #include <algorithm>
 #include <atomic>
@@ -234,7 +235,7 @@ std::set<const ResourceEntry*> ResourceManager::DecodePendingTextures() {
   std::vector<std::thread> threads;
   for (size_t i = 0; i < helpers; ++i) {
     try {
-      threads.emplace_back(work);
+      threads.push_back(plat::StartThread(work));
     } catch (const std::system_error&) {
       break;   // no more threads: the ones started and this one share the rest
     }

@@ -1,6 +1,5 @@
 // Notification codes of the standard controls, sent through GUI::Notify to the
-// listener (else the parent). The mouse codes 257-261 and 273/274 are in gui.h,
-// the button codes 528/529 also in ui_button.h.
+// listener (else the parent). The mouse codes 257-261 and 273/274 are in gui.h.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +9,8 @@ enum : uint32_t {
   kNotifyEditEnter = 514,         // edit: Enter; wParam the text's length, lParam the text (char*)
   kNotifyEditTab = 515,           // edit: Tab
   kNotifyEditEscape = 516,        // edit: Esc
-  kNotifyButtonClick = 528,       // uiButton clicked; wParam the enabled flag
-  kNotifyPushButtonClick = 529,   // uiPushButton toggled; wParam the new state
+  kNotifyButtonClicked = 528,     // uiButton clicked; wParam the enabled flag
+  kNotifyPushButtonChanged = 529, // uiPushButton toggled; wParam the new state
   kNotifyHorzScroll = 544,        // horizontal scroll bar moved; wParam the position
   kNotifyVertScroll = 545,        // vertical scroll bar moved; wParam the position
   kNotifyList = 576,              // list event; wParam a ListNotifyKind, lParam its data

@@ -2,18 +2,17 @@
 //   uiButton: four looks (frame first + ButtonState of its range), reports a
 //     click as kNotifyButtonClicked; optional auto-repeat while held.
 //   uiPushButton: a check button, frame 0 unchecked and 1 checked; each click
-//     toggles it and reports notification 529 with the new state.
+//     toggles it and reports kNotifyPushButtonChanged with the new state.
 // Both pass every mouse event on to GUI, so 257, 258 and 259 reach the
 // listener whether the button is enabled or not. UI thread only.
 #pragma once
 
 #include "engine/ui/gui.h"
+#include "engine/ui/notify_codes.h"
 
 #include <cstdint>
 
 enum ButtonState : uint8_t { kButtonNormal = 0, kButtonHover = 1, kButtonPressed = 2, kButtonDisabled = 3 };
-
-enum : uint32_t { kNotifyButtonClicked = 528, kNotifyPushButtonChanged = 529 };
 
 // Time a held auto-repeat button waits before it repeats, in milliseconds.
 inline constexpr uint32_t kButtonRepeatDelayMs = 500;

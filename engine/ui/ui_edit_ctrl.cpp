@@ -10,6 +10,7 @@
 #include "platform/ime.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -18,6 +19,19 @@ GUI_CLASS_RECORD(uiEditCtrl, GUI);
 namespace gbk = plat::gbk;
 
 namespace {
+
+// The composition's box: black or white, whichever stands out more from the
+// text colour (by relative luminance), so the composition reads in any edit
+// colours, dark text included.
+uint32_t CompositionBoxColour(uint32_t text) {
+  auto linear = [](uint32_t v) {
+    const double s = double(v & 0xFF) / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  const double l = 0.2126 * linear(text >> 16) + 0.7152 * linear(text >> 8) + 0.0722 * linear(text);
+  // Contrast against black (l + 0.05) / 0.05 and against white 1.05 / (l + 0.05).
+  return (l + 0.05) * (l + 0.05) >= 0.05 * 1.05 ? 0xFF000000u : 0xFFFFFFFFu;
+}
 
 constexpr uint32_t kBlinkMs = 500;
 
@@ -486,7 +500,7 @@ bool uiEditCtrl::Paint(int x, int y, int w, int h) {
     const int top = y + caretY_, height = std::max(caretHeight_ + 1, int(size.cy));
     compositionRect_ = RECT{cx, top, cx + size.cx, top + height};
     painter->MarkDirty(&compositionRect_);
-    painter->FillRect(nullptr, cx, top, size.cx, height, 0xFF202020);
+    painter->FillRect(nullptr, cx, top, size.cx, height, CompositionBoxColour(textColour_));
     painter->DrawText(nullptr, cx, top, 0, 0, textColour_, comp.text.c_str());
     painter->DrawLine(nullptr, cx, top + height - 1, cx + size.cx - 1, top + height - 1, textColour_);
     cx += MeasureText(font_, comp.text.substr(0, comp.cursor).c_str()).cx;

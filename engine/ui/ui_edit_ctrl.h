@@ -72,17 +72,17 @@ class uiEditCtrl : public GUI {
   void DeleteChar(int backwards);
 
   // ---- GUI slots -------------------------------------------------------------------------------------
-  bool Update(float dt) override;                                   // slot 6: mouse selection drag
-  bool Paint(int x, int y, int w, int h) override;                  // slot 7
-  void OnLButton(int x, int y, int kind) override;                  // slot 17: places the caret
-  void OnRoleChanged(int kind, bool gained) override;               // slot 26
-  void OnKey(uint32_t vk, LPARAM lp, bool down) override;           // slot 28
-  void OnChar(uint32_t ch, LPARAM lp) override;                     // slot 29
-  LRESULT OnImeMessage(uint32_t msg, WPARAM wp, LPARAM lp) override;  // slot 37
+  bool Update(float dt) override;                                   // mouse selection drag
+  bool Paint(int x, int y, int w, int h) override;
+  void OnLButton(int x, int y, int kind) override;                  // places the caret
+  void OnRoleChanged(int kind, bool gained) override;
+  void OnKey(uint32_t vk, LPARAM lp, bool down) override;
+  void OnChar(uint32_t ch, LPARAM lp) override;
+  LRESULT OnImeMessage(uint32_t msg, WPARAM wp, LPARAM lp) override;
 
   // ---- appended operations -----------------------------------------------------------------------------
-  virtual int AcceptChar(uint16_t code, int isDoubleByte) { return 1; }  // slot 40: the character filter
-  virtual void OnTextChanged() {}                                       // slot 41: after a typed insertion
+  virtual int AcceptChar(uint16_t code, int isDoubleByte) { return 1; }  // the character filter
+  virtual void OnTextChanged() {}                                       // after a typed insertion
 
  private:
   int TextWidth(size_t from, size_t to) const;  // drawn width of text_[from, to)

@@ -30,7 +30,7 @@ class uiFlashCtrl : public GUI {
   // (logged); the control stays hidden then.
   bool Play(const char* path, uint8_t quality, int rewind, int loop);
   // A command from the movie, at most one a frame. The default ends the play.
-  virtual void OnCommand(const std::string& command, const std::string& args);  // slot 40
+  virtual void OnCommand(const std::string& command, const std::string& args);
 
   HSHOW ShowHandle() const { return show_; }
   FlashShow* GetFlashShow() const;

@@ -130,17 +130,17 @@ class uiListCtrl : public GUI {
   int GetContentHeight() const { return contentHeight_; }
 
   // ---- GUI slots -----------------------------------------------------------------------------------
-  bool OnCreate(int width, int height) override { return true; }    // slot 4
-  bool Paint(int x, int y, int w, int h) override;                  // slot 7: false (children drawn here)
-  void OnMove(int x, int y) override;                               // slot 10
-  void OnSize(int width, int height) override;                      // slot 11
-  void OnLButton(int x, int y, int kind) override;                  // slot 17
-  void OnRButton(int x, int y, int kind) override;                  // slot 18
-  void OnChildDrag(GUI* child, POINT* pos) override;                // slot 31: header drags resize columns
-  LRESULT OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) override;  // slot 35: header clicks
+  bool OnCreate(int width, int height) override { return true; }
+  bool Paint(int x, int y, int w, int h) override;                  // false (children drawn here)
+  void OnMove(int x, int y) override;
+  void OnSize(int width, int height) override;
+  void OnLButton(int x, int y, int kind) override;
+  void OnRButton(int x, int y, int kind) override;
+  void OnChildDrag(GUI* child, POINT* pos) override;                // header drags resize columns
+  LRESULT OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) override;  // header clicks
 
   // ---- appended operation ----------------------------------------------------------------------------
-  virtual void DrawCell(const RECT* cellRect, ListCell* cell);      // slot 40
+  virtual void DrawCell(const RECT* cellRect, ListCell* cell);
 
  private:
   void ListNotify(uint32_t kind, LPARAM data);
@@ -181,11 +181,11 @@ class ListHeaderButton : public uiButton {
   uint8_t Look() const { return look_; }
   uiTextCtrl* Caption() const { return caption_; }
 
-  bool OnCreate(int width, int height) override;       // slot 4: the caption
-  bool Paint(int x, int y, int w, int h) override;     // slot 7: the three-piece strip
-  void OnSize(int width, int height) override;         // slot 11
-  void OnClick() override {}                           // slot 40: a header never sends 528
-  void SetState(uint8_t look, int mute) override;      // slot 41: 1 and 2 kept, else 0; silent
+  bool OnCreate(int width, int height) override;       // the caption
+  bool Paint(int x, int y, int w, int h) override;     // the three-piece strip
+  void OnSize(int width, int height) override;
+  void OnClick() override {}                           // a header never sends 528
+  void SetState(uint8_t look, int mute) override;      // 1 and 2 kept, else 0; silent
 
  private:
   uint8_t look_ = 0;

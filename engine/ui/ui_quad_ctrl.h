@@ -22,7 +22,7 @@ class uiQuadCtrl : public GUI {
   bool SetImage(HTEXTURE texture, int x, int y, int w, int h, uint8_t alpha);
   const SpriteDesc* GetImage() const { return sprite_.texture ? &sprite_ : nullptr; }  // null without a picture
 
-  bool Paint(int x, int y, int w, int h) override;  // slot 7; always true
+  bool Paint(int x, int y, int w, int h) override;  // always true
 
  private:
   SpriteDesc sprite_;

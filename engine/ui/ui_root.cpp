@@ -61,10 +61,11 @@ size_t RootCount() { return WindowMap().size(); }
 bool DestroyAllRoots() {
   auto& m = WindowMap();
   while (!m.empty()) {
-    auto it = m.begin();
-    uiRoot* r = it->second;
+    // The key is copied out first: Destroy erases the entry, and with it the node.
+    const HWND w = m.begin()->first;
+    uiRoot* r = m.begin()->second;
     if (r) r->Destroy();
-    m.erase(it->first);  // Destroy removed it already unless the entry was null
+    m.erase(w);  // Destroy removed it already unless the entry was null
   }
   return true;
 }
@@ -428,7 +429,8 @@ LRESULT GUI::OnMouseMessage() {
         // The enter handler may have removed this control: keep no pointer into a detached subtree.
         if (Root() == root) {
           root->SetHover(this);
-          plat::SetCursor(GetHoverCursor());
+          // A control without a cursor of its own shows the root's default.
+          plat::SetCursor(GetHoverCursor() ? GetHoverCursor() : root->DefaultCursor());
         }
       }
       break;

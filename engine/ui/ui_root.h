@@ -35,6 +35,8 @@ class uiRoot : public GUI {
   void EnableSound(bool on) { muted_ = !on; }
   bool IsMouseOutside() const { return mouseOutside_; }
   plat::HWND Window() const { return window_; }
+  // The cursor current when the window was made: shown where no hovered control has its own.
+  plat::HCURSOR DefaultCursor() const { return defaultCursor_; }
   Painter* GetPainter() const { return painter_; }
   BaseApp* Owner() const { return owner_; }
   uint32_t Fps() const { return fps_; }

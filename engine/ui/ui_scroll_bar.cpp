@@ -178,7 +178,7 @@ void uiScrollBar::OnChildDrag(GUI* child, POINT* pos) {
 }
 
 LRESULT uiScrollBar::OnNotify(GUI* sender, uint32_t code, WPARAM, LPARAM) {
-  if (code == kNotifyButtonClick && range_ > 0 && (sender == back_ || sender == forward_)) {
+  if (code == kNotifyButtonClicked && range_ > 0 && (sender == back_ || sender == forward_)) {
     SetPos(sender == back_ ? position_ - step_ : position_ + step_);
     SendPos();
   } else if (code == kNotifyLButton && sender == thumb_ && thumb_) {

@@ -49,13 +49,13 @@ class uiScrollBar : public GUI {
   GUI* Background() const { return background_; }
 
   // ---- GUI slots ----------------------------------------------------------------------
-  bool OnCreateEx(int width, int height, void* param) override;       // slot 3: builds the parts
-  bool OnSizing(int* width, int* height) override;                    // slot 9: keeps the thickness
-  void OnSize(int width, int height) override;                        // slot 11
-  void OnLButton(int x, int y, int kind) override;                    // slot 17: page steps
-  void OnMouseWheel(int x, int y, bool up) override;                  // slot 20: one step a notch
-  void OnChildDrag(GUI* child, POINT* pos) override;                  // slot 31: the thumb
-  LRESULT OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) override;  // slot 35: arrows
+  bool OnCreateEx(int width, int height, void* param) override;       // builds the parts
+  bool OnSizing(int* width, int* height) override;                    // keeps the thickness
+  void OnSize(int width, int height) override;
+  void OnLButton(int x, int y, int kind) override;                    // page steps
+  void OnMouseWheel(int x, int y, bool up) override;                  // one step a notch
+  void OnChildDrag(GUI* child, POINT* pos) override;                  // the thumb
+  LRESULT OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) override;  // arrows
 
  private:
   void Layout();

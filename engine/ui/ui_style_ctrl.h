@@ -15,7 +15,7 @@ class uiStyleCtrl : public GUI {
   uiStyleCtrl() = default;
   ~uiStyleCtrl() override = default;
 
-  bool Paint(int x, int y, int w, int h) override;  // slot 7; always true
+  bool Paint(int x, int y, int w, int h) override;  // always true
 
   // One piece of the panel as laid out for a given rectangle: which frame, where,
   // and the area it covers (its natural size for corners). Pieces whose area has

@@ -60,8 +60,8 @@ class CardCtrl : public GUI {
   CardFace& Face() { return face_; }
   bool IsRaised() const { return face_.raised != 0; }
 
-  void OnMoveQueueEmpty() override;                 // slot 12: 1530
-  void OnMouseWheel(int x, int y, bool up) override;  // slot 20: 1034
+  void OnMoveQueueEmpty() override;                 // 1530
+  void OnMouseWheel(int x, int y, bool up) override;  // 1034
 
  private:
   uint8_t view_ = 4;
@@ -82,8 +82,8 @@ class HandCtrl : public GUI {
   HandCtrl() = default;
   ~HandCtrl() override = default;
 
-  bool OnCreate(int w, int h) override;                                     // slot 4
-  LRESULT OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) override;  // slot 35
+  bool OnCreate(int w, int h) override;
+  LRESULT OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) override;
 
   int GetCount() const { return int(ChildCount()); }
   int GetCards(CardFace* out) const;

@@ -77,6 +77,9 @@ class HeadlessBackend final : public detail::Backend {
   // message_box.cpp
   int messageBox(HWND, const char* text, const char* caption, UINT type) override;
 
+  // cursor.cpp
+  void showCursor(HCURSOR shape) override;
+
   // ime.cpp, clipboard.cpp
   void imeCaretRect(WindowRec* w, const RECT& caret) override;
   bool setClipboard(const std::string& utf8) override;

@@ -1,6 +1,7 @@
 // The SDL audio output: one device of 32-bit float frames; SDL converts to
 // what the hardware takes and calls the render function on its audio thread.
 #include "platform/audio_backend.h"
+#include "platform/crash.h"
 
 #include "platform/sdl/sdl_api.h"
 
@@ -21,6 +22,7 @@ struct Output {
 Output g_out;
 
 void Callback(void*, Uint8* stream, int len) {
+  EnsureThreadCrashStack();   // SDL's audio thread runs the mixer: its crashes are reported too
   const int frames = len / int(sizeof(float) * size_t(g_out.channels));
   g_out.render(g_out.user, reinterpret_cast<float*>(stream), frames);
 }

@@ -67,12 +67,16 @@ class SdlBackend final : public detail::Backend {
   // message_box.cpp
   int messageBox(HWND owner, const char* text, const char* caption, UINT type) override;
 
+  // cursor.cpp
+  void showCursor(HCURSOR shape) override;
+
   // ime.cpp, clipboard.cpp
   void imeCaretRect(WindowRec* w, const RECT& caret) override;
   bool setClipboard(const std::string& utf8) override;
   bool getClipboard(std::string* utf8) override;
 
  private:
+  SDL_Cursor* systemCursors_[SDL_NUM_SYSTEM_CURSORS] = {};  // made on first use; SDL frees them when it quits
   SDL_Window* sw(WindowRec* w) { return w && w->native ? static_cast<SdlWin*>(w->native)->window : nullptr; }
   HWND byWindowId(Uint32 id);
   void mouseButton(HWND w, Uint8 button, bool down, int x, int y);

@@ -11,14 +11,14 @@
 namespace plat::sdl_impl {
 
 #define CARD_SDL_FUNCTIONS(X)                                                                               \
-  X(CaptureMouse) X(CloseAudioDevice) X(CreateWindow) X(DestroyWindow) X(FlashWindow) X(GetClipboardText)   \
+  X(CaptureMouse) X(CloseAudioDevice) X(CreateSystemCursor) X(CreateWindow) X(DestroyWindow) X(FlashWindow) X(GetClipboardText)   \
   X(GetDesktopDisplayMode) X(GetDisplayUsableBounds) X(GetError) X(GetGlobalMouseState)                     \
   X(GetKeyFromScancode) X(GetKeyboardFocus) X(GetKeyboardState) X(GetModState) X(GetMouseFocus)             \
   X(GetMouseState) X(GetWindowID) X(GetWindowSurface) X(HasClipboardText) X(HideWindow) X(Init)             \
   X(InitSubSystem) X(LockSurface) X(MapRGB) X(MinimizeWindow) X(OpenAudioDevice) X(PauseAudioDevice)        \
   X(PollEvent) X(PushEvent) X(Quit) X(QuitSubSystem) X(RaiseWindow) X(RegisterEvents) X(RestoreWindow)      \
-  X(SetClipboardText) X(SetHint) X(SetTextInputRect) X(SetWindowAlwaysOnTop) X(SetWindowPosition)           \
-  X(SetWindowSize) X(SetWindowTitle) X(ShowMessageBox) X(ShowWindow) X(StartTextInput) X(UnlockSurface)     \
+  X(SetClipboardText) X(SetCursor) X(SetHint) X(SetTextInputRect) X(SetWindowAlwaysOnTop) X(SetWindowPosition)           \
+  X(SetWindowSize) X(SetWindowTitle) X(ShowCursor) X(ShowMessageBox) X(ShowWindow) X(StartTextInput) X(UnlockSurface)     \
   X(UpdateWindowSurfaceRects) X(WaitEventTimeout) X(free)
 
 struct SdlApi {

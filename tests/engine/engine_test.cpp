@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -204,6 +206,33 @@ TEST_F(LogTest, The3601stLineStartsTheNextFile) {
   EXPECT_NE(first.find("日志文件已满,创建新文件 "), std::string::npos);
   EXPECT_EQ(second.find("创建新文件 "), 0u);
   EXPECT_NE(second.find("line 3601\n"), std::string::npos);
+  EXPECT_EQ(first.find("line 3601\n"), std::string::npos);
+}
+
+// The rollover file cannot be made (a folder holds its name): the program goes
+// on without a log, the box says so, and it is shown with the log's lock free,
+// so another thread that logs meanwhile is not held up by the modal box.
+TEST_F(LogTest, AFailedRolloverStopsTheLogAndSaysSoOutsideTheLock) {
+  ASSERT_TRUE(InitLogSystem("stuck", false, false));
+  fs::create_directories(dir / "stuck~1.log");
+  bool otherThreadLogged = false;
+  std::future<void> other;   // joined after the lines, when no lock can be held any more
+  plat::headless::ClearMessageBoxes();
+  plat::headless::SetMessageBoxHook([&](const plat::headless::BoxRecord&) {
+    other = std::async(std::launch::async, [] { EngineLog(0, "from another thread"); });
+    otherThreadLogged = other.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    return plat::IDOK;
+  });
+  for (int i = 1; i <= 3602; ++i) EngineLog(0, "line %d", i);
+  plat::headless::SetMessageBoxHook(nullptr);
+  if (other.valid()) other.wait();
+  ASSERT_EQ(plat::headless::MessageBoxes().size(), 1u) << "one box, at the failed rollover";
+  EXPECT_EQ(plat::headless::MessageBoxes()[0].caption, "日志系统");
+  EXPECT_EQ(plat::headless::MessageBoxes()[0].text, "无法创建日志文件！日志已停止，程序继续运行。");
+  EXPECT_TRUE(otherThreadLogged) << "the box was shown under the log's lock";
+  EXPECT_TRUE(IsLogOpen());
+  std::string first = Read(dir / "stuck~0.log");
+  EXPECT_NE(first.find("line 3600\n"), std::string::npos);
   EXPECT_EQ(first.find("line 3601\n"), std::string::npos);
 }
 

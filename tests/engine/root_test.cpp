@@ -31,6 +31,18 @@ TEST_F(RootTest, CreateRefusesASecondWindowAndNamesAnUntitledOne) {
   other->Destroy();
 }
 
+TEST_F(RootTest, DestroyAllRootsDestroysEveryRootAndItsWindow) {
+  uiRoot* other = new uiRoot(nullptr);
+  HWND second = other->Create("second", 40, 30, kRootGameWindow, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(RootCount(), 2u);
+  EXPECT_TRUE(DestroyAllRoots());
+  root = nullptr;
+  EXPECT_EQ(RootCount(), 0u);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_FALSE(IsWindow(second));
+}
+
 TEST_F(RootTest, MessageTableAnswers) {
   EXPECT_EQ(SendMessage(window, WM_ERASEBKGND, 0, 0), 1);
   EXPECT_EQ(SendMessage(window, WM_SETCURSOR, 0, 0), 0);
@@ -284,6 +296,32 @@ TEST_F(RootTest, KeysGoToTheKeyTargetOrToAVisibleModalThatDoesNotHoldIt) {
   headless::Key(window, 'C', true);
   Pump();
   EXPECT_EQ(Names(log, "key"), (std::vector<std::string>{"target.key65", "modal.key66", "target.key67"}));
+}
+
+// The shown cursor follows the hover: a control's own cursor over it, the
+// root's default over a control without one, over the root and off the window.
+TEST_F(RootTest, TheHoveredControlsCursorIsShownAndTheRootsDefaultElsewhere) {
+  Probe* hand = Add(root, "hand", 0, 0, 20, 20);
+  Add(root, "plain", 40, 0, 20, 20);
+  Probe* beam = Add(root, "beam", 80, 0, 20, 20);
+  hand->SetHoverCursor(LoadCursor(IDC_HAND));
+  beam->SetHoverCursor(LoadCursor(IDC_IBEAM));
+  struct Step {
+    int x, y;
+    HCURSOR shown;
+  } steps[] = {
+      {5, 5, IDC_HAND}, {45, 5, IDC_ARROW}, {85, 5, IDC_IBEAM},
+      {5, 5, IDC_HAND}, {150, 60, IDC_ARROW},   // over the root itself
+  };
+  for (const Step& s : steps) {
+    Move(s.x, s.y);
+    EXPECT_EQ(headless::ShownCursor(), s.shown) << s.x << "," << s.y;
+  }
+  Move(85, 5);
+  ASSERT_EQ(headless::ShownCursor(), HCURSOR(IDC_IBEAM));
+  headless::SetCursorPos(POINT{1, 1});  // off the window
+  root->CheckHover();
+  EXPECT_EQ(headless::ShownCursor(), HCURSOR(IDC_ARROW));
 }
 
 TEST_F(RootTest, TheCursorOverAnotherWindowMakesTheMouseOutside) {

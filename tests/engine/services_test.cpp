@@ -10,9 +10,13 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -121,6 +125,105 @@ TEST_F(CrashReport, OtherSignalsAndUncaughtExceptionsEndNonZeroWithAReport) {
   EXPECT_NE(report.find("signal: 6 (SIGABRT)"), std::string::npos) << report;
   EXPECT_NE(report.find("reason: uncaught exception of type St13runtime_error"), std::string::npos) << report;
   EXPECT_EQ(report.find("SESSION-KEY"), std::string::npos);   // the exception's text stays out
+}
+
+// Recursion without end (the stop depth is never reached): each frame keeps a
+// page of its own, so the thread's stack runs out.
+volatile int g_neverDeeperThan = -1;
+[[gnu::noinline]] int Unbounded(int depth) {
+  volatile char page[4096];
+  page[0] = char(depth);
+  if (depth == g_neverDeeperThan) return 0;
+  return Unbounded(depth + 1) + page[0];
+}
+
+// Threads the program starts, and a thread a library started (as SDL starts
+// its audio thread) that asks for its crash stack.
+TEST_F(CrashReport, AStackOverflowOnAnotherThreadIsReported) {
+  const std::function<std::thread()> starts[] = {
+      [] { return plat::StartThread([] { Unbounded(0); }); },
+      [] {
+        return std::thread([] {
+          plat::EnsureThreadCrashStack();
+          plat::EnsureThreadCrashStack();   // a second call changes nothing
+          Unbounded(0);
+        });
+      },
+  };
+  for (const auto& start : starts) {
+    std::remove(path.c_str());
+    EXPECT_EXIT(
+        {
+          Install();
+          start().join();
+        },
+        ::testing::ExitedWithCode(128 + SIGSEGV), "crashed #\\[11\\]");
+    EXPECT_NE(ReadAll(path).find("signal: 11 (SIGSEGV)"), std::string::npos);
+  }
+}
+
+// The box is shown by a program started for it: here a script that prints
+// its arguments (flag, text, caption), after `delay` seconds.
+struct CrashBox : CrashReport {
+  std::string script = ::testing::TempDir() + "crash_box_" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".sh";
+  void TearDown() override {
+    std::remove(script.c_str());
+    CrashReport::TearDown();
+  }
+  void WriteScript(const char* delay) {
+    std::ofstream out(script, std::ios::trunc);
+    out << "#!/bin/sh\nsleep " << delay << "\necho \"box: $3: $2\" >&2\n";
+    out.close();
+    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+  }
+  // Runs in the dying child: a display to show the box on, and no test backend.
+  void InstallWithBox() const {
+    setenv("DISPLAY", ":99", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("CARD_PLATFORM");
+    plat::CrashReporterSettings s;
+    s.reportPath = path.c_str();
+    s.messageText = "crashed #[%d]";
+    s.messageCaption = "caption";
+    s.showBox = true;
+    s.boxProgram = script.c_str();
+    ASSERT_TRUE(plat::InstallCrashReporter(s));
+  }
+};
+
+// The handler may have interrupted a thread that held a lock the fork
+// handlers (or the allocator's own fork preparation) take: the box program is
+// started without running them.
+TEST_F(CrashBox, TheBoxProgramIsStartedWithoutTheForkHandlers) {
+  WriteScript("0");
+  EXPECT_EXIT(
+      {
+        pthread_atfork([] { _exit(99); }, nullptr, nullptr);
+        InstallWithBox();
+        CrashWithASecretOnTheStack(0);
+      },
+      ::testing::ExitedWithCode(128 + SIGSEGV), "box: caption: crashed #\\[11\\]");
+}
+
+// A second thread that crashes while the first crash is being reported waits:
+// the first report and its box are finished, and the process ends with the
+// first crash's status.
+TEST_F(CrashBox, ASecondCrashOnAnotherThreadWaitsForTheFirstReport) {
+  WriteScript("1");
+  EXPECT_EXIT(
+      {
+        InstallWithBox();
+        std::thread second([this] {
+          struct stat st;
+          while (stat(path.c_str(), &st) != 0) usleep(1000);
+          std::raise(SIGFPE);
+        });
+        second.detach();
+        CrashWithASecretOnTheStack(0);
+      },
+      ::testing::ExitedWithCode(128 + SIGSEGV), "box: caption: crashed #\\[11\\]");
+  EXPECT_NE(ReadAll(path).find("signal: 11 (SIGSEGV)"), std::string::npos);
 }
 
 TEST(CrashReportInstall, RefusesAMissingPath) {

@@ -239,7 +239,7 @@ TEST_F(RoomTest, EachControlDoesItsAction) {
   // The action is on the button's down, not its release or click.
   plat::headless::ClearOpenedUrls();
   frame->OnNotify(Button(kPayButton), kNotifyLButton, kMouseUp, 0);
-  frame->OnNotify(Button(kPayButton), kNotifyButtonClick, 1, 0);
+  frame->OnNotify(Button(kPayButton), kNotifyButtonClicked, 1, 0);
   EXPECT_TRUE(plat::headless::OpenedUrls().empty());
 
   // The window buttons.

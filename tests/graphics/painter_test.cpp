@@ -245,4 +245,58 @@ TEST_F(PainterFixture, DrawTextFMarksTheMeasuredRectangleAndQueuesTheText) {
   p->EndScene(false);
 }
 
+TEST_F(PainterFixture, MarkDirtyWithoutARectangleMarksTheWholeTarget) {
+  p->BeginScene(0);
+  p->EndScene(true);   // the first frame takes the all-dirty state away
+  p->BeginScene(0);
+  RECT d;
+  p->GetDirtyRect(&d);
+  ASSERT_TRUE(RectEmpty(d));
+  p->MarkDirty(nullptr);
+  p->GetDirtyRect(&d);
+  EXPECT_EQ(d.left, 0);
+  EXPECT_EQ(d.top, 0);
+  EXPECT_EQ(d.right, 64);
+  EXPECT_EQ(d.bottom, 48);
+  p->EndScene(false);
+}
+
+TEST_F(PainterFixture, ATextThatMeasuresNothingWideIsQueuedWhereItLiesOnTheBuffer) {
+  ASSERT_EQ(MeasureText(p->GetFont(), "\t").cx, 0);
+  struct Case {
+    int x, y;
+    bool queued;
+  } cases[] = {
+      {5, 7, true},
+      {0, 0, true},
+      {63, 47, true},
+      {64, 0, false},   // right of the buffer
+      {-1, 0, false},   // a point left of the buffer
+      {0, -500, false}, // wholly above
+  };
+  for (const Case& c : cases) {
+    p->BeginScene(0);
+    EXPECT_EQ(p->DrawText(nullptr, c.x, c.y, 0, 0, 0xFFFFFFFFu, "\t"), c.queued) << c.x << "," << c.y;
+    EXPECT_EQ(p->BackBuffer()->QueuedCommands(), c.queued ? 1u : 0u) << c.x << "," << c.y;
+    p->EndScene(false);
+  }
+}
+
+TEST_F(PainterFixture, DrawTextFCutsAFormattedTextAfterItsLastWholeCharacter) {
+  p->BeginScene(0);
+  p->EndScene(true);
+  p->BeginScene(0);
+  // 10238 letters and one double-byte character: the 10239 bytes the text
+  // holds end in the character's lead byte, which must go with its trail.
+  const std::string letters(10238, 'a');
+  const int32_t lettersWide = MeasureText(p->GetFont(), letters.c_str()).cx;
+  ASSERT_GT(lettersWide, 0);
+  const int32_t x = 10 - lettersWide;
+  EXPECT_TRUE(p->DrawTextF(nullptr, x, 0, true, 0xFFFFFFFFu, "%s%s", letters.c_str(), "\xB0\xA1"));
+  RECT d;
+  p->GetDirtyRect(&d);
+  EXPECT_EQ(d.right, 10) << "the dirty rectangle ends after the letters";
+  p->EndScene(false);
+}
+
 }  // namespace

@@ -11,8 +11,11 @@
 
 // Every character is a solid box filling its cell: 6 x 12 for single bytes,
 // 12 x 12 for double-byte characters, so a text covers exactly its extent.
+// With `outlines` set, characters cached from then on are only the cell's
+// one-pixel border, so what lies behind a text shows inside each character.
 class BoxGlyphs : public plat::GlyphSource {
  public:
+  static inline bool outlines = false;
   plat::GlyphMetrics Metrics() const override { return {12, 10, 6, 12}; }
   bool Render(uint32_t code, plat::GlyphBitmap* out) override {
     out->width = code > 0xFF ? 12 : 6;
@@ -21,6 +24,9 @@ class BoxGlyphs : public plat::GlyphSource {
     out->originY = 10;
     out->cellIncX = out->width;
     out->coverage.assign(size_t(out->width) * 12, 1);
+    if (outlines)
+      for (int y = 1; y < 11; ++y)
+        for (int x = 1; x < out->width - 1; ++x) out->coverage[size_t(y * out->width + x)] = 0;
     return true;
   }
 };
@@ -34,6 +40,7 @@ class ControlsTest : public UiTest {
   }
   void TearDown() override {
     UiTest::TearDown();
+    BoxGlyphs::outlines = false;
     plat::SetGlyphSourceFactory(nullptr);
   }
 

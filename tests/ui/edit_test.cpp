@@ -9,6 +9,7 @@
 #include "platform/ime.h"
 #include "tests/ui/controls_fixture.h"
 
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -396,6 +397,46 @@ TEST_F(EditTest, CompositionIsDrawnAtTheCaretAndPlacesTheCandidateWindow) {
   bb = Draw();
   EXPECT_STREQ(edit->GetText(), "ab中文");
   EXPECT_TRUE(plat::GetImeComposition(window).text.empty());
+}
+
+// Contrast of two opaque colours as the ratio of their relative luminances
+// (1 for equal colours, 21 for black on white).
+double Contrast(uint32_t a, uint32_t b) {
+  auto lum = [](uint32_t c) {
+    auto ch = [](uint32_t v) {
+      double s = double(v & 0xFF) / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * ch(c >> 16) + 0.7152 * ch(c >> 8) + 0.0722 * ch(c);
+  };
+  double la = lum(a) + 0.05, lb = lum(b) + 0.05;
+  return la > lb ? la / lb : lb / la;
+}
+
+// The composition reads in any text colour: its glyphs, drawn in the edit's
+// text colour, stand out from the box behind them (the room's chat input is
+// black on a light panel).
+TEST_F(EditTest, TheCompositionReadsInAnyTextColour) {
+  BoxGlyphs::outlines = true;   // the two characters below are drawn as frames
+  edit = AddEdit();
+  Type("ab");
+  for (uint32_t text : {0xFF000000u /* the room's colours */, 0xFFFFFFFFu, 0xFF777777u, 0xFF0000FFu, 0xFFFFFF00u}) {
+    edit->SetTextColour(text);
+    edit->SetCaretColour(text);
+    plat::headless::Compose(window, "中文", 0);
+    Pump();
+    Texture* bb = Draw();
+    // The two characters from the caret (10 + 12), 12 wide each: their frames
+    // are in the text colour, the box shows inside them.
+    for (int left : {10 + 12, 10 + 24}) {
+      EXPECT_EQ(bb->At(uint32_t(left), 10), text) << std::hex << text;
+      EXPECT_EQ(bb->At(uint32_t(left + 11), 15), text) << std::hex << text;
+      const uint32_t box = bb->At(uint32_t(left + 6), 15);
+      EXPECT_EQ(bb->At(uint32_t(left + 3), 12), box) << "one box colour";
+      EXPECT_GE(Contrast(box, text), 4.5) << std::hex << "text " << text << " on box " << box;
+    }
+  }
+  plat::headless::Compose(window, "", 0);
 }
 
 // Random scripts of every kind of input, the invariants checked after each step.
