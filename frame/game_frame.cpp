@@ -386,14 +386,14 @@ void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t lengt
     }
     case kRoomResetCode: {
       RoomReset r;
-      if (!RoomReset::Read(data, length, r)) return;
+      if (!RoomReset::Read(data, length, r) || !SeatInTable(code, r.seat)) return;
       ResetTable();
       if (game_) game_->SetOwnSeat(r.seat);
       return;
     }
     case kRoomCountdownCode: {
       CountdownRecord r;
-      if (!CountdownRecord::Read(data, length, r)) return;
+      if (!CountdownRecord::Read(data, length, r) || !SeatInTable(code, r.seat)) return;
       if (game_) game_->SetStartCountdown(SeatToView(r.seat), int(std::min<uint32_t>(r.seconds, INT32_MAX)));
       return;
     }
@@ -414,8 +414,7 @@ void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t lengt
     }
     case kRoomReadyCode: {
       ReadyRecord r;
-      if (!ReadyRecord::Read(data, length, r)) return;
-      if (r.seat >= seatCount_) return;
+      if (!ReadyRecord::Read(data, length, r) || !SeatInTable(code, r.seat)) return;
       SetUserReady(r.seat);
       uint8_t ownStatus = game_ ? game_->GetOwnStatus() : uint8_t(ownStatus_);
       if (playerList_) playerList_->SetStatus(seatUsers_[r.seat].Id(), ownStatus == 3 ? 5 : 2);
@@ -442,6 +441,7 @@ void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t lengt
     case kRoomEmoteCode: {
       EmoteMessage e;
       if (!EmoteMessage::Read(data, length, e)) return;
+      if (e.seatPlus1 != 0 && !SeatInTable(code, e.seatPlus1 - 1)) return;
       OnPhraseMessage(e);
       return;
     }
@@ -483,6 +483,14 @@ void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t lengt
     default:
       return;   // 6, 7, 8 and anything unknown
   }
+}
+
+bool GameFrame::SeatInTable(uint16_t code, int seat) const {
+  if (seat >= 0 && seat < int(seatCount_)) return true;
+  // The game would take such a seat as its own or draw at it: the message goes whole.
+  EngineLog(0, "room message %u refused: seat %d outside the table of %u seats", unsigned(code), seat,
+            unsigned(seatCount_));
+  return false;
 }
 
 void GameFrame::OnRoomText(const uint8_t* data, uint16_t length) {

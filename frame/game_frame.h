@@ -209,6 +209,7 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   void FillUser(UserRecord* user, const proto::PlayerRecord& r, bool entering) const;
   void OnPlayerRecord(const proto::PlayerRecord& r);
   void OnRoomText(const uint8_t* data, uint16_t length);
+  bool SeatInTable(uint16_t code, int seat) const;   // false (with a log line) outside 0..seat count-1
   void StartAutoClose();
   uint64_t NowSeconds() const;
   void RaiseWindow();

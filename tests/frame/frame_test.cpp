@@ -169,29 +169,44 @@ TEST_F(FrameTest, UsersArriveLeaveAndChangeInTheirSeats) {
   EXPECT_EQ(frame->SeatToView(0), 3);
 }
 
-TEST_F(FrameTest, AnOwnSeatOutsideTheTableKeepsSeatsAndViewsInside) {
+TEST_F(FrameTest, RoomMessagesNamingASeatOutsideTheTableAreRefusedWhole) {
   StartFrame();
   Room(4, Player(0, "我", 2, 10001, true));
+  Room(4, Player(0, "东", 0, 7, false));
   ASSERT_EQ(game->GetOwnSeat(), 2);
-  // An own enter at seat 257 is no seat of the table: its low byte (1) is
-  // not taken as the own seat.
-  Room(4, Player(0, "我", 257, 10001, true));
-  EXPECT_EQ(game->GetOwnSeat(), 2);
-  EXPECT_EQ(frame->SeatToView(2), 0);
-  // A reset names an own seat far outside the table; the countdown's view
-  // and every seat's view stay on the table, and map back to their seats.
-  Room(2, Bytes{201, 0});
-  ASSERT_EQ(game->GetOwnSeat(), 201);
-  GameCalls().clear();
   proto::CountdownRecord cd;
-  cd.seat = 3;
+  cd.seat = 4;
   cd.seconds = 9;
-  Room(3, proto::Encode(cd));
-  EXPECT_TRUE(Has(GameCalls(), "countdown 2 9"));   // 201 is seat 1 of four: seat 3 is view 2
-  for (uint8_t s = 0; s < 4; ++s) {
-    EXPECT_LT(frame->SeatToView(s), 4) << "seat " << int(s);
-    EXPECT_EQ(frame->ViewToSeat(frame->SeatToView(s)), s);
+  struct Case {
+    const char* what;
+    uint16_t code;
+    Bytes body;
+  } cases[] = {
+      {"a reset naming own seat 201", 2, Bytes{201, 0}},
+      {"a reset naming own seat 4 of four", 2, Bytes{4, 0}},
+      {"a countdown at seat 4", 3, proto::Encode(cd)},
+      {"an own enter at seat 257", 4, Player(0, "我", 257, 10001, true)},
+      {"a ready seat 4", 9, Bytes{4, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"a phrase from seat 5", 13, Bytes{3, 5, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FrameLog log;
+    GameCalls().clear();
+    Room(c.code, c.body);
+    EXPECT_EQ(game->GetOwnSeat(), 2);
+    EXPECT_STREQ(frame->GetUser(0)->name, "东");
+    EXPECT_STREQ(frame->GetUser(2)->name, "我");
+    for (const std::string& call : GameCalls())
+      EXPECT_TRUE(call.rfind("countdown", 0) != 0 && call != "reset" && call.rfind("status", 0) != 0) << call;
+    if (c.code != 4) EXPECT_TRUE(log.Has("outside the table")) << c.code;
   }
+  // The seats map onto the table's views and back.
+  for (uint8_t s = 0; s < 4; ++s) EXPECT_EQ(frame->ViewToSeat(frame->SeatToView(s)), s);
+  EXPECT_EQ(frame->SeatToView(2), 0);
+  // A reset inside the table is taken.
+  Room(2, Bytes{1, 0});
+  EXPECT_EQ(game->GetOwnSeat(), 1);
 }
 
 TEST_F(FrameTest, AnOnlookerWatchesAndIsClosedWhenItsSeatEmpties) {
