@@ -47,6 +47,8 @@ std::string WholeText(const std::string& s) { return s.substr(0, plat::gbk::Whol
 
 GameFrame* GetGameFrame() { return g_frame; }
 
+bool ChatGoesToLog(const char* backend) { return backend && std::strcmp(backend, "headless") == 0; }
+
 bool SendReadyRecord(const uint8_t* record) {
   return g_frame && record && g_frame->SendGameData(proto::kRoomReadyCode, record, proto::ReadyRecord::kSize);
 }
@@ -198,7 +200,9 @@ void GameFrame::SendHeartbeat() {
 bool GameFrame::AddChatLine(uint32_t argb, const char* text) {
   if (!text) return false;
   if (!*text) return true;
-  EngineLog(0, "chat: %s", text);      // the log keeps the room's lines, as the view shows them
+  // Players' chat stays out of the log file beside the program; the headless
+  // test rig keeps the room's lines there for the tests that read them.
+  if (ChatGoesToLog(plat::BackendName())) EngineLog(0, "chat: %s", text);
   if (textView_) {
     textView_->AppendText(text, argb);
     textView_->AppendBreak();

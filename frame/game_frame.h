@@ -293,6 +293,10 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   std::map<int, int> clocks_;     // timer id (clock id + 100) -> seconds left
 };
 
+// Whether the chat view's lines are also written to the log under a backend
+// ("headless" only: the window backend keeps players' chat out of the log).
+bool ChatGoesToLog(const char* backend);
+
 // The frame, or null while none exists.
 GameFrame* GetGameFrame();
 

@@ -401,6 +401,16 @@ TEST_F(FrameTest, HostOperationsKeepTheirBounds) {
   EXPECT_EQ(GameCalls(), (std::vector<std::string>{"game 21 4", "game 22 3"}));
 }
 
+TEST_F(FrameTest, ChatLinesReachTheLogOnlyUnderTheHeadlessBackend) {
+  for (auto [backend, logged] : {std::pair{"sdl", false}, {"headless", true}, {"", false}})
+    EXPECT_EQ(ChatGoesToLog(backend), logged) << backend;
+  StartFrame();
+  FrameLog log;
+  frame->AddChatLine(0xFF000000u, "秘密的话");
+  EXPECT_EQ(log.Has("秘密的话"), ChatGoesToLog(plat::BackendName()));
+  EXPECT_TRUE(log.Has("秘密的话"));   // this rig runs headless
+}
+
 TEST_F(FrameTest, TheFrameKeepsOneScriptStateForItsLifetime) {
   const int before = LuaHost::OpenStates();
   StartFrame();
