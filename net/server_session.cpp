@@ -29,6 +29,7 @@ bool ParsePort(const char* text, uint16_t* port) {
 ServerSession::ServerSession() = default;
 
 ServerSession::~ServerSession() {
+  FlushBeforeClose();
   if (socket_) {
     socket_->Release();
     socket_ = nullptr;
@@ -73,6 +74,7 @@ bool ServerSession::Connect(plat::HWND notify, const char* host, const char* por
 }
 
 void ServerSession::Close() {
+  FlushBeforeClose();
   if (socket_) {
     socket_->Release();
     socket_ = nullptr;
@@ -233,6 +235,32 @@ void ServerSession::Flush() {
     pending_.erase(pending_.begin(), pending_.begin() + n);
   }
   flushing_ = false;
+}
+
+void ServerSession::FlushBeforeClose() {
+  if (!socket_ || !linked_ || pending_.empty()) return;
+  // The waits are counted rather than clocked: the program's clock may be a
+  // test's, which does not move while this waits.
+  int budget = kCloseFlushMs;
+  const plat::SOCKET handle = socket_->GetHandle();
+  while (!pending_.empty() && budget > 0) {
+    const int wait = budget < 50 ? budget : 50;
+    int ready = plat::SocketWait(handle, false, true, wait);
+    if (ready < 0) break;
+    if (ready == 0) {
+      budget -= wait;
+      continue;
+    }
+    int n = socket_->Send(pending_.data(), int(pending_.size()), 0);
+    if (n < 0 && socket_->GetLastError() != plat::WSAEWOULDBLOCK) break;
+    if (n <= 0) {
+      budget -= 1;
+      continue;
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + n);
+  }
+  if (!pending_.empty())
+    net::Log(0, "link closed with %u bytes unsent after %d ms", unsigned(pending_.size()), kCloseFlushMs);
 }
 
 int ServerSession::SendHello() {

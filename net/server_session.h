@@ -56,6 +56,7 @@ class ServerSession : public SocketSink {
   static constexpr uint32_t kSendBufferSize = kMaxSendPacket;         // 2048
   static constexpr size_t kMaxQueuedPackets = 4096;                   // about 8 MB of entries
   static constexpr size_t kMaxPendingOutput = 64 * 1024;              // unsent bytes kept for FD_WRITE
+  static constexpr int kCloseFlushMs = 1000;                          // output flushed before a close
   static constexpr int16_t kMaxTunnelSend = int16_t(kSendBufferSize - 8);  // 2040 data bytes
 
   ServerSession();
@@ -69,7 +70,11 @@ class ServerSession : public SocketSink {
   // outcome arrives as WM_SESSION_CONNECTED. false only when no socket can be
   // made. A port text that is not 1..65535 is reported as a failed connect.
   bool Connect(plat::HWND notify, const char* host, const char* portText);
-  void Close();                                  // ends the link from this side (no WM_SESSION_CLOSED)
+  // Ends the link from this side (no WM_SESSION_CLOSED); the output still
+  // waiting for the kernel is sent first, for at most kCloseFlushMs (so a
+  // leave behind a burst of output reaches the server). The destructor does
+  // the same.
+  void Close();
   AsyncSocket* GetSocket() const { return socket_; }
   plat::HWND GetNotifyWindow() const { return notify_; }
   bool SetSessionKey(const uint8_t* key, uint8_t length);   // 16, 24 or 32 bytes
@@ -108,6 +113,7 @@ class ServerSession : public SocketSink {
   bool SendRecord(uint16_t code, uint32_t capacity, Writer&& write);
   bool SendBytes(const uint8_t* data, uint32_t size);
   void Flush();
+  void FlushBeforeClose();
   void ReceiveOnce();
   void ResetLink();
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -393,6 +395,48 @@ TEST_F(SessionTest, ShortSendsKeepTheRestAndFlushInOrder) {
       [&] { peer.Pump(); }));
   for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], i);
   EXPECT_EQ(session.PendingOutput(), 0u);
+}
+
+// The leave goes behind output the kernel has not taken yet; closing the link
+// (or ending the session) sends that output first, within a short deadline.
+TEST_F(SessionTest, ALeaveAfterABurstOfOutputReachesThePeerWhenTheLinkCloses) {
+  for (bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "the session ends" : "the link is closed");
+    nettest::TestPeer server;
+    nettest::RecordingWindow window;
+    auto* s = new ServerSession;
+    std::string port = std::to_string(server.port());
+    ASSERT_TRUE(s->Connect(window.hwnd(), "127.0.0.1", port.c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_SESSION_CONNECTED) > 0 && server.connected(); },
+                          [&] { server.Pump(); }));
+    plat::SocketSetBufferSizes(s->GetSocket()->GetHandle(), 4096, 0);
+    plat::SocketSetBufferSizes(server.client(), 0, 4096);
+    server.StopReading(true);
+    TunnelRecord tunnel;
+    tunnel.code = 26;
+    tunnel.length = ServerSession::kMaxTunnelSend;
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(s->SendTunnel(tunnel));
+    ASSERT_GT(s->PendingOutput(), 0u);
+    ASSERT_TRUE(s->SendLeave({}));
+    // The server starts reading a little later, on a thread of its own.
+    std::thread reader([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      server.StopReading(false);
+      for (int i = 0; i < 3000 && !server.clientClosed(); ++i) {
+        server.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    if (destroy) delete s;
+    else s->Close();
+    reader.join();
+    if (!destroy) delete s;
+    std::vector<uint16_t> codes;
+    Packet p;
+    while (server.Next(&p)) codes.push_back(p.code);
+    ASSERT_EQ(codes.size(), 13u);
+    EXPECT_EQ(codes.back(), kLobbyLeave);
+  }
 }
 
 TEST_F(SessionTest, TunnelSendRefusesLengthsOutsideItsRangeWithoutWriting) {
