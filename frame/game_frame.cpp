@@ -498,28 +498,17 @@ bool GameFrame::SeatInTable(uint16_t code, int seat) const {
 }
 
 void GameFrame::OnRoomText(const uint8_t* data, uint16_t length) {
-  // [u8 kind][u8 n][name][u8 m][second text][i16 t][text][u8 highlight]
-  size_t pos = 0;
-  auto has = [&](size_t n) { return pos + n <= length; };
-  if (!has(2)) return;
-  uint8_t kind = data[pos++];
-  size_t nameLen = data[pos++];
-  if (!has(nameLen + 1)) return;
-  const char* name = reinterpret_cast<const char*>(data + pos);
-  pos += nameLen;
-  size_t secondLen = data[pos++];
-  if (!has(secondLen + 2)) return;
-  pos += secondLen;
-  int16_t textLen = int16_t(proto::get_u16(data, pos));
-  pos += 2;
-  if (textLen < 0 || !has(size_t(textLen) + 1)) return;
-  const char* text = reinterpret_cast<const char*>(data + pos);
-  pos += size_t(textLen);
-  uint8_t highlight = data[pos];
-
+  // The one reader of the record: lengths past the body or over the fields
+  // (50, 50 and 1023 bytes) refuse it whole.
+  proto::RoomTextRecord r;
+  if (!proto::RoomTextRecord::Read(data, length, r)) {
+    EngineLog(0, "room message 12 refused: its lengths do not fit its fields or its body");
+    return;
+  }
+  const uint8_t kind = r.kind, highlight = r.highlight;
   char nameField[51], textField[1024];
-  CopyBounded(nameField, sizeof nameField, name, strnlen(name, nameLen));
-  CopyBounded(textField, sizeof textField, text, strnlen(text, size_t(textLen)));
+  CopyBounded(nameField, sizeof nameField, r.name.data(), strnlen(r.name.data(), r.name.size()));
+  CopyBounded(textField, sizeof textField, r.text.data(), strnlen(r.text.data(), r.text.size()));
   TextBuffer line;
   if (kind == 1) {
     FormatText(line, "%s\n", textField);

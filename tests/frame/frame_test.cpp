@@ -268,14 +268,18 @@ TEST_F(FrameTest, ServerTextIsBoundedByItsFieldsAndTheBody) {
       {"speech", text(2, "李四", 2, "hi", 0), "李四说道:hi", 0xFF433D32u},
       {"highlighted speech", text(2, "李四", 2, "hi", 1), "李四说道:hi", 0xFFFF0000u},
       {"other kind", text(9, "", 2, "ok", 0), "ok\n", 0xFF433D32u},
-      {"a name over 50 bytes is cut whole characters", text(2, std::string(24, 'a') + std::string(28, '\xB0'), 1, "x", 0),
-       std::string(24, 'a') + std::string(26, '\xB0') + "说道:x", 0xFF433D32u},
+      {"a name of 50 bytes", text(2, std::string(50, 'a'), 1, "x", 0), std::string(50, 'a') + "说道:x", 0xFF433D32u},
+      {"a name of 60 bytes", text(2, std::string(60, 'a'), 1, "x", 0), "", 0},
+      {"a text of 1024 bytes", text(1, "", 1024, std::string(1024, 'y'), 0), "", 0},
       {"negative text length", text(1, "", -1, "abc", 0), "", 0},
       {"text length past the body", text(1, "", 40, "abc", 0), "", 0},
       {"name length past the body", Bytes{2, 200, 'a'}, "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // The frame takes exactly what the shared codec takes.
+    proto::RoomTextRecord parsed;
+    EXPECT_EQ(proto::RoomTextRecord::Read(c.body.data(), c.body.size(), parsed), !c.line.empty());
     size_t before = Lines().size();
     Room(12, c.body);
     if (c.line.empty()) {
