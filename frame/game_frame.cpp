@@ -329,12 +329,7 @@ void GameFrame::OnLobbyMessage(uint16_t code, const uint8_t* data, int length) {
       case kLobbyNotice: {
         NoticeRecord notice;
         ReadNoticeMessage(s, &notice);
-        if (game_) {
-          game_->ShowMessage(notice.title, notice.text);
-        } else {
-          MessageBox(Hwnd(), notice.text, notice.title, MB_OK);
-          Quit();
-        }
+        if (game_) game_->ShowMessage(notice.title, notice.text);   // without a game: nothing
         break;
       }
       case kLobbyText: {

@@ -515,5 +515,30 @@ TEST_F(FrameTest, LobbyMessagesTakeEffectAndBadBodiesAreDropped) {
   EXPECT_EQ(Lines().size(), before);
 }
 
+
+// A server notice ends the client through the game; a frame without a game
+// shows nothing and keeps running.
+TEST_F(FrameTest, AServerNoticeWithoutAGameDoesNothing) {
+  NoticeRecord notice;
+  std::strcpy(notice.title, "公告");
+  std::strcpy(notice.text, "再见");
+  const auto body = Written([&](ByteStream& s) { WriteNoticeRecord(s, notice); });
+  {
+    GameFrame bare;
+    ASSERT_TRUE(bare.Connect(nullptr, "127.0.0.1", "1"));
+    ASSERT_NE(bare.GetSocket(), nullptr);
+    bare.OnLobbyMessage(kLobbyNotice, body.data(), int(body.size()));
+    EXPECT_TRUE(plat::headless::MessageBoxes().empty());
+    EXPECT_TRUE(Pump());
+    EXPECT_FALSE(quit);
+  }
+  StartFrame();
+  frame->OnLobbyMessage(kLobbyNotice, body.data(), int(body.size()));
+  ASSERT_EQ(plat::headless::MessageBoxes().size(), 1u);
+  EXPECT_EQ(plat::headless::MessageBoxes()[0].text, "再见");
+  EXPECT_FALSE(Pump());
+  EXPECT_TRUE(quit);
+}
+
 }  // namespace
 }  // namespace frametest
