@@ -140,7 +140,10 @@ void ServerSession::ReceiveOnce() {
 }
 
 void ServerSession::Deliver(uint16_t code, uint8_t* body, uint16_t length) {
-  cipher_.DecryptBody(body, length);
+  if (!cipher_.DecryptBody(body, length)) {
+    net::Log(0, "packet %u dropped: its body cannot be deciphered", unsigned(code));
+    return;
+  }
   uint8_t saved = body[length];  // the next packet's first byte, or the spare byte
   body[length] = 0;
   HandlePacketGuarded(code, [&] {

@@ -1,6 +1,7 @@
 #include "net/server_session.h"
 
 #include "platform/headless.h"
+#include "tests/net/cipher_failure.h"
 #include "tests/net/test_peer.h"
 
 #include <gtest/gtest.h>
@@ -359,6 +360,22 @@ TEST_F(SessionTest, BadInputIsDroppedAndTheSessionKeepsRunning) {
 }
 
 // A send the kernel does not take whole keeps its tail for FD_WRITE.
+// A body the cipher fails on is never handed on as it stands.
+TEST_F(SessionTest, ABodyThatCannotBeDecipheredIsDroppedWithALogLine) {
+  Connect();
+  nettest::LogCapture log;
+  peer.Send(kLobbyText, TextBody("unread"));
+  nettest::FailCipherCalls(true);
+  bool seen = PumpUntil([&] { return log.Contains("cannot be deciphered"); }, [&] { peer.Pump(); });
+  nettest::FailCipherCalls(false);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(frame.Count(WM_SESSION_PACKET), 0u);
+  peer.Send(kLobbyText, TextBody("next"));
+  ASSERT_TRUE(WaitPackets(1));
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], "next");
+}
+
 TEST_F(SessionTest, ShortSendsKeepTheRestAndFlushInOrder) {
   Connect();
   plat::SocketSetBufferSizes(session.GetSocket()->GetHandle(), 4096, 0);
