@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace {
@@ -22,6 +23,11 @@ bool ParsePort(const char* text, uint16_t* port) {
   if (value < 1 || value > 65535) return false;
   *port = uint16_t(value);
   return true;
+}
+
+// " (N times since the last line)" for a line that was held back, else "".
+std::string TimesText(uint32_t count) {
+  return count > 1 ? " (" + std::to_string(count) + " times since the last line)" : std::string();
 }
 
 }  // namespace
@@ -132,10 +138,12 @@ void ServerSession::ReceiveOnce() {
         return generation == generation_;  // false: the handler started a new link
       },
       [&](uint16_t code, uint32_t size) {
+        uint32_t count = 0;
+        if (!overflowLine_.Take(&count)) return;
         std::printf("%s", kOverflowText);
         std::fflush(stdout);
-        net::Log(0, "packet %u dropped: %u bytes exceed the %u-byte receive buffer", unsigned(code), unsigned(size),
-                 unsigned(kReceiveBufferSize));
+        net::Log(0, "packet %u dropped: %u bytes exceed the %u-byte receive buffer%s", unsigned(code),
+                 unsigned(size), unsigned(kReceiveBufferSize), TimesText(count).c_str());
       });
 }
 
@@ -154,15 +162,18 @@ void ServerSession::Deliver(uint16_t code, uint8_t* body, uint16_t length) {
 
 bool ServerSession::QueuePacket(uint16_t code, const void* data, uint16_t length) {
   if (length == 0) return true;
+  std::lock_guard<std::mutex> guard(queueLock_);
+  uint32_t count = 0;
   if (length > QueuedPacket::kMaxData) {
-    net::Log(0, "message %u dropped: %u bytes exceed the %u-byte queue entry", unsigned(code), unsigned(length),
-             unsigned(QueuedPacket::kMaxData));
+    if (oversizeLine_.Take(&count))
+      net::Log(0, "message %u dropped: %u bytes exceed the %u-byte queue entry%s", unsigned(code), unsigned(length),
+               unsigned(QueuedPacket::kMaxData), TimesText(count).c_str());
     return false;
   }
-  std::lock_guard<std::mutex> guard(queueLock_);
   if (queue_.size() >= kMaxQueuedPackets) {
-    net::Log(0, "message %u dropped: the queue holds %u messages already", unsigned(code),
-             unsigned(kMaxQueuedPackets));
+    if (queueFullLine_.Take(&count))
+      net::Log(0, "message %u dropped: the queue holds %u messages already%s", unsigned(code),
+               unsigned(kMaxQueuedPackets), TimesText(count).c_str());
     return false;
   }
   QueuedPacket* entry = TakeSpareEntry(spare_);

@@ -132,4 +132,7 @@ class ServerSession : public SocketSink {
   bool receiving_ = false;         // the receive walk is running (no re-entry)
   bool receiveDeferred_ = false;   // a read event came in during the walk
   uint32_t generation_ = 0;        // bumped by Connect, so a walk stops on a new link
+  net::RepeatedLine overflowLine_;   // a packet over the receive buffer
+  net::RepeatedLine oversizeLine_;   // a message over a queue entry (under queueLock_)
+  net::RepeatedLine queueFullLine_;  // a message refused by the full queue (under queueLock_)
 };

@@ -541,4 +541,42 @@ TEST(SessionQueue, KeepsOrderReusesEntriesAndIsBounded) {
 }
 
 
+size_t Occurrences(const std::string& in, const std::string& what) {
+  size_t n = 0;
+  for (size_t pos = in.find(what); pos != std::string::npos; pos = in.find(what, pos + what.size())) ++n;
+  return n;
+}
+size_t LinesWith(const std::string& what) {
+  size_t n = 0;
+  for (const std::string& l : nettest::LogCapture::lines) n += l.find(what) != std::string::npos;
+  return n;
+}
+
+// A server that floods the client gets one line a second for each kind of
+// refusal, with the count of what was refused since the last line.
+TEST_F(SessionTest, RepeatedRefusalsAreCountedAndWrittenAtMostOnceASecond) {
+  Connect();
+  nettest::LogCapture log;
+  Bytes big(4 + 10237, 0x33);
+  write_u16_le(big.data(), 10237);
+  write_u16_le(big.data() + 2, 777);
+  Bytes burst;
+  for (int i = 0; i < 5; ++i) burst.insert(burst.end(), big.begin(), big.end());
+  testing::internal::CaptureStdout();
+  peer.SendRaw(Cat({burst, peer.Frame(kLobbyText, TextBody("framed"))}));
+  bool framed = PumpUntil([&] { return texts.size() == 1; }, [&] { peer.Pump(); });
+  std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(framed);
+  EXPECT_EQ(Occurrences(out, "\xBB\xBA\xB3\xE5\xC7\xF8\xD2\xE7\xB3\xF6"), 1u);
+  EXPECT_EQ(LinesWith("packet 777 dropped"), 1u);
+
+  while (session.QueuedCount() < ServerSession::kMaxQueuedPackets) ASSERT_TRUE(session.QueuePacket(1, "q", 1));
+  for (int i = 0; i < 100; ++i) EXPECT_FALSE(session.QueuePacket(1, "q", 1));
+  EXPECT_EQ(LinesWith("the queue holds"), 1u);
+  plat::headless::AdvanceTime(1000);
+  EXPECT_FALSE(session.QueuePacket(1, "q", 1));
+  EXPECT_EQ(LinesWith("the queue holds"), 2u);
+  EXPECT_EQ(LinesWith("100 times"), 1u) << "the refusals since the first line are counted";
+}
+
 }  // namespace
