@@ -32,16 +32,13 @@ namespace {
 
 GameFrame* g_frame = nullptr;
 
-// Copies a wire text into a field of `size` bytes: at most size-1 bytes, cut
-// at a character boundary, zero-terminated.
-void CopyBounded(char* out, size_t size, const char* text, size_t len) {
-  std::memset(out, 0, size);
-  size_t n = plat::gbk::WholeLength(text, std::min(len, size - 1));
-  std::memcpy(out, text, n);
+// A text read from a fixed wire field, cut to whole characters.
+template <size_t N>
+std::string FieldText(const std::string& s) {
+  char field[N + 1];
+  size_t n = plat::gbk::CopyBounded(field, sizeof field, s.data(), s.size());
+  return std::string(field, n);
 }
-
-// A text read from a fixed wire field: whole characters only.
-std::string WholeText(const std::string& s) { return s.substr(0, plat::gbk::WholeLength(s.data(), s.size())); }
 
 }  // namespace
 
@@ -341,11 +338,7 @@ void GameFrame::OnLobbyMessage(uint16_t code, const uint8_t* data, int length) {
       case kLobbyTunnelIn: {
         TunnelRecord tunnel;
         ReadTunnelRecord(s, &tunnel);
-        if (tunnel.length > int16_t(QueuedPacket::kMaxData)) {
-          EngineLog(0, "tunnel message %u refused: %d bytes", unsigned(tunnel.code), int(tunnel.length));
-          break;
-        }
-        QueuePacket(tunnel.code, tunnel.data, uint16_t(tunnel.length));
+        QueuePacket(tunnel.code, tunnel.data, uint16_t(tunnel.length));   // refuses what outgrows an entry
         break;
       }
       default:
@@ -466,14 +459,14 @@ void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t lengt
     case kRoomChatCode: {
       ChatRecord c;
       if (!ChatRecord::Read(data, length, c)) return;
-      std::string line = WholeText(c.name) + WholeText(c.text);
+      std::string line = FieldText<63>(c.name) + FieldText<254>(c.text);
       AddChatLine(c.colour, line.c_str());
       return;
     }
     case kRoomWebPageCode: {
       WebPageRecord w;
       if (!WebPageRecord::Read(data, length, w)) return;
-      std::string url = WholeText(w.url);
+      std::string url = FieldText<255>(w.url);
       if (game_) game_->ShowWebPage(url, int(w.kind));
       if (w.kind <= 3) webUrls_[w.kind] = url;
       UpdateWebButtons();
@@ -502,8 +495,8 @@ void GameFrame::OnRoomText(const uint8_t* data, uint16_t length) {
   }
   const uint8_t kind = r.kind, highlight = r.highlight;
   char nameField[51], textField[1024];
-  CopyBounded(nameField, sizeof nameField, r.name.data(), strnlen(r.name.data(), r.name.size()));
-  CopyBounded(textField, sizeof textField, r.text.data(), strnlen(r.text.data(), r.text.size()));
+  plat::gbk::CopyBounded(nameField, sizeof nameField, r.name.data(), r.name.size());
+  plat::gbk::CopyBounded(textField, sizeof textField, r.text.data(), r.text.size());
   TextBuffer line;
   if (kind == 1) {
     FormatText(line, "%s\n", textField);
@@ -518,7 +511,7 @@ void GameFrame::OnRoomText(const uint8_t* data, uint16_t length) {
 }
 
 void GameFrame::FillUser(UserRecord* u, const proto::PlayerRecord& r, bool entering) const {
-  CopyBounded(u->name, sizeof u->name, r.name.data(), r.name.size());
+  plat::gbk::CopyBounded(u->name, sizeof u->name, r.name.data(), r.name.size());
   u->idLow = r.idLow;
   u->idHigh = r.idHigh;
   u->seat = uint8_t(r.seat);
@@ -556,7 +549,7 @@ void GameFrame::OnPlayerRecord(const proto::PlayerRecord& r) {
       if (isSelf) {
         ownStatus_ = onlooker ? 3 : (r.ready ? 2 : 1);
         if (inRange) ownSeat_ = uint8_t(r.seat);   // never the low byte of a seat outside the table
-        CopyBounded(ownName_, 33, r.name.data(), r.name.size());
+        plat::gbk::CopyBounded(ownName_, 33, r.name.data(), r.name.size());
         if (game_) {
           game_->SetOwnStatus(uint8_t(ownStatus_));
           game_->SetOwnSeat(ownSeat_);
@@ -697,16 +690,7 @@ bool GameFrame::SendReady() {
 }
 
 bool GameFrame::SendGameData(uint16_t code, const void* data, uint16_t length) {
-  if (length > uint16_t(kMaxTunnelSend) || (length > 0 && !data)) {
-    EngineLog(0, "game data %u not sent: %u bytes", unsigned(code), unsigned(length));
-    return false;
-  }
-  TunnelRecord r;
-  r.Clear();
-  r.code = code;
-  r.length = int16_t(length);
-  if (length) std::memcpy(r.data, data, length);
-  return SendTunnel(r);
+  return SendTunnel(code, data, int(length));
 }
 
 void GameFrame::Quit() {

@@ -6,6 +6,7 @@
 #include "engine/core/game_descriptor.h"
 #include "engine/html/web_browser.h"
 #include "engine/resources/ini_file.h"
+#include "engine/ui/notify_codes.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_edit_ctrl.h"
 #include "engine/ui/ui_flash_ctrl.h"
@@ -513,7 +514,7 @@ LRESULT GameFrame::OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) {
       else if (sender == sayButton_) ShowEmotePanel();
       return 0;
     }
-    case 514:   // Enter in an edit control
+    case kNotifyEditEnter:
       SendChat();
       return 0;
     case kNotifyRButton:

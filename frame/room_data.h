@@ -76,7 +76,6 @@ std::string CutChatText(const char* text);
 // within 1023 bytes; an entity is never split.
 constexpr size_t kFragmentMax = 1023;
 std::string BuildChatFragment(const char* text, uint32_t argb);
-std::string EscapeHtml(const std::string& text);
 
 // A phrase as the emote panel shows it: whole characters while they fit the
 // limit (a single byte while the bytes so far plus one stay below it, a

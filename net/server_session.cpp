@@ -10,21 +10,6 @@ namespace {
 // GBK bytes of "缓冲区溢出" (buffer overflow), independent of the compiler's charset.
 const char kOverflowText[] = "\xBB\xBA\xB3\xE5\xC7\xF8\xD2\xE7\xB3\xF6";
 
-// A port from the lobby's record: decimal digits only, 1..65535.
-bool ParsePort(const char* text, uint16_t* port) {
-  if (!text) return false;
-  size_t n = strnlen(text, 32);
-  if (n == 0 || n > 5) return false;
-  uint32_t value = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    value = value * 10 + uint32_t(text[i] - '0');
-  }
-  if (value < 1 || value > 65535) return false;
-  *port = uint16_t(value);
-  return true;
-}
-
 // " (N times since the last line)" for a line that was held back, else "".
 std::string TimesText(uint32_t count) {
   return count > 1 ? " (" + std::to_string(count) + " times since the last line)" : std::string();
@@ -68,7 +53,7 @@ bool ServerSession::Connect(plat::HWND notify, const char* host, const char* por
   socket_->SetSink(this);
   notify_ = notify;
   uint16_t port = 0;
-  if (!ParsePort(portText, &port)) {
+  if (!ParsePortText(portText, &port)) {
     net::Log(0, "Connect refused: the port is not a number from 1 to 65535");
     plat::PostMessage(notify_, WM_SESSION_CONNECTED, 0, 0);
     return true;
@@ -154,9 +139,8 @@ void ServerSession::Deliver(uint16_t code, uint8_t* body, uint16_t length) {
   }
   uint8_t saved = body[length];  // the next packet's first byte, or the spare byte
   body[length] = 0;
-  HandlePacketGuarded(code, [&] {
-    plat::SendMessage(notify_, WM_SESSION_PACKET, plat::MAKELONG(code, length), plat::LPARAM(body));
-  });
+  // The window handles the packet behind its own barrier (HandlePacketGuarded).
+  plat::SendMessage(notify_, WM_SESSION_PACKET, plat::MAKELONG(code, length), plat::LPARAM(body));
   body[length] = saved;
 }
 
@@ -306,13 +290,19 @@ bool ServerSession::SendLeave(EmptyRecord r) {
   return SendRecord(kLobbyLeave, 5, [&](ByteStream& s) { WriteEmptyRecord(s, r); });
 }
 
-bool ServerSession::SendTunnel(const TunnelRecord& r) {
+bool ServerSession::SendTunnel(const TunnelRecord& r) { return SendTunnel(r.code, r.data, r.length); }
+
+bool ServerSession::SendTunnel(uint16_t code, const void* data, int length) {
   // Checked before the stream is opened: no header with a length that its
   // data does not follow, and nothing past the 2048-byte send buffer.
-  if (r.length < 0 || r.length > kMaxTunnelSend) {
-    net::Log(0, "tunnel message %u not sent: length %d outside 0..%d", unsigned(r.code), int(r.length),
-             int(kMaxTunnelSend));
+  if (length < 0 || length > kMaxTunnelSend || (length > 0 && !data)) {
+    net::Log(0, "tunnel message %u not sent: length %d outside 0..%d", unsigned(code), length, int(kMaxTunnelSend));
     return false;
   }
+  TunnelRecord r;
+  r.Clear();
+  r.code = code;
+  r.length = int16_t(length);
+  if (length > 0 && data != r.data) std::memcpy(r.data, data, size_t(length));
   return SendRecord(kLobbyTunnelOut, 3080, [&](ByteStream& s) { WriteTunnelRecord(s, r); });
 }

@@ -34,7 +34,8 @@ constexpr plat::UINT WM_SESSION_CLOSED = plat::WM_USER + 202;
 
 // Runs the handling of one packet behind a barrier: a record reader's
 // exception drops the packet with a log line naming its code, and the caller
-// goes on with the next one. Returns false when the packet was dropped.
+// goes on with the next one. Returns false when the packet was dropped. The
+// window that takes WM_SESSION_PACKET runs its readers inside it.
 template <class Handler>
 bool HandlePacketGuarded(uint16_t code, Handler&& handle) {
   try {
@@ -106,6 +107,7 @@ class ServerSession : public SocketSink {
   bool SendEnterRoom(const EnterRoomRecord& r);  // code 11100, capacity 48
   bool SendLeave(EmptyRecord r);                 // code 11101, capacity 5
   bool SendTunnel(const TunnelRecord& r);        // code 11201; data length 0..2040, else false
+  bool SendTunnel(uint16_t code, const void* data, int length);   // the same from a code and its data
   size_t PendingOutput() const { return pending_.size(); }  // bytes waiting for FD_WRITE
 
  private:
