@@ -3,7 +3,9 @@
 // tables, not with what the shared encoders make.
 #include "tests/frame/frame_fixture.h"
 
+#include "engine/ui/ui_edit_ctrl.h"
 #include "net/packet_frame.h"
+#include "net/room_records.h"
 #include "net/session_cipher.h"
 #include "platform/net.h"
 
@@ -126,6 +128,33 @@ TEST_F(LobbyBytesTest, TheLoginAndTheLeaveGoOutAsTheTablesLayThemOut) {
   EXPECT_TRUE(frame->RequestClose());
   auto codes = Drain();
   EXPECT_EQ(std::count(codes.begin(), codes.end(), 11101), 0) << ::testing::PrintToString(codes);
+}
+
+// A chat line goes out red when the own seat's user is a member, black when
+// not: room code 17 in the tunnel, 331 bytes, the colour at offset 7.
+TEST_F(LobbyBytesTest, TheChatColourFollowsTheOwnMemberFlag) {
+  StartFrame(std::to_string(peer.port()));
+  ASSERT_TRUE(Expect(1, {0x01, 0x00, 0x00, 0x00}));
+  for (auto [member, colour] : {std::pair<uint8_t, Bytes>{1, {0x00, 0x00, 0xFF, 0xFF}}, {0, {0x00, 0x00, 0x00, 0xFF}}}) {
+    SCOPED_TRACE(int(member));
+    proto::PlayerRecord own;
+    own.action = proto::PlayerRecord::kEnter;
+    own.name = "me";
+    own.seat = 1;
+    own.idLow = 10001;
+    own.isSelf = 1;
+    own.member = member;
+    Room(4, proto::Encode(own));
+    frame->GetChatEdit()->Clear();
+    frame->GetChatEdit()->InsertText("hi");
+    frame->SendChat();
+    Bytes chat(331, 0);
+    chat[0] = 4;
+    std::copy(colour.begin(), colour.end(), chat.begin() + 7);
+    chat[75] = 'h';
+    chat[76] = 'i';
+    ASSERT_TRUE(Expect(11201, Cat({{17, 0, 0x4B, 0x01}, chat})));
+  }
 }
 
 }  // namespace
