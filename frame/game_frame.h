@@ -43,7 +43,7 @@ constexpr uintptr_t kAutoCloseTimer = 10;
 constexpr uintptr_t kOnlookerTimer = 12;
 constexpr int kClockTimerBase = 100;
 
-constexpr int kFrameButtonCount = 11;     // buttons by FrameButtonId, 1..10
+constexpr int kFrameButtonCount = 12;     // buttons by FrameButtonId, 1..10; entries 0 and 11 stay null
 
 class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   GUI_DECLARE_CLASS()
@@ -141,7 +141,7 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   GUI* GetFrameButton(int id) override;
   uiEditCtrl* GetFrameEdit(int id) override;
   GUI* GetFrameImage(int id) override;
-  uiEditCtrl* GetChatEdit() override { return editCtrl_; }
+  uiEditCtrl* GetChatEdit() override { return m_lpEditCtrl; }
   void CreateLogo(const char* image, int x, int y, int w, int h) override;
   void SetRoomNameText(const char* text) override;
   void SetRoomNamePos(int x, int y) override;
@@ -157,25 +157,25 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   void SetChatEditSizeAdjust(int dw, int dh) override;
 
   // ---- state, for the room's controls and for tests ------------------------------------------------
-  GameBase* Game() const { return game_; }
-  uiRichView* ChatView() const { return textView_; }
-  uiUserList* PlayerList() const { return playerList_; }
-  EmoteUI* Emotes() const { return emoteUI_; }
-  GUI* EmotePanel() const { return emoteBack_; }
-  uiButton* EmoteDialectButton() const { return emoteDialect_; }
-  uiButton* EmoteNormalButton() const { return emoteNormal_; }
-  txtButton* SayButton() const { return sayButton_; }
-  uiTitleBar* TitleBar() const { return titleBar_; }
-  uiFlashCtrl* JokeFlash() const { return jokeFlash_; }
-  uiTextCtrl* ChatName() const { return chatName_; }
-  uiStyleCtrl* AdBorder() const { return adBorder_; }
-  uiStyleCtrl* ChatViewBack() const { return chatViewBack_; }
-  uiStyleCtrl* FrameBack() const { return back9G_; }
-  GUI* Skin(int i) const { return skin_[i]; }   // 0 back fill, 1 centre logo, 2 alpha fill, 3 chat input,
+  GameBase* Game() const { return m_pGame; }
+  uiRichView* ChatView() const { return m_lpTextView; }
+  uiUserList* PlayerList() const { return m_pPlayerList; }
+  EmoteUI* Emotes() const { return m_lpEmoteUI; }
+  GUI* EmotePanel() const { return m_pEmoteBack; }
+  uiButton* EmoteDialectButton() const { return m_pEmoteDialectButton; }
+  uiButton* EmoteNormalButton() const { return m_pEmoteNormalButton; }
+  txtButton* SayButton() const { return m_lpSayButton; }
+  uiTitleBar* TitleBar() const { return m_pTitleBar; }
+  uiFlashCtrl* JokeFlash() const { return m_pJokeFlash; }
+  uiTextCtrl* ChatName() const { return m_lpChatName; }
+  uiStyleCtrl* AdBorder() const { return m_lpAD; }
+  uiStyleCtrl* ChatViewBack() const { return m_lpChatViewBack; }
+  uiStyleCtrl* FrameBack() const { return m_lpFrameBack9G; }
+  GUI* Skin(int i) const;   // 0 back fill, 1 centre logo, 2 alpha fill, 3 chat input,
                                                 // 4-6 title left/centre/right, 7-9 player list top/centre/bottom
-  AxHostWindow* AdHost() const { return adHost_; }
+  AxHostWindow* AdHost() const { return m_AdHost; }
   const std::string& AdAddress() const { return adAddress_; }
-  const std::vector<std::string>& ForbiddenWords() const { return forbiddenWords_; }
+  const ForbiddenWordList& ForbiddenWords() const { return m_ForbiddenWords; }
   bool FrameLocked() const { return frameLocked_; }
   bool StartMaximized() const { return startMaximized_; }
   uint64_t ChatReopen() const { return chatReopen_; }
@@ -184,23 +184,23 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   // The sound of the last phrase shown and the channel it plays on (0: silent).
   const std::string& LastPhraseSound() const { return lastPhraseSound_; }
   int LastPhraseChannel() const { return lastPhraseChannel_; }
-  uiTextCtrl* RoomName() const { return roomName_; }
-  const LobbyRecord& GetLobbyRecord() const { return lobbyRecord_; }
-  const TableRecord& GetTableRecord() const { return tableRecord_; }
-  const std::deque<UserRecord>& Onlookers() const { return users_; }
+  uiTextCtrl* RoomName() const { return m_pRoomName; }
+  const LobbyRecord& GetLobbyRecord() const { return m_LobbyRecord; }
+  const TableRecord& GetTableRecord() const { return m_TableRecord; }
+  const std::deque<UserRecord>& Onlookers() const { return m_Users; }
   uint32_t GetTableNumber() const { return tableNumber_; }
   bool HasEntered() const { return entered_; }
   uint32_t GameVersion() const { return gameVersion_; }
-  const std::string& WebUrl(int kind) const { return webUrls_[kind & 3]; }
+  const std::string& WebUrl(int kind) const { return m_WebUrls[kind & 3]; }
   int32_t ChatInterval() const { return chatInterval_; }
   int32_t EmoteInterval() const { return emoteInterval_; }
   int AutoCloseCount() const { return autoCloseCount_; }
   int OnlookerCount() const { return onlookerCount_; }
-  const std::map<int, int>& Clocks() const { return clocks_; }
+  const std::map<int, int>& Clocks() const { return m_Clocks; }
   uint64_t OwnListId() const { return ownListId_; }
 
   // The script interpreter kept ready for the frame's lifetime; nothing runs in it.
-  LuaHost* Lua() { return &lua_; }
+  LuaHost* Lua() { return &m_Lua; }
 
   // Installs a game object without the factory (tests); the frame owns it.
   bool AttachGame(GameBase* game);
@@ -223,43 +223,52 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   void OnOwnEnterButtons(bool onlooker, uint32_t sex);
   void UpdateWebButtons();
   uint64_t Reopen(uint64_t now, int32_t interval) const;
-  LuaHost lua_;
+  LuaHost m_Lua;
 
   // Controls (children of the frame).
-  GameBase* game_ = nullptr;
-  uiTextCtrl* roomName_ = nullptr;
-  GUI* skin_[10] = {};
-  uiStyleCtrl* back9G_ = nullptr;
-  uiStyleCtrl* adBorder_ = nullptr;
-  uiStyleCtrl* chatViewBack_ = nullptr;
-  uiRichView* textView_ = nullptr;
-  uiTextCtrl* chatName_ = nullptr;
-  uiEditCtrl* editCtrl_ = nullptr;
-  uiTitleBar* titleBar_ = nullptr;
-  uiButton* buttons_[kFrameButtonCount] = {};
-  txtButton* sayButton_ = nullptr;
-  uiUserList* playerList_ = nullptr;
-  GUI* emoteBack_ = nullptr;
-  uiButton* emoteDialect_ = nullptr;
-  uiButton* emoteNormal_ = nullptr;
-  EmoteUI* emoteUI_ = nullptr;
-  uiFlashCtrl* jokeFlash_ = nullptr;
-  AxHostWindow* adHost_ = nullptr;
-  IniFile* config_ = nullptr;
+  GameBase* m_pGame = nullptr;
+  uiTextCtrl* m_pRoomName = nullptr;
+  GUI* m_lpFrameBackFill = nullptr;      // the frame skin, in drawing order
+  GUI* m_lpFrameCenterLogo = nullptr;
+  GUI* m_lpFrameAlphaFill = nullptr;
+  GUI* m_lpFrameChatInput = nullptr;
+  GUI* m_lpFrameTitleLeft = nullptr;
+  GUI* m_lpFrameTitleCenter = nullptr;
+  GUI* m_lpFrameTitleRight = nullptr;
+  GUI* m_lpUserListTop = nullptr;        // the player list's frame
+  GUI* m_lpUserListCenter = nullptr;
+  GUI* m_lpUserListBottom = nullptr;
+  uiStyleCtrl* m_lpFrameBack9G = nullptr;
+  uiStyleCtrl* m_lpAD = nullptr;
+  uiStyleCtrl* m_lpChatViewBack = nullptr;
+  uiRichView* m_lpTextView = nullptr;
+  uiTextCtrl* m_lpChatName = nullptr;
+  uiEditCtrl* m_lpEditCtrl = nullptr;
+  uiTitleBar* m_pTitleBar = nullptr;
+  uiButton* m_pFrameButton[kFrameButtonCount] = {};
+  txtButton* m_lpSayButton = nullptr;
+  uiUserList* m_pPlayerList = nullptr;
+  GUI* m_pEmoteBack = nullptr;
+  uiButton* m_pEmoteDialectButton = nullptr;
+  uiButton* m_pEmoteNormalButton = nullptr;
+  EmoteUI* m_lpEmoteUI = nullptr;
+  uiFlashCtrl* m_pJokeFlash = nullptr;
+  AxHostWindow* m_AdHost = nullptr;
+  IniFile* m_pConfig = nullptr;
   std::string adAddress_;
   LevelTitleTable levelTitles_, positionTitles_;
-  std::vector<std::string> forbiddenWords_;
+  ForbiddenWordList m_ForbiddenWords;
   std::string lastPhraseSound_;
   int lastPhraseChannel_ = 0;
-  GUI* logo_ = nullptr;
-  HXFONT font_ = 0;
+  GUI* m_pLogo = nullptr;
+  HXFONT m_hFont = 0;
 
   // Room state.
-  LobbyLink lobbyLink_;
-  LobbyRecord lobbyRecord_;
-  TableRecord tableRecord_;
-  std::vector<UserRecord> seatUsers_;
-  std::deque<UserRecord> users_;
+  LobbyLink m_LobbyLink;
+  LobbyRecord m_LobbyRecord;
+  TableRecord m_TableRecord;
+  std::vector<UserRecord> m_pSeatUsers;
+  std::deque<UserRecord> m_Users;
   uint8_t seatCount_ = 4;
   uint8_t descriptorSeatCount_ = 4;
   int32_t seatedCount_ = 0;
@@ -271,7 +280,7 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   uint32_t tableNumber_ = 0;
   uint32_t extraValue_ = 1;
   uint32_t extraFlag_ = 0;
-  std::string webUrls_[4];
+  std::string m_WebUrls[4];
   uint64_t ownListId_ = 0;
 
   // Settings from the game.
@@ -290,7 +299,7 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   bool heartbeatDue_ = true;      // the first heartbeat goes with the first update after entering
   int autoCloseCount_ = 10;
   int onlookerCount_ = 3;
-  std::map<int, int> clocks_;     // timer id (clock id + 100) -> seconds left
+  std::map<int, int> m_Clocks;     // timer id (clock id + 100) -> seconds left
 };
 
 // Whether the chat view's lines are also written to the log under a backend

@@ -111,7 +111,7 @@ const char* TitleFor(const LevelTitleTable& table, int64_t value) {
   return table.entries[size_t(table.count - 1)].title;
 }
 
-std::vector<std::string> ParseForbiddenWords(const char* data, size_t size) {
+ForbiddenWordList ParseForbiddenWords(const char* data, size_t size) {
   std::vector<std::string> words;
   if (!data) return words;
   size = strnlen(data, size);
@@ -141,15 +141,15 @@ std::vector<std::string> ParseForbiddenWords(const char* data, size_t size) {
   return words;
 }
 
-std::vector<std::string> LoadForbiddenWords(const char* path) {
+ForbiddenWordList LoadForbiddenWords(const char* path) {
   uint32_t size = 0;
   void* data = LoadFile(path, &size);
-  std::vector<std::string> words = ParseForbiddenWords(static_cast<const char*>(data), data ? size : 0);
+  ForbiddenWordList words = ParseForbiddenWords(static_cast<const char*>(data), data ? size : 0);
   FreeFileBuffer(data);
   return words;
 }
 
-bool ContainsForbiddenWord(const std::vector<std::string>& words, const std::string& text) {
+bool ContainsForbiddenWord(const ForbiddenWordList& words, const std::string& text) {
   for (size_t i = 0; i < text.size();) {
     for (const std::string& w : words)
       if (!w.empty() && text.compare(i, w.size(), w) == 0) return true;
