@@ -67,6 +67,10 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   LRESULT OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) override;   // the controls' events
   void OnParentSize(int width, int height) override { SetSize(width, height); }
   LRESULT WindowProc(uint32_t msg, WPARAM wp, LPARAM lp) override;   // the frame's window procedure
+  // Keeps a proposed position of a child inside the game's table: at least 10
+  // from its left edge and 10 above its bottom, the child whole within it.
+  // Nothing without a game or a child (and nothing calls it today).
+  virtual void ClampChild(GUI* child, int* x, int* y);
 
   // ---- closing ---------------------------------------------------------------------
   bool RequestClose();            // may the window close

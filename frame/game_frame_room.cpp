@@ -491,6 +491,16 @@ void GameFrame::OnSize(int w, int h) {
   if (m_pLogo) m_pLogo->MoveTo(0, std::max(0, (T - m_pLogo->Height()) / 2));
 }
 
+void GameFrame::ClampChild(GUI* child, int* x, int* y) {
+  if (!child || !x || !y || !m_pGame) return;
+  const int left = m_pGame->AbsX(), top = m_pGame->AbsY();
+  const int right = left + m_pGame->Width(), bottom = top + m_pGame->Height();
+  *x = std::max(*x, left + 10);
+  *y = std::max(*y, top);
+  *x = std::min(*x, right - child->Width());
+  *y = std::min(*y, bottom - child->Height() - 10);
+}
+
 // ---- events -------------------------------------------------------------------------------------
 
 LRESULT GameFrame::OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) {

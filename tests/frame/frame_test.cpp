@@ -415,6 +415,29 @@ TEST_F(FrameTest, ChatLinesReachTheLogOnlyUnderTheHeadlessBackend) {
   EXPECT_TRUE(log.Has("秘密的话"));   // this rig runs headless
 }
 
+TEST_F(FrameTest, ClampChildKeepsAPositionInsideTheTable) {
+  StartFrame();
+  frame->OnSize(1024, 768);   // the table at (0, 25), 805 x 743
+  GUI child;
+  ASSERT_TRUE(child.Create("child", 100, 50, nullptr, 0));
+  struct Case {
+    int x, y, wantX, wantY;
+  } cases[] = {
+      {-5, 0, 10, 25},          // left and top edges
+      {2000, 2000, 705, 708},   // right and bottom edges, the child whole inside
+      {300, 300, 300, 300},     // inside: unchanged
+  };
+  for (const Case& c : cases) {
+    int x = c.x, y = c.y;
+    frame->ClampChild(&child, &x, &y);
+    EXPECT_EQ(x, c.wantX) << c.x << "," << c.y;
+    EXPECT_EQ(y, c.wantY) << c.x << "," << c.y;
+  }
+  int x = -5, y = -5;
+  frame->ClampChild(nullptr, &x, &y);
+  EXPECT_EQ(x, -5);
+}
+
 TEST_F(FrameTest, TheFrameKeepsOneScriptStateForItsLifetime) {
   const int before = LuaHost::OpenStates();
   StartFrame();
