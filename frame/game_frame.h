@@ -220,8 +220,9 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   void ApplyWindowTitle();
 
   bool CreateControls(int width, int height);
-  bool CreateSkin(GUI** out, const char* name, const char* image, const char* failure, bool hitTestable);
-  bool CreateFrameButton(int id, const char* name, const char* image, const char* failure);
+  bool CreateSkin(GUI** out, const char* member, const char* name, const char* image, const char* failure,
+                  bool hitTestable);
+  bool CreateFrameButton(int id, const char* member, const char* name, const char* image, const char* failure);
   void PlacePhraseButtons();
   void OnPhraseMessage(const proto::EmoteMessage& e);
   void OnOwnEnterButtons(bool onlooker, uint32_t sex);

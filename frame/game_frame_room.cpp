@@ -47,12 +47,10 @@ int PicH(const GUI* g) { return g ? (g->BoundType() ? g->BoundHeight() : g->Heig
 
 }  // namespace
 
-bool GameFrame::CreateSkin(GUI** out, const char* name, const char* image, const char* failure, bool hitTestable) {
-  GUI* g = new (std::nothrow) GUI;
-  if (!g) {
-    LogAllocFailure(name, "GUI");
-    return false;
-  }
+bool GameFrame::CreateSkin(GUI** out, const char* member, const char* name, const char* image, const char* failure,
+                           bool hitTestable) {
+  GUI* g = Make<GUI>(member, "GUI");
+  if (!g) return false;
   if (!g->CreateAnimated(name, image, 0, 0, this, 0) || !AddChild(g, 0, 0)) {
     delete g;
     EngineLog(0, "%s", failure);
@@ -63,12 +61,10 @@ bool GameFrame::CreateSkin(GUI** out, const char* name, const char* image, const
   return true;
 }
 
-bool GameFrame::CreateFrameButton(int id, const char* name, const char* image, const char* failure) {
-  auto* b = new (std::nothrow) uiButton;
-  if (!b) {
-    LogAllocFailure("m_pFrameButton", "uiButton");
-    return false;
-  }
+bool GameFrame::CreateFrameButton(int id, const char* member, const char* name, const char* image,
+                                  const char* failure) {
+  auto* b = Make<uiButton>(member, "uiButton");
+  if (!b) return false;
   if (!b->Create(name, image, this) || !AddChild(b, id == kMaxButton ? 100 : 0, id == kMaxButton ? 100 : 0)) {
     delete b;
     EngineLog(0, "%s", failure);
@@ -84,25 +80,32 @@ bool GameFrame::CreateControls(int, int) {
   const GameDescriptor& d = LiveGameDescriptor();
   SetRole(kRoleWindowHandler);
   const std::deque<std::string>& tokens = ProcessCommandLine();
-  if (tokens.size() >= 2) EngineLog(0, "CommandLine:%s", tokens[1].c_str());   // the block name only
+  // The command line holds the program and the start block's name; the
+  // block's contents (with the login ticket) are never logged.
+  if (!tokens.empty()) {
+    std::string line;
+    for (const std::string& t : tokens) line += (line.empty() ? "" : " ") + t;
+    EngineLog(0, "CommandLine:%s", line.c_str());
+  }
 
   struct SkinStep {
     GUI* GameFrame::*member;
+    const char* memberName;   // as the log names it
     const char* name;
     const char* image;
     const char* failure;
   };
   static const SkinStep kFirst[] = {
-      {&GameFrame::m_lpFrameBackFill, "BackFill", "frame.backfill", "创建m_lpFrameBackFill失败!"},
-      {&GameFrame::m_lpFrameCenterLogo, "CenterLogo", "frame.centerlogo", "创建m_lpFrameCenterLogo失败!"},
-      {&GameFrame::m_lpFrameAlphaFill, "AlphaFill", "frame.alphafill", "创建m_lpFrameAlphaFill失败!"},
-      {&GameFrame::m_lpFrameChatInput, "ChatInput", "frame.chatinput", "创建m_lpFrameChatInput失败!"},
-      {&GameFrame::m_lpFrameTitleLeft, "TitleLeft", "frame.titleleft", "创建m_lpFrameTitleLeft失败!"},
-      {&GameFrame::m_lpFrameTitleCenter, "TitleCenter", "frame.titlecenter", "创建m_lpFrameTitleCenter失败!"},
-      {&GameFrame::m_lpFrameTitleRight, "TitleRight", "frame.titleright", "创建m_lpFrameTitleRight失败!"},
+      {&GameFrame::m_lpFrameBackFill, "m_lpFrameBackFill", "BackFill", "frame.backfill", "创建m_lpFrameBackFill失败!"},
+      {&GameFrame::m_lpFrameCenterLogo, "m_lpFrameCenterLogo", "CenterLogo", "frame.centerlogo", "创建m_lpFrameCenterLogo失败!"},
+      {&GameFrame::m_lpFrameAlphaFill, "m_lpFrameAlphaFill", "AlphaFill", "frame.alphafill", "创建m_lpFrameAlphaFill失败!"},
+      {&GameFrame::m_lpFrameChatInput, "m_lpFrameChatInput", "ChatInput", "frame.chatinput", "创建m_lpFrameChatInput失败!"},
+      {&GameFrame::m_lpFrameTitleLeft, "m_lpFrameTitleLeft", "TitleLeft", "frame.titleleft", "创建m_lpFrameTitleLeft失败!"},
+      {&GameFrame::m_lpFrameTitleCenter, "m_lpFrameTitleCenter", "TitleCenter", "frame.titlecenter", "创建m_lpFrameTitleCenter失败!"},
+      {&GameFrame::m_lpFrameTitleRight, "m_lpFrameTitleRight", "TitleRight", "frame.titleright", "创建m_lpFrameTitleRight失败!"},
   };
   for (const SkinStep& s : kFirst)
-    if (!CreateSkin(&(this->*s.member), s.name, s.image, s.failure, false)) return false;
+    if (!CreateSkin(&(this->*s.member), s.memberName, s.name, s.image, s.failure, false)) return false;
 
   m_lpFrameBack9G = Make<uiStyleCtrl>("m_lpFrameBack9G", "uiStyleCtrl");
   if (!m_lpFrameBack9G) return false;
@@ -128,12 +131,12 @@ bool GameFrame::CreateControls(int, int) {
   }
 
   static const SkinStep kList[] = {
-      {&GameFrame::m_lpUserListTop, "playerlisttop", "frame.playerlisttop", "创建playerlisttop失败!"},
-      {&GameFrame::m_lpUserListCenter, "playerlistcenter", "frame.playerlistcenter", "创建playerlistcenter失败!"},
-      {&GameFrame::m_lpUserListBottom, "playerlistbottom", "frame.playerlistbottom", "创建playerlistbottom失败!"},
+      {&GameFrame::m_lpUserListTop, "m_lpUserListTop", "playerlisttop", "frame.playerlisttop", "创建playerlisttop失败!"},
+      {&GameFrame::m_lpUserListCenter, "m_lpUserListCenter", "playerlistcenter", "frame.playerlistcenter", "创建playerlistcenter失败!"},
+      {&GameFrame::m_lpUserListBottom, "m_lpUserListBottom", "playerlistbottom", "frame.playerlistbottom", "创建playerlistbottom失败!"},
   };
   for (const SkinStep& s : kList)
-    if (!CreateSkin(&(this->*s.member), s.name, s.image, s.failure, true)) return false;
+    if (!CreateSkin(&(this->*s.member), s.memberName, s.name, s.image, s.failure, true)) return false;
 
   m_lpAD = Make<uiStyleCtrl>("m_lpAD", "uiStyleCtrl");
   if (!m_lpAD) return false;
@@ -207,25 +210,26 @@ bool GameFrame::CreateControls(int, int) {
 
   struct ButtonStep {
     int id;
+    const char* member;   // as the log names it
     const char* name;
     const char* image;
     const char* failure;
     bool disabled;
   };
   static const ButtonStep kButtons[] = {
-      {kCloseButton, "关闭按钮", "frame.buttonclose", "创建buttonclose失败!", false},
-      {kRestoreButton, "最大化按钮", "frame.buttonrestore", "创建buttonrestore失败!", false},
-      {kMaxButton, "最大化按钮", "frame.buttonmax", "创建buttonmax失败!", false},
-      {kMinButton, "最小化按钮", "frame.buttonmin", "创建buttonmin失败!", false},
-      {kPayButton, "充值按钮", "frame.buttonpay", "创建buttonpay失败!", true},
-      {kShopButton, "商城按钮", "frame.buttonshop", "创建buttonshop失败!", true},
-      {kHelpButton, "帮助按钮", "frame.buttonhelp", "创建buttonhelp失败!", true},
-      {kSetUpButton, "设置按钮", "frame.buttonsetup", "创建buttonsetup失败!", false},
-      {kChatButton, "发送聊天按钮", "frame.buttonsendchat", "创建buttonsendchat失败!", false},
-      {kEmoteButton, "表情按钮", "frame.buttonemote", "创建buttonemote失败!", false},
+      {kCloseButton, "m_pFrameButton[CloseButton]", "关闭按钮", "frame.buttonclose", "创建buttonclose失败!", false},
+      {kRestoreButton, "m_pFrameButton[RestoreButton]", "最大化按钮", "frame.buttonrestore", "创建buttonrestore失败!", false},
+      {kMaxButton, "m_pFrameButton[MaxButton]", "最大化按钮", "frame.buttonmax", "创建buttonmax失败!", false},
+      {kMinButton, "m_pFrameButton[MinButton]", "最小化按钮", "frame.buttonmin", "创建buttonmin失败!", false},
+      {kPayButton, "m_pFrameButton[PayButton]", "充值按钮", "frame.buttonpay", "创建buttonpay失败!", true},
+      {kShopButton, "m_pFrameButton[ShopButton]", "商城按钮", "frame.buttonshop", "创建buttonshop失败!", true},
+      {kHelpButton, "m_pFrameButton[HelpButton]", "帮助按钮", "frame.buttonhelp", "创建buttonhelp失败!", true},
+      {kSetUpButton, "m_pFrameButton[SetUpButton]", "设置按钮", "frame.buttonsetup", "创建buttonsetup失败!", false},
+      {kChatButton, "m_pFrameButton[ChatButton]", "发送聊天按钮", "frame.buttonsendchat", "创建buttonsendchat失败!", false},
+      {kEmoteButton, "m_pFrameButton[EmoteButton]", "表情按钮", "frame.buttonemote", "创建buttonemote失败!", false},
   };
   for (const ButtonStep& b : kButtons) {
-    if (!CreateFrameButton(b.id, b.name, b.image, b.failure)) return false;
+    if (!CreateFrameButton(b.id, b.member, b.name, b.image, b.failure)) return false;
     if (b.disabled) m_pFrameButton[b.id]->Enable(0);
   }
 

@@ -415,6 +415,15 @@ TEST_F(FrameTest, ChatLinesReachTheLogOnlyUnderTheHeadlessBackend) {
   EXPECT_TRUE(log.Has("秘密的话"));   // this rig runs headless
 }
 
+// The start logs the command line (the program and the block's name), never
+// the block's ticket.
+TEST_F(FrameTest, TheStartLogsTheCommandLineAndNotTheTicket) {
+  FrameLog log;
+  StartFrame();
+  EXPECT_TRUE(log.Has("CommandLine:cardclient " + block)) << ::testing::PrintToString(log.lines);
+  for (const std::string& line : log.lines) EXPECT_EQ(line.find("ticket"), std::string::npos) << line;
+}
+
 TEST_F(FrameTest, ClampChildKeepsAPositionInsideTheTable) {
   StartFrame();
   frame->OnSize(1024, 768);   // the table at (0, 25), 805 x 743
