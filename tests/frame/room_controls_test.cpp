@@ -344,6 +344,17 @@ TEST_F(RoomTest, TheGamesLogoSitsInTheTitleStrip) {
   EXPECT_FALSE(logo->IsActive());
 }
 
+// The frame has a class record of its own; its chat view, player list and
+// title bar answer the plain control's.
+TEST_F(RoomTest, TheRoomsControlsAnswerTheirClassRecords) {
+  StartFrame();
+  EXPECT_STREQ(frame->GetClassInfo()->name, "GameFrame");
+  EXPECT_EQ(frame->GetClassInfo()->base, &GUI::s_classInfo);
+  for (const GUI* g : {static_cast<const GUI*>(frame->ChatView()), static_cast<const GUI*>(frame->PlayerList()),
+                       static_cast<const GUI*>(frame->TitleBar())})
+    EXPECT_EQ(g->GetClassInfo(), &GUI::s_classInfo) << g->GetClassInfo()->name;
+}
+
 TEST_F(RoomTest, TheRoomIsBuiltInItsDrawingOrder) {
   StartFrame();
   std::vector<const GUI*> want = {frame->Skin(0), frame->Skin(1), frame->Skin(2), frame->Skin(3), frame->Skin(4),
