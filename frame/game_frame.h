@@ -222,6 +222,8 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   bool CreateControls(int width, int height);
   bool CreateSkin(GUI** out, const char* member, const char* name, const char* image, const char* failure,
                   bool hitTestable);
+  // A not hit-testable border of the room; member null: failures are silent.
+  bool CreateBorder(uiStyleCtrl** out, const char* member, const char* name, const char* image, const char* failure);
   bool CreateFrameButton(int id, const char* member, const char* name, const char* image, const char* failure);
   void PlacePhraseButtons();
   void OnPhraseMessage(const proto::EmoteMessage& e);

@@ -61,6 +61,20 @@ bool GameFrame::CreateSkin(GUI** out, const char* member, const char* name, cons
   return true;
 }
 
+bool GameFrame::CreateBorder(uiStyleCtrl** out, const char* member, const char* name, const char* image,
+                             const char* failure) {
+  auto* c = member ? Make<uiStyleCtrl>(member, "uiStyleCtrl") : new (std::nothrow) uiStyleCtrl;
+  if (!c) return false;
+  if (!c->CreateAnimated(name, image, 0, 0, this, 0) || !AddChild(c, 0, 0)) {
+    delete c;
+    if (failure) EngineLog(0, "%s", failure);
+    return false;
+  }
+  c->SetEnabled(false);
+  *out = c;
+  return true;
+}
+
 bool GameFrame::CreateFrameButton(int id, const char* member, const char* name, const char* image,
                                   const char* failure) {
   auto* b = Make<uiButton>(member, "uiButton");
@@ -96,26 +110,26 @@ bool GameFrame::CreateControls(int, int) {
     const char* failure;
   };
   static const SkinStep kFirst[] = {
-      {&GameFrame::m_lpFrameBackFill, "m_lpFrameBackFill", "BackFill", "frame.backfill", "创建m_lpFrameBackFill失败!"},
-      {&GameFrame::m_lpFrameCenterLogo, "m_lpFrameCenterLogo", "CenterLogo", "frame.centerlogo", "创建m_lpFrameCenterLogo失败!"},
-      {&GameFrame::m_lpFrameAlphaFill, "m_lpFrameAlphaFill", "AlphaFill", "frame.alphafill", "创建m_lpFrameAlphaFill失败!"},
-      {&GameFrame::m_lpFrameChatInput, "m_lpFrameChatInput", "ChatInput", "frame.chatinput", "创建m_lpFrameChatInput失败!"},
-      {&GameFrame::m_lpFrameTitleLeft, "m_lpFrameTitleLeft", "TitleLeft", "frame.titleleft", "创建m_lpFrameTitleLeft失败!"},
-      {&GameFrame::m_lpFrameTitleCenter, "m_lpFrameTitleCenter", "TitleCenter", "frame.titlecenter", "创建m_lpFrameTitleCenter失败!"},
-      {&GameFrame::m_lpFrameTitleRight, "m_lpFrameTitleRight", "TitleRight", "frame.titleright", "创建m_lpFrameTitleRight失败!"},
+      {&GameFrame::m_lpFrameBackFill, "m_lpFrameBackFill", "BackFill", "frame.backfill",
+       "创建m_lpFrameBackFill失败!"},
+      {&GameFrame::m_lpFrameCenterLogo, "m_lpFrameCenterLogo", "CenterLogo", "frame.centerlogo",
+       "创建m_lpFrameCenterLogo失败!"},
+      {&GameFrame::m_lpFrameAlphaFill, "m_lpFrameAlphaFill", "AlphaFill", "frame.alphafill",
+       "创建m_lpFrameAlphaFill失败!"},
+      {&GameFrame::m_lpFrameChatInput, "m_lpFrameChatInput", "ChatInput", "frame.chatinput",
+       "创建m_lpFrameChatInput失败!"},
+      {&GameFrame::m_lpFrameTitleLeft, "m_lpFrameTitleLeft", "TitleLeft", "frame.titleleft",
+       "创建m_lpFrameTitleLeft失败!"},
+      {&GameFrame::m_lpFrameTitleCenter, "m_lpFrameTitleCenter", "TitleCenter", "frame.titlecenter",
+       "创建m_lpFrameTitleCenter失败!"},
+      {&GameFrame::m_lpFrameTitleRight, "m_lpFrameTitleRight", "TitleRight", "frame.titleright",
+       "创建m_lpFrameTitleRight失败!"},
   };
   for (const SkinStep& s : kFirst)
     if (!CreateSkin(&(this->*s.member), s.memberName, s.name, s.image, s.failure, false)) return false;
 
-  m_lpFrameBack9G = Make<uiStyleCtrl>("m_lpFrameBack9G", "uiStyleCtrl");
-  if (!m_lpFrameBack9G) return false;
-  if (!m_lpFrameBack9G->CreateAnimated("Frame9宫", "frame.frame9gong", 0, 0, this, 0) || !AddChild(m_lpFrameBack9G, 0, 0)) {
-    delete m_lpFrameBack9G;
-    m_lpFrameBack9G = nullptr;
-    EngineLog(0, "创建frame边框失败!");
+  if (!CreateBorder(&m_lpFrameBack9G, "m_lpFrameBack9G", "Frame9宫", "frame.frame9gong", "创建frame边框失败!"))
     return false;
-  }
-  m_lpFrameBack9G->SetEnabled(false);
 
   // The advertisement address from Config.ini, shown in a browser host window.
   m_pConfig = CreateIniFile();
@@ -131,32 +145,20 @@ bool GameFrame::CreateControls(int, int) {
   }
 
   static const SkinStep kList[] = {
-      {&GameFrame::m_lpUserListTop, "m_lpUserListTop", "playerlisttop", "frame.playerlisttop", "创建playerlisttop失败!"},
-      {&GameFrame::m_lpUserListCenter, "m_lpUserListCenter", "playerlistcenter", "frame.playerlistcenter", "创建playerlistcenter失败!"},
-      {&GameFrame::m_lpUserListBottom, "m_lpUserListBottom", "playerlistbottom", "frame.playerlistbottom", "创建playerlistbottom失败!"},
+      {&GameFrame::m_lpUserListTop, "m_lpUserListTop", "playerlisttop", "frame.playerlisttop",
+       "创建playerlisttop失败!"},
+      {&GameFrame::m_lpUserListCenter, "m_lpUserListCenter", "playerlistcenter", "frame.playerlistcenter",
+       "创建playerlistcenter失败!"},
+      {&GameFrame::m_lpUserListBottom, "m_lpUserListBottom", "playerlistbottom", "frame.playerlistbottom",
+       "创建playerlistbottom失败!"},
   };
   for (const SkinStep& s : kList)
     if (!CreateSkin(&(this->*s.member), s.memberName, s.name, s.image, s.failure, true)) return false;
 
-  m_lpAD = Make<uiStyleCtrl>("m_lpAD", "uiStyleCtrl");
-  if (!m_lpAD) return false;
-  if (!m_lpAD->CreateAnimated("广告边框", "frame.ad", 0, 0, this, 0) || !AddChild(m_lpAD, 0, 0)) {
-    delete m_lpAD;
-    m_lpAD = nullptr;
-    EngineLog(0, "创建广告边框失败!");
-    return false;
-  }
-  m_lpAD->SetEnabled(false);
+  if (!CreateBorder(&m_lpAD, "m_lpAD", "广告边框", "frame.ad", "创建广告边框失败!")) return false;
 
-  m_lpChatViewBack = new (std::nothrow) uiStyleCtrl;
-  if (!m_lpChatViewBack) return false;
-  if (!m_lpChatViewBack->CreateAnimated("聊天框边框9宫", "frame.chatview", 0, 0, this, 0) ||
-      !AddChild(m_lpChatViewBack, 0, 0)) {
-    delete m_lpChatViewBack;
-    m_lpChatViewBack = nullptr;
-    return false;
-  }
-  m_lpChatViewBack->SetEnabled(false);
+  // The chat view's border fails silently, its allocation too.
+  if (!CreateBorder(&m_lpChatViewBack, nullptr, "聊天框边框9宫", "frame.chatview", nullptr)) return false;
 
   m_lpTextView = Make<uiRichView>("m_lpTextView", "uiRichView");
   if (!m_lpTextView) return false;

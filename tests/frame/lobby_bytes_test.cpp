@@ -2,6 +2,7 @@
 // packets it sends are compared with bytes written out from the protocol's
 // tables, not with what the shared encoders make.
 #include "tests/frame/frame_fixture.h"
+#include "tests/support/byte_strings.h"
 
 #include "engine/ui/ui_edit_ctrl.h"
 #include "net/packet_frame.h"
@@ -16,11 +17,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+using testsupport::Cat;
 
 // A listening socket on this machine that answers the frame by hand.
 class HandPeer {

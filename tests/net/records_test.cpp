@@ -1,4 +1,5 @@
 #include "net/lobby_records.h"
+#include "tests/support/byte_strings.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+using testsupport::Cat;
 Bytes Fill(size_t n, uint8_t v) { return Bytes(n, v); }
 Bytes U32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 Bytes Short(const std::string& s) { return Cat({{uint8_t(s.size())}, Bytes(s.begin(), s.end())}); }

@@ -1,4 +1,5 @@
 #include "net/server_session.h"
+#include "tests/support/byte_strings.h"
 
 #include "platform/headless.h"
 #include "tests/net/cipher_failure.h"
@@ -21,11 +22,7 @@ using nettest::Recorded;
 using Bytes = std::vector<uint8_t>;
 
 Bytes U32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+using testsupport::Cat;
 Bytes TextBody(const std::string& s) {
   return Cat({{0}, U32(0), U32(0), U32(0), {uint8_t(s.size())}, Bytes(s.begin(), s.end())});
 }

@@ -3,6 +3,7 @@
 // the reader makes of those bytes. The test server speaks through the same
 // codecs, so a layout both read the same wrong way shows only here.
 #include "net/lobby_records.h"
+#include "tests/support/byte_strings.h"
 #include "net/room_records.h"
 
 #include <gtest/gtest.h>
@@ -27,11 +28,7 @@ struct Body {
   Bytes bytes;
 };
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+using testsupport::Cat;
 Bytes Str(const char* s) { return Bytes(s, s + std::strlen(s)); }
 
 // A lobby record through its stream writer and reader.
