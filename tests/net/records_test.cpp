@@ -267,6 +267,22 @@ TEST(LobbyRecords, TunnelWriterRefusesLengthsOutsideItsRange) {
   EXPECT_EQ(0, std::memcmp(buf, expected, 7));
 }
 
+// The one rule for the lobby's port text, which the session and the launcher share.
+TEST(LobbyRecords, PortTextsAreOneToFiveDigitsFrom1To65535) {
+  const std::pair<const char*, int> cases[] = {
+      {"1", 1}, {"4000", 4000}, {"65535", 65535}, {"00080", 80},
+      {"0", -1}, {"65536", -1}, {"99999", -1}, {"", -1}, {"-1", -1}, {"+80", -1}, {" 80", -1},
+      {"80 ", -1}, {"8o", -1}, {"000080", -1}, {"4294967376", -1},
+  };
+  for (auto [text, want] : cases) {
+    uint16_t port = 7;
+    EXPECT_EQ(ParsePortText(text, &port), want >= 0) << text;
+    EXPECT_EQ(int(port), want >= 0 ? want : 7) << text;
+  }
+  uint16_t port = 7;
+  EXPECT_FALSE(ParsePortText(nullptr, &port));
+}
+
 TEST(LobbyRecords, DefaultNoticeTitleIsGbk) {
   EXPECT_EQ(std::string(kDefaultNoticeTitle), kDefaultTitleBytes);
   // The compiled literal agrees: sources become GBK bytes in this build.
