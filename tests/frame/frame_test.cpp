@@ -199,7 +199,9 @@ TEST_F(FrameTest, RoomMessagesNamingASeatOutsideTheTableAreRefusedWhole) {
     EXPECT_STREQ(frame->GetUser(2)->name, "我");
     for (const std::string& call : GameCalls())
       EXPECT_TRUE(call.rfind("countdown", 0) != 0 && call != "reset" && call.rfind("status", 0) != 0) << call;
-    if (c.code != 4) EXPECT_TRUE(log.Has("outside the table")) << c.code;
+    if (c.code != 4) {
+      EXPECT_TRUE(log.Has("outside the table")) << c.code;
+    }
   }
   // The seats map onto the table's views and back.
   for (uint8_t s = 0; s < 4; ++s) EXPECT_EQ(frame->ViewToSeat(frame->SeatToView(s)), s);

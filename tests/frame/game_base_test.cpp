@@ -165,7 +165,9 @@ TEST(GameBase, ForwardersWithoutAHostDoNothing) {
     host.calls.clear();
     const void* answer = f.call(game);
     EXPECT_EQ(host.calls, std::vector<std::string>{f.seen});
-    if (f.seen.rfind("Get", 0) == 0) EXPECT_NE(answer, nullptr) << f.seen;
+    if (f.seen.rfind("Get", 0) == 0) {
+      EXPECT_NE(answer, nullptr) << f.seen;
+    }
   }
   SetHostInterface(nullptr);
   host.calls.clear();

@@ -491,7 +491,9 @@ TEST(WireBytes, EveryLobbyAndRoomRecordMatchesItsFieldTable) {
   };
   auto run = [](const WireCase& c) {
     SCOPED_TRACE(c.record);
-    if (c.write) EXPECT_EQ(c.write(), c.bytes);
+    if (c.write) {
+      EXPECT_EQ(c.write(), c.bytes);
+    }
     if (c.read) c.read(c.bytes);
   };
   for (const WireCase& c : lobby) run(c);
