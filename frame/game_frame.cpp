@@ -64,12 +64,12 @@ GameFrame::GameFrame() {
   SetHostInterface(this);
   int seats = LiveGameDescriptor().seatCount;
   if (seats < 1 || seats > 255) seats = 4;
-  descriptorSeatCount_ = uint8_t(seats);
-  seatCount_ = descriptorSeatCount_;
-  m_pSeatUsers.assign(seatCount_, UserRecord{});
+  m_nDescriptorSeatCount = uint8_t(seats);
+  m_nSeatCount = m_nDescriptorSeatCount;
+  m_pSeatUsers.assign(m_nSeatCount, UserRecord{});
   m_hFont = CreateXFont("宋体", 13, 4, 0);
   uint64_t now = NowSeconds();
-  chatReopen_ = emoteReopen_ = now;
+  m_nChatReopen = m_nEmoteReopen = now;
 }
 
 GameFrame::~GameFrame() {
@@ -139,13 +139,13 @@ bool GameFrame::Paint(int absX, int absY, int width, int height) {
 bool GameFrame::Update(float elapsed) {
   PollRoomMessages();
   uint64_t now = NowSeconds();
-  if (entered_ && (heartbeatDue_ || now > nextHeartbeat_)) {
-    heartbeatDue_ = false;
-    nextHeartbeat_ = now + 60;
+  if (m_bEntered && (m_bHeartbeatDue || now > m_nNextHeartbeat)) {
+    m_bHeartbeatDue = false;
+    m_nNextHeartbeat = now + 60;
     SendHeartbeat();
   }
-  if (now > emoteReopen_) emoteGate_ = true;
-  if (now > chatReopen_) chatGate_ = true;
+  if (now > m_nEmoteReopen) m_bEmoteGate = true;
+  if (now > m_nChatReopen) m_bChatGate = true;
   if (m_pGame) m_pGame->DispatchOneMessage();
   return GUI::Update(elapsed);
 }
@@ -287,7 +287,7 @@ void GameFrame::OnLobbyMessage(uint16_t code, const uint8_t* data, int length) {
         if (!SetSessionKey(key.key, key.length))
           EngineLog(0, "session key of %u bytes refused; the key stays", unsigned(key.length));
         U32Record v;
-        v.value = gameVersion_;
+        v.value = m_nGameVersion;
         SendVersion(v);
         break;
       }
@@ -296,7 +296,7 @@ void GameFrame::OnLobbyMessage(uint16_t code, const uint8_t* data, int length) {
         ReadLoginReply(s, &reply);
         if (reply.result >= 1 && reply.result <= 3) {
           AddSystemLine(Format("%s:%s", reply.notice.title, reply.notice.text), 1);
-          AddSystemLine(Format("服务器当前版本:%d，你的游戏当前版本:%d", int(reply.serverVersion), int(gameVersion_)), 1);
+          AddSystemLine(Format("服务器当前版本:%d，你的游戏当前版本:%d", int(reply.serverVersion), int(m_nGameVersion)), 1);
         }
         if (reply.result == 0 || reply.result == 1) {
           EnterRoomRecord enter;
@@ -306,8 +306,8 @@ void GameFrame::OnLobbyMessage(uint16_t code, const uint8_t* data, int length) {
           std::memcpy(enter.enterText, m_LobbyRecord.enterText, sizeof enter.enterText);
           SendEnterRoom(enter);
           if (reply.result == 0) {
-            ownListId_ = MakeUserId(m_LobbyRecord.idHigh, m_LobbyRecord.idLow);
-            if (m_pPlayerList) m_pPlayerList->SetOwnId(ownListId_);
+            m_nOwnListId = MakeUserId(m_LobbyRecord.idHigh, m_LobbyRecord.idLow);
+            if (m_pPlayerList) m_pPlayerList->SetOwnId(m_nOwnListId);
           }
         }
         break;
@@ -399,8 +399,8 @@ void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t lengt
     case kRoomTableCode: {
       if (length != ::TableRecord::kSize) return;
       std::memcpy(m_TableRecord.bytes, data, ::TableRecord::kSize);
-      tableNumber_ = m_TableRecord.TableNumber();
-      roundRunning_ = m_TableRecord.bytes[0];
+      m_nTableNumber = m_TableRecord.TableNumber();
+      m_bRoundRunning = m_TableRecord.bytes[0];
       if (m_pGame) m_pGame->SetTableRecord(m_TableRecord);
       return;
     }
@@ -408,15 +408,15 @@ void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t lengt
       ReadyRecord r;
       if (!ReadyRecord::Read(data, length, r) || !SeatInTable(code, r.seat)) return;
       SetUserReady(r.seat);
-      uint8_t ownStatus = m_pGame ? m_pGame->GetOwnStatus() : uint8_t(ownStatus_);
+      uint8_t ownStatus = m_pGame ? m_pGame->GetOwnStatus() : uint8_t(m_nOwnStatus);
       if (m_pPlayerList) m_pPlayerList->SetStatus(m_pSeatUsers[r.seat].Id(), ownStatus == 3 ? 5 : 2);
       return;
     }
     case kRoomRoundStartCode: {
       FlagRecord f;
       if (!FlagRecord::Read(data, length, f)) return;
-      roundRunning_ = f.flag != 0;
-      for (uint8_t s = 0; s < seatCount_; ++s)
+      m_bRoundRunning = f.flag != 0;
+      for (uint8_t s = 0; s < m_nSeatCount; ++s)
         if (m_pSeatUsers[s].Occupied() && m_pPlayerList) m_pPlayerList->SetStatus(m_pSeatUsers[s].Id(), 3);
       if (m_pGame) m_pGame->ResetRoundDisplay();
       return;
@@ -424,7 +424,7 @@ void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t lengt
     case kRoomRunningCode: {
       FlagRecord f;
       if (!FlagRecord::Read(data, length, f)) return;
-      roundRunning_ = f.flag != 0;
+      m_bRoundRunning = f.flag != 0;
       return;
     }
     case kRoomTextCode:
@@ -440,8 +440,8 @@ void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t lengt
     case kRoomFloodLimitsCode: {
       FloodLimitsRecord f;
       if (!FloodLimitsRecord::Read(data, length, f)) return;
-      chatInterval_ = f.chatSeconds;
-      emoteInterval_ = f.emoteSeconds;
+      m_nChatInterval = f.chatSeconds;
+      m_nEmoteInterval = f.emoteSeconds;
       return;
     }
     case kRoomVideoLoginCode: {
@@ -478,10 +478,10 @@ void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t lengt
 }
 
 bool GameFrame::SeatInTable(uint16_t code, int seat) const {
-  if (seat >= 0 && seat < int(seatCount_)) return true;
+  if (seat >= 0 && seat < int(m_nSeatCount)) return true;
   // The game would take such a seat as its own or draw at it: the message goes whole.
   EngineLog(0, "room message %u refused: seat %d outside the table of %u seats", unsigned(code), seat,
-            unsigned(seatCount_));
+            unsigned(m_nSeatCount));
   return false;
 }
 
@@ -532,7 +532,7 @@ void GameFrame::FillUser(UserRecord* u, const proto::PlayerRecord& r, bool enter
 
 void GameFrame::OnPlayerRecord(const proto::PlayerRecord& r) {
   const bool onlooker = r.kind == proto::PlayerRecord::kOnlooker;
-  const bool inRange = r.seat >= 0 && r.seat < int(seatCount_);   // the whole 16-bit seat
+  const bool inRange = r.seat >= 0 && r.seat < int(m_nSeatCount);   // the whole 16-bit seat
   const bool isSelf = r.isSelf == 1;
   const uint64_t id = MakeUserId(r.idHigh, r.idLow);
   // The user's row takes the record and shows it; `create` adds a missing row.
@@ -545,29 +545,29 @@ void GameFrame::OnPlayerRecord(const proto::PlayerRecord& r) {
   };
   switch (r.action) {
     case proto::PlayerRecord::kEnter: {
-      entered_ = true;
+      m_bEntered = true;
       if (isSelf) {
-        ownStatus_ = onlooker ? 3 : (r.ready ? 2 : 1);
-        if (inRange) ownSeat_ = uint8_t(r.seat);   // never the low byte of a seat outside the table
-        plat::gbk::CopyBounded(ownName_, 33, r.name.data(), r.name.size());
+        m_nOwnStatus = onlooker ? 3 : (r.ready ? 2 : 1);
+        if (inRange) m_nOwnSeat = uint8_t(r.seat);   // never the low byte of a seat outside the table
+        plat::gbk::CopyBounded(m_szOwnName, 33, r.name.data(), r.name.size());
         if (m_pGame) {
-          m_pGame->SetOwnStatus(uint8_t(ownStatus_));
-          m_pGame->SetOwnSeat(ownSeat_);
-          m_pGame->SetOwnName(ownName_);
+          m_pGame->SetOwnStatus(uint8_t(m_nOwnStatus));
+          m_pGame->SetOwnSeat(m_nOwnSeat);
+          m_pGame->SetOwnName(m_szOwnName);
           m_pGame->SetOwnId(r.idLow, r.idHigh);
           m_pGame->SetOwnSex(uint8_t(r.sex));
         }
         if (m_pRoomName) {
           m_pRoomName->MoveTo(115, 7);
           if (m_hFont) m_pRoomName->SetFont(m_hFont);
-          m_pRoomName->SetText(Format("%s-第%d桌", m_LobbyRecord.roomName.c_str(), int(tableNumber_)));
+          m_pRoomName->SetText(Format("%s-第%d桌", m_LobbyRecord.roomName.c_str(), int(m_nTableNumber)));
         }
         OnOwnEnterButtons(onlooker, r.sex);
       }
       UserRecord user;
       FillUser(&user, r, true);
       if (!onlooker) {
-        ++seatedCount_;
+        ++m_nSeatedCount;
         if (inRange) {
           m_pSeatUsers[size_t(r.seat)] = user;
           if (m_pGame) m_pGame->OnUserSit(user, isSelf);
@@ -581,13 +581,13 @@ void GameFrame::OnPlayerRecord(const proto::PlayerRecord& r) {
     }
     case proto::PlayerRecord::kLeave: {
       if (!onlooker) {
-        --seatedCount_;
+        --m_nSeatedCount;
         UserRecord user;
         FillUser(&user, r, true);
         if (m_pGame) m_pGame->OnUserLeave(user, isSelf);
         if (inRange) m_pSeatUsers[size_t(r.seat)] = UserRecord{};
         AddSystemLine(Format("【系统提示】%s 退出了。", user.name), 1);
-        if (inRange && m_pGame && uint8_t(r.seat) == m_pGame->GetOwnSeat() && ownStatus_ == 3 && Hwnd())
+        if (inRange && m_pGame && uint8_t(r.seat) == m_pGame->GetOwnSeat() && m_nOwnStatus == 3 && Hwnd())
           SetTimer(Hwnd(), kOnlookerTimer, 1000);
       } else {
         RemoveUser(r.idLow, r.idHigh);
@@ -607,7 +607,7 @@ void GameFrame::OnPlayerRecord(const proto::PlayerRecord& r) {
       break;
     }
     case proto::PlayerRecord::kClearAll: {
-      for (uint8_t s = 0; s < seatCount_; ++s) {
+      for (uint8_t s = 0; s < m_nSeatCount; ++s) {
         if (!m_pSeatUsers[s].Occupied()) continue;
         if (m_pPlayerList) {
           if (PlayerListEntry* e = m_pPlayerList->AddRow(m_pSeatUsers[s].Id(), false)) e->SetRecord(r);
@@ -631,11 +631,11 @@ bool GameFrame::ResetTable() {
     m_pSeatUsers[s].member = member;
     m_pSeatUsers[s].seat = uint8_t(s);
   }
-  roundRunning_ = 0;
+  m_bRoundRunning = 0;
   if (m_pGame) {
-    m_pGame->SetOwnStatus(uint8_t(ownStatus_));
-    m_pGame->SetOwnName(ownName_);
-    m_pGame->SetOwnSeat(ownSeat_);
+    m_pGame->SetOwnStatus(uint8_t(m_nOwnStatus));
+    m_pGame->SetOwnName(m_szOwnName);
+    m_pGame->SetOwnSeat(m_nOwnSeat);
     m_pGame->SetOwnId(m_LobbyRecord.idLow, m_LobbyRecord.idHigh);
   }
   if (HWND w = Hwnd()) {
@@ -646,7 +646,7 @@ bool GameFrame::ResetTable() {
 }
 
 void GameFrame::SetUserReady(uint8_t seat) {
-  if (seat >= seatCount_) return;
+  if (seat >= m_nSeatCount) return;
   m_pSeatUsers[seat].status = 2;
   if (m_pGame) m_pGame->OnUserStatus(m_pSeatUsers[seat]);
 }
@@ -667,18 +667,18 @@ void GameFrame::RemoveUser(uint32_t idLow, uint32_t idHigh) {
 // ---- seats and views -----------------------------------------------------------------------------
 
 UserRecord* GameFrame::GetUser(uint8_t seat) {
-  if (seat >= seatCount_ || seat >= m_pSeatUsers.size()) return nullptr;
+  if (seat >= m_nSeatCount || seat >= m_pSeatUsers.size()) return nullptr;
   return &m_pSeatUsers[seat];
 }
 
 UserRecord* GameFrame::GetUserByView(uint8_t view) { return GetUser(ViewToSeat(view)); }
 
-uint8_t GameFrame::SeatToView(uint8_t seat) { return SeatToViewOf(seat, m_pGame ? m_pGame->GetOwnSeat() : 0, seatCount_); }
+uint8_t GameFrame::SeatToView(uint8_t seat) { return SeatToViewOf(seat, m_pGame ? m_pGame->GetOwnSeat() : 0, m_nSeatCount); }
 
-uint8_t GameFrame::ViewToSeat(uint8_t view) { return ViewToSeatOf(view, m_pGame ? m_pGame->GetOwnSeat() : 0, seatCount_); }
+uint8_t GameFrame::ViewToSeat(uint8_t view) { return ViewToSeatOf(view, m_pGame ? m_pGame->GetOwnSeat() : 0, m_nSeatCount); }
 
 void GameFrame::SetSeatCount(uint8_t n) {
-  seatCount_ = (n >= 1 && n <= descriptorSeatCount_) ? n : descriptorSeatCount_;
+  m_nSeatCount = (n >= 1 && n <= m_nDescriptorSeatCount) ? n : m_nDescriptorSeatCount;
 }
 
 // ---- host operations ------------------------------------------------------------------------------
@@ -700,7 +700,7 @@ void GameFrame::Quit() {
 
 bool GameFrame::QuitLater(int seconds) {
   SendLeave();
-  autoCloseCount_ = seconds;
+  m_nAutoCloseCount = seconds;
   return Hwnd() && SetTimer(Hwnd(), kAutoCloseTimer, 1000) != 0;
 }
 
@@ -727,7 +727,7 @@ bool GameFrame::SetClock(int id, int seconds) {
 
 LRESULT GameFrame::OnAutoCloseTimer(uintptr_t timerId) {
   if (timerId == kAutoCloseTimer || timerId == kOnlookerTimer) {
-    int& count = timerId == kAutoCloseTimer ? autoCloseCount_ : onlookerCount_;
+    int& count = timerId == kAutoCloseTimer ? m_nAutoCloseCount : m_nOnlookerCount;
     --count;
     if (count <= 0) PostQuitMessage(0);
     else AddSystemLine(Format("自动关闭倒计时,剩余%d秒", count), 1);

@@ -76,7 +76,7 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   bool RequestClose();            // may the window close
   void SendLeave();               // lobby code 11101
   void SendHeartbeat();           // lobby code 2 {1}
-  bool IsAutoCloseRunning() const { return autoCloseCount_ < 10; }
+  bool IsAutoCloseRunning() const { return m_nAutoCloseCount < 10; }
 
   bool AddChatLine(uint32_t argb, const char* text);
 
@@ -123,12 +123,12 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   UserRecord* GetUser(uint8_t seat) override;
   void OnSeatsCleared() override {}
   bool SendReady() override;
-  uint32_t IsRoundRunning() override { return roundRunning_; }
+  uint32_t IsRoundRunning() override { return m_bRoundRunning; }
   bool SetClock(int id, int seconds) override;
   void SetSeatCount(uint8_t n) override;
-  void SetExtraValue(uint32_t value) override { extraValue_ = value; }
-  uint8_t GetSeatCount() override { return seatCount_; }
-  int32_t GetSeatedUserCount() override { return seatedCount_; }
+  void SetExtraValue(uint32_t value) override { m_nExtraValue = value; }
+  uint8_t GetSeatCount() override { return m_nSeatCount; }
+  int32_t GetSeatedUserCount() override { return m_nSeatedCount; }
   uint8_t SeatToView(uint8_t seat) override;
   uint8_t ViewToSeat(uint8_t view) override;
   void AddSystemLine(const char* text, int kind) override;
@@ -136,10 +136,10 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   bool QuitLater(int seconds) override;
   bool IsMaximized() override;
   bool SendGameData(uint16_t code, const void* data, uint16_t length) override;
-  void SetStartMaximized(bool on) override { startMaximized_ = on; }
-  void SetGameVersion(uint32_t version) override { gameVersion_ = version; }
-  void SetFrameLocked(bool on) override { frameLocked_ = on; }
-  void SetExtraFlag(uint32_t value) override { extraFlag_ = value; }
+  void SetStartMaximized(bool on) override { m_bStartMaximized = on; }
+  void SetGameVersion(uint32_t version) override { m_nGameVersion = version; }
+  void SetFrameLocked(bool on) override { m_bFrameLocked = on; }
+  void SetExtraFlag(uint32_t value) override { m_nExtraFlag = value; }
   void SetRoomNameColour(uint32_t argb) override;
   void IgnoreValue(uint32_t) override {}
   GUI* GetFrameButton(int id) override;
@@ -155,9 +155,9 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   void SetHScrollSizeAdjust(int dw, int dh) override;
   void SetVScrollPosAdjust(int dx, int dy) override;
   void SetVScrollSizeAdjust(int dw, int dh) override;
-  void SetAdAreaOffset(int x, int y) override { adOffset_[0] = x; adOffset_[1] = y; }
-  void SetAdAreaAdjust(int a, int b) override { adAdjust_[0] = a; adAdjust_[1] = b; }
-  void SetChatEditOffset(int dx, int dy) override { chatEditOffset_[0] = dx; chatEditOffset_[1] = dy; }
+  void SetAdAreaOffset(int x, int y) override { m_nAdOffset[0] = x; m_nAdOffset[1] = y; }
+  void SetAdAreaAdjust(int a, int b) override { m_nAdAdjust[0] = a; m_nAdAdjust[1] = b; }
+  void SetChatEditOffset(int dx, int dy) override { m_nChatEditOffset[0] = dx; m_nChatEditOffset[1] = dy; }
   void SetChatEditSizeAdjust(int dw, int dh) override;
 
   // ---- state, for the room's controls and for tests ------------------------------------------------
@@ -178,30 +178,30 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   GUI* Skin(int i) const;   // 0 back fill, 1 centre logo, 2 alpha fill, 3 chat input,
                                                 // 4-6 title left/centre/right, 7-9 player list top/centre/bottom
   AxHostWindow* AdHost() const { return m_AdHost; }
-  const std::string& AdAddress() const { return adAddress_; }
+  const std::string& AdAddress() const { return m_AdAddress; }
   const ForbiddenWordList& ForbiddenWords() const { return m_ForbiddenWords; }
-  bool FrameLocked() const { return frameLocked_; }
-  bool StartMaximized() const { return startMaximized_; }
-  uint64_t ChatReopen() const { return chatReopen_; }
-  bool ChatGateOpen() const { return chatGate_; }
-  bool EmoteGateOpen() const { return emoteGate_; }
+  bool FrameLocked() const { return m_bFrameLocked; }
+  bool StartMaximized() const { return m_bStartMaximized; }
+  uint64_t ChatReopen() const { return m_nChatReopen; }
+  bool ChatGateOpen() const { return m_bChatGate; }
+  bool EmoteGateOpen() const { return m_bEmoteGate; }
   // The sound of the last phrase shown and the channel it plays on (0: silent).
-  const std::string& LastPhraseSound() const { return lastPhraseSound_; }
-  int LastPhraseChannel() const { return lastPhraseChannel_; }
+  const std::string& LastPhraseSound() const { return m_LastPhraseSound; }
+  int LastPhraseChannel() const { return m_nLastPhraseChannel; }
   uiTextCtrl* RoomName() const { return m_pRoomName; }
   const LobbyRecord& GetLobbyRecord() const { return m_LobbyRecord; }
   const TableRecord& GetTableRecord() const { return m_TableRecord; }
   const std::deque<UserRecord>& Onlookers() const { return m_Users; }
-  uint32_t GetTableNumber() const { return tableNumber_; }
-  bool HasEntered() const { return entered_; }
-  uint32_t GameVersion() const { return gameVersion_; }
+  uint32_t GetTableNumber() const { return m_nTableNumber; }
+  bool HasEntered() const { return m_bEntered; }
+  uint32_t GameVersion() const { return m_nGameVersion; }
   const std::string& WebUrl(int kind) const { return m_WebUrls[kind & 3]; }
-  int32_t ChatInterval() const { return chatInterval_; }
-  int32_t EmoteInterval() const { return emoteInterval_; }
-  int AutoCloseCount() const { return autoCloseCount_; }
-  int OnlookerCount() const { return onlookerCount_; }
+  int32_t ChatInterval() const { return m_nChatInterval; }
+  int32_t EmoteInterval() const { return m_nEmoteInterval; }
+  int AutoCloseCount() const { return m_nAutoCloseCount; }
+  int OnlookerCount() const { return m_nOnlookerCount; }
   const std::map<int, int>& Clocks() const { return m_Clocks; }
-  uint64_t OwnListId() const { return ownListId_; }
+  uint64_t OwnListId() const { return m_nOwnListId; }
 
   // The script interpreter kept ready for the frame's lifetime; nothing runs in it.
   LuaHost* Lua() { return &m_Lua; }
@@ -262,11 +262,11 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   uiFlashCtrl* m_pJokeFlash = nullptr;
   AxHostWindow* m_AdHost = nullptr;
   IniFile* m_pConfig = nullptr;
-  std::string adAddress_;
-  LevelTitleTable levelTitles_, positionTitles_;
+  std::string m_AdAddress;
+  LevelTitleTable m_LevelTitles, m_PositionTitles;
   ForbiddenWordList m_ForbiddenWords;
-  std::string lastPhraseSound_;
-  int lastPhraseChannel_ = 0;
+  std::string m_LastPhraseSound;
+  int m_nLastPhraseChannel = 0;
   GUI* m_pLogo = nullptr;
   HXFONT m_hFont = 0;
 
@@ -276,36 +276,36 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   TableRecord m_TableRecord;
   std::vector<UserRecord> m_pSeatUsers;
   std::deque<UserRecord> m_Users;
-  uint8_t seatCount_ = 4;
-  uint8_t descriptorSeatCount_ = 4;
-  int32_t seatedCount_ = 0;
-  uint32_t roundRunning_ = 0;
-  uint32_t ownStatus_ = 0;
-  uint8_t ownSeat_ = 0;
-  char ownName_[256] = {};
-  bool entered_ = false;
-  uint32_t tableNumber_ = 0;
-  uint32_t extraValue_ = 1;
-  uint32_t extraFlag_ = 0;
+  uint8_t m_nSeatCount = 4;
+  uint8_t m_nDescriptorSeatCount = 4;
+  int32_t m_nSeatedCount = 0;
+  uint32_t m_bRoundRunning = 0;
+  uint32_t m_nOwnStatus = 0;
+  uint8_t m_nOwnSeat = 0;
+  char m_szOwnName[256] = {};
+  bool m_bEntered = false;
+  uint32_t m_nTableNumber = 0;
+  uint32_t m_nExtraValue = 1;
+  uint32_t m_nExtraFlag = 0;
   std::string m_WebUrls[4];
-  uint64_t ownListId_ = 0;
+  uint64_t m_nOwnListId = 0;
 
   // Settings from the game.
-  bool startMaximized_ = false;
-  uint32_t gameVersion_ = 0;
-  bool frameLocked_ = false;
-  int adOffset_[2] = {}, adAdjust_[2] = {}, chatEditOffset_[2] = {}, chatEditSize_[2] = {};
+  bool m_bStartMaximized = false;
+  uint32_t m_nGameVersion = 0;
+  bool m_bFrameLocked = false;
+  int m_nAdOffset[2] = {}, m_nAdAdjust[2] = {}, m_nChatEditOffset[2] = {}, m_nChatEditSize[2] = {};
 
   // Flood limits: intervals in seconds and the gates' reopening times.
-  int32_t chatInterval_ = 0, emoteInterval_ = 0;
-  bool chatGate_ = true, emoteGate_ = true;
-  uint64_t chatReopen_ = 0, emoteReopen_ = 0;
+  int32_t m_nChatInterval = 0, m_nEmoteInterval = 0;
+  bool m_bChatGate = true, m_bEmoteGate = true;
+  uint64_t m_nChatReopen = 0, m_nEmoteReopen = 0;
 
   // Timers and clocks.
-  uint64_t nextHeartbeat_ = 0;
-  bool heartbeatDue_ = true;      // the first heartbeat goes with the first update after entering
-  int autoCloseCount_ = 10;
-  int onlookerCount_ = 3;
+  uint64_t m_nNextHeartbeat = 0;
+  bool m_bHeartbeatDue = true;      // the first heartbeat goes with the first update after entering
+  int m_nAutoCloseCount = 10;
+  int m_nOnlookerCount = 3;
   std::map<int, int> m_Clocks;     // timer id (clock id + 100) -> seconds left
 };
 

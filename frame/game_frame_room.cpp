@@ -135,13 +135,13 @@ bool GameFrame::CreateControls(int, int) {
   m_pConfig = CreateIniFile();
   if (!m_pConfig) return false;
   m_pConfig->LoadFile(FullPath("Config.ini").c_str(), 0);
-  adAddress_ = m_pConfig->GetValue("WEB", "ADURL", "");
+  m_AdAddress = m_pConfig->GetValue("WEB", "ADURL", "");
   m_AdHost = new (std::nothrow) AxHostWindow;
   if (m_AdHost) {
     RECT empty{0, 0, 0, 0};
     if (Hwnd()) m_AdHost->Create(0, "", plat::WS_CHILD | plat::WS_VISIBLE, &empty, Hwnd(), 0);
-    if (adAddress_.empty()) adAddress_ = "about:blank";
-    if (m_AdHost->GetHwnd()) m_AdHost->Load(adAddress_.c_str());
+    if (m_AdAddress.empty()) m_AdAddress = "about:blank";
+    if (m_AdHost->GetHwnd()) m_AdHost->Load(m_AdAddress.c_str());
   }
 
   static const SkinStep kList[] = {
@@ -253,7 +253,7 @@ bool GameFrame::CreateControls(int, int) {
     m_lpSayButton->SetColour(0xFF000000u);
   }
 
-  LoadLevelTables(FullPath("GameLevel.xml").c_str(), &levelTitles_, &positionTitles_);
+  LoadLevelTables(FullPath("GameLevel.xml").c_str(), &m_LevelTitles, &m_PositionTitles);
 
   m_pPlayerList = Make<uiUserList>("m_pPlayerList", "uiUserList");
   if (!m_pPlayerList) return false;
@@ -263,9 +263,9 @@ bool GameFrame::CreateControls(int, int) {
     LogPlainFailure("m_pPlayerList", "玩家列表", d.columnWidth, 150);
     return false;
   }
-  m_pPlayerList->SetLevelTitles(levelTitles_.entries.data(), levelTitles_.count);
-  m_pPlayerList->SetPositionTitles(positionTitles_.entries.data(), positionTitles_.count);
-  if (ownListId_) m_pPlayerList->SetOwnId(ownListId_);
+  m_pPlayerList->SetLevelTitles(m_LevelTitles.entries.data(), m_LevelTitles.count);
+  m_pPlayerList->SetPositionTitles(m_PositionTitles.entries.data(), m_PositionTitles.count);
+  if (m_nOwnListId) m_pPlayerList->SetOwnId(m_nOwnListId);
 
   // The game's table; its own creation runs here.
   if (!m_pGame) {
@@ -362,13 +362,13 @@ void GameFrame::PlacePhraseButtons() {
 void GameFrame::ChooseWindowMode(int screenW, int screenH) {
   if (!m_pTitleBar) return;
   if (screenW < 1024 || screenH < 768) {
-    startMaximized_ = true;
+    m_bStartMaximized = true;
     m_pTitleBar->SetModeField(1);
     ToggleMaximize();
     for (int id : {kMinButton, kMaxButton, kRestoreButton})
       if (m_pFrameButton[id]) m_pFrameButton[id]->Enable(0);
     m_pTitleBar->SetDoubleClickToggle(0);
-  } else if (startMaximized_) {
+  } else if (m_bStartMaximized) {
     m_pTitleBar->SetModeField(1);
     ToggleMaximize();
   } else {
@@ -382,8 +382,8 @@ void GameFrame::ChooseWindowMode(int screenW, int screenH) {
 void GameFrame::OnSize(int w, int h) {
   const GameDescriptor& d = LiveGameDescriptor();
   const int T = d.titleHeight, P = d.columnWidth, C = d.adAreaHeight;
-  const int ax = adOffset_[0], ay = adOffset_[1], a = adAdjust_[0];
-  const int cx = chatEditOffset_[0], cy = chatEditOffset_[1];
+  const int ax = m_nAdOffset[0], ay = m_nAdOffset[1], a = m_nAdAdjust[0];
+  const int cx = m_nChatEditOffset[0], cy = m_nChatEditOffset[1];
 
   // 1. The advertisement's browser window, in the window's coordinates.
   if (m_AdHost) m_AdHost->Move(AbsX() + w - P + ax + 5, AbsY() + T + ay + 6, P + a - 10, C + ay - 12, 1);
@@ -564,13 +564,13 @@ std::string GameFrame::GetChatText() const {
 
 void GameFrame::SendChat() {
   const uint64_t now = NowSeconds();
-  if (chatInterval_ < 1) chatGate_ = true;
-  if (!chatGate_) {
+  if (m_nChatInterval < 1) m_bChatGate = true;
+  if (!m_bChatGate) {
     AddSystemLine("你聊天的速度太快了。", 2);
     return;
   }
-  chatGate_ = false;
-  chatReopen_ = Reopen(now, chatInterval_);
+  m_bChatGate = false;
+  m_nChatReopen = Reopen(now, m_nChatInterval);
   std::string text = CutChatText(GetChatText().c_str());
   if (text.empty()) return;
   if (ContainsForbiddenWord(m_ForbiddenWords, text)) {
@@ -592,16 +592,16 @@ void GameFrame::SendChat() {
 
 void GameFrame::OnPhrasePicked(int style, int index) {
   const uint64_t now = NowSeconds();
-  if (emoteInterval_ < 1) emoteGate_ = true;
-  if (!emoteGate_) {
+  if (m_nEmoteInterval < 1) m_bEmoteGate = true;
+  if (!m_bEmoteGate) {
     AddSystemLine("太快了,表情不是这么发滴..^_^，请歇下再发吧。", 2);
     if (m_pEmoteBack) m_pEmoteBack->Show(false);
     if (m_lpEmoteUI) m_lpEmoteUI->ClearHighlight();
     return;
   }
   SendEmote(uint8_t(style), uint8_t(index));
-  emoteGate_ = false;
-  emoteReopen_ = Reopen(now, emoteInterval_);
+  m_bEmoteGate = false;
+  m_nEmoteReopen = Reopen(now, m_nEmoteInterval);
 }
 
 void GameFrame::SendEmote(uint8_t style, uint8_t index) {
@@ -637,8 +637,8 @@ void GameFrame::OnPhraseMessage(const proto::EmoteMessage& e) {
   m_lpEmoteUI->GetRecord(&phrase, e.style, e.index);
   if (!*phrase.say) return;
   AddSystemLine(Format("%s说道:%s", user->name, phrase.say), 5);
-  lastPhraseSound_ = phrase.ogg_res;
-  lastPhraseChannel_ = PlaySound(phrase.ogg_res, 100, 0, 1.0f, false);
+  m_LastPhraseSound = phrase.ogg_res;
+  m_nLastPhraseChannel = PlaySound(phrase.ogg_res, 100, 0, 1.0f, false);
 }
 
 void GameFrame::OnOwnEnterButtons(bool onlooker, uint32_t sex) {
@@ -663,8 +663,8 @@ void GameFrame::OnOwnEnterButtons(bool onlooker, uint32_t sex) {
 
 void GameFrame::UpdateWebButtons() {
   if (!m_WebUrls[0].empty() && m_AdHost && m_AdHost->GetHwnd()) {
-    adAddress_ = m_WebUrls[0];
-    m_AdHost->Load(adAddress_.c_str());
+    m_AdAddress = m_WebUrls[0];
+    m_AdHost->Load(m_AdAddress.c_str());
   }
   if (m_pFrameButton[kShopButton]) m_pFrameButton[kShopButton]->Enable(!m_WebUrls[1].empty());
   if (m_pFrameButton[kPayButton]) m_pFrameButton[kPayButton]->Enable(!m_WebUrls[2].empty());
@@ -692,11 +692,11 @@ void GameFrame::ShowSettings() {
 }
 
 void GameFrame::Minimize() {
-  if (!frameLocked_) MinimizeWindow();
+  if (!m_bFrameLocked) MinimizeWindow();
 }
 
 void GameFrame::ToggleMaximize() {
-  if (frameLocked_ || !m_pTitleBar) return;
+  if (m_bFrameLocked || !m_pTitleBar) return;
   m_pTitleBar->SetMode(m_pTitleBar->GetMode() ? 0 : 1);
   const bool game = m_pTitleBar->GetMode() != 0;
   if (m_pFrameButton[kMaxButton]) m_pFrameButton[kMaxButton]->Show(game);
@@ -746,8 +746,8 @@ uiEditCtrl* GameFrame::GetFrameEdit(int id) { return id == 2 ? m_lpEditCtrl : nu
 GUI* GameFrame::GetFrameImage(int id) { return id == 14 ? m_lpFrameChatInput : nullptr; }
 
 void GameFrame::SetChatEditSizeAdjust(int dw, int dh) {
-  chatEditSize_[0] = dw;
-  chatEditSize_[1] = dh;
+  m_nChatEditSize[0] = dw;
+  m_nChatEditSize[1] = dh;
   if (m_lpEditCtrl) m_lpEditCtrl->SetSize(144 + dw, 12 + dh);
 }
 
