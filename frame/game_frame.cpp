@@ -90,8 +90,6 @@ GameFrame::~GameFrame() {
   m_pGame = nullptr;
   m_pRoomName = nullptr;
   m_pLogo = nullptr;
-  delete m_AdHost;
-  m_AdHost = nullptr;
   if (m_pConfig) m_pConfig->Release();
   m_pConfig = nullptr;
   if (GetHostInterface() == this) SetHostInterface(nullptr);

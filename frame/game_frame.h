@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/graphics/handles.h"
+#include "engine/html/web_browser.h"
 #include "engine/script/lua_host.h"
 #include "engine/ui/gui.h"
 #include "frame/game_base.h"
@@ -35,7 +36,6 @@ class uiUserList;
 class uiStyleCtrl;
 class EmoteUI;
 class txtButton;
-class AxHostWindow;
 class IniFile;
 
 // Window timers of the application window.
@@ -177,7 +177,7 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   uiStyleCtrl* FrameBack() const { return m_lpFrameBack9G; }
   GUI* Skin(int i) const;   // 0 back fill, 1 centre logo, 2 alpha fill, 3 chat input,
                                                 // 4-6 title left/centre/right, 7-9 player list top/centre/bottom
-  AxHostWindow* AdHost() const { return m_AdHost; }
+  AxHostWindow* AdHost() { return &m_AdHost; }
   const std::string& AdAddress() const { return m_AdAddress; }
   const ForbiddenWordList& ForbiddenWords() const { return m_ForbiddenWords; }
   bool FrameLocked() const { return m_bFrameLocked; }
@@ -260,7 +260,7 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   uiButton* m_pEmoteNormalButton = nullptr;
   EmoteUI* m_lpEmoteUI = nullptr;
   uiFlashCtrl* m_pJokeFlash = nullptr;
-  AxHostWindow* m_AdHost = nullptr;
+  AxHostWindow m_AdHost;               // the advertisement area: a child window, not a control
   IniFile* m_pConfig = nullptr;
   std::string m_AdAddress;
   LevelTitleTable m_LevelTitles, m_PositionTitles;

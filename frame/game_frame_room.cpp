@@ -136,12 +136,11 @@ bool GameFrame::CreateControls(int, int) {
   if (!m_pConfig) return false;
   m_pConfig->LoadFile(FullPath("Config.ini").c_str(), 0);
   m_AdAddress = m_pConfig->GetValue("WEB", "ADURL", "");
-  m_AdHost = new (std::nothrow) AxHostWindow;
-  if (m_AdHost) {
+  {
     RECT empty{0, 0, 0, 0};
-    if (Hwnd()) m_AdHost->Create(0, "", plat::WS_CHILD | plat::WS_VISIBLE, &empty, Hwnd(), 0);
+    if (Hwnd()) m_AdHost.Create(0, "", plat::WS_CHILD | plat::WS_VISIBLE, &empty, Hwnd(), 0);
     if (m_AdAddress.empty()) m_AdAddress = "about:blank";
-    if (m_AdHost->GetHwnd()) m_AdHost->Load(m_AdAddress.c_str());
+    if (m_AdHost.GetHwnd()) m_AdHost.Load(m_AdAddress.c_str());
   }
 
   static const SkinStep kList[] = {
@@ -386,7 +385,7 @@ void GameFrame::OnSize(int w, int h) {
   const int cx = m_nChatEditOffset[0], cy = m_nChatEditOffset[1];
 
   // 1. The advertisement's browser window, in the window's coordinates.
-  if (m_AdHost) m_AdHost->Move(AbsX() + w - P + ax + 5, AbsY() + T + ay + 6, P + a - 10, C + ay - 12, 1);
+  m_AdHost.Move(AbsX() + w - P + ax + 5, AbsY() + T + ay + 6, P + a - 10, C + ay - 12, 1);
   // 2. The title bar.
   if (m_pTitleBar) {
     m_pTitleBar->MoveTo(0, 0);
@@ -662,9 +661,9 @@ void GameFrame::OnOwnEnterButtons(bool onlooker, uint32_t sex) {
 }
 
 void GameFrame::UpdateWebButtons() {
-  if (!m_WebUrls[0].empty() && m_AdHost && m_AdHost->GetHwnd()) {
+  if (!m_WebUrls[0].empty() && m_AdHost.GetHwnd()) {
     m_AdAddress = m_WebUrls[0];
-    m_AdHost->Load(m_AdAddress.c_str());
+    m_AdHost.Load(m_AdAddress.c_str());
   }
   if (m_pFrameButton[kShopButton]) m_pFrameButton[kShopButton]->Enable(!m_WebUrls[1].empty());
   if (m_pFrameButton[kPayButton]) m_pFrameButton[kPayButton]->Enable(!m_WebUrls[2].empty());
