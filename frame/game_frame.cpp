@@ -475,11 +475,13 @@ void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t lengt
   }
 }
 
-bool GameFrame::SeatInTable(uint16_t code, int seat) const {
+bool GameFrame::SeatInTable(uint16_t code, int seat) {
   if (seat >= 0 && seat < int(m_nSeatCount)) return true;
   // The game would take such a seat as its own or draw at it: the message goes whole.
-  EngineLog(0, "room message %u refused: seat %d outside the table of %u seats", unsigned(code), seat,
-            unsigned(m_nSeatCount));
+  uint32_t count = 0;
+  if (m_RefusedRoomLine.Take(&count))
+    EngineLog(0, "room message %u refused: seat %d outside the table of %u seats%s", unsigned(code), seat,
+              unsigned(m_nSeatCount), net::RepeatedLine::Times(count).c_str());
   return false;
 }
 
@@ -488,7 +490,10 @@ void GameFrame::OnRoomText(const uint8_t* data, uint16_t length) {
   // (50, 50 and 1023 bytes) refuse it whole.
   proto::RoomTextRecord r;
   if (!proto::RoomTextRecord::Read(data, length, r)) {
-    EngineLog(0, "room message 12 refused: its lengths do not fit its fields or its body");
+    uint32_t count = 0;
+    if (m_RefusedRoomLine.Take(&count))
+      EngineLog(0, "room message 12 refused: its lengths do not fit its fields or its body%s",
+                net::RepeatedLine::Times(count).c_str());
     return;
   }
   const uint8_t kind = r.kind, highlight = r.highlight;

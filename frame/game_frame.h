@@ -213,7 +213,7 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   void FillUser(UserRecord* user, const proto::PlayerRecord& r, bool entering) const;
   void OnPlayerRecord(const proto::PlayerRecord& r);
   void OnRoomText(const uint8_t* data, uint16_t length);
-  bool SeatInTable(uint16_t code, int seat) const;   // false (with a log line) outside 0..seat count-1
+  bool SeatInTable(uint16_t code, int seat);   // false (with a log line) outside 0..seat count-1
   void StartAutoClose();
   uint64_t NowSeconds() const;
   void RaiseWindow();
@@ -306,6 +306,7 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   bool m_bHeartbeatDue = true;      // the first heartbeat goes with the first update after entering
   int m_nAutoCloseCount = 10;
   int m_nOnlookerCount = 3;
+  net::RepeatedLine m_RefusedRoomLine;   // room messages a server repeats at will
   std::map<int, int> m_Clocks;     // timer id (clock id + 100) -> seconds left
 };
 

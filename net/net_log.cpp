@@ -23,4 +23,8 @@ bool RepeatedLine::Take(uint32_t* count) {
   return true;
 }
 
+std::string RepeatedLine::Times(uint32_t count) {
+  return count > 1 ? " (" + std::to_string(count) + " times since the last line)" : std::string();
+}
+
 }  // namespace net

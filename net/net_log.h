@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace net {
 
@@ -16,6 +17,8 @@ class RepeatedLine {
   // True when the line may be written now; *count is then the number of
   // occurrences since the last written line, this one included.
   bool Take(uint32_t* count);
+  // " (N times since the last line)" for a count above 1, else "".
+  static std::string Times(uint32_t count);
 
  private:
   bool written_ = false;

@@ -2,18 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <utility>
 
 namespace {
 
 // GBK bytes of "缓冲区溢出" (buffer overflow), independent of the compiler's charset.
 const char kOverflowText[] = "\xBB\xBA\xB3\xE5\xC7\xF8\xD2\xE7\xB3\xF6";
-
-// " (N times since the last line)" for a line that was held back, else "".
-std::string TimesText(uint32_t count) {
-  return count > 1 ? " (" + std::to_string(count) + " times since the last line)" : std::string();
-}
 
 }  // namespace
 
@@ -128,7 +122,7 @@ void ServerSession::ReceiveOnce() {
         std::printf("%s", kOverflowText);
         std::fflush(stdout);
         net::Log(0, "packet %u dropped: %u bytes exceed the %u-byte receive buffer%s", unsigned(code),
-                 unsigned(size), unsigned(kReceiveBufferSize), TimesText(count).c_str());
+                 unsigned(size), unsigned(kReceiveBufferSize), net::RepeatedLine::Times(count).c_str());
       });
 }
 
@@ -151,13 +145,13 @@ bool ServerSession::QueuePacket(uint16_t code, const void* data, uint16_t length
   if (length > QueuedPacket::kMaxData) {
     if (oversizeLine_.Take(&count))
       net::Log(0, "message %u dropped: %u bytes exceed the %u-byte queue entry%s", unsigned(code), unsigned(length),
-               unsigned(QueuedPacket::kMaxData), TimesText(count).c_str());
+               unsigned(QueuedPacket::kMaxData), net::RepeatedLine::Times(count).c_str());
     return false;
   }
   if (queue_.size() >= kMaxQueuedPackets) {
     if (queueFullLine_.Take(&count))
       net::Log(0, "message %u dropped: the queue holds %u messages already%s", unsigned(code),
-               unsigned(kMaxQueuedPackets), TimesText(count).c_str());
+               unsigned(kMaxQueuedPackets), net::RepeatedLine::Times(count).c_str());
     return false;
   }
   QueuedPacket* entry = TakeSpareEntry(spare_);

@@ -191,6 +191,7 @@ TEST_F(FrameTest, RoomMessagesNamingASeatOutsideTheTableAreRefusedWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    plat::headless::AdvanceTime(1000);   // each refusal a second apart: each one logged
     FrameLog log;
     GameCalls().clear();
     Room(c.code, c.body);
@@ -206,6 +207,17 @@ TEST_F(FrameTest, RoomMessagesNamingASeatOutsideTheTableAreRefusedWhole) {
   // The seats map onto the table's views and back.
   for (uint8_t s = 0; s < 4; ++s) EXPECT_EQ(frame->ViewToSeat(frame->SeatToView(s)), s);
   EXPECT_EQ(frame->SeatToView(2), 0);
+  // A server that repeats them gets one line a second, with the count.
+  {
+    plat::headless::AdvanceTime(1000);
+    FrameLog log;
+    for (int i = 0; i < 50; ++i) Room(2, Bytes{201, 0});
+    EXPECT_EQ(log.Count("outside the table"), 1);
+    plat::headless::AdvanceTime(1000);
+    Room(12, Bytes{2, 200, 'a'});
+    EXPECT_EQ(log.Count("refused"), 2);
+    EXPECT_EQ(log.Count("50 times"), 1) << ::testing::PrintToString(log.lines);
+  }
   // A reset inside the table is taken.
   Room(2, Bytes{1, 0});
   EXPECT_EQ(game->GetOwnSeat(), 1);
