@@ -1,10 +1,12 @@
 // EmoteUI: the quick-phrase panel. Four groups of up to 100 phrases (the
 // voices of Emote.xml), shown nine lines a page with an up and a down
 // button; the line under the mouse is highlighted, and a press on a line
-// tells the listener 16 (wParam the group, lParam the phrase's index in it).
+// tells the listener kNotifyPhrasePicked (wParam the group, lParam the
+// phrase's index in it).
 // EmoteItem is one line. UI thread only.
 #pragma once
 
+#include "engine/ui/notify_codes.h"
 #include "engine/ui/ui_style_ctrl.h"
 #include "engine/ui/ui_text_ctrl.h"
 #include "frame/room_data.h"
@@ -12,8 +14,6 @@
 #include <cstdint>
 
 class uiButton;
-
-constexpr uint32_t kNotifyPhrasePicked = 16;
 
 class EmoteItem : public uiTextCtrl {
  public:

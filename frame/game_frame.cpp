@@ -32,20 +32,19 @@ namespace {
 
 GameFrame* g_frame = nullptr;
 
-// Copies a wire text into a field of `size` bytes: at most size-1 bytes, cut
-// at a character boundary, zero-terminated.
-void CopyBounded(char* out, size_t size, const char* text, size_t len) {
-  std::memset(out, 0, size);
-  size_t n = plat::gbk::WholeLength(text, std::min(len, size - 1));
-  std::memcpy(out, text, n);
+// A text read from a fixed wire field, cut to whole characters.
+template <size_t N>
+std::string FieldText(const std::string& s) {
+  char field[N + 1];
+  size_t n = plat::gbk::CopyBounded(field, sizeof field, s.data(), s.size());
+  return std::string(field, n);
 }
-
-// A text read from a fixed wire field: whole characters only.
-std::string WholeText(const std::string& s) { return s.substr(0, plat::gbk::WholeLength(s.data(), s.size())); }
 
 }  // namespace
 
 GameFrame* GetGameFrame() { return g_frame; }
+
+bool ChatGoesToLog(const char* backend) { return backend && std::strcmp(backend, "headless") == 0; }
 
 bool SendReadyRecord(const uint8_t* record) {
   return g_frame && record && g_frame->SendGameData(proto::kRoomReadyCode, record, proto::ReadyRecord::kSize);
@@ -65,12 +64,12 @@ GameFrame::GameFrame() {
   SetHostInterface(this);
   int seats = LiveGameDescriptor().seatCount;
   if (seats < 1 || seats > 255) seats = 4;
-  descriptorSeatCount_ = uint8_t(seats);
-  seatCount_ = descriptorSeatCount_;
-  seatUsers_.assign(seatCount_, UserRecord{});
-  font_ = CreateXFont("宋体", 13, 4, 0);
+  m_nDescriptorSeatCount = uint8_t(seats);
+  m_nSeatCount = m_nDescriptorSeatCount;
+  m_pSeatUsers.assign(m_nSeatCount, UserRecord{});
+  m_hFont = CreateXFont("宋体", 13, 4, 0);
   uint64_t now = NowSeconds();
-  chatReopen_ = emoteReopen_ = now;
+  m_nChatReopen = m_nEmoteReopen = now;
 }
 
 GameFrame::~GameFrame() {
@@ -88,18 +87,16 @@ GameFrame::~GameFrame() {
   std::deque<GUI*> pending;
   pending.swap(Props().pendingDeletes);
   for (GUI* c : pending) delete c;
-  game_ = nullptr;
-  roomName_ = nullptr;
-  logo_ = nullptr;
-  delete adHost_;
-  adHost_ = nullptr;
-  if (config_) config_->Release();
-  config_ = nullptr;
+  m_pGame = nullptr;
+  m_pRoomName = nullptr;
+  m_pLogo = nullptr;
+  if (m_pConfig) m_pConfig->Release();
+  m_pConfig = nullptr;
   if (GetHostInterface() == this) SetHostInterface(nullptr);
   if (g_frame == this) g_frame = nullptr;
-  if (font_) FreeXFont(font_);
-  font_ = 0;
-  lobbyLink_.Unload();
+  if (m_hFont) FreeXFont(m_hFont);
+  m_hFont = 0;
+  m_LobbyLink.Unload();
 }
 
 bool GameFrame::CreateControl(int, int w, int h) { return GUI::Create("主游戏框架", w, h, nullptr, 0); }
@@ -108,7 +105,7 @@ int GameFrame::GetWindowWidth() const { return LiveGameDescriptor().width; }
 int GameFrame::GetWindowHeight() const { return LiveGameDescriptor().height; }
 
 bool GameFrame::AttachGame(GameBase* game) {
-  if (!game || game_) return false;
+  if (!game || m_pGame) return false;
   const GameDescriptor& d = LiveGameDescriptor();
   if (!game->IsCreated() && !game->Create("游戏", std::max(1, Width() - d.columnWidth),
                                           std::max(1, Height() - d.titleHeight))) {
@@ -119,7 +116,7 @@ bool GameFrame::AttachGame(GameBase* game) {
     delete game;
     return false;
   }
-  game_ = game;
+  m_pGame = game;
   return true;
 }
 
@@ -140,14 +137,14 @@ bool GameFrame::Paint(int absX, int absY, int width, int height) {
 bool GameFrame::Update(float elapsed) {
   PollRoomMessages();
   uint64_t now = NowSeconds();
-  if (entered_ && (heartbeatDue_ || now > nextHeartbeat_)) {
-    heartbeatDue_ = false;
-    nextHeartbeat_ = now + 60;
+  if (m_bEntered && (m_bHeartbeatDue || now > m_nNextHeartbeat)) {
+    m_bHeartbeatDue = false;
+    m_nNextHeartbeat = now + 60;
     SendHeartbeat();
   }
-  if (now > emoteReopen_) emoteGate_ = true;
-  if (now > chatReopen_) chatGate_ = true;
-  if (game_) game_->DispatchOneMessage();
+  if (now > m_nEmoteReopen) m_bEmoteGate = true;
+  if (now > m_nChatReopen) m_bChatGate = true;
+  if (m_pGame) m_pGame->DispatchOneMessage();
   return GUI::Update(elapsed);
 }
 
@@ -181,8 +178,8 @@ void GameFrame::RaiseWindow() {
 bool GameFrame::RequestClose() {
   RaiseWindow();
   if (IsAutoCloseRunning()) return true;
-  if (!game_) return true;          // nothing to ask: the window may close
-  if (!game_->QueryClose()) return false;
+  if (!m_pGame) return true;          // nothing to ask: the window may close
+  if (!m_pGame->QueryClose()) return false;
   SendLeave();
   return true;
 }
@@ -198,11 +195,13 @@ void GameFrame::SendHeartbeat() {
 bool GameFrame::AddChatLine(uint32_t argb, const char* text) {
   if (!text) return false;
   if (!*text) return true;
-  EngineLog(0, "chat: %s", text);      // the log keeps the room's lines, as the view shows them
-  if (textView_) {
-    textView_->AppendText(text, argb);
-    textView_->AppendBreak();
-    textView_->ScrollToEnd();
+  // Players' chat stays out of the log file beside the program; the headless
+  // test rig keeps the room's lines there for the tests that read them.
+  if (ChatGoesToLog(plat::BackendName())) EngineLog(0, "chat: %s", text);
+  if (m_lpTextView) {
+    m_lpTextView->AppendText(text, argb);
+    m_lpTextView->AppendBreak();
+    m_lpTextView->ScrollToEnd();
   }
   return true;
 }
@@ -220,22 +219,22 @@ bool GameFrame::StartFromCommandLine() {
     EngineLog(1, "错误 : 命令行数据不完整!");
     return false;
   }
-  if (!lobbyLink_.Load("../../Shared.dll") && !lobbyLink_.Load("Shared.dll")) {
+  if (!m_LobbyLink.Load("../../Shared.dll") && !m_LobbyLink.Load("Shared.dll")) {
     EngineLog(1, "错误 : 初始化动态数据失败!");
     return false;
   }
-  if (!lobbyLink_.ReadRecord(tokens[1].c_str())) {
+  if (!m_LobbyLink.ReadRecord(tokens[1].c_str())) {
     EngineLog(0, "The start block %s cannot be read", plat::shm::IsValidName(tokens[1].c_str()) ? tokens[1].c_str()
                                                                                                  : "(bad name)");
     return false;
   }
-  lobbyLink_.CopyRecordOut(&lobbyRecord_);
+  m_LobbyLink.CopyRecordOut(&m_LobbyRecord);
   if (!ResetTable()) {
     EngineLog(1, "错误 : 初始化游戏框架失败!");
     return false;
   }
   Init();
-  Connect(Hwnd(), lobbyRecord_.host.c_str(), lobbyRecord_.port.c_str());
+  Connect(Hwnd(), m_LobbyRecord.host.c_str(), m_LobbyRecord.port.c_str());
   return true;
 }
 
@@ -254,7 +253,7 @@ void GameFrame::OnConnectResult(WPARAM wp, LPARAM) {
 
 void GameFrame::OnDisconnected(WPARAM, LPARAM) {
   AddSystemLine("[系统提示]网络连接断开!", 2);
-  if (game_) {
+  if (m_pGame) {
     RaiseWindow();
     StartAutoClose();
   }
@@ -286,7 +285,7 @@ void GameFrame::OnLobbyMessage(uint16_t code, const uint8_t* data, int length) {
         if (!SetSessionKey(key.key, key.length))
           EngineLog(0, "session key of %u bytes refused; the key stays", unsigned(key.length));
         U32Record v;
-        v.value = gameVersion_;
+        v.value = m_nGameVersion;
         SendVersion(v);
         break;
       }
@@ -295,18 +294,18 @@ void GameFrame::OnLobbyMessage(uint16_t code, const uint8_t* data, int length) {
         ReadLoginReply(s, &reply);
         if (reply.result >= 1 && reply.result <= 3) {
           AddSystemLine(Format("%s:%s", reply.notice.title, reply.notice.text), 1);
-          AddSystemLine(Format("服务器当前版本:%d，你的游戏当前版本:%d", int(reply.serverVersion), int(gameVersion_)), 1);
+          AddSystemLine(Format("服务器当前版本:%d，你的游戏当前版本:%d", int(reply.serverVersion), int(m_nGameVersion)), 1);
         }
         if (reply.result == 0 || reply.result == 1) {
           EnterRoomRecord enter;
-          enter.value = lobbyRecord_.value;
-          enter.idHigh = lobbyRecord_.idHigh;
-          enter.idLow = lobbyRecord_.idLow;
-          std::memcpy(enter.enterText, lobbyRecord_.enterText, sizeof enter.enterText);
+          enter.value = m_LobbyRecord.value;
+          enter.idHigh = m_LobbyRecord.idHigh;
+          enter.idLow = m_LobbyRecord.idLow;
+          std::memcpy(enter.enterText, m_LobbyRecord.enterText, sizeof enter.enterText);
           SendEnterRoom(enter);
           if (reply.result == 0) {
-            ownListId_ = MakeUserId(lobbyRecord_.idHigh, lobbyRecord_.idLow);
-            if (playerList_) playerList_->SetOwnId(ownListId_);
+            m_nOwnListId = MakeUserId(m_LobbyRecord.idHigh, m_LobbyRecord.idLow);
+            if (m_pPlayerList) m_pPlayerList->SetOwnId(m_nOwnListId);
           }
         }
         break;
@@ -325,12 +324,7 @@ void GameFrame::OnLobbyMessage(uint16_t code, const uint8_t* data, int length) {
       case kLobbyNotice: {
         NoticeRecord notice;
         ReadNoticeMessage(s, &notice);
-        if (game_) {
-          game_->ShowMessage(notice.title, notice.text);
-        } else {
-          MessageBox(Hwnd(), notice.text, notice.title, MB_OK);
-          Quit();
-        }
+        if (m_pGame) m_pGame->ShowMessage(notice.title, notice.text);   // without a game: nothing
         break;
       }
       case kLobbyText: {
@@ -342,11 +336,7 @@ void GameFrame::OnLobbyMessage(uint16_t code, const uint8_t* data, int length) {
       case kLobbyTunnelIn: {
         TunnelRecord tunnel;
         ReadTunnelRecord(s, &tunnel);
-        if (tunnel.length > int16_t(QueuedPacket::kMaxData)) {
-          EngineLog(0, "tunnel message %u refused: %d bytes", unsigned(tunnel.code), int(tunnel.length));
-          break;
-        }
-        QueuePacket(tunnel.code, tunnel.data, uint16_t(tunnel.length));
+        QueuePacket(tunnel.code, tunnel.data, uint16_t(tunnel.length));   // refuses what outgrows an entry
         break;
       }
       default:
@@ -370,7 +360,7 @@ void GameFrame::PollRoomMessages() {
 }
 
 void GameFrame::PostToGame(uint16_t code, const uint8_t* data, uint16_t length) {
-  if (game_) game_->PostGameMessage(code, data, length);
+  if (m_pGame) m_pGame->PostGameMessage(code, data, length);
 }
 
 void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t length) {
@@ -386,15 +376,15 @@ void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t lengt
     }
     case kRoomResetCode: {
       RoomReset r;
-      if (!RoomReset::Read(data, length, r)) return;
+      if (!RoomReset::Read(data, length, r) || !SeatInTable(code, r.seat)) return;
       ResetTable();
-      if (game_) game_->SetOwnSeat(r.seat);
+      if (m_pGame) m_pGame->SetOwnSeat(r.seat);
       return;
     }
     case kRoomCountdownCode: {
       CountdownRecord r;
-      if (!CountdownRecord::Read(data, length, r)) return;
-      if (game_) game_->SetStartCountdown(SeatToView(r.seat), int(std::min<uint32_t>(r.seconds, INT32_MAX)));
+      if (!CountdownRecord::Read(data, length, r) || !SeatInTable(code, r.seat)) return;
+      if (m_pGame) m_pGame->SetStartCountdown(SeatToView(r.seat), int(std::min<uint32_t>(r.seconds, INT32_MAX)));
       return;
     }
     case kRoomPlayerCode: {
@@ -406,34 +396,33 @@ void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t lengt
     }
     case kRoomTableCode: {
       if (length != ::TableRecord::kSize) return;
-      std::memcpy(tableRecord_.bytes, data, ::TableRecord::kSize);
-      tableNumber_ = tableRecord_.TableNumber();
-      roundRunning_ = tableRecord_.bytes[0];
-      if (game_) game_->SetTableRecord(tableRecord_);
+      std::memcpy(m_TableRecord.bytes, data, ::TableRecord::kSize);
+      m_nTableNumber = m_TableRecord.TableNumber();
+      m_bRoundRunning = m_TableRecord.bytes[0];
+      if (m_pGame) m_pGame->SetTableRecord(m_TableRecord);
       return;
     }
     case kRoomReadyCode: {
       ReadyRecord r;
-      if (!ReadyRecord::Read(data, length, r)) return;
-      if (r.seat >= seatCount_) return;
+      if (!ReadyRecord::Read(data, length, r) || !SeatInTable(code, r.seat)) return;
       SetUserReady(r.seat);
-      uint8_t ownStatus = game_ ? game_->GetOwnStatus() : uint8_t(ownStatus_);
-      if (playerList_) playerList_->SetStatus(seatUsers_[r.seat].Id(), ownStatus == 3 ? 5 : 2);
+      uint8_t ownStatus = m_pGame ? m_pGame->GetOwnStatus() : uint8_t(m_nOwnStatus);
+      if (m_pPlayerList) m_pPlayerList->SetStatus(m_pSeatUsers[r.seat].Id(), ownStatus == 3 ? 5 : 2);
       return;
     }
     case kRoomRoundStartCode: {
       FlagRecord f;
       if (!FlagRecord::Read(data, length, f)) return;
-      roundRunning_ = f.flag != 0;
-      for (uint8_t s = 0; s < seatCount_; ++s)
-        if (seatUsers_[s].Occupied() && playerList_) playerList_->SetStatus(seatUsers_[s].Id(), 3);
-      if (game_) game_->ResetRoundDisplay();
+      m_bRoundRunning = f.flag != 0;
+      for (uint8_t s = 0; s < m_nSeatCount; ++s)
+        if (m_pSeatUsers[s].Occupied() && m_pPlayerList) m_pPlayerList->SetStatus(m_pSeatUsers[s].Id(), 3);
+      if (m_pGame) m_pGame->ResetRoundDisplay();
       return;
     }
     case kRoomRunningCode: {
       FlagRecord f;
       if (!FlagRecord::Read(data, length, f)) return;
-      roundRunning_ = f.flag != 0;
+      m_bRoundRunning = f.flag != 0;
       return;
     }
     case kRoomTextCode:
@@ -442,41 +431,42 @@ void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t lengt
     case kRoomEmoteCode: {
       EmoteMessage e;
       if (!EmoteMessage::Read(data, length, e)) return;
+      if (e.seatPlus1 != 0 && !SeatInTable(code, e.seatPlus1 - 1)) return;
       OnPhraseMessage(e);
       return;
     }
     case kRoomFloodLimitsCode: {
       FloodLimitsRecord f;
       if (!FloodLimitsRecord::Read(data, length, f)) return;
-      chatInterval_ = f.chatSeconds;
-      emoteInterval_ = f.emoteSeconds;
+      m_nChatInterval = f.chatSeconds;
+      m_nEmoteInterval = f.emoteSeconds;
       return;
     }
     case kRoomVideoLoginCode: {
       VideoLoginRecord v;
       if (!VideoLoginRecord::Read(data, length, v)) return;
-      if (game_) game_->SetVideoLoginRecord(v);
+      if (m_pGame) m_pGame->SetVideoLoginRecord(v);
       return;
     }
     case kRoomStartPermissionCode: {
       StartPermissionRecord p;
       if (!StartPermissionRecord::Read(data, length, p)) return;
-      if ((p.flagA & 1) && (p.flagB & 1) && game_) game_->EnableStart(true);
+      if ((p.flagA & 1) && (p.flagB & 1) && m_pGame) m_pGame->EnableStart(true);
       return;
     }
     case kRoomChatCode: {
       ChatRecord c;
       if (!ChatRecord::Read(data, length, c)) return;
-      std::string line = WholeText(c.name) + WholeText(c.text);
+      std::string line = FieldText<63>(c.name) + FieldText<254>(c.text);
       AddChatLine(c.colour, line.c_str());
       return;
     }
     case kRoomWebPageCode: {
       WebPageRecord w;
       if (!WebPageRecord::Read(data, length, w)) return;
-      std::string url = WholeText(w.url);
-      if (game_) game_->ShowWebPage(url, int(w.kind));
-      if (w.kind <= 3) webUrls_[w.kind] = url;
+      std::string url = FieldText<255>(w.url);
+      if (m_pGame) m_pGame->ShowWebPage(url, int(w.kind));
+      if (w.kind <= 3) m_WebUrls[w.kind] = url;
       UpdateWebButtons();
       return;
     }
@@ -485,29 +475,31 @@ void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t lengt
   }
 }
 
-void GameFrame::OnRoomText(const uint8_t* data, uint16_t length) {
-  // [u8 kind][u8 n][name][u8 m][second text][i16 t][text][u8 highlight]
-  size_t pos = 0;
-  auto has = [&](size_t n) { return pos + n <= length; };
-  if (!has(2)) return;
-  uint8_t kind = data[pos++];
-  size_t nameLen = data[pos++];
-  if (!has(nameLen + 1)) return;
-  const char* name = reinterpret_cast<const char*>(data + pos);
-  pos += nameLen;
-  size_t secondLen = data[pos++];
-  if (!has(secondLen + 2)) return;
-  pos += secondLen;
-  int16_t textLen = int16_t(proto::get_u16(data, pos));
-  pos += 2;
-  if (textLen < 0 || !has(size_t(textLen) + 1)) return;
-  const char* text = reinterpret_cast<const char*>(data + pos);
-  pos += size_t(textLen);
-  uint8_t highlight = data[pos];
+bool GameFrame::SeatInTable(uint16_t code, int seat) {
+  if (seat >= 0 && seat < int(m_nSeatCount)) return true;
+  // The game would take such a seat as its own or draw at it: the message goes whole.
+  uint32_t count = 0;
+  if (m_RefusedRoomLine.Take(&count))
+    EngineLog(0, "room message %u refused: seat %d outside the table of %u seats%s", unsigned(code), seat,
+              unsigned(m_nSeatCount), net::RepeatedLine::Times(count).c_str());
+  return false;
+}
 
+void GameFrame::OnRoomText(const uint8_t* data, uint16_t length) {
+  // The one reader of the record: lengths past the body or over the fields
+  // (50, 50 and 1023 bytes) refuse it whole.
+  proto::RoomTextRecord r;
+  if (!proto::RoomTextRecord::Read(data, length, r)) {
+    uint32_t count = 0;
+    if (m_RefusedRoomLine.Take(&count))
+      EngineLog(0, "room message 12 refused: its lengths do not fit its fields or its body%s",
+                net::RepeatedLine::Times(count).c_str());
+    return;
+  }
+  const uint8_t kind = r.kind, highlight = r.highlight;
   char nameField[51], textField[1024];
-  CopyBounded(nameField, sizeof nameField, name, strnlen(name, nameLen));
-  CopyBounded(textField, sizeof textField, text, strnlen(text, size_t(textLen)));
+  plat::gbk::CopyBounded(nameField, sizeof nameField, r.name.data(), r.name.size());
+  plat::gbk::CopyBounded(textField, sizeof textField, r.text.data(), r.text.size());
   TextBuffer line;
   if (kind == 1) {
     FormatText(line, "%s\n", textField);
@@ -522,7 +514,7 @@ void GameFrame::OnRoomText(const uint8_t* data, uint16_t length) {
 }
 
 void GameFrame::FillUser(UserRecord* u, const proto::PlayerRecord& r, bool entering) const {
-  CopyBounded(u->name, sizeof u->name, r.name.data(), r.name.size());
+  plat::gbk::CopyBounded(u->name, sizeof u->name, r.name.data(), r.name.size());
   u->idLow = r.idLow;
   u->idHigh = r.idHigh;
   u->seat = uint8_t(r.seat);
@@ -543,90 +535,90 @@ void GameFrame::FillUser(UserRecord* u, const proto::PlayerRecord& r, bool enter
 
 void GameFrame::OnPlayerRecord(const proto::PlayerRecord& r) {
   const bool onlooker = r.kind == proto::PlayerRecord::kOnlooker;
-  const bool inRange = r.seat >= 0 && r.seat < int(seatCount_);   // the whole 16-bit seat
+  const bool inRange = r.seat >= 0 && r.seat < int(m_nSeatCount);   // the whole 16-bit seat
   const bool isSelf = r.isSelf == 1;
   const uint64_t id = MakeUserId(r.idHigh, r.idLow);
   // The user's row takes the record and shows it; `create` adds a missing row.
   auto showInList = [&](bool create) {
-    if (!playerList_) return;
-    if (PlayerListEntry* e = playerList_->AddRow(id, create)) {
+    if (!m_pPlayerList) return;
+    if (PlayerListEntry* e = m_pPlayerList->AddRow(id, create)) {
       e->SetRecord(r);
-      playerList_->UpdateRow(id);
+      m_pPlayerList->UpdateRow(id);
     }
   };
   switch (r.action) {
     case proto::PlayerRecord::kEnter: {
-      entered_ = true;
+      m_bEntered = true;
       if (isSelf) {
-        ownStatus_ = onlooker ? 3 : (r.ready ? 2 : 1);
-        if (inRange) ownSeat_ = uint8_t(r.seat);   // never the low byte of a seat outside the table
-        CopyBounded(ownName_, 33, r.name.data(), r.name.size());
-        if (game_) {
-          game_->SetOwnStatus(uint8_t(ownStatus_));
-          game_->SetOwnSeat(ownSeat_);
-          game_->SetOwnName(ownName_);
-          game_->SetOwnId(r.idLow, r.idHigh);
-          game_->SetOwnSex(uint8_t(r.sex));
+        m_nOwnStatus = onlooker ? 3 : (r.ready ? 2 : 1);
+        if (inRange) m_nOwnSeat = uint8_t(r.seat);   // never the low byte of a seat outside the table
+        plat::gbk::CopyBounded(m_szOwnName, 33, r.name.data(), r.name.size());
+        if (m_pGame) {
+          m_pGame->SetOwnStatus(uint8_t(m_nOwnStatus));
+          m_pGame->SetOwnSeat(m_nOwnSeat);
+          m_pGame->SetOwnName(m_szOwnName);
+          m_pGame->SetOwnId(r.idLow, r.idHigh);
+          m_pGame->SetOwnSex(uint8_t(r.sex));
         }
-        if (roomName_) {
-          roomName_->MoveTo(115, 7);
-          if (font_) roomName_->SetFont(font_);
-          roomName_->SetText(Format("%s-第%d桌", lobbyRecord_.roomName.c_str(), int(tableNumber_)));
+        if (m_pRoomName) {
+          m_pRoomName->MoveTo(115, 7);
+          if (m_hFont) m_pRoomName->SetFont(m_hFont);
+          m_pRoomName->SetText(Format("%s-第%d桌", m_LobbyRecord.roomName.c_str(), int(m_nTableNumber)));
         }
         OnOwnEnterButtons(onlooker, r.sex);
       }
       UserRecord user;
       FillUser(&user, r, true);
       if (!onlooker) {
-        ++seatedCount_;
+        ++m_nSeatedCount;
         if (inRange) {
-          seatUsers_[size_t(r.seat)] = user;
-          if (game_) game_->OnUserSit(user, isSelf);
+          m_pSeatUsers[size_t(r.seat)] = user;
+          if (m_pGame) m_pGame->OnUserSit(user, isSelf);
         }
       } else {
         AddUser(&user);
-        if (game_) game_->OnUserSit(user, isSelf);
+        if (m_pGame) m_pGame->OnUserSit(user, isSelf);
       }
       showInList(true);
       break;
     }
     case proto::PlayerRecord::kLeave: {
       if (!onlooker) {
-        --seatedCount_;
+        --m_nSeatedCount;
         UserRecord user;
         FillUser(&user, r, true);
-        if (game_) game_->OnUserLeave(user, isSelf);
-        if (inRange) seatUsers_[size_t(r.seat)] = UserRecord{};
+        if (m_pGame) m_pGame->OnUserLeave(user, isSelf);
+        if (inRange) m_pSeatUsers[size_t(r.seat)] = UserRecord{};
         AddSystemLine(Format("【系统提示】%s 退出了。", user.name), 1);
-        if (inRange && game_ && uint8_t(r.seat) == game_->GetOwnSeat() && ownStatus_ == 3 && Hwnd())
+        if (inRange && m_pGame && uint8_t(r.seat) == m_pGame->GetOwnSeat() && m_nOwnStatus == 3 && Hwnd())
           SetTimer(Hwnd(), kOnlookerTimer, 1000);
       } else {
         RemoveUser(r.idLow, r.idHigh);
       }
-      if (playerList_) {
-        if (PlayerListEntry* e = playerList_->AddRow(id, false)) e->SetRecord(r);
-        playerList_->RemoveRow(id);
+      if (m_pPlayerList) {
+        if (PlayerListEntry* e = m_pPlayerList->AddRow(id, false)) e->SetRecord(r);
+        m_pPlayerList->RemoveRow(id);
       }
       break;
     }
     case proto::PlayerRecord::kUpdate: {
       if (!onlooker && inRange) {
-        FillUser(&seatUsers_[size_t(r.seat)], r, false);
-        if (game_) game_->OnUserUpdate(seatUsers_[size_t(r.seat)]);
+        FillUser(&m_pSeatUsers[size_t(r.seat)], r, false);
+        if (m_pGame) m_pGame->OnUserUpdate(m_pSeatUsers[size_t(r.seat)]);
       }
       showInList(false);
       break;
     }
     case proto::PlayerRecord::kClearAll: {
-      for (uint8_t s = 0; s < seatCount_; ++s) {
-        if (!seatUsers_[s].Occupied()) continue;
-        if (playerList_) {
-          if (PlayerListEntry* e = playerList_->AddRow(seatUsers_[s].Id(), false)) e->SetRecord(r);
-          playerList_->RemoveRow(seatUsers_[s].Id());
+      for (uint8_t s = 0; s < m_nSeatCount; ++s) {
+        if (!m_pSeatUsers[s].Occupied()) continue;
+        if (m_pPlayerList) {
+          if (PlayerListEntry* e = m_pPlayerList->AddRow(m_pSeatUsers[s].Id(), false)) e->SetRecord(r);
+          m_pPlayerList->RemoveRow(m_pSeatUsers[s].Id());
         }
-        seatUsers_[s] = UserRecord{};
+        m_pSeatUsers[s] = UserRecord{};
       }
-      if (game_) game_->OnAllUsersCleared();
+      if (m_pGame) m_pGame->OnAllUsersCleared();
       break;
     }
     default:
@@ -635,41 +627,41 @@ void GameFrame::OnPlayerRecord(const proto::PlayerRecord& r) {
 }
 
 bool GameFrame::ResetTable() {
-  tableRecord_ = TableRecord{};
-  for (size_t s = 0; s < seatUsers_.size(); ++s) {
-    uint8_t member = seatUsers_[s].member;
-    seatUsers_[s] = UserRecord{};
-    seatUsers_[s].member = member;
-    seatUsers_[s].seat = uint8_t(s);
+  m_TableRecord = TableRecord{};
+  for (size_t s = 0; s < m_pSeatUsers.size(); ++s) {
+    uint8_t member = m_pSeatUsers[s].member;
+    m_pSeatUsers[s] = UserRecord{};
+    m_pSeatUsers[s].member = member;
+    m_pSeatUsers[s].seat = uint8_t(s);
   }
-  roundRunning_ = 0;
-  if (game_) {
-    game_->SetOwnStatus(uint8_t(ownStatus_));
-    game_->SetOwnName(ownName_);
-    game_->SetOwnSeat(ownSeat_);
-    game_->SetOwnId(lobbyRecord_.idLow, lobbyRecord_.idHigh);
+  m_bRoundRunning = 0;
+  if (m_pGame) {
+    m_pGame->SetOwnStatus(uint8_t(m_nOwnStatus));
+    m_pGame->SetOwnName(m_szOwnName);
+    m_pGame->SetOwnSeat(m_nOwnSeat);
+    m_pGame->SetOwnId(m_LobbyRecord.idLow, m_LobbyRecord.idHigh);
   }
   if (HWND w = Hwnd()) {
     plat::SetForegroundWindow(w);
-    plat::SetWindowText(w, lobbyRecord_.title.c_str());
+    plat::SetWindowText(w, m_LobbyRecord.title.c_str());
   }
-  return game_ ? game_->OnReset() : true;
+  return m_pGame ? m_pGame->OnReset() : true;
 }
 
 void GameFrame::SetUserReady(uint8_t seat) {
-  if (seat >= seatCount_) return;
-  seatUsers_[seat].status = 2;
-  if (game_) game_->OnUserStatus(seatUsers_[seat]);
+  if (seat >= m_nSeatCount) return;
+  m_pSeatUsers[seat].status = 2;
+  if (m_pGame) m_pGame->OnUserStatus(m_pSeatUsers[seat]);
 }
 
 void GameFrame::AddUser(const UserRecord* user) {
-  if (user) users_.push_back(*user);
+  if (user) m_Users.push_back(*user);
 }
 
 void GameFrame::RemoveUser(uint32_t idLow, uint32_t idHigh) {
-  for (auto it = users_.begin(); it != users_.end(); ++it) {
+  for (auto it = m_Users.begin(); it != m_Users.end(); ++it) {
     if (it->idLow == idLow && it->idHigh == idHigh) {
-      users_.erase(it);
+      m_Users.erase(it);
       return;
     }
   }
@@ -678,39 +670,30 @@ void GameFrame::RemoveUser(uint32_t idLow, uint32_t idHigh) {
 // ---- seats and views -----------------------------------------------------------------------------
 
 UserRecord* GameFrame::GetUser(uint8_t seat) {
-  if (seat >= seatCount_ || seat >= seatUsers_.size()) return nullptr;
-  return &seatUsers_[seat];
+  if (seat >= m_nSeatCount || seat >= m_pSeatUsers.size()) return nullptr;
+  return &m_pSeatUsers[seat];
 }
 
 UserRecord* GameFrame::GetUserByView(uint8_t view) { return GetUser(ViewToSeat(view)); }
 
-uint8_t GameFrame::SeatToView(uint8_t seat) { return SeatToViewOf(seat, game_ ? game_->GetOwnSeat() : 0, seatCount_); }
+uint8_t GameFrame::SeatToView(uint8_t seat) { return SeatToViewOf(seat, m_pGame ? m_pGame->GetOwnSeat() : 0, m_nSeatCount); }
 
-uint8_t GameFrame::ViewToSeat(uint8_t view) { return ViewToSeatOf(view, game_ ? game_->GetOwnSeat() : 0, seatCount_); }
+uint8_t GameFrame::ViewToSeat(uint8_t view) { return ViewToSeatOf(view, m_pGame ? m_pGame->GetOwnSeat() : 0, m_nSeatCount); }
 
 void GameFrame::SetSeatCount(uint8_t n) {
-  seatCount_ = (n >= 1 && n <= descriptorSeatCount_) ? n : descriptorSeatCount_;
+  m_nSeatCount = (n >= 1 && n <= m_nDescriptorSeatCount) ? n : m_nDescriptorSeatCount;
 }
 
 // ---- host operations ------------------------------------------------------------------------------
 
 bool GameFrame::SendReady() {
   uint8_t record[proto::ReadyRecord::kSize] = {};
-  record[0] = game_ ? game_->GetOwnSeat() : 0;
+  record[0] = m_pGame ? m_pGame->GetOwnSeat() : 0;
   return SendGameData(proto::kRoomReadyCode, record, sizeof record);
 }
 
 bool GameFrame::SendGameData(uint16_t code, const void* data, uint16_t length) {
-  if (length > uint16_t(kMaxTunnelSend) || (length > 0 && !data)) {
-    EngineLog(0, "game data %u not sent: %u bytes", unsigned(code), unsigned(length));
-    return false;
-  }
-  TunnelRecord r;
-  r.Clear();
-  r.code = code;
-  r.length = int16_t(length);
-  if (length) std::memcpy(r.data, data, length);
-  return SendTunnel(r);
+  return SendTunnel(code, data, int(length));
 }
 
 void GameFrame::Quit() {
@@ -720,7 +703,7 @@ void GameFrame::Quit() {
 
 bool GameFrame::QuitLater(int seconds) {
   SendLeave();
-  autoCloseCount_ = seconds;
+  m_nAutoCloseCount = seconds;
   return Hwnd() && SetTimer(Hwnd(), kAutoCloseTimer, 1000) != 0;
 }
 
@@ -735,35 +718,35 @@ bool GameFrame::SetClock(int id, int seconds) {
   HWND w = Hwnd();
   if (w) KillTimer(w, uintptr_t(timerId));
   if (seconds == 0) {
-    auto it = clocks_.find(int(timerId));
-    if (it == clocks_.end()) return false;
-    clocks_.erase(it);
+    auto it = m_Clocks.find(int(timerId));
+    if (it == m_Clocks.end()) return false;
+    m_Clocks.erase(it);
     return true;
   }
-  clocks_[int(timerId)] = seconds;
+  m_Clocks[int(timerId)] = seconds;
   if (w) SetTimer(w, uintptr_t(timerId), 1000);
   return true;
 }
 
 LRESULT GameFrame::OnAutoCloseTimer(uintptr_t timerId) {
   if (timerId == kAutoCloseTimer || timerId == kOnlookerTimer) {
-    int& count = timerId == kAutoCloseTimer ? autoCloseCount_ : onlookerCount_;
+    int& count = timerId == kAutoCloseTimer ? m_nAutoCloseCount : m_nOnlookerCount;
     --count;
     if (count <= 0) PostQuitMessage(0);
     else AddSystemLine(Format("自动关闭倒计时,剩余%d秒", count), 1);
     return 0;
   }
-  auto it = timerId <= uintptr_t(INT32_MAX) ? clocks_.find(int(timerId)) : clocks_.end();
-  if (it == clocks_.end()) {
+  auto it = timerId <= uintptr_t(INT32_MAX) ? m_Clocks.find(int(timerId)) : m_Clocks.end();
+  if (it == m_Clocks.end()) {
     if (Hwnd()) KillTimer(Hwnd(), timerId);
     return 0;
   }
   int left = --it->second;
   int clockId = int(timerId) - kClockTimerBase;
   if (left >= 0) {
-    if (game_) game_->OnClock(clockId, left);
+    if (m_pGame) m_pGame->OnClock(clockId, left);
   } else {
-    if (game_) game_->OnClock(clockId, 0);
+    if (m_pGame) m_pGame->OnClock(clockId, 0);
     if (Hwnd()) KillTimer(Hwnd(), timerId);
   }
   return 0;
@@ -778,15 +761,15 @@ void GameFrame::CreateLogo(const char* image, int x, int y, int w, int h) {
     return;
   }
   logo->SetActive(false);
-  logo_ = logo;
+  m_pLogo = logo;
 }
 
 void GameFrame::SetRoomNameColour(uint32_t argb) {
-  if (roomName_) roomName_->SetColour(argb);
+  if (m_pRoomName) m_pRoomName->SetColour(argb);
 }
 void GameFrame::SetRoomNameText(const char* text) {
-  if (roomName_) roomName_->SetText(text);
+  if (m_pRoomName) m_pRoomName->SetText(text);
 }
 void GameFrame::SetRoomNamePos(int x, int y) {
-  if (roomName_) roomName_->MoveTo(x, y);
+  if (m_pRoomName) m_pRoomName->MoveTo(x, y);
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/graphics/handles.h"
+#include "engine/html/web_browser.h"
 #include "engine/script/lua_host.h"
 #include "engine/ui/gui.h"
 #include "frame/game_base.h"
@@ -35,7 +36,6 @@ class uiUserList;
 class uiStyleCtrl;
 class EmoteUI;
 class txtButton;
-class AxHostWindow;
 class IniFile;
 
 // Window timers of the application window.
@@ -43,7 +43,7 @@ constexpr uintptr_t kAutoCloseTimer = 10;
 constexpr uintptr_t kOnlookerTimer = 12;
 constexpr int kClockTimerBase = 100;
 
-constexpr int kFrameButtonCount = 11;     // buttons by FrameButtonId, 1..10
+constexpr int kFrameButtonCount = 12;     // buttons by FrameButtonId, 1..10; entries 0 and 11 stay null
 
 class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   GUI_DECLARE_CLASS()
@@ -67,12 +67,16 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   LRESULT OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) override;   // the controls' events
   void OnParentSize(int width, int height) override { SetSize(width, height); }
   LRESULT WindowProc(uint32_t msg, WPARAM wp, LPARAM lp) override;   // the frame's window procedure
+  // Keeps a proposed position of a child inside the game's table: at least 10
+  // from its left edge and 10 above its bottom, the child whole within it.
+  // Nothing without a game or a child (and nothing calls it today).
+  virtual void ClampChild(GUI* child, int* x, int* y);
 
   // ---- closing ---------------------------------------------------------------------
   bool RequestClose();            // may the window close
   void SendLeave();               // lobby code 11101
   void SendHeartbeat();           // lobby code 2 {1}
-  bool IsAutoCloseRunning() const { return autoCloseCount_ < 10; }
+  bool IsAutoCloseRunning() const { return m_nAutoCloseCount < 10; }
 
   bool AddChatLine(uint32_t argb, const char* text);
 
@@ -119,12 +123,12 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   UserRecord* GetUser(uint8_t seat) override;
   void OnSeatsCleared() override {}
   bool SendReady() override;
-  uint32_t IsRoundRunning() override { return roundRunning_; }
+  uint32_t IsRoundRunning() override { return m_bRoundRunning; }
   bool SetClock(int id, int seconds) override;
   void SetSeatCount(uint8_t n) override;
-  void SetExtraValue(uint32_t value) override { extraValue_ = value; }
-  uint8_t GetSeatCount() override { return seatCount_; }
-  int32_t GetSeatedUserCount() override { return seatedCount_; }
+  void SetExtraValue(uint32_t value) override { m_nExtraValue = value; }
+  uint8_t GetSeatCount() override { return m_nSeatCount; }
+  int32_t GetSeatedUserCount() override { return m_nSeatedCount; }
   uint8_t SeatToView(uint8_t seat) override;
   uint8_t ViewToSeat(uint8_t view) override;
   void AddSystemLine(const char* text, int kind) override;
@@ -132,16 +136,16 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   bool QuitLater(int seconds) override;
   bool IsMaximized() override;
   bool SendGameData(uint16_t code, const void* data, uint16_t length) override;
-  void SetStartMaximized(bool on) override { startMaximized_ = on; }
-  void SetGameVersion(uint32_t version) override { gameVersion_ = version; }
-  void SetFrameLocked(bool on) override { frameLocked_ = on; }
-  void SetExtraFlag(uint32_t value) override { extraFlag_ = value; }
+  void SetStartMaximized(bool on) override { m_bStartMaximized = on; }
+  void SetGameVersion(uint32_t version) override { m_nGameVersion = version; }
+  void SetFrameLocked(bool on) override { m_bFrameLocked = on; }
+  void SetExtraFlag(uint32_t value) override { m_nExtraFlag = value; }
   void SetRoomNameColour(uint32_t argb) override;
   void IgnoreValue(uint32_t) override {}
   GUI* GetFrameButton(int id) override;
   uiEditCtrl* GetFrameEdit(int id) override;
   GUI* GetFrameImage(int id) override;
-  uiEditCtrl* GetChatEdit() override { return editCtrl_; }
+  uiEditCtrl* GetChatEdit() override { return m_lpEditCtrl; }
   void CreateLogo(const char* image, int x, int y, int w, int h) override;
   void SetRoomNameText(const char* text) override;
   void SetRoomNamePos(int x, int y) override;
@@ -151,56 +155,56 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   void SetHScrollSizeAdjust(int dw, int dh) override;
   void SetVScrollPosAdjust(int dx, int dy) override;
   void SetVScrollSizeAdjust(int dw, int dh) override;
-  void SetAdAreaOffset(int x, int y) override { adOffset_[0] = x; adOffset_[1] = y; }
-  void SetAdAreaAdjust(int a, int b) override { adAdjust_[0] = a; adAdjust_[1] = b; }
-  void SetChatEditOffset(int dx, int dy) override { chatEditOffset_[0] = dx; chatEditOffset_[1] = dy; }
+  void SetAdAreaOffset(int x, int y) override { m_nAdOffset[0] = x; m_nAdOffset[1] = y; }
+  void SetAdAreaAdjust(int a, int b) override { m_nAdAdjust[0] = a; m_nAdAdjust[1] = b; }
+  void SetChatEditOffset(int dx, int dy) override { m_nChatEditOffset[0] = dx; m_nChatEditOffset[1] = dy; }
   void SetChatEditSizeAdjust(int dw, int dh) override;
 
   // ---- state, for the room's controls and for tests ------------------------------------------------
-  GameBase* Game() const { return game_; }
-  uiRichView* ChatView() const { return textView_; }
-  uiUserList* PlayerList() const { return playerList_; }
-  EmoteUI* Emotes() const { return emoteUI_; }
-  GUI* EmotePanel() const { return emoteBack_; }
-  uiButton* EmoteDialectButton() const { return emoteDialect_; }
-  uiButton* EmoteNormalButton() const { return emoteNormal_; }
-  txtButton* SayButton() const { return sayButton_; }
-  uiTitleBar* TitleBar() const { return titleBar_; }
-  uiFlashCtrl* JokeFlash() const { return jokeFlash_; }
-  uiTextCtrl* ChatName() const { return chatName_; }
-  uiStyleCtrl* AdBorder() const { return adBorder_; }
-  uiStyleCtrl* ChatViewBack() const { return chatViewBack_; }
-  uiStyleCtrl* FrameBack() const { return back9G_; }
-  GUI* Skin(int i) const { return skin_[i]; }   // 0 back fill, 1 centre logo, 2 alpha fill, 3 chat input,
+  GameBase* Game() const { return m_pGame; }
+  uiRichView* ChatView() const { return m_lpTextView; }
+  uiUserList* PlayerList() const { return m_pPlayerList; }
+  EmoteUI* Emotes() const { return m_lpEmoteUI; }
+  GUI* EmotePanel() const { return m_pEmoteBack; }
+  uiButton* EmoteDialectButton() const { return m_pEmoteDialectButton; }
+  uiButton* EmoteNormalButton() const { return m_pEmoteNormalButton; }
+  txtButton* SayButton() const { return m_lpSayButton; }
+  uiTitleBar* TitleBar() const { return m_pTitleBar; }
+  uiFlashCtrl* JokeFlash() const { return m_pJokeFlash; }
+  uiTextCtrl* ChatName() const { return m_lpChatName; }
+  uiStyleCtrl* AdBorder() const { return m_lpAD; }
+  uiStyleCtrl* ChatViewBack() const { return m_lpChatViewBack; }
+  uiStyleCtrl* FrameBack() const { return m_lpFrameBack9G; }
+  GUI* Skin(int i) const;   // 0 back fill, 1 centre logo, 2 alpha fill, 3 chat input,
                                                 // 4-6 title left/centre/right, 7-9 player list top/centre/bottom
-  AxHostWindow* AdHost() const { return adHost_; }
-  const std::string& AdAddress() const { return adAddress_; }
-  const std::vector<std::string>& ForbiddenWords() const { return forbiddenWords_; }
-  bool FrameLocked() const { return frameLocked_; }
-  bool StartMaximized() const { return startMaximized_; }
-  uint64_t ChatReopen() const { return chatReopen_; }
-  bool ChatGateOpen() const { return chatGate_; }
-  bool EmoteGateOpen() const { return emoteGate_; }
+  AxHostWindow* AdHost() { return &m_AdHost; }
+  const std::string& AdAddress() const { return m_AdAddress; }
+  const ForbiddenWordList& ForbiddenWords() const { return m_ForbiddenWords; }
+  bool FrameLocked() const { return m_bFrameLocked; }
+  bool StartMaximized() const { return m_bStartMaximized; }
+  uint64_t ChatReopen() const { return m_nChatReopen; }
+  bool ChatGateOpen() const { return m_bChatGate; }
+  bool EmoteGateOpen() const { return m_bEmoteGate; }
   // The sound of the last phrase shown and the channel it plays on (0: silent).
-  const std::string& LastPhraseSound() const { return lastPhraseSound_; }
-  int LastPhraseChannel() const { return lastPhraseChannel_; }
-  uiTextCtrl* RoomName() const { return roomName_; }
-  const LobbyRecord& GetLobbyRecord() const { return lobbyRecord_; }
-  const TableRecord& GetTableRecord() const { return tableRecord_; }
-  const std::deque<UserRecord>& Onlookers() const { return users_; }
-  uint32_t GetTableNumber() const { return tableNumber_; }
-  bool HasEntered() const { return entered_; }
-  uint32_t GameVersion() const { return gameVersion_; }
-  const std::string& WebUrl(int kind) const { return webUrls_[kind & 3]; }
-  int32_t ChatInterval() const { return chatInterval_; }
-  int32_t EmoteInterval() const { return emoteInterval_; }
-  int AutoCloseCount() const { return autoCloseCount_; }
-  int OnlookerCount() const { return onlookerCount_; }
-  const std::map<int, int>& Clocks() const { return clocks_; }
-  uint64_t OwnListId() const { return ownListId_; }
+  const std::string& LastPhraseSound() const { return m_LastPhraseSound; }
+  int LastPhraseChannel() const { return m_nLastPhraseChannel; }
+  uiTextCtrl* RoomName() const { return m_pRoomName; }
+  const LobbyRecord& GetLobbyRecord() const { return m_LobbyRecord; }
+  const TableRecord& GetTableRecord() const { return m_TableRecord; }
+  const std::deque<UserRecord>& Onlookers() const { return m_Users; }
+  uint32_t GetTableNumber() const { return m_nTableNumber; }
+  bool HasEntered() const { return m_bEntered; }
+  uint32_t GameVersion() const { return m_nGameVersion; }
+  const std::string& WebUrl(int kind) const { return m_WebUrls[kind & 3]; }
+  int32_t ChatInterval() const { return m_nChatInterval; }
+  int32_t EmoteInterval() const { return m_nEmoteInterval; }
+  int AutoCloseCount() const { return m_nAutoCloseCount; }
+  int OnlookerCount() const { return m_nOnlookerCount; }
+  const std::map<int, int>& Clocks() const { return m_Clocks; }
+  uint64_t OwnListId() const { return m_nOwnListId; }
 
   // The script interpreter kept ready for the frame's lifetime; nothing runs in it.
-  LuaHost* Lua() { return &lua_; }
+  LuaHost* Lua() { return &m_Lua; }
 
   // Installs a game object without the factory (tests); the frame owns it.
   bool AttachGame(GameBase* game);
@@ -209,88 +213,106 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   void FillUser(UserRecord* user, const proto::PlayerRecord& r, bool entering) const;
   void OnPlayerRecord(const proto::PlayerRecord& r);
   void OnRoomText(const uint8_t* data, uint16_t length);
+  bool SeatInTable(uint16_t code, int seat);   // false (with a log line) outside 0..seat count-1
   void StartAutoClose();
   uint64_t NowSeconds() const;
   void RaiseWindow();
   void ApplyWindowTitle();
 
   bool CreateControls(int width, int height);
-  bool CreateSkin(GUI** out, const char* name, const char* image, const char* failure, bool hitTestable);
-  bool CreateFrameButton(int id, const char* name, const char* image, const char* failure);
+  bool CreateSkin(GUI** out, const char* member, const char* name, const char* image, const char* failure,
+                  bool hitTestable);
+  // A not hit-testable border of the room; member null: failures are silent.
+  bool CreateBorder(uiStyleCtrl** out, const char* member, const char* name, const char* image, const char* failure);
+  bool CreateFrameButton(int id, const char* member, const char* name, const char* image, const char* failure);
   void PlacePhraseButtons();
   void OnPhraseMessage(const proto::EmoteMessage& e);
   void OnOwnEnterButtons(bool onlooker, uint32_t sex);
   void UpdateWebButtons();
   uint64_t Reopen(uint64_t now, int32_t interval) const;
-  LuaHost lua_;
+  LuaHost m_Lua;
 
   // Controls (children of the frame).
-  GameBase* game_ = nullptr;
-  uiTextCtrl* roomName_ = nullptr;
-  GUI* skin_[10] = {};
-  uiStyleCtrl* back9G_ = nullptr;
-  uiStyleCtrl* adBorder_ = nullptr;
-  uiStyleCtrl* chatViewBack_ = nullptr;
-  uiRichView* textView_ = nullptr;
-  uiTextCtrl* chatName_ = nullptr;
-  uiEditCtrl* editCtrl_ = nullptr;
-  uiTitleBar* titleBar_ = nullptr;
-  uiButton* buttons_[kFrameButtonCount] = {};
-  txtButton* sayButton_ = nullptr;
-  uiUserList* playerList_ = nullptr;
-  GUI* emoteBack_ = nullptr;
-  uiButton* emoteDialect_ = nullptr;
-  uiButton* emoteNormal_ = nullptr;
-  EmoteUI* emoteUI_ = nullptr;
-  uiFlashCtrl* jokeFlash_ = nullptr;
-  AxHostWindow* adHost_ = nullptr;
-  IniFile* config_ = nullptr;
-  std::string adAddress_;
-  LevelTitleTable levelTitles_, positionTitles_;
-  std::vector<std::string> forbiddenWords_;
-  std::string lastPhraseSound_;
-  int lastPhraseChannel_ = 0;
-  GUI* logo_ = nullptr;
-  HXFONT font_ = 0;
+  GameBase* m_pGame = nullptr;
+  uiTextCtrl* m_pRoomName = nullptr;
+  GUI* m_lpFrameBackFill = nullptr;      // the frame skin, in drawing order
+  GUI* m_lpFrameCenterLogo = nullptr;
+  GUI* m_lpFrameAlphaFill = nullptr;
+  GUI* m_lpFrameChatInput = nullptr;
+  GUI* m_lpFrameTitleLeft = nullptr;
+  GUI* m_lpFrameTitleCenter = nullptr;
+  GUI* m_lpFrameTitleRight = nullptr;
+  GUI* m_lpUserListTop = nullptr;        // the player list's frame
+  GUI* m_lpUserListCenter = nullptr;
+  GUI* m_lpUserListBottom = nullptr;
+  uiStyleCtrl* m_lpFrameBack9G = nullptr;
+  uiStyleCtrl* m_lpAD = nullptr;
+  uiStyleCtrl* m_lpChatViewBack = nullptr;
+  uiRichView* m_lpTextView = nullptr;
+  uiTextCtrl* m_lpChatName = nullptr;
+  uiEditCtrl* m_lpEditCtrl = nullptr;
+  uiTitleBar* m_pTitleBar = nullptr;
+  uiButton* m_pFrameButton[kFrameButtonCount] = {};
+  txtButton* m_lpSayButton = nullptr;
+  uiUserList* m_pPlayerList = nullptr;
+  GUI* m_pEmoteBack = nullptr;
+  uiButton* m_pEmoteDialectButton = nullptr;
+  uiButton* m_pEmoteNormalButton = nullptr;
+  EmoteUI* m_lpEmoteUI = nullptr;
+  uiFlashCtrl* m_pJokeFlash = nullptr;
+  AxHostWindow m_AdHost;               // the advertisement area: a child window, not a control
+  IniFile* m_pConfig = nullptr;
+  std::string m_AdAddress;
+  LevelTitleTable m_LevelTitles, m_PositionTitles;
+  ForbiddenWordList m_ForbiddenWords;
+  std::string m_LastPhraseSound;
+  int m_nLastPhraseChannel = 0;
+  GUI* m_pLogo = nullptr;
+  HXFONT m_hFont = 0;
 
   // Room state.
-  LobbyLink lobbyLink_;
-  LobbyRecord lobbyRecord_;
-  TableRecord tableRecord_;
-  std::vector<UserRecord> seatUsers_;
-  std::deque<UserRecord> users_;
-  uint8_t seatCount_ = 4;
-  uint8_t descriptorSeatCount_ = 4;
-  int32_t seatedCount_ = 0;
-  uint32_t roundRunning_ = 0;
-  uint32_t ownStatus_ = 0;
-  uint8_t ownSeat_ = 0;
-  char ownName_[256] = {};
-  bool entered_ = false;
-  uint32_t tableNumber_ = 0;
-  uint32_t extraValue_ = 1;
-  uint32_t extraFlag_ = 0;
-  std::string webUrls_[4];
-  uint64_t ownListId_ = 0;
+  LobbyLink m_LobbyLink;
+  LobbyRecord m_LobbyRecord;
+  TableRecord m_TableRecord;
+  std::vector<UserRecord> m_pSeatUsers;
+  std::deque<UserRecord> m_Users;
+  uint8_t m_nSeatCount = 4;
+  uint8_t m_nDescriptorSeatCount = 4;
+  int32_t m_nSeatedCount = 0;
+  uint32_t m_bRoundRunning = 0;
+  uint32_t m_nOwnStatus = 0;
+  uint8_t m_nOwnSeat = 0;
+  char m_szOwnName[256] = {};
+  bool m_bEntered = false;
+  uint32_t m_nTableNumber = 0;
+  uint32_t m_nExtraValue = 1;
+  uint32_t m_nExtraFlag = 0;
+  std::string m_WebUrls[4];
+  uint64_t m_nOwnListId = 0;
 
   // Settings from the game.
-  bool startMaximized_ = false;
-  uint32_t gameVersion_ = 0;
-  bool frameLocked_ = false;
-  int adOffset_[2] = {}, adAdjust_[2] = {}, chatEditOffset_[2] = {}, chatEditSize_[2] = {};
+  bool m_bStartMaximized = false;
+  uint32_t m_nGameVersion = 0;
+  bool m_bFrameLocked = false;
+  int m_nAdOffset[2] = {}, m_nAdAdjust[2] = {}, m_nChatEditOffset[2] = {}, m_nChatEditSize[2] = {};
 
   // Flood limits: intervals in seconds and the gates' reopening times.
-  int32_t chatInterval_ = 0, emoteInterval_ = 0;
-  bool chatGate_ = true, emoteGate_ = true;
-  uint64_t chatReopen_ = 0, emoteReopen_ = 0;
+  int32_t m_nChatInterval = 0, m_nEmoteInterval = 0;
+  bool m_bChatGate = true, m_bEmoteGate = true;
+  uint64_t m_nChatReopen = 0, m_nEmoteReopen = 0;
 
   // Timers and clocks.
-  uint64_t nextHeartbeat_ = 0;
-  bool heartbeatDue_ = true;      // the first heartbeat goes with the first update after entering
-  int autoCloseCount_ = 10;
-  int onlookerCount_ = 3;
-  std::map<int, int> clocks_;     // timer id (clock id + 100) -> seconds left
+  uint64_t m_nNextHeartbeat = 0;
+  bool m_bHeartbeatDue = true;      // the first heartbeat goes with the first update after entering
+  int m_nAutoCloseCount = 10;
+  int m_nOnlookerCount = 3;
+  net::RepeatedLine m_RefusedRoomLine;   // room messages a server repeats at will
+  std::map<int, int> m_Clocks;     // timer id (clock id + 100) -> seconds left
 };
+
+// Whether the chat view's lines are also written to the log under a backend
+// ("headless" only: the window backend keeps players' chat out of the log).
+bool ChatGoesToLog(const char* backend);
 
 // The frame, or null while none exists.
 GameFrame* GetGameFrame();

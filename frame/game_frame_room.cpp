@@ -6,6 +6,7 @@
 #include "engine/core/game_descriptor.h"
 #include "engine/html/web_browser.h"
 #include "engine/resources/ini_file.h"
+#include "engine/ui/notify_codes.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_edit_ctrl.h"
 #include "engine/ui/ui_flash_ctrl.h"
@@ -46,12 +47,10 @@ int PicH(const GUI* g) { return g ? (g->BoundType() ? g->BoundHeight() : g->Heig
 
 }  // namespace
 
-bool GameFrame::CreateSkin(GUI** out, const char* name, const char* image, const char* failure, bool hitTestable) {
-  GUI* g = new (std::nothrow) GUI;
-  if (!g) {
-    LogAllocFailure(name, "GUI");
-    return false;
-  }
+bool GameFrame::CreateSkin(GUI** out, const char* member, const char* name, const char* image, const char* failure,
+                           bool hitTestable) {
+  GUI* g = Make<GUI>(member, "GUI");
+  if (!g) return false;
   if (!g->CreateAnimated(name, image, 0, 0, this, 0) || !AddChild(g, 0, 0)) {
     delete g;
     EngineLog(0, "%s", failure);
@@ -62,18 +61,30 @@ bool GameFrame::CreateSkin(GUI** out, const char* name, const char* image, const
   return true;
 }
 
-bool GameFrame::CreateFrameButton(int id, const char* name, const char* image, const char* failure) {
-  auto* b = new (std::nothrow) uiButton;
-  if (!b) {
-    LogAllocFailure("m_pFrameButton", "uiButton");
+bool GameFrame::CreateBorder(uiStyleCtrl** out, const char* member, const char* name, const char* image,
+                             const char* failure) {
+  auto* c = member ? Make<uiStyleCtrl>(member, "uiStyleCtrl") : new (std::nothrow) uiStyleCtrl;
+  if (!c) return false;
+  if (!c->CreateAnimated(name, image, 0, 0, this, 0) || !AddChild(c, 0, 0)) {
+    delete c;
+    if (failure) EngineLog(0, "%s", failure);
     return false;
   }
+  c->SetEnabled(false);
+  *out = c;
+  return true;
+}
+
+bool GameFrame::CreateFrameButton(int id, const char* member, const char* name, const char* image,
+                                  const char* failure) {
+  auto* b = Make<uiButton>(member, "uiButton");
+  if (!b) return false;
   if (!b->Create(name, image, this) || !AddChild(b, id == kMaxButton ? 100 : 0, id == kMaxButton ? 100 : 0)) {
     delete b;
     EngineLog(0, "%s", failure);
     return false;
   }
-  buttons_[id] = b;
+  m_pFrameButton[id] = b;
   return true;
 }
 
@@ -83,185 +94,180 @@ bool GameFrame::CreateControls(int, int) {
   const GameDescriptor& d = LiveGameDescriptor();
   SetRole(kRoleWindowHandler);
   const std::deque<std::string>& tokens = ProcessCommandLine();
-  if (tokens.size() >= 2) EngineLog(0, "CommandLine:%s", tokens[1].c_str());   // the block name only
+  // The command line holds the program and the start block's name; the
+  // block's contents (with the login ticket) are never logged.
+  if (!tokens.empty()) {
+    std::string line;
+    for (const std::string& t : tokens) line += (line.empty() ? "" : " ") + t;
+    EngineLog(0, "CommandLine:%s", line.c_str());
+  }
 
   struct SkinStep {
-    int slot;
+    GUI* GameFrame::*member;
+    const char* memberName;   // as the log names it
     const char* name;
     const char* image;
     const char* failure;
   };
   static const SkinStep kFirst[] = {
-      {0, "BackFill", "frame.backfill", "创建m_lpFrameBackFill失败!"},
-      {1, "CenterLogo", "frame.centerlogo", "创建m_lpFrameCenterLogo失败!"},
-      {2, "AlphaFill", "frame.alphafill", "创建m_lpFrameAlphaFill失败!"},
-      {3, "ChatInput", "frame.chatinput", "创建m_lpFrameChatInput失败!"},
-      {4, "TitleLeft", "frame.titleleft", "创建m_lpFrameTitleLeft失败!"},
-      {5, "TitleCenter", "frame.titlecenter", "创建m_lpFrameTitleCenter失败!"},
-      {6, "TitleRight", "frame.titleright", "创建m_lpFrameTitleRight失败!"},
+      {&GameFrame::m_lpFrameBackFill, "m_lpFrameBackFill", "BackFill", "frame.backfill",
+       "创建m_lpFrameBackFill失败!"},
+      {&GameFrame::m_lpFrameCenterLogo, "m_lpFrameCenterLogo", "CenterLogo", "frame.centerlogo",
+       "创建m_lpFrameCenterLogo失败!"},
+      {&GameFrame::m_lpFrameAlphaFill, "m_lpFrameAlphaFill", "AlphaFill", "frame.alphafill",
+       "创建m_lpFrameAlphaFill失败!"},
+      {&GameFrame::m_lpFrameChatInput, "m_lpFrameChatInput", "ChatInput", "frame.chatinput",
+       "创建m_lpFrameChatInput失败!"},
+      {&GameFrame::m_lpFrameTitleLeft, "m_lpFrameTitleLeft", "TitleLeft", "frame.titleleft",
+       "创建m_lpFrameTitleLeft失败!"},
+      {&GameFrame::m_lpFrameTitleCenter, "m_lpFrameTitleCenter", "TitleCenter", "frame.titlecenter",
+       "创建m_lpFrameTitleCenter失败!"},
+      {&GameFrame::m_lpFrameTitleRight, "m_lpFrameTitleRight", "TitleRight", "frame.titleright",
+       "创建m_lpFrameTitleRight失败!"},
   };
   for (const SkinStep& s : kFirst)
-    if (!CreateSkin(&skin_[s.slot], s.name, s.image, s.failure, false)) return false;
+    if (!CreateSkin(&(this->*s.member), s.memberName, s.name, s.image, s.failure, false)) return false;
 
-  back9G_ = Make<uiStyleCtrl>("m_lpFrameBack9G", "uiStyleCtrl");
-  if (!back9G_) return false;
-  if (!back9G_->CreateAnimated("Frame9宫", "frame.frame9gong", 0, 0, this, 0) || !AddChild(back9G_, 0, 0)) {
-    delete back9G_;
-    back9G_ = nullptr;
-    EngineLog(0, "创建frame边框失败!");
+  if (!CreateBorder(&m_lpFrameBack9G, "m_lpFrameBack9G", "Frame9宫", "frame.frame9gong", "创建frame边框失败!"))
     return false;
-  }
-  back9G_->SetEnabled(false);
 
   // The advertisement address from Config.ini, shown in a browser host window.
-  config_ = CreateIniFile();
-  if (!config_) return false;
-  config_->LoadFile(FullPath("Config.ini").c_str(), 0);
-  adAddress_ = config_->GetValue("WEB", "ADURL", "");
-  adHost_ = new (std::nothrow) AxHostWindow;
-  if (adHost_) {
+  m_pConfig = CreateIniFile();
+  if (!m_pConfig) return false;
+  m_pConfig->LoadFile(FullPath("Config.ini").c_str(), 0);
+  m_AdAddress = m_pConfig->GetValue("WEB", "ADURL", "");
+  {
     RECT empty{0, 0, 0, 0};
-    if (Hwnd()) adHost_->Create(0, "", plat::WS_CHILD | plat::WS_VISIBLE, &empty, Hwnd(), 0);
-    if (adAddress_.empty()) adAddress_ = "about:blank";
-    if (adHost_->GetHwnd()) adHost_->Load(adAddress_.c_str());
+    if (Hwnd()) m_AdHost.Create(0, "", plat::WS_CHILD | plat::WS_VISIBLE, &empty, Hwnd(), 0);
+    if (m_AdAddress.empty()) m_AdAddress = "about:blank";
+    if (m_AdHost.GetHwnd()) m_AdHost.Load(m_AdAddress.c_str());
   }
 
   static const SkinStep kList[] = {
-      {7, "playerlisttop", "frame.playerlisttop", "创建playerlisttop失败!"},
-      {8, "playerlistcenter", "frame.playerlistcenter", "创建playerlistcenter失败!"},
-      {9, "playerlistbottom", "frame.playerlistbottom", "创建playerlistbottom失败!"},
+      {&GameFrame::m_lpUserListTop, "m_lpUserListTop", "playerlisttop", "frame.playerlisttop",
+       "创建playerlisttop失败!"},
+      {&GameFrame::m_lpUserListCenter, "m_lpUserListCenter", "playerlistcenter", "frame.playerlistcenter",
+       "创建playerlistcenter失败!"},
+      {&GameFrame::m_lpUserListBottom, "m_lpUserListBottom", "playerlistbottom", "frame.playerlistbottom",
+       "创建playerlistbottom失败!"},
   };
   for (const SkinStep& s : kList)
-    if (!CreateSkin(&skin_[s.slot], s.name, s.image, s.failure, true)) return false;
+    if (!CreateSkin(&(this->*s.member), s.memberName, s.name, s.image, s.failure, true)) return false;
 
-  adBorder_ = Make<uiStyleCtrl>("m_lpAD", "uiStyleCtrl");
-  if (!adBorder_) return false;
-  if (!adBorder_->CreateAnimated("广告边框", "frame.ad", 0, 0, this, 0) || !AddChild(adBorder_, 0, 0)) {
-    delete adBorder_;
-    adBorder_ = nullptr;
-    EngineLog(0, "创建广告边框失败!");
-    return false;
-  }
-  adBorder_->SetEnabled(false);
+  if (!CreateBorder(&m_lpAD, "m_lpAD", "广告边框", "frame.ad", "创建广告边框失败!")) return false;
 
-  chatViewBack_ = new (std::nothrow) uiStyleCtrl;
-  if (!chatViewBack_) return false;
-  if (!chatViewBack_->CreateAnimated("聊天框边框9宫", "frame.chatview", 0, 0, this, 0) ||
-      !AddChild(chatViewBack_, 0, 0)) {
-    delete chatViewBack_;
-    chatViewBack_ = nullptr;
-    return false;
-  }
-  chatViewBack_->SetEnabled(false);
+  // The chat view's border fails silently, its allocation too.
+  if (!CreateBorder(&m_lpChatViewBack, nullptr, "聊天框边框9宫", "frame.chatview", nullptr)) return false;
 
-  textView_ = Make<uiRichView>("m_lpTextView", "uiRichView");
-  if (!textView_) return false;
-  if (!textView_->Create("文本视图", d.columnWidth, 100, this, 0) || !AddChild(textView_, 0, 0)) {
-    delete textView_;
-    textView_ = nullptr;
+  m_lpTextView = Make<uiRichView>("m_lpTextView", "uiRichView");
+  if (!m_lpTextView) return false;
+  if (!m_lpTextView->Create("文本视图", d.columnWidth, 100, this, 0) || !AddChild(m_lpTextView, 0, 0)) {
+    delete m_lpTextView;
+    m_lpTextView = nullptr;
     LogPlainFailure("m_lpTextView", "文本视图", d.columnWidth, 100);
     return false;
   }
 
-  chatName_ = Make<uiTextCtrl>("m_lpChatName", "uiTextCtrl");
-  if (!chatName_) return false;
-  if (!chatName_->Create("聊天对象", 75, 12, this, 0) || !AddChild(chatName_, 0, 0)) {
-    delete chatName_;
-    chatName_ = nullptr;
+  m_lpChatName = Make<uiTextCtrl>("m_lpChatName", "uiTextCtrl");
+  if (!m_lpChatName) return false;
+  if (!m_lpChatName->Create("聊天对象", 75, 12, this, 0) || !AddChild(m_lpChatName, 0, 0)) {
+    delete m_lpChatName;
+    m_lpChatName = nullptr;
     LogPlainFailure("m_lpChatName", "聊天对象", 75, 12);
     return false;
   }
-  chatName_->SetColour(0xFFE7DFCBu);
+  m_lpChatName->SetColour(0xFFE7DFCBu);
 
-  editCtrl_ = Make<uiEditCtrl>("m_lpEditCtrl", "uiEditCtrl");
-  if (!editCtrl_) return false;
-  if (!editCtrl_->Create("编辑输入框", 144, 12, this, 0) || !AddChild(editCtrl_, 0, 0)) {
-    delete editCtrl_;
-    editCtrl_ = nullptr;
+  m_lpEditCtrl = Make<uiEditCtrl>("m_lpEditCtrl", "uiEditCtrl");
+  if (!m_lpEditCtrl) return false;
+  if (!m_lpEditCtrl->Create("编辑输入框", 144, 12, this, 0) || !AddChild(m_lpEditCtrl, 0, 0)) {
+    delete m_lpEditCtrl;
+    m_lpEditCtrl = nullptr;
     LogPlainFailure("m_lpEditCtrl", "编辑输入框", 144, 12);
     return false;
   }
-  editCtrl_->SetTextColour(0xFF000000u);
-  editCtrl_->SetCaretColour(0xFF000000u);
+  m_lpEditCtrl->SetTextColour(0xFF000000u);
+  m_lpEditCtrl->SetCaretColour(0xFF000000u);
 
-  titleBar_ = Make<uiTitleBar>("m_pTitleBar", "uiTitleBar");
-  if (!titleBar_) return false;
-  if (!titleBar_->Create("窗口标题栏", 1, d.titleHeight, this, 0) || !AddChild(titleBar_, 0, 0)) {
-    delete titleBar_;
-    titleBar_ = nullptr;
+  m_pTitleBar = Make<uiTitleBar>("m_pTitleBar", "uiTitleBar");
+  if (!m_pTitleBar) return false;
+  if (!m_pTitleBar->Create("窗口标题栏", 1, d.titleHeight, this, 0) || !AddChild(m_pTitleBar, 0, 0)) {
+    delete m_pTitleBar;
+    m_pTitleBar = nullptr;
     LogPlainFailure("m_pTitleBar", "窗口标题栏", 1, d.titleHeight);
     return false;
   }
 
-  roomName_ = Make<uiTextCtrl>("m_pRoomName", "uiText");
-  if (!roomName_) return false;
-  if (!roomName_->Create("房间名", 1, 1, this, 0) || !AddChild(roomName_, 0, 0)) {
-    delete roomName_;
-    roomName_ = nullptr;
+  m_pRoomName = Make<uiTextCtrl>("m_pRoomName", "uiText");
+  if (!m_pRoomName) return false;
+  if (!m_pRoomName->Create("房间名", 1, 1, this, 0) || !AddChild(m_pRoomName, 0, 0)) {
+    delete m_pRoomName;
+    m_pRoomName = nullptr;
     LogPlainFailure("m_pRoomName", "房间名", 1, 1);
     return false;
   }
-  roomName_->SetEnabled(false);
-  roomName_->SetColour(0xFFFFFFFFu);
+  m_pRoomName->SetEnabled(false);
+  m_pRoomName->SetColour(0xFFFFFFFFu);
 
   struct ButtonStep {
     int id;
+    const char* member;   // as the log names it
     const char* name;
     const char* image;
     const char* failure;
     bool disabled;
   };
   static const ButtonStep kButtons[] = {
-      {kCloseButton, "关闭按钮", "frame.buttonclose", "创建buttonclose失败!", false},
-      {kRestoreButton, "最大化按钮", "frame.buttonrestore", "创建buttonrestore失败!", false},
-      {kMaxButton, "最大化按钮", "frame.buttonmax", "创建buttonmax失败!", false},
-      {kMinButton, "最小化按钮", "frame.buttonmin", "创建buttonmin失败!", false},
-      {kPayButton, "充值按钮", "frame.buttonpay", "创建buttonpay失败!", true},
-      {kShopButton, "商城按钮", "frame.buttonshop", "创建buttonshop失败!", true},
-      {kHelpButton, "帮助按钮", "frame.buttonhelp", "创建buttonhelp失败!", true},
-      {kSetUpButton, "设置按钮", "frame.buttonsetup", "创建buttonsetup失败!", false},
-      {kChatButton, "发送聊天按钮", "frame.buttonsendchat", "创建buttonsendchat失败!", false},
-      {kEmoteButton, "表情按钮", "frame.buttonemote", "创建buttonemote失败!", false},
+      {kCloseButton, "m_pFrameButton[CloseButton]", "关闭按钮", "frame.buttonclose", "创建buttonclose失败!", false},
+      {kRestoreButton, "m_pFrameButton[RestoreButton]", "最大化按钮", "frame.buttonrestore", "创建buttonrestore失败!", false},
+      {kMaxButton, "m_pFrameButton[MaxButton]", "最大化按钮", "frame.buttonmax", "创建buttonmax失败!", false},
+      {kMinButton, "m_pFrameButton[MinButton]", "最小化按钮", "frame.buttonmin", "创建buttonmin失败!", false},
+      {kPayButton, "m_pFrameButton[PayButton]", "充值按钮", "frame.buttonpay", "创建buttonpay失败!", true},
+      {kShopButton, "m_pFrameButton[ShopButton]", "商城按钮", "frame.buttonshop", "创建buttonshop失败!", true},
+      {kHelpButton, "m_pFrameButton[HelpButton]", "帮助按钮", "frame.buttonhelp", "创建buttonhelp失败!", true},
+      {kSetUpButton, "m_pFrameButton[SetUpButton]", "设置按钮", "frame.buttonsetup", "创建buttonsetup失败!", false},
+      {kChatButton, "m_pFrameButton[ChatButton]", "发送聊天按钮", "frame.buttonsendchat", "创建buttonsendchat失败!", false},
+      {kEmoteButton, "m_pFrameButton[EmoteButton]", "表情按钮", "frame.buttonemote", "创建buttonemote失败!", false},
   };
   for (const ButtonStep& b : kButtons) {
-    if (!CreateFrameButton(b.id, b.name, b.image, b.failure)) return false;
-    if (b.disabled) buttons_[b.id]->Enable(0);
+    if (!CreateFrameButton(b.id, b.member, b.name, b.image, b.failure)) return false;
+    if (b.disabled) m_pFrameButton[b.id]->Enable(0);
   }
 
   // The joke button: its picture, else a text button of its own.
-  sayButton_ = Make<txtButton>("m_lpSayButton", "txtButton");
-  if (!sayButton_) return false;
-  if (!sayButton_->Create("俏皮话按钮", "frame.buttonjoke", this) || !AddChild(sayButton_, 0, 0)) {
-    delete sayButton_;
-    sayButton_ = Make<txtButton>("m_lpSayButton", "txtButton");
-    if (!sayButton_) return false;
-    if (!sayButton_->GUI::Create("俏皮话", 150, 18, this, 0) || !AddChild(sayButton_, 0, 0)) {
-      delete sayButton_;
-      sayButton_ = nullptr;
+  m_lpSayButton = Make<txtButton>("m_lpSayButton", "txtButton");
+  if (!m_lpSayButton) return false;
+  if (!m_lpSayButton->Create("俏皮话按钮", "frame.buttonjoke", this) || !AddChild(m_lpSayButton, 0, 0)) {
+    delete m_lpSayButton;
+    m_lpSayButton = Make<txtButton>("m_lpSayButton", "txtButton");
+    if (!m_lpSayButton) return false;
+    if (!m_lpSayButton->GUI::Create("俏皮话", 150, 18, this, 0) || !AddChild(m_lpSayButton, 0, 0)) {
+      delete m_lpSayButton;
+      m_lpSayButton = nullptr;
       LogPlainFailure("m_lpSayButton", "俏皮话", 150, 18);
       return false;
     }
-    sayButton_->Show(false);
-    sayButton_->SetText("点击发送俏皮话            ");
-    sayButton_->SetColour(0xFF000000u);
+    m_lpSayButton->Show(false);
+    m_lpSayButton->SetText("点击发送俏皮话            ");
+    m_lpSayButton->SetColour(0xFF000000u);
   }
 
-  LoadLevelTables(FullPath("GameLevel.xml").c_str(), &levelTitles_, &positionTitles_);
+  LoadLevelTables(FullPath("GameLevel.xml").c_str(), &m_LevelTitles, &m_PositionTitles);
 
-  playerList_ = Make<uiUserList>("m_pPlayerList", "uiUserList");
-  if (!playerList_) return false;
-  if (!playerList_->Create("玩家列表", d.columnWidth, 150, this, 0) || !AddChild(playerList_, 0, 0)) {
-    delete playerList_;
-    playerList_ = nullptr;
+  m_pPlayerList = Make<uiUserList>("m_pPlayerList", "uiUserList");
+  if (!m_pPlayerList) return false;
+  if (!m_pPlayerList->Create("玩家列表", d.columnWidth, 150, this, 0) || !AddChild(m_pPlayerList, 0, 0)) {
+    delete m_pPlayerList;
+    m_pPlayerList = nullptr;
     LogPlainFailure("m_pPlayerList", "玩家列表", d.columnWidth, 150);
     return false;
   }
-  playerList_->SetLevelTitles(levelTitles_.entries.data(), levelTitles_.count);
-  playerList_->SetPositionTitles(positionTitles_.entries.data(), positionTitles_.count);
-  if (ownListId_) playerList_->SetOwnId(ownListId_);
+  m_pPlayerList->SetLevelTitles(m_LevelTitles.entries.data(), m_LevelTitles.count);
+  m_pPlayerList->SetPositionTitles(m_PositionTitles.entries.data(), m_PositionTitles.count);
+  if (m_nOwnListId) m_pPlayerList->SetOwnId(m_nOwnListId);
 
   // The game's table; its own creation runs here.
-  if (!game_) {
+  if (!m_pGame) {
     const GameTableFactory* factories = GameFactoryTable();
     GameBase* game = factories && factories[0] ? factories[0]() : nullptr;
     if (!game || !game->Create("游戏UI", 1, 1) || !AddChild(game, 0, 0)) {
@@ -269,103 +275,103 @@ bool GameFrame::CreateControls(int, int) {
       EngineLog(0, "创建游戏UI失败!");
       return false;
     }
-    game_ = game;
+    m_pGame = game;
   }
 
-  emoteBack_ = Make<GUI>("m_pEmoteBack", "GUI");
-  if (!emoteBack_) return false;
-  if (!emoteBack_->Create("表情背景框架", 180, 225, this, 0) || !AddChild(emoteBack_, 0, 0)) {
-    delete emoteBack_;
-    emoteBack_ = nullptr;
+  m_pEmoteBack = Make<GUI>("m_pEmoteBack", "GUI");
+  if (!m_pEmoteBack) return false;
+  if (!m_pEmoteBack->Create("表情背景框架", 180, 225, this, 0) || !AddChild(m_pEmoteBack, 0, 0)) {
+    delete m_pEmoteBack;
+    m_pEmoteBack = nullptr;
     EngineLog(0, "创建表情背景失败!");
     return false;
   }
-  emoteBack_->Show(false);
-  emoteBack_->SetRole(kRolePopup);
+  m_pEmoteBack->Show(false);
+  m_pEmoteBack->SetRole(kRolePopup);
 
   auto* dialect = new (std::nothrow) uiButton;
   if (!dialect) return false;
-  if (!dialect->Create("方言按钮", "frame.emotefybutton", this) || !emoteBack_->AddChild(dialect, 0, 0)) {
+  if (!dialect->Create("方言按钮", "frame.emotefybutton", this) || !m_pEmoteBack->AddChild(dialect, 0, 0)) {
     delete dialect;
     return false;
   }
   dialect->Enable(0);
   dialect->Show(false);
-  emoteDialect_ = dialect;
+  m_pEmoteDialectButton = dialect;
 
   auto* normal = new (std::nothrow) uiButton;
   if (!normal) return false;
   if (!normal->Create("普通话按钮", "frame.emotenormalbutton", this) ||
-      !emoteBack_->AddChild(normal, PicW(dialect), 0)) {
+      !m_pEmoteBack->AddChild(normal, PicW(dialect), 0)) {
     delete normal;
     return false;
   }
   normal->Enable(0);
   normal->Show(false);
-  emoteNormal_ = normal;
+  m_pEmoteNormalButton = normal;
 
-  emoteUI_ = Make<EmoteUI>("m_lpEmoteUI", "EmoteUI");
-  if (!emoteUI_) return false;
-  if (!emoteUI_->CreateAnimated("表情背景", "frame.emoteback", 180, 200, this, 0) ||
-      !emoteBack_->AddChild(emoteUI_, 0, PicH(normal))) {
-    delete emoteUI_;
-    emoteUI_ = nullptr;
+  m_lpEmoteUI = Make<EmoteUI>("m_lpEmoteUI", "EmoteUI");
+  if (!m_lpEmoteUI) return false;
+  if (!m_lpEmoteUI->CreateAnimated("表情背景", "frame.emoteback", 180, 200, this, 0) ||
+      !m_pEmoteBack->AddChild(m_lpEmoteUI, 0, PicH(normal))) {
+    delete m_lpEmoteUI;
+    m_lpEmoteUI = nullptr;
     EngineLog(0, "创建表情背景失败!");
     return false;
   }
   const std::string emoteFile = FullPath("Emote.xml");
   for (int style = 0; style < kEmoteStyles; ++style)
-    LoadEmotePhrases(emoteFile.c_str(), emoteUI_->Records(style), emoteUI_->Count(style), style);
-  emoteUI_->Init();
+    LoadEmotePhrases(emoteFile.c_str(), m_lpEmoteUI->Records(style), m_lpEmoteUI->Count(style), style);
+  m_lpEmoteUI->Init();
   PlacePhraseButtons();
 
   auto* flash = new (std::nothrow) uiFlashCtrl;
   if (!flash) return false;
-  if (!flash->Create("俏皮话动画flash", 200, 200, this, 0) || !game_->AddChild(flash, 0, 0)) {
+  if (!flash->Create("俏皮话动画flash", 200, 200, this, 0) || !m_pGame->AddChild(flash, 0, 0)) {
     delete flash;
     return false;
   }
   flash->SetEnabled(false);
   flash->Show(false);
-  jokeFlash_ = flash;
+  m_pJokeFlash = flash;
 
   if (!StartFromCommandLine()) return false;
 
   ChooseWindowMode(plat::GetSystemMetrics(plat::SM_CXSCREEN), plat::GetSystemMetrics(plat::SM_CYSCREEN));
 
-  forbiddenWords_ = LoadForbiddenWords("Data\\minganci.txt");
+  m_ForbiddenWords = LoadForbiddenWords("Data\\minganci.txt");
   return true;
 }
 
 void GameFrame::PlacePhraseButtons() {
-  if (!emoteUI_ || !emoteDialect_ || !emoteNormal_) return;
-  bool dialect = emoteUI_->CountOf(0) > 0 || emoteUI_->CountOf(1) > 0;
-  bool normal = emoteUI_->CountOf(2) > 0 || emoteUI_->CountOf(3) > 0;
+  if (!m_lpEmoteUI || !m_pEmoteDialectButton || !m_pEmoteNormalButton) return;
+  bool dialect = m_lpEmoteUI->CountOf(0) > 0 || m_lpEmoteUI->CountOf(1) > 0;
+  bool normal = m_lpEmoteUI->CountOf(2) > 0 || m_lpEmoteUI->CountOf(3) > 0;
   if (dialect) {
-    emoteDialect_->Show(true);
-    emoteDialect_->Enable(1);
+    m_pEmoteDialectButton->Show(true);
+    m_pEmoteDialectButton->Enable(1);
   }
   if (normal) {
-    emoteNormal_->Show(true);
-    emoteNormal_->Enable(1);
+    m_pEmoteNormalButton->Show(true);
+    m_pEmoteNormalButton->Enable(1);
   }
-  if (!emoteDialect_->IsVisible() || !emoteDialect_->IsButtonEnabled()) emoteNormal_->MoveTo(0, 0);
+  if (!m_pEmoteDialectButton->IsVisible() || !m_pEmoteDialectButton->IsButtonEnabled()) m_pEmoteNormalButton->MoveTo(0, 0);
 }
 
 void GameFrame::ChooseWindowMode(int screenW, int screenH) {
-  if (!titleBar_) return;
+  if (!m_pTitleBar) return;
   if (screenW < 1024 || screenH < 768) {
-    startMaximized_ = true;
-    titleBar_->SetModeField(1);
+    m_bStartMaximized = true;
+    m_pTitleBar->SetModeField(1);
     ToggleMaximize();
     for (int id : {kMinButton, kMaxButton, kRestoreButton})
-      if (buttons_[id]) buttons_[id]->Enable(0);
-    titleBar_->SetDoubleClickToggle(0);
-  } else if (startMaximized_) {
-    titleBar_->SetModeField(1);
+      if (m_pFrameButton[id]) m_pFrameButton[id]->Enable(0);
+    m_pTitleBar->SetDoubleClickToggle(0);
+  } else if (m_bStartMaximized) {
+    m_pTitleBar->SetModeField(1);
     ToggleMaximize();
   } else {
-    titleBar_->SetModeField(0);
+    m_pTitleBar->SetModeField(0);
     ToggleMaximize();
   }
 }
@@ -375,26 +381,26 @@ void GameFrame::ChooseWindowMode(int screenW, int screenH) {
 void GameFrame::OnSize(int w, int h) {
   const GameDescriptor& d = LiveGameDescriptor();
   const int T = d.titleHeight, P = d.columnWidth, C = d.adAreaHeight;
-  const int ax = adOffset_[0], ay = adOffset_[1], a = adAdjust_[0];
-  const int cx = chatEditOffset_[0], cy = chatEditOffset_[1];
+  const int ax = m_nAdOffset[0], ay = m_nAdOffset[1], a = m_nAdAdjust[0];
+  const int cx = m_nChatEditOffset[0], cy = m_nChatEditOffset[1];
 
   // 1. The advertisement's browser window, in the window's coordinates.
-  if (adHost_) adHost_->Move(AbsX() + w - P + ax + 5, AbsY() + T + ay + 6, P + a - 10, C + ay - 12, 1);
+  m_AdHost.Move(AbsX() + w - P + ax + 5, AbsY() + T + ay + 6, P + a - 10, C + ay - 12, 1);
   // 2. The title bar.
-  if (titleBar_) {
-    titleBar_->MoveTo(0, 0);
-    titleBar_->SetSize(w, titleBar_->Height());
-    titleBar_->SetStretch(false);
+  if (m_pTitleBar) {
+    m_pTitleBar->MoveTo(0, 0);
+    m_pTitleBar->SetSize(w, m_pTitleBar->Height());
+    m_pTitleBar->SetStretch(false);
   }
   // 3. The advertisement's border.
-  if (adBorder_) {
-    adBorder_->MoveTo(w - P, T);
-    adBorder_->SetSize(P, C);
+  if (m_lpAD) {
+    m_lpAD->MoveTo(w - P, T);
+    m_lpAD->SetSize(P, C);
   }
   // 4. The title strip.
-  GUI* tl = skin_[4];
-  GUI* tc = skin_[5];
-  GUI* tr = skin_[6];
+  GUI* tl = m_lpFrameTitleLeft;
+  GUI* tc = m_lpFrameTitleCenter;
+  GUI* tr = m_lpFrameTitleRight;
   if (tl) tl->MoveTo(0, 0);
   if (tc) {
     tc->MoveTo(tl ? tl->X() + tl->Width() : 0, 0);
@@ -403,27 +409,27 @@ void GameFrame::OnSize(int w, int h) {
   }
   if (tr) tr->MoveTo(w - tr->Width(), 0);
   // 5. The table's frame.
-  if (back9G_) {
-    back9G_->MoveTo(0, T);
-    back9G_->SetSize(w - P, h - T);
+  if (m_lpFrameBack9G) {
+    m_lpFrameBack9G->MoveTo(0, T);
+    m_lpFrameBack9G->SetSize(w - P, h - T);
   }
   // 6. The fills.
-  for (GUI* g : {skin_[0], skin_[2]}) {
+  for (GUI* g : {m_lpFrameBackFill, m_lpFrameAlphaFill}) {
     if (!g) continue;
     g->MoveTo(0, 0);
     g->SetSize(w, h);
     g->SetStretch(true);
   }
   // 7. The centre logo, centred on the table's area (never left of or above it).
-  if (GUI* logo = skin_[1]) {
+  if (GUI* logo = m_lpFrameCenterLogo) {
     int x = std::max(0, (w - P - logo->Width()) / 2);
     int y = T + std::max(0, (h - T - logo->Height()) / 2);
     logo->MoveTo(x, y);
   }
   // 8. The player list's frame.
-  GUI* top = skin_[7];
-  GUI* mid = skin_[8];
-  GUI* bottom = skin_[9];
+  GUI* top = m_lpUserListTop;
+  GUI* mid = m_lpUserListCenter;
+  GUI* bottom = m_lpUserListBottom;
   if (top) {
     top->MoveTo(w - top->Width(), T + C);
     top->SetStretch(false);
@@ -438,17 +444,17 @@ void GameFrame::OnSize(int w, int h) {
     bottom->SetStretch(false);
   }
   // 9. The player list.
-  if (playerList_) {
-    playerList_->MoveTo((top ? top->X() : w - P) + 5, (top ? top->Y() : T + C) + 8);
-    playerList_->SetSize(P - 15, 137);
+  if (m_pPlayerList) {
+    m_pPlayerList->MoveTo((top ? top->X() : w - P) + 5, (top ? top->Y() : T + C) + 8);
+    m_pPlayerList->SetSize(P - 15, 137);
   }
   // 10. The chat input's background.
-  GUI* input = skin_[3];
+  GUI* input = m_lpFrameChatInput;
   if (input) input->MoveTo(w - input->Width(), h - input->Height());
   // 11. The title buttons, right to left.
   int x = w - 3;
   auto place = [&](int id, bool advance) {
-    uiButton* b = buttons_[id];
+    uiButton* b = m_pFrameButton[id];
     if (!b) return;
     if (advance) x -= PicW(b);
     b->MoveTo(x, 3);
@@ -459,35 +465,45 @@ void GameFrame::OnSize(int w, int h) {
   for (int id : {kMinButton, kSetUpButton, kPayButton, kShopButton, kHelpButton}) place(id, true);
   // 12. The chat view's border; 13. the chat view inside it.
   int chatH = h - T - C - 150 - (input ? input->Height() : 0);
-  if (chatViewBack_) {
-    chatViewBack_->MoveTo(w - P, T + C + 150);
-    chatViewBack_->SetSize(P, std::max(1, chatH));
+  if (m_lpChatViewBack) {
+    m_lpChatViewBack->MoveTo(w - P, T + C + 150);
+    m_lpChatViewBack->SetSize(P, std::max(1, chatH));
   }
-  if (textView_) {
-    textView_->MoveTo(w - P + 5, T + C + 155);
-    textView_->SetSize(P - 10, std::max(1, chatH - 10));
+  if (m_lpTextView) {
+    m_lpTextView->MoveTo(w - P + 5, T + C + 155);
+    m_lpTextView->SetSize(P - 10, std::max(1, chatH - 10));
   }
   // 14. The chat target; 15. the chat input.
-  if (chatName_) chatName_->MoveTo(w - 199, h - 43);
-  if (editCtrl_) editCtrl_->MoveTo(w - P + cx + 15, (input ? input->Y() : h) + cy + 36);
+  if (m_lpChatName) m_lpChatName->MoveTo(w - 199, h - 43);
+  if (m_lpEditCtrl) m_lpEditCtrl->MoveTo(w - P + cx + 15, (input ? input->Y() : h) + cy + 36);
   // 16. The chat button; 17. the emote button above it.
-  uiButton* chat = buttons_[kChatButton];
-  uiButton* emote = buttons_[kEmoteButton];
+  uiButton* chat = m_pFrameButton[kChatButton];
+  uiButton* emote = m_pFrameButton[kEmoteButton];
   if (chat) chat->MoveTo(w - PicW(chat) - 25, h - PicH(chat) - 8);
   if (emote) emote->MoveTo(w - PicW(emote) - 25, h - PicH(emote) - PicH(chat) - 8);
   const int emoteY = emote ? emote->Y() : h;
   // 18. The quick-phrase panel, left of the right column above the emote button.
-  if (emoteBack_ && emoteUI_) emoteBack_->MoveTo(w - P - emoteUI_->Width() - 20, emoteY - emoteUI_->Height());
+  if (m_pEmoteBack && m_lpEmoteUI) m_pEmoteBack->MoveTo(w - P - m_lpEmoteUI->Width() - 20, emoteY - m_lpEmoteUI->Height());
   // 19. The joke button.
-  if (sayButton_) sayButton_->MoveTo(w - P + 15, emoteY + 1);
+  if (m_lpSayButton) m_lpSayButton->MoveTo(w - P + 15, emoteY + 1);
   // 20. The game's table.
-  if (game_) {
-    game_->MoveTo(0, T);
-    game_->SetSize(w - P, h - T);
-    game_->SetStretch(true);
+  if (m_pGame) {
+    m_pGame->MoveTo(0, T);
+    m_pGame->SetSize(w - P, h - T);
+    m_pGame->SetStretch(true);
   }
   // 21. The game's logo in the title strip.
-  if (logo_) logo_->MoveTo(0, std::max(0, (T - logo_->Height()) / 2));
+  if (m_pLogo) m_pLogo->MoveTo(0, std::max(0, (T - m_pLogo->Height()) / 2));
+}
+
+void GameFrame::ClampChild(GUI* child, int* x, int* y) {
+  if (!child || !x || !y || !m_pGame) return;
+  const int left = m_pGame->AbsX(), top = m_pGame->AbsY();
+  const int right = left + m_pGame->Width(), bottom = top + m_pGame->Height();
+  *x = std::max(*x, left + 10);
+  *y = std::max(*y, top);
+  *x = std::min(*x, right - child->Width());
+  *y = std::min(*y, bottom - child->Height() - 10);
 }
 
 // ---- events -------------------------------------------------------------------------------------
@@ -498,35 +514,35 @@ LRESULT GameFrame::OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) {
       if (int(wp) != kMouseDown || !sender) return 0;
       // A button that shows its disabled look does nothing: on a small screen
       // the window buttons are disabled to keep the window in the work area.
-      for (uiButton* b : buttons_)
+      for (uiButton* b : m_pFrameButton)
         if (b == sender && !b->IsButtonEnabled()) return 0;
-      if (sender == buttons_[kChatButton]) SendChat();
-      else if (sender == buttons_[kPayButton]) OpenPayPage();
-      else if (sender == buttons_[kShopButton]) OpenShopPage();
-      else if (sender == buttons_[kSetUpButton]) ShowSettings();
-      else if (sender == buttons_[kHelpButton]) OpenHelpPage();
-      else if (sender == buttons_[kMinButton]) Minimize();
-      else if (sender == buttons_[kMaxButton] || sender == buttons_[kRestoreButton]) ToggleMaximize();
-      else if (sender == buttons_[kCloseButton]) CloseWindow();
-      else if (sender == emoteNormal_) ShowNormalPhrases();
-      else if (sender == emoteDialect_) ShowDialectPhrases();
-      else if (sender == sayButton_) ShowEmotePanel();
+      if (sender == m_pFrameButton[kChatButton]) SendChat();
+      else if (sender == m_pFrameButton[kPayButton]) OpenPayPage();
+      else if (sender == m_pFrameButton[kShopButton]) OpenShopPage();
+      else if (sender == m_pFrameButton[kSetUpButton]) ShowSettings();
+      else if (sender == m_pFrameButton[kHelpButton]) OpenHelpPage();
+      else if (sender == m_pFrameButton[kMinButton]) Minimize();
+      else if (sender == m_pFrameButton[kMaxButton] || sender == m_pFrameButton[kRestoreButton]) ToggleMaximize();
+      else if (sender == m_pFrameButton[kCloseButton]) CloseWindow();
+      else if (sender == m_pEmoteNormalButton) ShowNormalPhrases();
+      else if (sender == m_pEmoteDialectButton) ShowDialectPhrases();
+      else if (sender == m_lpSayButton) ShowEmotePanel();
       return 0;
     }
-    case 514:   // Enter in an edit control
+    case kNotifyEditEnter:
       SendChat();
       return 0;
     case kNotifyRButton:
-      if (sender && sender == chatName_) chatName_->SetText("");
+      if (sender && sender == m_lpChatName) m_lpChatName->SetText("");
       return 0;
     case kNotifyPhrasePicked:
-      if (sender && sender == emoteUI_) OnPhrasePicked(int(wp), int(lp));
+      if (sender && sender == m_lpEmoteUI) OnPhrasePicked(int(wp), int(lp));
       return 0;
     case kNotifyMouseEnter:
-      if (sender && sender == sayButton_) sayButton_->SetColour(0xFFFF0000u);
+      if (sender && sender == m_lpSayButton) m_lpSayButton->SetColour(0xFFFF0000u);
       return 0;
     case kNotifyMouseLeave:
-      if (sayButton_) sayButton_->SetColour(0xFF000000u);
+      if (m_lpSayButton) m_lpSayButton->SetColour(0xFF000000u);
       return 0;
     default:
       return 0;
@@ -541,64 +557,64 @@ uint64_t GameFrame::Reopen(uint64_t now, int32_t interval) const {
 }
 
 std::string GameFrame::GetChatText() const {
-  if (!editCtrl_) return {};
-  return std::string(editCtrl_->GetText(), strnlen(editCtrl_->GetText(), uiEditCtrl::kMaxLength));
+  if (!m_lpEditCtrl) return {};
+  return std::string(m_lpEditCtrl->GetText(), strnlen(m_lpEditCtrl->GetText(), uiEditCtrl::kMaxLength));
 }
 
 void GameFrame::SendChat() {
   const uint64_t now = NowSeconds();
-  if (chatInterval_ < 1) chatGate_ = true;
-  if (!chatGate_) {
+  if (m_nChatInterval < 1) m_bChatGate = true;
+  if (!m_bChatGate) {
     AddSystemLine("你聊天的速度太快了。", 2);
     return;
   }
-  chatGate_ = false;
-  chatReopen_ = Reopen(now, chatInterval_);
+  m_bChatGate = false;
+  m_nChatReopen = Reopen(now, m_nChatInterval);
   std::string text = CutChatText(GetChatText().c_str());
   if (text.empty()) return;
-  if (ContainsForbiddenWord(forbiddenWords_, text)) {
+  if (ContainsForbiddenWord(m_ForbiddenWords, text)) {
     AddSystemLine("非法敏感词语，无法发送，请检查后再发！", 2);
-    if (editCtrl_) editCtrl_->Clear();
+    if (m_lpEditCtrl) m_lpEditCtrl->Clear();
     return;
   }
   proto::ChatRecord rec;
   rec.flags = 4;
   rec.colour = 0;
-  if (const UserRecord* own = game_ ? GetUser(game_->GetOwnSeat()) : nullptr)
+  if (const UserRecord* own = m_pGame ? GetUser(m_pGame->GetOwnSeat()) : nullptr)
     rec.colour = own->member ? 0xFFFF0000u : 0xFF000000u;
   rec.text = text;
   uint8_t bytes[proto::ChatRecord::kSize] = {};
   rec.Write(bytes);
   SendChatRecord(bytes);
-  if (editCtrl_) editCtrl_->Clear();
+  if (m_lpEditCtrl) m_lpEditCtrl->Clear();
 }
 
 void GameFrame::OnPhrasePicked(int style, int index) {
   const uint64_t now = NowSeconds();
-  if (emoteInterval_ < 1) emoteGate_ = true;
-  if (!emoteGate_) {
+  if (m_nEmoteInterval < 1) m_bEmoteGate = true;
+  if (!m_bEmoteGate) {
     AddSystemLine("太快了,表情不是这么发滴..^_^，请歇下再发吧。", 2);
-    if (emoteBack_) emoteBack_->Show(false);
-    if (emoteUI_) emoteUI_->ClearHighlight();
+    if (m_pEmoteBack) m_pEmoteBack->Show(false);
+    if (m_lpEmoteUI) m_lpEmoteUI->ClearHighlight();
     return;
   }
   SendEmote(uint8_t(style), uint8_t(index));
-  emoteGate_ = false;
-  emoteReopen_ = Reopen(now, emoteInterval_);
+  m_bEmoteGate = false;
+  m_nEmoteReopen = Reopen(now, m_nEmoteInterval);
 }
 
 void GameFrame::SendEmote(uint8_t style, uint8_t index) {
   proto::EmoteMessage m;
   m.kind = 3;
-  m.seatPlus1 = uint8_t((game_ ? game_->GetOwnSeat() : 0) + 1);
+  m.seatPlus1 = uint8_t((m_pGame ? m_pGame->GetOwnSeat() : 0) + 1);
   m.zero = 0;
   m.style = style;
   m.index = index;
   uint8_t bytes[proto::EmoteMessage::kSize] = {};
   m.Write(bytes);
   SendEmoteRecord(bytes);
-  if (emoteBack_) emoteBack_->Show(false);
-  if (emoteUI_) emoteUI_->ClearHighlight();
+  if (m_pEmoteBack) m_pEmoteBack->Show(false);
+  if (m_lpEmoteUI) m_lpEmoteUI->ClearHighlight();
 }
 
 void GameFrame::OnPhraseMessage(const proto::EmoteMessage& e) {
@@ -606,52 +622,52 @@ void GameFrame::OnPhraseMessage(const proto::EmoteMessage& e) {
   UserRecord* user = GetUser(uint8_t(e.seatPlus1 - 1));
   if (!user || !user->Occupied()) return;           // a seat without a user
   RECT rect{0, 0, 0, 0};
-  if (game_) game_->GetSeatRect(*user, &rect);
-  const char* ani = emoteUI_ ? emoteUI_->GetAniRes(e.style, e.index) : nullptr;
-  if (ani && jokeFlash_) {
+  if (m_pGame) m_pGame->GetSeatRect(*user, &rect);
+  const char* ani = m_lpEmoteUI ? m_lpEmoteUI->GetAniRes(e.style, e.index) : nullptr;
+  if (ani && m_pJokeFlash) {
     int w = rect.right - rect.left, h = rect.bottom - rect.top;
-    jokeFlash_->SetSize(w > 0 ? w : jokeFlash_->Width(), h > 0 ? h : jokeFlash_->Height());
-    jokeFlash_->MoveTo(rect.left, rect.top);
-    jokeFlash_->Show(true);
-    jokeFlash_->Play(FullPath(ani).c_str(), 1, 1, 0);
+    m_pJokeFlash->SetSize(w > 0 ? w : m_pJokeFlash->Width(), h > 0 ? h : m_pJokeFlash->Height());
+    m_pJokeFlash->MoveTo(rect.left, rect.top);
+    m_pJokeFlash->Show(true);
+    m_pJokeFlash->Play(FullPath(ani).c_str(), 1, 1, 0);
   }
-  if (e.kind != 3 || !emoteUI_) return;
+  if (e.kind != 3 || !m_lpEmoteUI) return;
   EmoteRecord phrase;
-  emoteUI_->GetRecord(&phrase, e.style, e.index);
+  m_lpEmoteUI->GetRecord(&phrase, e.style, e.index);
   if (!*phrase.say) return;
   AddSystemLine(Format("%s说道:%s", user->name, phrase.say), 5);
-  lastPhraseSound_ = phrase.ogg_res;
-  lastPhraseChannel_ = PlaySound(phrase.ogg_res, 100, 0, 1.0f, false);
+  m_LastPhraseSound = phrase.ogg_res;
+  m_nLastPhraseChannel = PlaySound(phrase.ogg_res, 100, 0, 1.0f, false);
 }
 
 void GameFrame::OnOwnEnterButtons(bool onlooker, uint32_t sex) {
   if (onlooker) {
-    if (buttons_[kEmoteButton]) buttons_[kEmoteButton]->Enable(0);
-    if (sayButton_) sayButton_->Show(false);
-  } else if (sayButton_) {
-    sayButton_->Show(true);
+    if (m_pFrameButton[kEmoteButton]) m_pFrameButton[kEmoteButton]->Enable(0);
+    if (m_lpSayButton) m_lpSayButton->Show(false);
+  } else if (m_lpSayButton) {
+    m_lpSayButton->Show(true);
   }
-  const bool dialect = emoteDialect_ && emoteDialect_->IsButtonEnabled();
-  const bool normal = emoteNormal_ && emoteNormal_->IsButtonEnabled();
-  if (!dialect && !normal && sayButton_) sayButton_->Show(false);
-  if (!emoteUI_) return;
+  const bool dialect = m_pEmoteDialectButton && m_pEmoteDialectButton->IsButtonEnabled();
+  const bool normal = m_pEmoteNormalButton && m_pEmoteNormalButton->IsButtonEnabled();
+  if (!dialect && !normal && m_lpSayButton) m_lpSayButton->Show(false);
+  if (!m_lpEmoteUI) return;
   if ((sex & 0xFF) == 0) {
-    if (dialect) emoteUI_->SetStyle(1);
-    else if (normal) emoteUI_->SetStyle(3);
+    if (dialect) m_lpEmoteUI->SetStyle(1);
+    else if (normal) m_lpEmoteUI->SetStyle(3);
   } else {
-    if (dialect) emoteUI_->SetStyle(0);
-    else if (normal) emoteUI_->SetStyle(2);
+    if (dialect) m_lpEmoteUI->SetStyle(0);
+    else if (normal) m_lpEmoteUI->SetStyle(2);
   }
 }
 
 void GameFrame::UpdateWebButtons() {
-  if (!webUrls_[0].empty() && adHost_ && adHost_->GetHwnd()) {
-    adAddress_ = webUrls_[0];
-    adHost_->Load(adAddress_.c_str());
+  if (!m_WebUrls[0].empty() && m_AdHost.GetHwnd()) {
+    m_AdAddress = m_WebUrls[0];
+    m_AdHost.Load(m_AdAddress.c_str());
   }
-  if (buttons_[kShopButton]) buttons_[kShopButton]->Enable(!webUrls_[1].empty());
-  if (buttons_[kPayButton]) buttons_[kPayButton]->Enable(!webUrls_[2].empty());
-  if (buttons_[kHelpButton]) buttons_[kHelpButton]->Enable(!webUrls_[3].empty());
+  if (m_pFrameButton[kShopButton]) m_pFrameButton[kShopButton]->Enable(!m_WebUrls[1].empty());
+  if (m_pFrameButton[kPayButton]) m_pFrameButton[kPayButton]->Enable(!m_WebUrls[2].empty());
+  if (m_pFrameButton[kHelpButton]) m_pFrameButton[kHelpButton]->Enable(!m_WebUrls[3].empty());
 }
 
 // ---- buttons ----------------------------------------------------------------------------------------
@@ -665,81 +681,90 @@ void OpenWebAddress(const std::string& url) {
 }
 }  // namespace
 
-void GameFrame::OpenPayPage() { OpenWebAddress(webUrls_[2]); }
-void GameFrame::OpenShopPage() { OpenWebAddress(webUrls_[1]); }
+void GameFrame::OpenPayPage() { OpenWebAddress(m_WebUrls[2]); }
+void GameFrame::OpenShopPage() { OpenWebAddress(m_WebUrls[1]); }
 void GameFrame::OpenHelpPage() {
-  if (game_) game_->OpenUrl(webUrls_[3].c_str());
+  if (m_pGame) m_pGame->OpenUrl(m_WebUrls[3].c_str());
 }
 void GameFrame::ShowSettings() {
-  if (game_) game_->ShowSettings();
+  if (m_pGame) m_pGame->ShowSettings();
 }
 
 void GameFrame::Minimize() {
-  if (!frameLocked_) MinimizeWindow();
+  if (!m_bFrameLocked) MinimizeWindow();
 }
 
 void GameFrame::ToggleMaximize() {
-  if (frameLocked_ || !titleBar_) return;
-  titleBar_->SetMode(titleBar_->GetMode() ? 0 : 1);
-  const bool game = titleBar_->GetMode() != 0;
-  if (buttons_[kMaxButton]) buttons_[kMaxButton]->Show(game);
-  if (buttons_[kRestoreButton]) buttons_[kRestoreButton]->Show(!game);
+  if (m_bFrameLocked || !m_pTitleBar) return;
+  m_pTitleBar->SetMode(m_pTitleBar->GetMode() ? 0 : 1);
+  const bool game = m_pTitleBar->GetMode() != 0;
+  if (m_pFrameButton[kMaxButton]) m_pFrameButton[kMaxButton]->Show(game);
+  if (m_pFrameButton[kRestoreButton]) m_pFrameButton[kRestoreButton]->Show(!game);
 }
 
 void GameFrame::CloseWindow() { GUI::CloseWindow(); }
 
 void GameFrame::ShowEmotePanel() {
-  if (!emoteUI_ || !emoteBack_) return;
-  emoteUI_->ShowPage();
-  emoteBack_->Show(true);
-  emoteBack_->BringToTop();
+  if (!m_lpEmoteUI || !m_pEmoteBack) return;
+  m_lpEmoteUI->ShowPage();
+  m_pEmoteBack->Show(true);
+  m_pEmoteBack->BringToTop();
 }
 
 void GameFrame::ShowDialectPhrases() {
-  if (!emoteUI_) return;
-  emoteUI_->SetStyle(game_ && game_->GetOwnSex() ? 0 : 1);
+  if (!m_lpEmoteUI) return;
+  m_lpEmoteUI->SetStyle(m_pGame && m_pGame->GetOwnSex() ? 0 : 1);
   ShowEmotePanel();
 }
 
 void GameFrame::ShowNormalPhrases() {
-  if (!emoteUI_) return;
-  emoteUI_->SetStyle(game_ && game_->GetOwnSex() ? 2 : 3);
+  if (!m_lpEmoteUI) return;
+  m_lpEmoteUI->SetStyle(m_pGame && m_pGame->GetOwnSex() ? 2 : 3);
   ShowEmotePanel();
+}
+
+GUI* GameFrame::Skin(int i) const {
+  static GUI* GameFrame::* const kSkin[] = {
+      &GameFrame::m_lpFrameBackFill,  &GameFrame::m_lpFrameCenterLogo,  &GameFrame::m_lpFrameAlphaFill,
+      &GameFrame::m_lpFrameChatInput, &GameFrame::m_lpFrameTitleLeft,   &GameFrame::m_lpFrameTitleCenter,
+      &GameFrame::m_lpFrameTitleRight, &GameFrame::m_lpUserListTop,     &GameFrame::m_lpUserListCenter,
+      &GameFrame::m_lpUserListBottom};
+  return i >= 0 && i < int(std::size(kSkin)) ? this->*kSkin[i] : nullptr;
 }
 
 // ---- host operations of the room's controls ----------------------------------------------------------
 
-bool GameFrame::IsMaximized() { return !titleBar_ || titleBar_->GetMode() == 0; }
+bool GameFrame::IsMaximized() { return !m_pTitleBar || m_pTitleBar->GetMode() == 0; }
 
 GUI* GameFrame::GetFrameButton(int id) {
-  if (id >= 1 && id <= 10) return buttons_[id];
-  if (id == 11) return sayButton_;
+  if (id >= 1 && id <= 10) return m_pFrameButton[id];
+  if (id == 11) return m_lpSayButton;
   return nullptr;
 }
-uiEditCtrl* GameFrame::GetFrameEdit(int id) { return id == 2 ? editCtrl_ : nullptr; }
-GUI* GameFrame::GetFrameImage(int id) { return id == 14 ? skin_[3] : nullptr; }
+uiEditCtrl* GameFrame::GetFrameEdit(int id) { return id == 2 ? m_lpEditCtrl : nullptr; }
+GUI* GameFrame::GetFrameImage(int id) { return id == 14 ? m_lpFrameChatInput : nullptr; }
 
 void GameFrame::SetChatEditSizeAdjust(int dw, int dh) {
-  chatEditSize_[0] = dw;
-  chatEditSize_[1] = dh;
-  if (editCtrl_) editCtrl_->SetSize(144 + dw, 12 + dh);
+  m_nChatEditSize[0] = dw;
+  m_nChatEditSize[1] = dh;
+  if (m_lpEditCtrl) m_lpEditCtrl->SetSize(144 + dw, 12 + dh);
 }
 
 void GameFrame::SetPlayerListPos(int x, int y) {
-  if (playerList_) playerList_->SetListPos(x, y);
+  if (m_pPlayerList) m_pPlayerList->SetListPos(x, y);
 }
 void GameFrame::SetPlayerListSizeAdjust(int dw, int dh) {
-  if (playerList_) playerList_->SetListSizeAdjust(dw, dh);
+  if (m_pPlayerList) m_pPlayerList->SetListSizeAdjust(dw, dh);
 }
 void GameFrame::SetHScrollPosAdjust(int dx, int dy) {
-  if (playerList_) playerList_->SetHScrollPosAdjust(dx, dy);
+  if (m_pPlayerList) m_pPlayerList->SetHScrollPosAdjust(dx, dy);
 }
 void GameFrame::SetHScrollSizeAdjust(int dw, int dh) {
-  if (playerList_) playerList_->SetHScrollSizeAdjust(dw, dh);
+  if (m_pPlayerList) m_pPlayerList->SetHScrollSizeAdjust(dw, dh);
 }
 void GameFrame::SetVScrollPosAdjust(int dx, int dy) {
-  if (playerList_) playerList_->SetVScrollPosAdjust(dx, dy);
+  if (m_pPlayerList) m_pPlayerList->SetVScrollPosAdjust(dx, dy);
 }
 void GameFrame::SetVScrollSizeAdjust(int dw, int dh) {
-  if (playerList_) playerList_->SetVScrollSizeAdjust(dw, dh);
+  if (m_pPlayerList) m_pPlayerList->SetVScrollSizeAdjust(dw, dh);
 }

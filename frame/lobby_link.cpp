@@ -9,8 +9,10 @@
 namespace {
 // A text field that may fill its whole field: up to its zero, whole characters only.
 std::string FieldText(const uint8_t* in, size_t at, size_t size) {
-  std::string s = proto::get_text(in, at, size);
-  return s.substr(0, plat::gbk::WholeLength(s.data(), s.size()));
+  static_assert(LobbyRecord::kRoomNameSize <= LobbyRecord::kTitleSize && LobbyRecord::kHostSize <= LobbyRecord::kTitleSize);
+  char field[LobbyRecord::kTitleSize + 1];   // the largest field
+  size_t n = plat::gbk::CopyBounded(field, size + 1, reinterpret_cast<const char*>(in + at), size);
+  return std::string(field, n);
 }
 }  // namespace
 

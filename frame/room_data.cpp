@@ -2,25 +2,18 @@
 
 #include "engine/resources/file_loader.h"
 #include "engine/resources/xml_reader.h"
+#include "engine/html/web_browser.h"
 #include "platform/gbk.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 namespace {
-
-// Copies text into a field of `size` bytes, whole characters only.
-void CopyField(char* out, size_t size, const char* text) {
-  std::memset(out, 0, size);
-  if (!text) return;
-  size_t len = strnlen(text, size - 1);
-  size_t n = plat::gbk::CutAtBoundary(text, strlen(text), len);
-  std::memcpy(out, text, n);
-}
 
 // The file's bytes; false when it cannot be read. These files sit beside the
 // program and are small; a file past the cap is not a data file of ours.
@@ -53,7 +46,7 @@ void ReadTitles(XmlReader* x, const char* top, const char* valueAttr, LevelTitle
        e = x->NextSibling(e, nullptr)) {
     LevelTitle& t = table->entries[size_t(table->count)];
     t.threshold = int64_t(int32_t(std::atoi(x->Attribute(e, valueAttr, ""))));
-    CopyField(t.title, sizeof t.title, x->Attribute(e, "dw", ""));
+    plat::gbk::CopyBounded(t.title, sizeof t.title, x->Attribute(e, "dw", ""), SIZE_MAX);
     ++table->count;
   }
 }
@@ -95,9 +88,9 @@ bool ParseEmotePhrases(const std::string& xml, EmoteRecord* records, int* count,
   for (XmlNode* e = x.r->FirstChild(group, "words"); e && *count < kEmotePhrasesPerStyle;
        e = x.r->NextSibling(e, nullptr)) {
     EmoteRecord& r = records[*count];
-    CopyField(r.say, sizeof r.say, x.r->Attribute(e, "say", ""));
-    CopyField(r.ogg_res, sizeof r.ogg_res, x.r->Attribute(e, "ogg_res", ""));
-    CopyField(r.ani_res, sizeof r.ani_res, x.r->Attribute(e, "ani_res", ""));
+    plat::gbk::CopyBounded(r.say, sizeof r.say, x.r->Attribute(e, "say", ""), SIZE_MAX);
+    plat::gbk::CopyBounded(r.ogg_res, sizeof r.ogg_res, x.r->Attribute(e, "ogg_res", ""), SIZE_MAX);
+    plat::gbk::CopyBounded(r.ani_res, sizeof r.ani_res, x.r->Attribute(e, "ani_res", ""), SIZE_MAX);
     ++*count;
   }
   return true;
@@ -118,7 +111,7 @@ const char* TitleFor(const LevelTitleTable& table, int64_t value) {
   return table.entries[size_t(table.count - 1)].title;
 }
 
-std::vector<std::string> ParseForbiddenWords(const char* data, size_t size) {
+ForbiddenWordList ParseForbiddenWords(const char* data, size_t size) {
   std::vector<std::string> words;
   if (!data) return words;
   size = strnlen(data, size);
@@ -148,15 +141,15 @@ std::vector<std::string> ParseForbiddenWords(const char* data, size_t size) {
   return words;
 }
 
-std::vector<std::string> LoadForbiddenWords(const char* path) {
+ForbiddenWordList LoadForbiddenWords(const char* path) {
   uint32_t size = 0;
   void* data = LoadFile(path, &size);
-  std::vector<std::string> words = ParseForbiddenWords(static_cast<const char*>(data), data ? size : 0);
+  ForbiddenWordList words = ParseForbiddenWords(static_cast<const char*>(data), data ? size : 0);
   FreeFileBuffer(data);
   return words;
 }
 
-bool ContainsForbiddenWord(const std::vector<std::string>& words, const std::string& text) {
+bool ContainsForbiddenWord(const ForbiddenWordList& words, const std::string& text) {
   for (size_t i = 0; i < text.size();) {
     for (const std::string& w : words)
       if (!w.empty() && text.compare(i, w.size(), w) == 0) return true;
@@ -173,26 +166,6 @@ std::string CutChatText(const char* text) {
   return std::string(text, plat::gbk::CutAtBoundary(text, len, kChatTextMax));
 }
 
-namespace {
-void AppendEscaped(std::string& out, const char* p, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    switch (p[i]) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out.push_back(p[i]);
-    }
-  }
-}
-}  // namespace
-
-std::string EscapeHtml(const std::string& text) {
-  std::string out;
-  AppendEscaped(out, text.data(), text.size());
-  return out;
-}
-
 std::string BuildChatFragment(const char* text, uint32_t argb) {
   if (!text) text = "";
   char head[32];
@@ -203,8 +176,7 @@ std::string BuildChatFragment(const char* text, uint32_t argb) {
   size_t len = strlen(text);
   for (size_t i = 0; i < len;) {
     size_t n = plat::gbk::CharLength(text + i, len - i);
-    std::string piece;
-    AppendEscaped(piece, text + i, n);
+    const std::string piece = EscapeHtml(std::string(text + i, n));
     if (out.size() + piece.size() > budget) break;
     out += piece;
     i += n;

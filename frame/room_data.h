@@ -59,11 +59,12 @@ const char* TitleFor(const LevelTitleTable& table, int64_t value);
 // byte, line breaks removed, the full-width comma taken as a comma, words
 // between commas. Empty words are skipped (an empty word would refuse every
 // line) and a last word without a comma after it is kept.
-std::vector<std::string> ParseForbiddenWords(const char* data, size_t size);
-std::vector<std::string> LoadForbiddenWords(const char* path);   // empty when the file is missing
+using ForbiddenWordList = std::vector<std::string>;
+ForbiddenWordList ParseForbiddenWords(const char* data, size_t size);
+ForbiddenWordList LoadForbiddenWords(const char* path);   // empty when the file is missing
 // Whether a word occurs in the text starting at a character start (a match
 // across the trail byte of one character and the lead of the next is none).
-bool ContainsForbiddenWord(const std::vector<std::string>& words, const std::string& text);
+bool ContainsForbiddenWord(const ForbiddenWordList& words, const std::string& text);
 
 // The chat line as sent: a line of 255 bytes or more is cut to at most 254,
 // on a character boundary.
@@ -76,7 +77,6 @@ std::string CutChatText(const char* text);
 // within 1023 bytes; an entity is never split.
 constexpr size_t kFragmentMax = 1023;
 std::string BuildChatFragment(const char* text, uint32_t argb);
-std::string EscapeHtml(const std::string& text);
 
 // A phrase as the emote panel shows it: whole characters while they fit the
 // limit (a single byte while the bytes so far plus one stay below it, a

@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-GUI_CLASS_RECORD(uiRichView, GUI);
 
 uiRichView::~uiRichView() { DestroyBrowser(); }
 

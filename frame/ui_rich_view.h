@@ -12,7 +12,6 @@
 #include <string>
 
 class uiRichView : public GUI, public WebBrowserListener {
-  GUI_DECLARE_CLASS()
 
  public:
   uiRichView() = default;

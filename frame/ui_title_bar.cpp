@@ -3,7 +3,6 @@
 #include "engine/core/game_descriptor.h"
 #include "frame/game_frame.h"
 
-GUI_CLASS_RECORD(uiTitleBar, GUI);
 
 RECT uiTitleBar::Placement(int32_t mode, int gameW, int gameH, int screenW, int screenH, const RECT& work) {
   if (mode != 0) {

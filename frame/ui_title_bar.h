@@ -10,7 +10,6 @@
 #include <cstdint>
 
 class uiTitleBar : public GUI {
-  GUI_DECLARE_CLASS()
 
  public:
   uiTitleBar() = default;

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <new>
 
-GUI_CLASS_RECORD(uiUserList, GUI);
 
 namespace {
 struct Column {

@@ -27,7 +27,6 @@ struct PlayerListEntry {
 };
 
 class uiUserList : public GUI {
-  GUI_DECLARE_CLASS()
 
  public:
   static constexpr int kColumns = 12;

@@ -127,7 +127,10 @@ void AsyncSocket::ClearFlags() {
 bool AsyncSocket::Register(plat::SOCKET s, long events) {
   if (plat::WSAAsyncSelect(s, socketMap().window, SocketNotifyMessage, events) != 0) {
     lastError_ = plat::WSAGetLastError();
-    plat::SocketClose(s);
+    // The descriptor is closed exactly once: through Close when it is already
+    // this socket's (a re-registration), so the handle is cleared with it.
+    if (s == handle_) Close();
+    else plat::SocketClose(s);
     return false;
   }
   if (handle_ != s) Close();

@@ -154,3 +154,17 @@ bool WriteTunnelRecord(ByteStream& s, const TunnelRecord& r) {
   s.WriteU16(r.code).WriteU16(uint16_t(r.length)).Write(r.data, uint32_t(r.length));
   return true;
 }
+
+bool ParsePortText(const char* text, uint16_t* port) {
+  if (!text || !port) return false;
+  size_t n = strnlen(text, 32);
+  if (n == 0 || n > 5) return false;
+  uint32_t value = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + uint32_t(text[i] - '0');
+  }
+  if (value < 1 || value > 65535) return false;
+  *port = uint16_t(value);
+  return true;
+}

@@ -125,3 +125,8 @@ void WriteCountedListsRecord(ByteStream& s, const CountedListsRecord& r);  // co
 void WriteEnterRoomRecord(ByteStream& s, const EnterRoomRecord& r);        // 44 bytes
 // false, and nothing written, for a length outside 0..3072.
 bool WriteTunnelRecord(ByteStream& s, const TunnelRecord& r);
+
+// The lobby server's port as the start record gives it: 1 to 5 decimal
+// digits (the text ends at its zero or after 32 bytes) for 1..65535. False
+// for anything else, and *port is left as it was.
+bool ParsePortText(const char* text, uint16_t* port);

@@ -9,26 +9,12 @@ namespace {
 // GBK bytes of "缓冲区溢出" (buffer overflow), independent of the compiler's charset.
 const char kOverflowText[] = "\xBB\xBA\xB3\xE5\xC7\xF8\xD2\xE7\xB3\xF6";
 
-// A port from the lobby's record: decimal digits only, 1..65535.
-bool ParsePort(const char* text, uint16_t* port) {
-  if (!text) return false;
-  size_t n = strnlen(text, 32);
-  if (n == 0 || n > 5) return false;
-  uint32_t value = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    value = value * 10 + uint32_t(text[i] - '0');
-  }
-  if (value < 1 || value > 65535) return false;
-  *port = uint16_t(value);
-  return true;
-}
-
 }  // namespace
 
 ServerSession::ServerSession() = default;
 
 ServerSession::~ServerSession() {
+  FlushBeforeClose();
   if (socket_) {
     socket_->Release();
     socket_ = nullptr;
@@ -61,7 +47,7 @@ bool ServerSession::Connect(plat::HWND notify, const char* host, const char* por
   socket_->SetSink(this);
   notify_ = notify;
   uint16_t port = 0;
-  if (!ParsePort(portText, &port)) {
+  if (!ParsePortText(portText, &port)) {
     net::Log(0, "Connect refused: the port is not a number from 1 to 65535");
     plat::PostMessage(notify_, WM_SESSION_CONNECTED, 0, 0);
     return true;
@@ -73,6 +59,7 @@ bool ServerSession::Connect(plat::HWND notify, const char* host, const char* por
 }
 
 void ServerSession::Close() {
+  FlushBeforeClose();
   if (socket_) {
     socket_->Release();
     socket_ = nullptr;
@@ -130,34 +117,41 @@ void ServerSession::ReceiveOnce() {
         return generation == generation_;  // false: the handler started a new link
       },
       [&](uint16_t code, uint32_t size) {
+        uint32_t count = 0;
+        if (!overflowLine_.Take(&count)) return;
         std::printf("%s", kOverflowText);
         std::fflush(stdout);
-        net::Log(0, "packet %u dropped: %u bytes exceed the %u-byte receive buffer", unsigned(code), unsigned(size),
-                 unsigned(kReceiveBufferSize));
+        net::Log(0, "packet %u dropped: %u bytes exceed the %u-byte receive buffer%s", unsigned(code),
+                 unsigned(size), unsigned(kReceiveBufferSize), net::RepeatedLine::Times(count).c_str());
       });
 }
 
 void ServerSession::Deliver(uint16_t code, uint8_t* body, uint16_t length) {
-  cipher_.DecryptBody(body, length);
+  if (!cipher_.DecryptBody(body, length)) {
+    net::Log(0, "packet %u dropped: its body cannot be deciphered", unsigned(code));
+    return;
+  }
   uint8_t saved = body[length];  // the next packet's first byte, or the spare byte
   body[length] = 0;
-  HandlePacketGuarded(code, [&] {
-    plat::SendMessage(notify_, WM_SESSION_PACKET, plat::MAKELONG(code, length), plat::LPARAM(body));
-  });
+  // The window handles the packet behind its own barrier (HandlePacketGuarded).
+  plat::SendMessage(notify_, WM_SESSION_PACKET, plat::MAKELONG(code, length), plat::LPARAM(body));
   body[length] = saved;
 }
 
 bool ServerSession::QueuePacket(uint16_t code, const void* data, uint16_t length) {
   if (length == 0) return true;
+  std::lock_guard<std::mutex> guard(queueLock_);
+  uint32_t count = 0;
   if (length > QueuedPacket::kMaxData) {
-    net::Log(0, "message %u dropped: %u bytes exceed the %u-byte queue entry", unsigned(code), unsigned(length),
-             unsigned(QueuedPacket::kMaxData));
+    if (oversizeLine_.Take(&count))
+      net::Log(0, "message %u dropped: %u bytes exceed the %u-byte queue entry%s", unsigned(code), unsigned(length),
+               unsigned(QueuedPacket::kMaxData), net::RepeatedLine::Times(count).c_str());
     return false;
   }
-  std::lock_guard<std::mutex> guard(queueLock_);
   if (queue_.size() >= kMaxQueuedPackets) {
-    net::Log(0, "message %u dropped: the queue holds %u messages already", unsigned(code),
-             unsigned(kMaxQueuedPackets));
+    if (queueFullLine_.Take(&count))
+      net::Log(0, "message %u dropped: the queue holds %u messages already%s", unsigned(code),
+               unsigned(kMaxQueuedPackets), net::RepeatedLine::Times(count).c_str());
     return false;
   }
   QueuedPacket* entry = TakeSpareEntry(spare_);
@@ -235,6 +229,32 @@ void ServerSession::Flush() {
   flushing_ = false;
 }
 
+void ServerSession::FlushBeforeClose() {
+  if (!socket_ || !linked_ || pending_.empty()) return;
+  // The waits are counted rather than clocked: the program's clock may be a
+  // test's, which does not move while this waits.
+  int budget = kCloseFlushMs;
+  const plat::SOCKET handle = socket_->GetHandle();
+  while (!pending_.empty() && budget > 0) {
+    const int wait = budget < 50 ? budget : 50;
+    int ready = plat::SocketWait(handle, false, true, wait);
+    if (ready < 0) break;
+    if (ready == 0) {
+      budget -= wait;
+      continue;
+    }
+    int n = socket_->Send(pending_.data(), int(pending_.size()), 0);
+    if (n < 0 && socket_->GetLastError() != plat::WSAEWOULDBLOCK) break;
+    if (n <= 0) {
+      budget -= 1;
+      continue;
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + n);
+  }
+  if (!pending_.empty())
+    net::Log(0, "link closed with %u bytes unsent after %d ms", unsigned(pending_.size()), kCloseFlushMs);
+}
+
 int ServerSession::SendHello() {
   if (socket_) SendHelloRecord(U32Record{1});
   return 0;
@@ -264,13 +284,19 @@ bool ServerSession::SendLeave(EmptyRecord r) {
   return SendRecord(kLobbyLeave, 5, [&](ByteStream& s) { WriteEmptyRecord(s, r); });
 }
 
-bool ServerSession::SendTunnel(const TunnelRecord& r) {
+bool ServerSession::SendTunnel(const TunnelRecord& r) { return SendTunnel(r.code, r.data, r.length); }
+
+bool ServerSession::SendTunnel(uint16_t code, const void* data, int length) {
   // Checked before the stream is opened: no header with a length that its
   // data does not follow, and nothing past the 2048-byte send buffer.
-  if (r.length < 0 || r.length > kMaxTunnelSend) {
-    net::Log(0, "tunnel message %u not sent: length %d outside 0..%d", unsigned(r.code), int(r.length),
-             int(kMaxTunnelSend));
+  if (length < 0 || length > kMaxTunnelSend || (length > 0 && !data)) {
+    net::Log(0, "tunnel message %u not sent: length %d outside 0..%d", unsigned(code), length, int(kMaxTunnelSend));
     return false;
   }
+  TunnelRecord r;
+  r.Clear();
+  r.code = code;
+  r.length = int16_t(length);
+  if (length > 0 && data != r.data) std::memcpy(r.data, data, size_t(length));
   return SendRecord(kLobbyTunnelOut, 3080, [&](ByteStream& s) { WriteTunnelRecord(s, r); });
 }

@@ -34,7 +34,8 @@ constexpr plat::UINT WM_SESSION_CLOSED = plat::WM_USER + 202;
 
 // Runs the handling of one packet behind a barrier: a record reader's
 // exception drops the packet with a log line naming its code, and the caller
-// goes on with the next one. Returns false when the packet was dropped.
+// goes on with the next one. Returns false when the packet was dropped. The
+// window that takes WM_SESSION_PACKET runs its readers inside it.
 template <class Handler>
 bool HandlePacketGuarded(uint16_t code, Handler&& handle) {
   try {
@@ -56,6 +57,7 @@ class ServerSession : public SocketSink {
   static constexpr uint32_t kSendBufferSize = kMaxSendPacket;         // 2048
   static constexpr size_t kMaxQueuedPackets = 4096;                   // about 8 MB of entries
   static constexpr size_t kMaxPendingOutput = 64 * 1024;              // unsent bytes kept for FD_WRITE
+  static constexpr int kCloseFlushMs = 1000;                          // output flushed before a close
   static constexpr int16_t kMaxTunnelSend = int16_t(kSendBufferSize - 8);  // 2040 data bytes
 
   ServerSession();
@@ -69,7 +71,11 @@ class ServerSession : public SocketSink {
   // outcome arrives as WM_SESSION_CONNECTED. false only when no socket can be
   // made. A port text that is not 1..65535 is reported as a failed connect.
   bool Connect(plat::HWND notify, const char* host, const char* portText);
-  void Close();                                  // ends the link from this side (no WM_SESSION_CLOSED)
+  // Ends the link from this side (no WM_SESSION_CLOSED); the output still
+  // waiting for the kernel is sent first, for at most kCloseFlushMs (so a
+  // leave behind a burst of output reaches the server). The destructor does
+  // the same.
+  void Close();
   AsyncSocket* GetSocket() const { return socket_; }
   plat::HWND GetNotifyWindow() const { return notify_; }
   bool SetSessionKey(const uint8_t* key, uint8_t length);   // 16, 24 or 32 bytes
@@ -101,6 +107,7 @@ class ServerSession : public SocketSink {
   bool SendEnterRoom(const EnterRoomRecord& r);  // code 11100, capacity 48
   bool SendLeave(EmptyRecord r);                 // code 11101, capacity 5
   bool SendTunnel(const TunnelRecord& r);        // code 11201; data length 0..2040, else false
+  bool SendTunnel(uint16_t code, const void* data, int length);   // the same from a code and its data
   size_t PendingOutput() const { return pending_.size(); }  // bytes waiting for FD_WRITE
 
  private:
@@ -108,6 +115,7 @@ class ServerSession : public SocketSink {
   bool SendRecord(uint16_t code, uint32_t capacity, Writer&& write);
   bool SendBytes(const uint8_t* data, uint32_t size);
   void Flush();
+  void FlushBeforeClose();
   void ReceiveOnce();
   void ResetLink();
 
@@ -126,4 +134,7 @@ class ServerSession : public SocketSink {
   bool receiving_ = false;         // the receive walk is running (no re-entry)
   bool receiveDeferred_ = false;   // a read event came in during the walk
   uint32_t generation_ = 0;        // bumped by Connect, so a walk stops on a new link
+  net::RepeatedLine overflowLine_;   // a packet over the receive buffer
+  net::RepeatedLine oversizeLine_;   // a message over a queue entry (under queueLock_)
+  net::RepeatedLine queueFullLine_;  // a message refused by the full queue (under queueLock_)
 };

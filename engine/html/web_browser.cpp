@@ -19,20 +19,6 @@ namespace {
 
 const char kBlank[] = "about:blank";
 
-std::string Escape(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 // The program's folder, ending with '/'.
 std::string ProgramDir() {
   std::string dir = ProgramPath();
@@ -291,7 +277,7 @@ class BrowserImpl final : public WebBrowser {
     } else if (kind == UrlKind::Web) {
       // Nothing is fetched: the address is shown, and a click opens it outside.
       doc.Open();
-      doc.Write("<html><body style=\"margin:4px;background-color:#f4f4f4;color:#0000cc\"><u>" + Escape(url) +
+      doc.Write("<html><body style=\"margin:4px;background-color:#f4f4f4;color:#0000cc\"><u>" + EscapeHtml(url) +
                 "</u></body></html>");
       doc.Close();
       placeholder_ = url;
@@ -347,6 +333,20 @@ std::vector<WebBrowser*>& Registry() {
 LRESULT StaticProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProc(w, msg, wp, lp); }
 
 }  // namespace
+
+std::string EscapeHtml(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
 
 WebBrowser* CreateWebBrowser() { return new (std::nothrow) BrowserImpl(); }
 

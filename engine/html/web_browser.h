@@ -85,6 +85,7 @@ class WebBrowser {
 };
 
 WebBrowser* CreateWebBrowser();          // null when memory runs out
+std::string EscapeHtml(const std::string& text);   // & < > " as entities, every other byte as it is
 
 // The rewrite of an address before a link is followed: "app:N" (any case,
 // N read as ParseDecimal reads it) posts WM_APP with wParam N to the host

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 enum : uint32_t {
+  kNotifyPhrasePicked = 16,       // the room's emote panel: a phrase picked; wParam its group, lParam its index
   kNotifyEditFocus = 513,         // edit: became (1) or stopped being (0) the key target
   kNotifyEditEnter = 514,         // edit: Enter; wParam the text's length, lParam the text (char*)
   kNotifyEditTab = 515,           // edit: Tab

@@ -19,9 +19,18 @@ wait_for_window
 fail() { window_check_fail "$@"; }
 wait_for_room
 
-log_has() {  # $1 pattern (UTF-8), $2 tenths of a second
+# The window backend keeps the room's lines out of the log: a new line shows
+# as more dark ink in the chat view.
+chat_ink() {
+  import -window "$WIN" "$WORK/chat.png"
+  convert "$WORK/chat.png" -crop 200x260+810+430 +repage -colorspace gray -threshold 45% -negate \
+    -format '%[fx:int(mean*100000)]' info:
+}
+ink_grows() {  # $1 the ink before, $2 tenths of a second
+  local now
   for _ in $(seq "$2"); do
-    iconv -f GB18030 -t UTF-8 "$WORK"/cardclient*.log 2>/dev/null | grep -q -- "$1" && return 0
+    now=$(chat_ink)
+    [ "$now" -gt "$1" ] && { echo "room screenshot: chat view ink $1 -> $now"; return 0; }
     sleep 0.1
   done
   return 1
@@ -31,15 +40,18 @@ geometry() { xwininfo -id "$WIN" | awk '/Absolute upper-left X/ {x=$NF} /Absolut
 # Chat: a click into the input (the table moves it 10 pixels right), the line, Enter.
 xdotool mousemove --window "$WIN" 845 746 click 1
 sleep 0.3
+INK=$(chat_ink)
 xdotool type --delay 30 "hello room"
 xdotool key Return
-log_has "说：hello room" 50 || fail "the chat line never came back into the chat view"
+expect_server_log "room 17" 50 "the chat line never reached the server"
+ink_grows "$INK" 50 || fail "the chat line never came back into the chat view"
 
 # A quick phrase: the joke button opens the panel, its first line is pressed.
 xdotool mousemove --window "$WIN" 880 729 click 1
 sleep 0.5
+INK=$(chat_ink)
 xdotool mousemove --window "$WIN" 640 552 sleep 0.2 click 1
-log_has "说道:" 50 || fail "the quick phrase was not shown"
+ink_grows "$INK" 50 || fail "the quick phrase was not shown"
 expect_server_log "room 13" 50 "the quick phrase never reached the server"
 
 # Drag by the title strip, in the game's size.
@@ -82,4 +94,8 @@ echo "room screenshot: image $SIZE, list ink ${ROWS}/1000, chat red ${RED}/10000
 [ "$ROWS" -ge 20 ] || fail "no rows in the player list"
 [ "$RED" -ge 5 ] || fail "no system lines in the chat view"
 [ "$WHITE" -ge 25 ] || fail "no card faces in the own hand"
+# Players' chat stays out of the log file of the window backend.
+if iconv -f GB18030 -t UTF-8 "$WORK"/cardclient*.log 2>/dev/null | grep -q -- "hello room"; then
+  fail "the chat line was written to the log"
+fi
 echo "room screenshot: ok"

@@ -22,6 +22,7 @@
 #include "frame/lobby_link.h"
 #include "platform/headless.h"
 #include "platform/shm.h"
+#include "tests/support/channel_capture.h"
 #include "tests/support/program_folder.h"
 #include "tests/support/pump_messages.h"
 #include "tests/support/start_block.h"
@@ -158,6 +159,23 @@ inline std::vector<ChatLine> ChatLines(uiRichView* view) {
   }
   return lines;
 }
+
+// The engine channel's lines (the frame logs there) while it lives.
+class FrameLog : public ChannelCapture {
+ public:
+  FrameLog() : ChannelCapture(plat::LogChannel::kEngine) {}
+  bool Has(const std::string& s) const { return Count(s) > 0; }
+  int Count(const std::string& s) const {
+    int n = 0;
+    for (auto& l : lines)
+      if (l.find(s) != std::string::npos) ++n;
+    return n;
+  }
+  std::vector<std::string> lines;
+
+ protected:
+  void Take(int, const std::string& text) override { lines.push_back(text); }
+};
 
 inline void RegisterTestGame() {
   static GameDescriptor d = [] {

@@ -169,29 +169,58 @@ TEST_F(FrameTest, UsersArriveLeaveAndChangeInTheirSeats) {
   EXPECT_EQ(frame->SeatToView(0), 3);
 }
 
-TEST_F(FrameTest, AnOwnSeatOutsideTheTableKeepsSeatsAndViewsInside) {
+TEST_F(FrameTest, RoomMessagesNamingASeatOutsideTheTableAreRefusedWhole) {
   StartFrame();
   Room(4, Player(0, "我", 2, 10001, true));
+  Room(4, Player(0, "东", 0, 7, false));
   ASSERT_EQ(game->GetOwnSeat(), 2);
-  // An own enter at seat 257 is no seat of the table: its low byte (1) is
-  // not taken as the own seat.
-  Room(4, Player(0, "我", 257, 10001, true));
-  EXPECT_EQ(game->GetOwnSeat(), 2);
-  EXPECT_EQ(frame->SeatToView(2), 0);
-  // A reset names an own seat far outside the table; the countdown's view
-  // and every seat's view stay on the table, and map back to their seats.
-  Room(2, Bytes{201, 0});
-  ASSERT_EQ(game->GetOwnSeat(), 201);
-  GameCalls().clear();
   proto::CountdownRecord cd;
-  cd.seat = 3;
+  cd.seat = 4;
   cd.seconds = 9;
-  Room(3, proto::Encode(cd));
-  EXPECT_TRUE(Has(GameCalls(), "countdown 2 9"));   // 201 is seat 1 of four: seat 3 is view 2
-  for (uint8_t s = 0; s < 4; ++s) {
-    EXPECT_LT(frame->SeatToView(s), 4) << "seat " << int(s);
-    EXPECT_EQ(frame->ViewToSeat(frame->SeatToView(s)), s);
+  struct Case {
+    const char* what;
+    uint16_t code;
+    Bytes body;
+  } cases[] = {
+      {"a reset naming own seat 201", 2, Bytes{201, 0}},
+      {"a reset naming own seat 4 of four", 2, Bytes{4, 0}},
+      {"a countdown at seat 4", 3, proto::Encode(cd)},
+      {"an own enter at seat 257", 4, Player(0, "我", 257, 10001, true)},
+      {"a ready seat 4", 9, Bytes{4, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"a phrase from seat 5", 13, Bytes{3, 5, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::headless::AdvanceTime(1000);   // each refusal a second apart: each one logged
+    FrameLog log;
+    GameCalls().clear();
+    Room(c.code, c.body);
+    EXPECT_EQ(game->GetOwnSeat(), 2);
+    EXPECT_STREQ(frame->GetUser(0)->name, "东");
+    EXPECT_STREQ(frame->GetUser(2)->name, "我");
+    for (const std::string& call : GameCalls())
+      EXPECT_TRUE(call.rfind("countdown", 0) != 0 && call != "reset" && call.rfind("status", 0) != 0) << call;
+    if (c.code != 4) {
+      EXPECT_TRUE(log.Has("outside the table")) << c.code;
+    }
   }
+  // The seats map onto the table's views and back.
+  for (uint8_t s = 0; s < 4; ++s) EXPECT_EQ(frame->ViewToSeat(frame->SeatToView(s)), s);
+  EXPECT_EQ(frame->SeatToView(2), 0);
+  // A server that repeats them gets one line a second, with the count.
+  {
+    plat::headless::AdvanceTime(1000);
+    FrameLog log;
+    for (int i = 0; i < 50; ++i) Room(2, Bytes{201, 0});
+    EXPECT_EQ(log.Count("outside the table"), 1);
+    plat::headless::AdvanceTime(1000);
+    Room(12, Bytes{2, 200, 'a'});
+    EXPECT_EQ(log.Count("refused"), 2);
+    EXPECT_EQ(log.Count("50 times"), 1) << ::testing::PrintToString(log.lines);
+  }
+  // A reset inside the table is taken.
+  Room(2, Bytes{1, 0});
+  EXPECT_EQ(game->GetOwnSeat(), 1);
 }
 
 TEST_F(FrameTest, AnOnlookerWatchesAndIsClosedWhenItsSeatEmpties) {
@@ -253,14 +282,18 @@ TEST_F(FrameTest, ServerTextIsBoundedByItsFieldsAndTheBody) {
       {"speech", text(2, "李四", 2, "hi", 0), "李四说道:hi", 0xFF433D32u},
       {"highlighted speech", text(2, "李四", 2, "hi", 1), "李四说道:hi", 0xFFFF0000u},
       {"other kind", text(9, "", 2, "ok", 0), "ok\n", 0xFF433D32u},
-      {"a name over 50 bytes is cut whole characters", text(2, std::string(24, 'a') + std::string(28, '\xB0'), 1, "x", 0),
-       std::string(24, 'a') + std::string(26, '\xB0') + "说道:x", 0xFF433D32u},
+      {"a name of 50 bytes", text(2, std::string(50, 'a'), 1, "x", 0), std::string(50, 'a') + "说道:x", 0xFF433D32u},
+      {"a name of 60 bytes", text(2, std::string(60, 'a'), 1, "x", 0), "", 0},
+      {"a text of 1024 bytes", text(1, "", 1024, std::string(1024, 'y'), 0), "", 0},
       {"negative text length", text(1, "", -1, "abc", 0), "", 0},
       {"text length past the body", text(1, "", 40, "abc", 0), "", 0},
       {"name length past the body", Bytes{2, 200, 'a'}, "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // The frame takes exactly what the shared codec takes.
+    proto::RoomTextRecord parsed;
+    EXPECT_EQ(proto::RoomTextRecord::Read(c.body.data(), c.body.size(), parsed), !c.line.empty());
     size_t before = Lines().size();
     Room(12, c.body);
     if (c.line.empty()) {
@@ -386,6 +419,48 @@ TEST_F(FrameTest, HostOperationsKeepTheirBounds) {
   EXPECT_EQ(GameCalls(), (std::vector<std::string>{"game 21 4", "game 22 3"}));
 }
 
+TEST_F(FrameTest, ChatLinesReachTheLogOnlyUnderTheHeadlessBackend) {
+  for (auto [backend, logged] : {std::pair{"sdl", false}, {"headless", true}, {"", false}})
+    EXPECT_EQ(ChatGoesToLog(backend), logged) << backend;
+  StartFrame();
+  FrameLog log;
+  frame->AddChatLine(0xFF000000u, "秘密的话");
+  EXPECT_EQ(log.Has("秘密的话"), ChatGoesToLog(plat::BackendName()));
+  EXPECT_TRUE(log.Has("秘密的话"));   // this rig runs headless
+}
+
+// The start logs the command line (the program and the block's name), never
+// the block's ticket.
+TEST_F(FrameTest, TheStartLogsTheCommandLineAndNotTheTicket) {
+  FrameLog log;
+  StartFrame();
+  EXPECT_TRUE(log.Has("CommandLine:cardclient " + block)) << ::testing::PrintToString(log.lines);
+  for (const std::string& line : log.lines) EXPECT_EQ(line.find("ticket"), std::string::npos) << line;
+}
+
+TEST_F(FrameTest, ClampChildKeepsAPositionInsideTheTable) {
+  StartFrame();
+  frame->OnSize(1024, 768);   // the table at (0, 25), 805 x 743
+  GUI child;
+  ASSERT_TRUE(child.Create("child", 100, 50, nullptr, 0));
+  struct Case {
+    int x, y, wantX, wantY;
+  } cases[] = {
+      {-5, 0, 10, 25},          // left and top edges
+      {2000, 2000, 705, 708},   // right and bottom edges, the child whole inside
+      {300, 300, 300, 300},     // inside: unchanged
+  };
+  for (const Case& c : cases) {
+    int x = c.x, y = c.y;
+    frame->ClampChild(&child, &x, &y);
+    EXPECT_EQ(x, c.wantX) << c.x << "," << c.y;
+    EXPECT_EQ(y, c.wantY) << c.x << "," << c.y;
+  }
+  int x = -5, y = -5;
+  frame->ClampChild(nullptr, &x, &y);
+  EXPECT_EQ(x, -5);
+}
+
 TEST_F(FrameTest, TheFrameKeepsOneScriptStateForItsLifetime) {
   const int before = LuaHost::OpenStates();
   StartFrame();
@@ -484,6 +559,31 @@ TEST_F(FrameTest, LobbyMessagesTakeEffectAndBadBodiesAreDropped) {
   auto err = std::vector<uint8_t>{5};
   frame->OnLobbyMessage(11103, err.data(), 1);
   EXPECT_EQ(Lines().size(), before);
+}
+
+
+// A server notice ends the client through the game; a frame without a game
+// shows nothing and keeps running.
+TEST_F(FrameTest, AServerNoticeWithoutAGameDoesNothing) {
+  NoticeRecord notice;
+  std::strcpy(notice.title, "公告");
+  std::strcpy(notice.text, "再见");
+  const auto body = Written([&](ByteStream& s) { WriteNoticeRecord(s, notice); });
+  {
+    GameFrame bare;
+    ASSERT_TRUE(bare.Connect(nullptr, "127.0.0.1", "1"));
+    ASSERT_NE(bare.GetSocket(), nullptr);
+    bare.OnLobbyMessage(kLobbyNotice, body.data(), int(body.size()));
+    EXPECT_TRUE(plat::headless::MessageBoxes().empty());
+    EXPECT_TRUE(Pump());
+    EXPECT_FALSE(quit);
+  }
+  StartFrame();
+  frame->OnLobbyMessage(kLobbyNotice, body.data(), int(body.size()));
+  ASSERT_EQ(plat::headless::MessageBoxes().size(), 1u);
+  EXPECT_EQ(plat::headless::MessageBoxes()[0].text, "再见");
+  EXPECT_FALSE(Pump());
+  EXPECT_TRUE(quit);
 }
 
 }  // namespace

@@ -304,6 +304,57 @@ TEST_F(RoomTest, EachControlDoesItsAction) {
   EXPECT_EQ(frame->GetChatEdit()->Height(), 12);
 }
 
+// The advertisement area shows the address of code 18 kind 0; other kinds
+// leave it as it is.
+TEST_F(RoomTest, AnAdvertisementAddressReloadsTheAdArea) {
+  StartFrame();
+  auto shown = [&] {
+    WebBrowser* b = BrowserRegistry::Find(frame->AdHost()->GetHwnd());
+    return b && b->View() ? b->View()->Document().Source() : std::string();
+  };
+  ASSERT_EQ(frame->AdAddress(), "about:blank");
+  Web(0, "http://ad.example/one");
+  EXPECT_EQ(frame->AdAddress(), "http://ad.example/one");
+  EXPECT_NE(shown().find("http://ad.example/one"), std::string::npos) << shown();
+  Web(1, "http://shop.example/");
+  EXPECT_EQ(frame->AdAddress(), "http://ad.example/one");
+  EXPECT_EQ(shown().find("shop.example"), std::string::npos);
+  Web(0, "http://ad.example/two");
+  EXPECT_NE(shown().find("http://ad.example/two"), std::string::npos) << shown();
+}
+
+// The game's logo goes into the title strip, centred in its height, and
+// takes no input; a picture that is not there makes no control.
+TEST_F(RoomTest, TheGamesLogoSitsInTheTitleStrip) {
+  StartFrame();
+  const uint32_t before = frame->ChildCount();
+  {
+    FrameLog log;
+    frame->CreateLogo("no.such.picture", 0, 0, 40, 20);
+    EXPECT_EQ(frame->ChildCount(), before);
+    EXPECT_TRUE(log.Has("创建logo失败"));
+  }
+  frame->CreateLogo("game.buttons", 267, 375, 75, 21);   // as the table asks
+  ASSERT_EQ(frame->ChildCount(), before + 1);
+  GUI* logo = frame->ChildAt(frame->ChildCount() - 1);
+  frame->OnSize(1024, 768);
+  EXPECT_EQ(logo->X(), 0);
+  EXPECT_EQ(logo->Y(), (25 - logo->Height()) / 2);
+  EXPECT_EQ(logo->Height(), 21);
+  EXPECT_FALSE(logo->IsActive());
+}
+
+// The frame has a class record of its own; its chat view, player list and
+// title bar answer the plain control's.
+TEST_F(RoomTest, TheRoomsControlsAnswerTheirClassRecords) {
+  StartFrame();
+  EXPECT_STREQ(frame->GetClassInfo()->name, "GameFrame");
+  EXPECT_EQ(frame->GetClassInfo()->base, &GUI::s_classInfo);
+  for (const GUI* g : {static_cast<const GUI*>(frame->ChatView()), static_cast<const GUI*>(frame->PlayerList()),
+                       static_cast<const GUI*>(frame->TitleBar())})
+    EXPECT_EQ(g->GetClassInfo(), &GUI::s_classInfo) << g->GetClassInfo()->name;
+}
+
 TEST_F(RoomTest, TheRoomIsBuiltInItsDrawingOrder) {
   StartFrame();
   std::vector<const GUI*> want = {frame->Skin(0), frame->Skin(1), frame->Skin(2), frame->Skin(3), frame->Skin(4),

@@ -1,4 +1,5 @@
 #include "net/lobby_records.h"
+#include "tests/support/byte_strings.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+using testsupport::Cat;
 Bytes Fill(size_t n, uint8_t v) { return Bytes(n, v); }
 Bytes U32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 Bytes Short(const std::string& s) { return Cat({{uint8_t(s.size())}, Bytes(s.begin(), s.end())}); }
@@ -268,6 +265,22 @@ TEST(LobbyRecords, TunnelWriterRefusesLengthsOutsideItsRange) {
   EXPECT_TRUE(WriteTunnelRecord(w, rec));
   const uint8_t expected[7] = {26, 0, 3, 0, 0, 0, 9};
   EXPECT_EQ(0, std::memcmp(buf, expected, 7));
+}
+
+// The one rule for the lobby's port text, which the session and the launcher share.
+TEST(LobbyRecords, PortTextsAreOneToFiveDigitsFrom1To65535) {
+  const std::pair<const char*, int> cases[] = {
+      {"1", 1}, {"4000", 4000}, {"65535", 65535}, {"00080", 80},
+      {"0", -1}, {"65536", -1}, {"99999", -1}, {"", -1}, {"-1", -1}, {"+80", -1}, {" 80", -1},
+      {"80 ", -1}, {"8o", -1}, {"000080", -1}, {"4294967376", -1},
+  };
+  for (auto [text, want] : cases) {
+    uint16_t port = 7;
+    EXPECT_EQ(ParsePortText(text, &port), want >= 0) << text;
+    EXPECT_EQ(int(port), want >= 0 ? want : 7) << text;
+  }
+  uint16_t port = 7;
+  EXPECT_FALSE(ParsePortText(nullptr, &port));
 }
 
 TEST(LobbyRecords, DefaultNoticeTitleIsGbk) {

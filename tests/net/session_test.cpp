@@ -1,11 +1,15 @@
 #include "net/server_session.h"
+#include "tests/support/byte_strings.h"
 
 #include "platform/headless.h"
+#include "tests/net/cipher_failure.h"
 #include "tests/net/test_peer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -18,11 +22,7 @@ using nettest::Recorded;
 using Bytes = std::vector<uint8_t>;
 
 Bytes U32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+using testsupport::Cat;
 Bytes TextBody(const std::string& s) {
   return Cat({{0}, U32(0), U32(0), U32(0), {uint8_t(s.size())}, Bytes(s.begin(), s.end())});
 }
@@ -357,6 +357,22 @@ TEST_F(SessionTest, BadInputIsDroppedAndTheSessionKeepsRunning) {
 }
 
 // A send the kernel does not take whole keeps its tail for FD_WRITE.
+// A body the cipher fails on is never handed on as it stands.
+TEST_F(SessionTest, ABodyThatCannotBeDecipheredIsDroppedWithALogLine) {
+  Connect();
+  nettest::LogCapture log;
+  peer.Send(kLobbyText, TextBody("unread"));
+  nettest::FailCipherCalls(true);
+  bool seen = PumpUntil([&] { return log.Contains("cannot be deciphered"); }, [&] { peer.Pump(); });
+  nettest::FailCipherCalls(false);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(frame.Count(WM_SESSION_PACKET), 0u);
+  peer.Send(kLobbyText, TextBody("next"));
+  ASSERT_TRUE(WaitPackets(1));
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], "next");
+}
+
 TEST_F(SessionTest, ShortSendsKeepTheRestAndFlushInOrder) {
   Connect();
   plat::SocketSetBufferSizes(session.GetSocket()->GetHandle(), 4096, 0);
@@ -393,6 +409,48 @@ TEST_F(SessionTest, ShortSendsKeepTheRestAndFlushInOrder) {
       [&] { peer.Pump(); }));
   for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], i);
   EXPECT_EQ(session.PendingOutput(), 0u);
+}
+
+// The leave goes behind output the kernel has not taken yet; closing the link
+// (or ending the session) sends that output first, within a short deadline.
+TEST_F(SessionTest, ALeaveAfterABurstOfOutputReachesThePeerWhenTheLinkCloses) {
+  for (bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "the session ends" : "the link is closed");
+    nettest::TestPeer server;
+    nettest::RecordingWindow window;
+    auto* s = new ServerSession;
+    std::string port = std::to_string(server.port());
+    ASSERT_TRUE(s->Connect(window.hwnd(), "127.0.0.1", port.c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_SESSION_CONNECTED) > 0 && server.connected(); },
+                          [&] { server.Pump(); }));
+    plat::SocketSetBufferSizes(s->GetSocket()->GetHandle(), 4096, 0);
+    plat::SocketSetBufferSizes(server.client(), 0, 4096);
+    server.StopReading(true);
+    TunnelRecord tunnel;
+    tunnel.code = 26;
+    tunnel.length = ServerSession::kMaxTunnelSend;
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(s->SendTunnel(tunnel));
+    ASSERT_GT(s->PendingOutput(), 0u);
+    ASSERT_TRUE(s->SendLeave({}));
+    // The server starts reading a little later, on a thread of its own.
+    std::thread reader([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      server.StopReading(false);
+      for (int i = 0; i < 3000 && !server.clientClosed(); ++i) {
+        server.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    if (destroy) delete s;
+    else s->Close();
+    reader.join();
+    if (!destroy) delete s;
+    std::vector<uint16_t> codes;
+    Packet p;
+    while (server.Next(&p)) codes.push_back(p.code);
+    ASSERT_EQ(codes.size(), 13u);
+    EXPECT_EQ(codes.back(), kLobbyLeave);
+  }
 }
 
 TEST_F(SessionTest, TunnelSendRefusesLengthsOutsideItsRangeWithoutWriting) {
@@ -479,5 +537,43 @@ TEST(SessionQueue, KeepsOrderReusesEntriesAndIsBounded) {
   EXPECT_FALSE(session.QueuePacket(1, "q", 1));
 }
 
+
+size_t Occurrences(const std::string& in, const std::string& what) {
+  size_t n = 0;
+  for (size_t pos = in.find(what); pos != std::string::npos; pos = in.find(what, pos + what.size())) ++n;
+  return n;
+}
+size_t LinesWith(const std::string& what) {
+  size_t n = 0;
+  for (const std::string& l : nettest::LogCapture::lines) n += l.find(what) != std::string::npos;
+  return n;
+}
+
+// A server that floods the client gets one line a second for each kind of
+// refusal, with the count of what was refused since the last line.
+TEST_F(SessionTest, RepeatedRefusalsAreCountedAndWrittenAtMostOnceASecond) {
+  Connect();
+  nettest::LogCapture log;
+  Bytes big(4 + 10237, 0x33);
+  write_u16_le(big.data(), 10237);
+  write_u16_le(big.data() + 2, 777);
+  Bytes burst;
+  for (int i = 0; i < 5; ++i) burst.insert(burst.end(), big.begin(), big.end());
+  testing::internal::CaptureStdout();
+  peer.SendRaw(Cat({burst, peer.Frame(kLobbyText, TextBody("framed"))}));
+  bool framed = PumpUntil([&] { return texts.size() == 1; }, [&] { peer.Pump(); });
+  std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(framed);
+  EXPECT_EQ(Occurrences(out, "\xBB\xBA\xB3\xE5\xC7\xF8\xD2\xE7\xB3\xF6"), 1u);
+  EXPECT_EQ(LinesWith("packet 777 dropped"), 1u);
+
+  while (session.QueuedCount() < ServerSession::kMaxQueuedPackets) ASSERT_TRUE(session.QueuePacket(1, "q", 1));
+  for (int i = 0; i < 100; ++i) EXPECT_FALSE(session.QueuePacket(1, "q", 1));
+  EXPECT_EQ(LinesWith("the queue holds"), 1u);
+  plat::headless::AdvanceTime(1000);
+  EXPECT_FALSE(session.QueuePacket(1, "q", 1));
+  EXPECT_EQ(LinesWith("the queue holds"), 2u);
+  EXPECT_EQ(LinesWith("100 times"), 1u) << "the refusals since the first line are counted";
+}
 
 }  // namespace

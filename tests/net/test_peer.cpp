@@ -166,7 +166,8 @@ plat::LRESULT RecordingWindow::Proc(plat::HWND w, plat::UINT msg, plat::WPARAM w
     r.body.assign(body, body + length);
     r.terminated = body[length] == 0;
     self->messages.push_back(r);
-    if (self->onPacket) self->onPacket(r.code, body, length);
+    // As the frame does: the readers run behind the packet barrier.
+    if (self->onPacket) HandlePacketGuarded(r.code, [&] { self->onPacket(r.code, body, length); });
     return 0;
   }
   self->messages.push_back(r);

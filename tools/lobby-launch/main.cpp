@@ -8,6 +8,7 @@
 //
 // Texts given on the command line are UTF-8 and are written as GBK.
 #include "frame/lobby_link.h"
+#include "net/lobby_records.h"
 #include "platform/encoding.h"
 #include "platform/shm.h"
 
@@ -48,16 +49,6 @@ bool ParseU32(const char* text, uint32_t* out) {
   if (errno || *end || v > 0xFFFFFFFFull) return false;
   *out = uint32_t(v);
   return true;
-}
-
-bool ValidPort(const std::string& port) {
-  if (port.empty() || port.size() > 5) return false;
-  unsigned v = 0;
-  for (char c : port) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + unsigned(c - '0');
-  }
-  return v >= 1 && v <= 65535;
 }
 
 }  // namespace
@@ -119,7 +110,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lobby-launch: the host name is longer than 31 bytes\n");
     return 2;
   }
-  if (!ValidPort(record.port)) {
+  uint16_t port = 0;
+  if (!ParsePortText(record.port.c_str(), &port)) {
     std::fprintf(stderr, "lobby-launch: the port must be a number from 1 to 65535\n");
     return 2;
   }
