@@ -1,5 +1,6 @@
 // The table's construction, its controls, layout, markers and destruction.
 #include "game/table/game_table.h"
+#include "game/table/media_strip.h"
 
 #include "engine/core/engine_log.h"
 #include "engine/graphics/painter.h"
@@ -326,6 +327,10 @@ void GameTable::Layout(int w, int h) {
   m_pAward->MoveTo((w - m_pAward->Width()) / 2, (h - m_pAward->Height()) / 2 + (m_pEndPanel->IsVisible() ? 47 - m_pAward->Height() : 0));
   for (GUI* c : {m_pBombAnim, m_pHemaAnim}) c->MoveTo((w - c->Width()) / 2, (h - c->Height()) / 2);
   m_pDaoFlash->MoveTo(w - 200 - m_pDaoFlash->Width(), (h - m_pDaoFlash->Height()) / 2);
+  if (m_MediaWindow) {
+    m_MediaWindow->MoveTo((w - 400) / 2, h);
+    m_MediaWindow->SetSize(400, 22);
+  }
 
   bool max = GetHostInterface() && GetHostInterface()->IsMaximized();
   // The side seats' hands never grow into each other on a narrow table.

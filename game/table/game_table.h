@@ -293,7 +293,6 @@ class GameTable : public GameBase {
   uint8_t m_nSortMode = 0;
   uint8_t m_nStartCountdownView = 4;
   uint8_t m_nReadyCount = 0;
-  bool m_bShowingLastTrick = false;
 
  protected:
   GameHostInterface* Host() const { return GetHostInterface(); }

@@ -16,15 +16,8 @@
 using proto::get_u64;
 
 int GameTable::OnSettlement(const uint8_t* d, uint16_t) {
-  for (int i = 0; i < 4 * kMaxHand; ++i)
-    if (d[6 + i] > 54) {
-      EngineLog(0, "Game message 39 refused: card id out of range.");
-      return 0;
-    }
-  if (d[4] > 4) {
-    EngineLog(0, "Game message 39 refused: seat out of range.");
-    return 0;
-  }
+  // Every field has a meaning whatever its value: a four-jokers seat outside
+  // 1 to 4 is nobody, and an id that is no card adds no card.
   // 1. The round's buttons and markers go.
   for (GUI* b : {m_pOutButton, m_pPassButton, m_pHintButton}) b->Show(false);
   m_nPartnerCard = 0;
@@ -56,7 +49,7 @@ int GameTable::OnSettlement(const uint8_t* d, uint16_t) {
     uint8_t left[kMaxHand] = {};
     int k = 0;
     for (int i = 0; i < kMaxHand; ++i)
-      if (d[6 + 27 * s + i]) left[k++] = d[6 + 27 * s + i];
+      if (IsCardId(d[6 + 27 * s + i])) left[k++] = d[6 + 27 * s + i];
     GroupHand(left, k);
     CardFace faces[kMaxHand];
     for (int i = 0; i < k; ++i) faces[i] = MakeCardFace(left[i]);

@@ -249,7 +249,6 @@ void GameTable::ShowLastTrick() {
     }
     LayoutSeat(Width(), Height(), v);
   }
-  m_bShowingLastTrick = true;
   if (Host()) Host()->SetClock(kClockLastTrick, 2);
 }
 
@@ -259,7 +258,6 @@ void GameTable::EndLastTrickDisplay() {
     m_pPlayed[v]->Show(true);
     m_pLastPassSign[v]->Show(false);
   }
-  m_bShowingLastTrick = false;
 }
 
 void GameTable::ToggleSort() {
@@ -327,6 +325,7 @@ void GameTable::SetTopmost(bool on) {
 bool GameTable::QueryClose() {
   uint8_t s = GetOwnStatus();
   if ((s == kStatusSeated || s == kStatusReady) && Host() && Host()->IsRoundRunning()) {
+    m_pExitDialog->MoveTo((Width() - m_pExitDialog->Width()) / 2, (Height() - m_pExitDialog->Height()) / 2);
     m_pExitDialog->Show("游戏还没有结束，现在退出将会扣分\n你真的要退出吗？");
     return false;
   }

@@ -42,7 +42,7 @@ void GameTable::OnClock(int id, int left) {
       }
       break;
     case kClockLastTrick:
-      if (left == 0 && m_bShowingLastTrick) EndLastTrickDisplay();
+      if (left == 0) EndLastTrickDisplay();
       break;
     case kClockEndPanel:
       if (left == 1 && m_pEndPanel->IsVisible()) m_pEndPanel->Show(false);

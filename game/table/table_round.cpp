@@ -39,12 +39,12 @@ void GameTable::ResetTableUi() {
     m_pSeatInfo[v]->SetScore(0);
     for (GUI* s : {m_pRoarSign[v], m_pPassSign[v], m_pLastPassSign[v], m_pTrusteeSign[v], m_pAlarm[v]}) s->Show(false);
     for (HandCtrl* h : {m_pHand[v], m_pPlayed[v], m_pLastPlayed[v], m_pRemaining[v]}) h->Clear(true);
+    m_pPlayed[v]->Show(true);   // a last-trick display cut short by the reset hid it
   }
   m_pFirstOutSign->Show(false);
   m_pSecondOutSign->Show(false);
   // The award panel fades out from where it stands.
   if (m_pAward->IsVisible()) m_pAward->Play(0, 1, 1, 0, m_pAward->X() + 20, m_pAward->Y(), 10);
-  m_bShowingLastTrick = false;
 }
 
 void GameTable::ResetRoundDisplay() {
@@ -99,7 +99,7 @@ void GameTable::OnUserSit(UserRecord user, bool isSelf) {
     int frame = user.sex == 0 ? int(RandomInt(4, 7)) : int(RandomInt(0, 3));
     m_pSexShow[v]->SetFrame(frame, true, false);
     m_pSexShow[v]->Show(true);
-    m_pVideoButton[v]->Show(false);     // they show with the seat's video (table_video.cpp)
+    m_pVideoButton[v]->Show(true);
     m_pVideoOffButton[v]->Show(false);
   }
   m_bVideoConnectWanted = true;      // ConnectVideo, once the seats' video ids are read

@@ -21,7 +21,7 @@ bool GameTable::CreateVideoChat() {
   }
   m_pVideoChat->SetEventSink(this);
   auto* strip = new MediaStrip;
-  if (!strip->Create("多媒体", 500, 24, this) || !AddChild(strip, 0, 0)) {
+  if (!strip->Create("多媒体", 400, 22, this) || !AddChild(strip, 0, 0)) {
     delete strip;
     return false;
   }
@@ -117,6 +117,7 @@ void GameTable::OnLinkClose() {
 void GameTable::OnLogin(uint32_t userId, uint32_t error) {
   if (error != 0) {
     EngineLog(0, "登录服务器失败，出错代码为： %d", int(error));
+    m_bVideoLinking = false;   // the next user who sits down connects again
     return;
   }
   EngineLog(0, "登录服务器成功，自己的用户编号为：%d", int(userId));

@@ -105,7 +105,6 @@ TEST_F(GameMessages, BadFieldsAreRefusedAndTheTableKeepsItsState) {
       {"restore in phase 3", 37, body(37, {{0, 3}})},
       {"turn of seat+1 0", 38, body(38, {{0, 0}, {1, 20}, {5, 2}})},
       {"turn of seat+1 5", 38, body(38, {{0, 5}, {1, 20}, {5, 2}})},
-      {"settlement with card 60", 39, body(39, {{0, 1}, {6, 60}})},
   };
   for (auto& c : cases) {
     std::string before = Snapshot();

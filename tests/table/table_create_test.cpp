@@ -8,9 +8,10 @@ using TableCreate = TableTest;
 TEST_F(TableCreate, EverySignPanelAndDialogStartsHiddenAndOnlyTheOwnRemainingAreaIsEnabled) {
   for (int v = 0; v < 4; ++v) {
     for (GUI* c : {table->m_pRoarSign[v], table->m_pStartSign[v], table->m_pTrusteeSign[v], table->m_pPassSign[v],
-                   table->m_pLastPassSign[v], table->m_pAlarm[v], static_cast<GUI*>(table->m_pVideoButton[v]),
-                   static_cast<GUI*>(table->m_pVideoOffButton[v])})
+                   table->m_pLastPassSign[v], table->m_pAlarm[v], static_cast<GUI*>(table->m_pVideoOffButton[v])})
       EXPECT_FALSE(c->IsVisible()) << c->GetName() << " " << v;
+    // Only the own seat is taken: its video button alone shows.
+    EXPECT_EQ(table->m_pVideoButton[v]->IsVisible(), v == 0) << v;
     EXPECT_EQ(table->m_pRemaining[v]->IsEnabled(), v == 0);
     EXPECT_FALSE(table->m_pHand[v]->IsEnabled() && v != 0);
   }

@@ -322,3 +322,22 @@ TEST_F(TablePanels, TheHistoryBoxShowsThePanelOnlyInsideItself) {
 }
 
 }  // namespace
+
+namespace {
+
+// The claim address shows the hand while the mouse is over it and the arrow once it leaves.
+TEST_F(TablePanels, TheAwardsAddressShowsTheHandCursor) {
+  AwardPanel* award = table->m_pAward;
+  award->Show("自己", "【  七喜  】", "http://example.org/claim", "咨询电话：1", "2026-1-1");
+  CaptionButton* url = award->UrlButton();
+  const plat::HCURSOR hand = plat::LoadCursor(plat::IDC_HAND), arrow = plat::LoadCursor(plat::IDC_ARROW);
+  ASSERT_NE(hand, arrow);
+  EXPECT_EQ(url->GetHoverCursor(), hand);
+  plat::SetCursor(arrow);
+  url->OnMouseEnter();
+  EXPECT_EQ(plat::GetCursor(), hand);
+  url->OnMouseLeave();
+  EXPECT_EQ(plat::GetCursor(), arrow);
+}
+
+}  // namespace
