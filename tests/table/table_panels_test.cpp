@@ -2,6 +2,7 @@
 // rows, the info panel's layouts, the end panel, the three dialogs and the
 // history box with its slide.
 #include "tests/table/table_fixture.h"
+#include "engine/resources/animation.h"
 
 namespace {
 
@@ -124,6 +125,15 @@ TEST_F(TablePanels, InfoPanelLayoutsStackTheirBackgroundsAndPlaceTheNumbers) {
     }
     EXPECT_EQ(info->SmallCardPicture()->IsVisible(), c.card) << c.layout;
     if (c.card) EXPECT_EQ(info->SmallCardPicture()->Y(), c.cardY);
+    // Everything shown is drawn inside the panel: each background's picture
+    // within its control, and the small card within the panel.
+    for (int b : c.backs) {
+      const FrameView* f = info->Background(b)->GetFrameView(uint32_t(b));
+      ASSERT_NE(f, nullptr);
+      EXPECT_LE(f->sprite.w, info->Background(b)->Width()) << c.layout << " background " << b;
+      EXPECT_LE(f->sprite.h, info->Background(b)->Height()) << c.layout << " background " << b;
+    }
+    if (c.card) EXPECT_LE(c.cardY + info->SmallCardPicture()->Height(), info->Height()) << c.layout;
   }
   // An unknown layout only shows the panel and is kept.
   info->Show(false);
