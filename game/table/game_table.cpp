@@ -78,14 +78,6 @@ GameTable::~GameTable() {
   }
 }
 
-void CopySeatName(char out[32], const char* name, size_t maxBytes) {
-  std::memset(out, 0, 32);
-  if (!name) return;
-  size_t n = strnlen(name, maxBytes < 31 ? maxBytes : 31);
-  // Never end on the lead byte of a double-byte character.
-  std::memcpy(out, name, plat::gbk::WholeLength(name, n));
-}
-
 // ---- creation ------------------------------------------------------------------------------------
 bool GameTable::OnCreate(int, int) {
   m_hNameFont = CreateXFont("宋体", 24, 0x10000002, 0);
@@ -557,15 +549,31 @@ void GameTable::ShowFirstOutSign() { PlaceOutSign(*this, m_pFirstOutSign, m_nFir
 void GameTable::ShowSecondOutSign() { PlaceOutSign(*this, m_pSecondOutSign, m_nSecondOut); }
 
 void GameTable::ShowSmallCards(int view, const uint8_t* ids) {
-  static const int kRow[4] = {-1, 0, 1, 2};
-  if (view < 1 || view > 3) return;
-  SmallCardRow* row = m_pSmallCards[kRow[view]];
-  row->SetPerRow(view == 2 ? 27 : 7);
-  row->Show(ids, kMaxHand);
+  if (view == 1) ShowSmallCardsRight(ids, kMaxHand);
+  else if (view == 2) ShowSmallCardsTop(ids, kMaxHand);
+  else if (view == 3) ShowSmallCardsLeft(ids, kMaxHand);
+}
+
+void GameTable::ShowSmallCardsRight(const uint8_t* ids, int n) {
+  SmallCardRow* row = FillSmallCardRow(0, 1, 7, ids, n);
+  row->MoveTo(Width() - row->Width() - 10, row->Y());
+}
+
+void GameTable::ShowSmallCardsTop(const uint8_t* ids, int n) {
+  SmallCardRow* row = FillSmallCardRow(1, 2, 27, ids, n);
+  row->MoveTo((Width() - row->Width()) / 2, row->Y());
+}
+
+void GameTable::ShowSmallCardsLeft(const uint8_t* ids, int n) { FillSmallCardRow(2, 3, 7, ids, n); }
+
+// A row filled, shown on top and placed under the view's number panel (x 10 until its caller moves it).
+SmallCardRow* GameTable::FillSmallCardRow(int index, int view, int perRow, const uint8_t* ids, int n) {
+  SmallCardRow* row = m_pSmallCards[index];
+  row->SetPerRow(perRow);
+  row->Show(ids, n);
   GUI* info = m_pSeatInfo[view];
-  int y = info->Y() + info->Height() + 2;
-  int x = view == 2 ? (Width() - row->Width()) / 2 : view == 1 ? Width() - row->Width() - 10 : 10;
-  row->MoveTo(x, y);
+  row->MoveTo(10, info->Y() + info->Height() + 2);
   row->Show(true);
   row->BringToTop();
+  return row;
 }

@@ -50,7 +50,7 @@ void GameTable::OnClock(int id, int left) {
     case kClockSeeAnswer:
       if (left == 0 && m_pSeeCardsDialog->IsVisible()) {
         m_pSeeCardsDialog->Show(false);
-        SendSeeAnswer(4, m_nSeeRequesterLow, m_nSeeRequesterHigh);
+        SendSeeMessage(4, m_nSeeRequesterLow, m_nSeeRequesterHigh);
       }
       break;
     default:

@@ -7,6 +7,7 @@
 #include "engine/ui/ui_text_ctrl.h"
 #include "game/table/clock_ctrl.h"
 #include "game/table/panels.h"
+#include "platform/gbk.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -78,7 +79,7 @@ void GameTable::OnUserSit(UserRecord user, bool isSelf) {
   if (isSelf) {
     ResetRound();
     ResetTableUi();
-    CopySeatName(m_szSeatNames[v], user.name, 32);
+    plat::gbk::CopyBounded(m_szSeatNames[v], 32, user.name, sizeof user.name);
     std::memcpy(m_szRoundNames[v], m_szSeatNames[v], 32);
     SetSeatNameText(v, m_szSeatNames[v]);
     ApplyStatusButtons(GetOwnStatus());
@@ -86,9 +87,9 @@ void GameTable::OnUserSit(UserRecord user, bool isSelf) {
     if (m_bNamesHidden) {
       char hidden[32];
       std::snprintf(hidden, sizeof hidden, "玩家%d", v);
-      CopySeatName(m_szSeatNames[v], hidden, 32);
+      plat::gbk::CopyBounded(m_szSeatNames[v], 32, hidden, sizeof hidden);
     } else {
-      CopySeatName(m_szSeatNames[v], user.name, 32);
+      plat::gbk::CopyBounded(m_szSeatNames[v], 32, user.name, sizeof user.name);
     }
     std::memcpy(m_szRoundNames[v], m_szSeatNames[v], 32);
     SetSeatNameText(v, m_szSeatNames[v]);
