@@ -362,3 +362,25 @@ TEST_F(GameMessages, DealtHandsArePlacedForTheirNewSize) {
     EXPECT_EQ(right->Y(), (h - right->Height()) / 2 + 10) << own.size();
   }
 }
+
+namespace {
+
+// Fields whose out-of-range values have a stated meaning are applied with it.
+TEST_F(GameMessages, OutOfRangeFieldsWithAMeaningAreApplied) {
+  MidRound();
+  table->m_nStakeMode = 1;
+  // A roarer outside 1 to 4 is nobody: the no-roar layout and no roar sign.
+  for (uint8_t roarer : {uint8_t(5), uint8_t(200)}) {
+    table->m_pRoarSign[1]->Show(true);
+    ASSERT_EQ(Raw(25, {roarer, 2}), 1) << int(roarer);
+    EXPECT_EQ(table->m_pGameInfo->GetLayout(), 4) << int(roarer);
+    EXPECT_FALSE(table->m_pRoarSign[1]->IsVisible()) << int(roarer);
+    EXPECT_EQ(table->m_nBankerSeat, 2);
+  }
+  // A video id message of another kind is ignored, whatever seat it names.
+  std::string before = Snapshot();
+  EXPECT_EQ(Raw(34, {2, 9, 0, 0, 0, 9}), 1);
+  EXPECT_EQ(Snapshot(), before);
+}
+
+}  // namespace
