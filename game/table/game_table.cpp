@@ -490,8 +490,7 @@ void GameTable::LayoutSeat(int w, int h, int view) {
       alarm->MoveTo(fx + fw - 10, fy + 100);
       break;
   }
-  uiTextCtrl* name = m_pSeatName[v];
-  name->MoveTo(fx + (fw - name->Width()) / 2, fy + (fh - name->Height()) / 2 + fh / 2 - 12);
+  PlaceSeatName(v);
   m_pLastPassSign[v]->MoveTo(pass->X(), pass->Y());
   m_pTrusteeSign[v]->MoveTo(fx + (fw - m_pTrusteeSign[v]->Width()) / 2, fy + (fh - m_pTrusteeSign[v]->Height()) / 2);
   m_pSexShow[v]->MoveTo(6, 7);
@@ -547,6 +546,13 @@ void PlaceOutSign(const GameTable& table, GUI* sign, int seatPlus1) {
 
 void GameTable::ShowFirstOutSign() { PlaceOutSign(*this, m_pFirstOutSign, m_nFirstOut); }
 void GameTable::ShowSecondOutSign() { PlaceOutSign(*this, m_pSecondOutSign, m_nSecondOut); }
+
+// The seat's name stands centred under the middle of its video frame.
+void GameTable::PlaceSeatName(int v) {
+  uiTextCtrl* t = m_pSeatName[v];
+  const VideoFrameCtrl* f = m_pVideoFrame[v];
+  t->MoveTo(f->X() + (f->Width() - t->Width()) / 2, f->Y() + (f->Height() - t->Height()) / 2 + f->Height() / 2 - 12);
+}
 
 void GameTable::ShowSmallCards(int view, const uint8_t* ids) {
   if (view == 1) ShowSmallCardsRight(ids, kMaxHand);

@@ -335,6 +335,7 @@ class GameTable : public GameBase {
   void SendTrustee(uint8_t state);
   void EnableSortAndTrim();
   void SetSeatNameText(int view, const char* text);
+  void PlaceSeatName(int view);
   void RefreshHistory();
   SmallCardRow* FillSmallCardRow(int index, int view, int perRow, const uint8_t* ids, int n);
   void EndLastTrickDisplay();

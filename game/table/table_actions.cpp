@@ -5,6 +5,7 @@
 
 #include "engine/ui/ui_button.h"
 #include "game/table/clock_ctrl.h"
+#include "game/table/effects.h"
 #include "game/table/panels.h"
 #include "game/table/url_policy.h"
 #include "net/room_records.h"
@@ -77,9 +78,7 @@ LRESULT GameTable::OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) {
   if (code == kNotifyMoveQueueEmpty) {
     if (sender == m_pBombChainAnim) {
       m_pBombChainAnim->Show(false);
-      m_pSwingAnim->MoveTo((Width() - m_pSwingAnim->Width()) / 2, 2 * Height() / 3 - m_pSwingAnim->Height() / 2);
-      m_pSwingAnim->Show(true);
-      m_pSwingAnim->Play(1, 1, false);
+      table_effects::StartSwing(m_pSwingAnim, Width(), Height());
     } else if (sender == m_pPlaneAnim || sender == m_pRocketAnim || sender == m_pJiefengAnim) {
       sender->Show(false);
     }
@@ -88,11 +87,7 @@ LRESULT GameTable::OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) {
   if (code == kNotifyAnimationEnd) {
     for (GUI* e : {m_pSwingAnim, m_pChickAnim, m_p510kAnim, m_pDaoAnim, m_pHemaAnim, m_pBombAnim, m_pBomb2Anim})
       if (sender == e) sender->Show(false);
-    if (sender == m_pBombAnim) {
-      m_pBomb2Anim->MoveTo((Width() - m_pBomb2Anim->Width()) / 2, (Height() - m_pBomb2Anim->Height()) / 2);
-      m_pBomb2Anim->Show(true);
-      m_pBomb2Anim->Play(1, 1, false);
-    }
+    if (sender == m_pBombAnim) table_effects::StartCentred(m_pBomb2Anim, Width(), Height());
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "engine/ui/ui_button.h"
 #include "game/table/clock_ctrl.h"
 #include "game/table/panels.h"
+#include "game/table/voices.h"
 
 #include <cstdio>
 
@@ -71,8 +72,6 @@ void GameTable::Sound(const char* name) {
 // ---- voices --------------------------------------------------------------------------------------------
 void GameTable::PlaySeatVoice(const char* name, int seat) {
   if (seat < 0 || seat > 3 || !name) return;
-  char res[96];
-  std::snprintf(res, sizeof res, "game.snd_%c_%d_%s", m_bMaleVoice[ViewOfSeat(seat)] ? 'm' : 'g', seat + 1, name);
-  Sound(res);
+  Sound((table_voice::SeatPrefix(m_bMaleVoice[ViewOfSeat(seat)] != 0, seat) + name).c_str());
 }
 

@@ -63,12 +63,10 @@ void GameTable::ClearSeatNames() {
 }
 
 void GameTable::SetSeatNameText(int v, const char* text) {
-  uiTextCtrl* t = m_pSeatName[v];
-  char copy[33] = {};
-  std::memcpy(copy, text, 32);
-  t->SetText(copy);
-  VideoFrameCtrl* f = m_pVideoFrame[v];
-  t->MoveTo(f->X() + (f->Width() - t->Width()) / 2, f->Y() + (f->Height() - t->Height()) / 2 + f->Height() / 2 - 12);
+  char copy[33];
+  plat::gbk::CopyBounded(copy, sizeof copy, text, 32);
+  m_pSeatName[v]->SetText(copy);
+  PlaceSeatName(v);
 }
 
 void GameTable::RefreshHistory() { m_pHistoryBox->Refresh(m_szSeatNames, m_nLastResult, m_nTotalResult); }
