@@ -52,12 +52,15 @@ void VideoFrameCtrl::CenterChild(GUI* child) {
 // ---- construction ------------------------------------------------------------------------------
 GameBase* GameTable::CreateInstance() { return new GameTable; }
 
+std::array<HXFONT, 3> GameTable::SharedFonts() { return {g_font12, g_font16a, g_font16b}; }
+
 GameTable::GameTable() {
-  if (g_tables++ == 0 || !g_font12) {
-    g_font12 = CreateXFont("宋体", 12, 2, 0);
-    g_font16a = CreateXFont("宋体", 16, 2, 0);
-    g_font16b = CreateXFont("宋体", 16, 2, 0);
-  }
+  // The first table makes the shared fonts; the last one frees them and
+  // clears the handles, so that a later table makes them again.
+  ++g_tables;
+  if (!g_font12) g_font12 = CreateXFont("宋体", 12, 2, 0);
+  if (!g_font16a) g_font16a = CreateXFont("宋体", 16, 2, 0);
+  if (!g_font16b) g_font16b = CreateXFont("宋体", 16, 2, 0);
   LoadConfig();
   ResetRound();
 }

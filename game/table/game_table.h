@@ -62,6 +62,7 @@ struct HintRecord {
 class GameTable : public GameBase {
  public:
   static GameBase* CreateInstance();
+  static std::array<HXFONT, 3> SharedFonts();   // the 12-pixel font and the two 16-pixel ones
 
   GameTable();
   ~GameTable() override;

@@ -152,10 +152,18 @@ TEST_F(TableCreate, DraggedPanelsStayOnTheTable) {
 }
 
 TEST_F(TableCreate, ASecondTableGetsLiveFonts) {
-  // The shared fonts are made again after the last table went.
-  root->RemoveChild(table, true);
-  root->Tick(0.03f);
+  // The shared fonts are made again after the last table went: a font made
+  // in between may take a freed handle, and the new table must not share it.
+  root->RemoveChild(table, false);
+  delete table;
+  const HXFONT squatter = CreateXFont("宋体", 40, 0, 0);
+  ASSERT_NE(squatter, 0u);
   auto* second = static_cast<GameTable*>(GameTable::CreateInstance());
+  for (HXFONT f : GameTable::SharedFonts()) {
+    EXPECT_NE(f, squatter) << "a stale handle";
+    ASSERT_NE(GetXFontLogFont(f), nullptr);
+    EXPECT_NE(GetXFontLogFont(f)->height, 40);
+  }
   ASSERT_TRUE(second->Create("游戏UI", 1, 1));
   ASSERT_TRUE(root->AddChild(second, 0, 0));
   second->SetSize(1024, 768);
@@ -163,6 +171,7 @@ TEST_F(TableCreate, ASecondTableGetsLiveFonts) {
   SeatSelf(0);
   Deal(std::vector<uint8_t>(27, 5));
   EXPECT_EQ(table->m_pHand[0]->GetCount(), 27);
+  FreeXFont(squatter);
 }
 
 }  // namespace
