@@ -379,6 +379,7 @@ TEST_F(NetVideo, WithoutACameraTheOwnCameraReportsClosedAndSendsNothing) {
   Join(a, "alice", "pa55", 501);
   Join(b, "bob", "w0rd", 502);
   ASSERT_TRUE(b.rec.WaitNote(kVideoNotifyOnlineUsers, 1, 7));
+  ASSERT_TRUE(a.rec.WaitNote(kVideoNotifyUserAtRoom, 502, 1));
   ASSERT_EQ(b.sdk.UserCameraControl(501, 1), 0);
   ASSERT_EQ(a.sdk.UserCameraControl(kVideoOwnUser, 1), 0);
   EXPECT_TRUE(a.rec.WaitNote(kVideoNotifyCameraState, 501, kCameraClosed));
