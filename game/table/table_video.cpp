@@ -153,6 +153,11 @@ void GameTable::OnUserVideoReady(uint32_t userId, uint32_t error) {
     m_pVideoOffButton[v]->Show(false);
     m_pVideoButton[v]->Enable(state != kCameraNone);
     m_pVideoOffButton[v]->Enable(state != kCameraNone);
+    // Until a camera opens, the seat keeps its picture over the empty view.
+    if (state != kCameraOpen) {
+      m_pSexShow[v]->Show(true);
+      m_pSexShow[v]->BringToTop();
+    }
     return;
   }
 }
@@ -249,12 +254,15 @@ void GameTable::ToggleOwnVideo() {
   uint8_t kind;
   if (view->IsCameraOpen()) {
     view->CloseVideo();
+    m_pSexShow[0]->Show(true);
+    m_pSexShow[0]->BringToTop();
     m_pVideoButton[0]->Show(false);
     m_pVideoOffButton[0]->Show(true);
     kind = 3;
   } else {
     view->OpenVideo(true);
     m_pVideoFrame[0]->CenterChild(view);
+    if (view->IsCameraOpen()) view->BringToTop();   // without a camera the seat keeps its picture
     m_pVideoButton[0]->Show(true);
     m_pVideoOffButton[0]->Show(false);
     kind = 2;

@@ -328,4 +328,26 @@ TEST_F(TableVideo, TheMediaStripStandsCentredBelowTheTable) {
   EXPECT_EQ(strip->Y(), 600);
 }
 
+// A player without a camera: the own camera reports closed after the room is
+// entered, and the own seat keeps its seat picture on top.
+TEST_F(TableVideo, WithoutACameraTheOwnSeatKeepsItsPicture) {
+  GUI* frame = table->m_pVideoFrame[0];
+  auto top = [frame] { return frame->ChildAt(frame->ChildCount() - 1); };
+  Ids(42, 501, 0, 0);
+  fake->cameraStates[42] = kCameraNone;
+  InRoom();
+  VideoView* own = table->VideoViewOf(42);
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(table->m_pSexShow[0]->IsVisible());
+  EXPECT_EQ(top(), table->m_pSexShow[0]);
+  table->ToggleOwnVideo();   // nothing opens
+  EXPECT_EQ(top(), table->m_pSexShow[0]);
+  // With a camera the own picture comes over the seat's, and goes under it when closed.
+  fake->cameraStates[42] = kCameraClosed;
+  table->ToggleOwnVideo();
+  EXPECT_EQ(top(), own);
+  table->ToggleOwnVideo();
+  EXPECT_EQ(top(), table->m_pSexShow[0]);
+}
+
 }  // namespace
