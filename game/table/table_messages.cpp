@@ -148,11 +148,16 @@ int GameTable::OnDeal(const uint8_t* d, uint16_t n) {
   proto::SeatCardsMsg m;
   if (!proto::SeatCardsMsg::Read(d, n, m)) return 0;
   const uint8_t op = m.op, seat = m.seat, count = m.count;
+  // Seat 4 and above name no hand: whatever else the body holds, only the layout runs again.
+  if (seat >= 4) {
+    SetSize(0, 0);
+    return 1;
+  }
   if (op > 3) return Refuse(22, "operation out of range");
   if (count > kMaxHand) return Refuse(22, "more than 27 cards");
-  if (seat < 4 && !AllIds(m.cards, count, 55)) return Refuse(22, "card id out of range");
+  if (!AllIds(m.cards, count, 55)) return Refuse(22, "card id out of range");
   // The table's layout at the end places every seat, so no seat is placed here first.
-  if (seat < 4) {
+  {
     int v = HostView(Host(), seat, ViewOfSeat(seat));
     CardFace faces[kMaxHand];
     FacesFromIds(m.cards.data(), count, faces);
@@ -427,6 +432,7 @@ int GameTable::OnShowSeatCards(const uint8_t* d, uint16_t n) {
 int GameTable::OnBombNotice(const uint8_t* d, uint16_t n) {
   proto::NoticeMsg m;
   if (!proto::NoticeMsg::Read(d, n, m)) return 0;
+  if (m.kind < proto::NoticeMsg::kFourJokers || m.kind > proto::NoticeMsg::kChadi) return 1;   // other kinds: nothing
   if (m.seat > 3) return Refuse(32, "seat out of range");
   switch (m.kind) {
     case proto::NoticeMsg::kSeven: PlaySeatVoice("bomb_7xi_beep", m.seat); break;

@@ -377,9 +377,16 @@ TEST_F(GameMessages, OutOfRangeFieldsWithAMeaningAreApplied) {
     EXPECT_FALSE(table->m_pRoarSign[1]->IsVisible()) << int(roarer);
     EXPECT_EQ(table->m_nBankerSeat, 2);
   }
-  // A video id message of another kind is ignored, whatever seat it names.
+  // Messages of kinds that do nothing, and cards for seat 4 and above, are
+  // taken whatever else they hold and change no state.
   std::string before = Snapshot();
   EXPECT_EQ(Raw(34, {2, 9, 0, 0, 0, 9}), 1);
+  EXPECT_EQ(Raw(32, {6, 9}), 1);
+  std::vector<uint8_t> deal(30, 0);
+  deal[0] = 9;    // no such operation
+  deal[1] = 5;    // no such seat
+  deal[2] = 40;   // more cards than a hand
+  EXPECT_EQ(Raw(22, deal), 1);
   EXPECT_EQ(Snapshot(), before);
 }
 
