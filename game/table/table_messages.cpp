@@ -1,6 +1,9 @@
-// The game messages 20 to 39: each body checked at its exact length and its
-// fields checked before use, then applied to the table. A refused message
-// changes nothing and leaves a log line naming its code.
+// The game messages 20 to 39: each body checked at its exact length and read
+// with the protocol library's records, its fields checked before use, then
+// applied to the table. A field outside its range keeps the meaning the
+// message gives it (nobody, no card, nothing to do); a message is refused only
+// where a value has no meaning and applying it would corrupt the table. A
+// refused message changes nothing and leaves a log line naming its code.
 #include "game/table/game_table.h"
 
 #include "engine/core/engine_log.h"
@@ -14,7 +17,6 @@
 
 #include <cstdio>
 #include <cstring>
-
 
 namespace {
 
