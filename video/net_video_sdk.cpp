@@ -30,7 +30,7 @@ std::string Bounded(const char* s, size_t max) {
 }  // namespace
 
 NetVideoSdk::NetVideoSdk(std::unique_ptr<VideoSource> camera)
-    : camera_(camera ? std::move(camera) : std::make_unique<TestPictureSource>()) {}
+    : camera_(camera ? std::move(camera) : MakeCameraSource()) {}
 
 NetVideoSdk::~NetVideoSdk() { StopWorker(); }
 
@@ -141,9 +141,9 @@ int NetVideoSdk::UserCameraControl(uint32_t userId, uint32_t open) {
   if (released_) return kErrReleased;
   if (ownId_ == kVideoOwnUser || link_ != Link::kUp) return kErrNotReady;
   if (userId == ownId_ || userId == kVideoOwnUser) {
-    if (!camera_->Present()) return kErrNotReady;
-    if (open) camera_->Open(); else camera_->Close();
-    const uint8_t state = camera_->IsOpen() ? kCameraOpen : kCameraClosed;
+    // Without a camera nothing opens: the own camera reports closed.
+    if (open && camera_->Present()) camera_->Open(); else camera_->Close();
+    const uint8_t state = OwnCameraState();
     nextFrameTick_ = plat::GetTickCount();
     Queue(relay::CameraPacket(state));
     const uint32_t own = ownId_;
@@ -160,7 +160,7 @@ int NetVideoSdk::GetCameraState(uint32_t userId, uint32_t* state) {
   std::lock_guard<std::mutex> hold(m_);
   if (released_) return kErrReleased;
   if (userId == kVideoOwnUser || (ownId_ != kVideoOwnUser && userId == ownId_)) {
-    *state = !camera_->Present() ? kCameraNone : camera_->IsOpen() ? kCameraOpen : kCameraClosed;
+    *state = OwnCameraState();
     return 0;
   }
   auto it = peers_.find(userId);
@@ -339,8 +339,8 @@ void NetVideoSdk::OnPacket(uint16_t type, const relay::Bytes& body) {
         if (a == 0) {
           ownId_ = b;
           ownName_ = pendingName_;
-          // The others learn whether this user has a camera at all.
-          Queue(relay::CameraPacket(!camera_->Present() ? kCameraNone : camera_->IsOpen() ? kCameraOpen : kCameraClosed));
+          // The others learn the state of this user's camera.
+          Queue(relay::CameraPacket(OwnCameraState()));
         }
       }
       Post(kVideoNotifyLogin, a == 0 ? b : 0, intptr_t(a));

@@ -24,7 +24,7 @@ class NetVideoSdk : public VideoSdk {
   static constexpr size_t kMaxQueuedForFrames = 256 * 1024;  // no new frame while more waits to be sent
   static constexpr size_t kMaxQueued = 8 * 1024 * 1024;        // beyond this the link is given up
 
-  explicit NetVideoSdk(std::unique_ptr<VideoSource> camera = nullptr);  // null: the test picture
+  explicit NetVideoSdk(std::unique_ptr<VideoSource> camera = nullptr);  // null: MakeCameraSource()
   ~NetVideoSdk() override;
 
   int GetSdkVersion(uint32_t* major, uint32_t* minor, char* text, uint32_t size) override;
@@ -68,6 +68,7 @@ class NetVideoSdk : public VideoSdk {
   bool inRoom_ = false;
   uint32_t room_ = 0;
   std::map<uint32_t, Peer> peers_;
+  uint8_t OwnCameraState() const { return camera_->IsOpen() ? kCameraOpen : kCameraClosed; }
   std::unique_ptr<VideoSource> camera_;
   uint32_t nextFrameTick_ = 0;
   bool released_ = false;

@@ -1,5 +1,8 @@
 #include "video/video_source.h"
 
+#include <cstdlib>
+#include <cstring>
+
 uint32_t TestPictureSource::PixelAt(uint32_t ms, uint32_t x, uint32_t y) {
   if (y < kHeight * 3 / 4) return kBars[x * 8 / kWidth];
   const uint32_t block = kWidth / 8;
@@ -18,4 +21,10 @@ bool TestPictureSource::Frame(uint32_t ms, std::vector<uint32_t>* pixels, uint32
   *width = kWidth;
   *height = kHeight;
   return true;
+}
+
+std::unique_ptr<VideoSource> MakeCameraSource() {
+  const char* choice = std::getenv("CARD_VIDEO_SOURCE");
+  if (choice && std::strcmp(choice, "test") == 0) return std::make_unique<TestPictureSource>();
+  return std::make_unique<NoCameraSource>();
 }

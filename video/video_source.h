@@ -1,9 +1,11 @@
 // VideoSource: where the own camera's pictures come from. No camera is
-// captured here; TestPictureSource draws a moving test picture instead.
+// captured here: NoCameraSource is a player without a camera, whose camera
+// stays closed; TestPictureSource draws a moving test picture, for tests.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class VideoSource {
@@ -38,3 +40,17 @@ class TestPictureSource : public VideoSource {
  private:
   bool open_ = false;
 };
+
+// A player without a camera: it never opens and gives no picture.
+class NoCameraSource : public VideoSource {
+ public:
+  bool Present() const override { return false; }
+  bool Open() override { return false; }
+  void Close() override {}
+  bool IsOpen() const override { return false; }
+  bool Frame(uint32_t, std::vector<uint32_t>*, uint32_t*, uint32_t*) override { return false; }
+};
+
+// The own camera as the setting CARD_VIDEO_SOURCE chooses it: "test" the
+// moving test picture, anything else (or nothing) no camera.
+std::unique_ptr<VideoSource> MakeCameraSource();

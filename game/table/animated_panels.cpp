@@ -3,6 +3,7 @@
 #include "engine/graphics/painter.h"
 #include "engine/ui/ui_text_ctrl.h"
 #include "game/table/table_panels.h"
+#include "platform/plat.h"
 
 #include <cmath>
 
@@ -340,6 +341,7 @@ bool AwardPanel::OnCreate(int, int) {
     url_ = nullptr;
     return false;
   }
+  url_->SetHoverCursor(plat::LoadCursor(plat::IDC_HAND));
   url_->Caption()->SetFont(ownFont_);
   url_->Caption()->SetColour(kAwardRed);
   if (!(phone_ = MakeLabel(this, "电话", 0, 0, 200, 18, kAwardRed, ownFont_))) return false;
@@ -374,6 +376,10 @@ void AwardPanel::Show(const char* name, const char* combination, const char* url
 
 LRESULT AwardPanel::OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM) {
   // A release of the left button over the claim address asks the table to open it.
-  if (sender == url_ && code == kNotifyLButton && int(wp) == kMouseUp) Notify(kNotifyLButton, 0, 1);
+  if (sender != url_) return 0;
+  if (code == kNotifyLButton && int(wp) == kMouseUp) Notify(kNotifyLButton, 0, 1);
+  // The hand over the address, the arrow again once the mouse leaves it.
+  if (code == kNotifyMouseEnter) plat::SetCursor(plat::LoadCursor(plat::IDC_HAND));
+  if (code == kNotifyMouseLeave) plat::SetCursor(plat::LoadCursor(plat::IDC_ARROW));
   return 0;
 }

@@ -30,6 +30,8 @@ enum : uint32_t {
   kNotifyCardWheel = 1034,       // wParam 1 for a notch forward
 };
 
+// A card of the two packs (1..54); 0 is an empty slot and 55 a card's back.
+inline constexpr bool IsCardId(uint8_t id) { return id >= 1 && id <= 54; }
 // The face of a card id: points and suits decoded, raised 0; anything but 1..54 has point and suit 0.
 CardFace MakeCardFace(uint8_t id);
 // n ids as faces in reverse order (the first id becomes the last face); n is clamped to 0..27.

@@ -1,5 +1,6 @@
 // The table's construction, its controls, layout, markers and destruction.
 #include "game/table/game_table.h"
+#include "game/table/media_strip.h"
 
 #include "engine/core/engine_log.h"
 #include "engine/graphics/painter.h"
@@ -51,12 +52,15 @@ void VideoFrameCtrl::CenterChild(GUI* child) {
 // ---- construction ------------------------------------------------------------------------------
 GameBase* GameTable::CreateInstance() { return new GameTable; }
 
+std::array<HXFONT, 3> GameTable::SharedFonts() { return {g_font12, g_font16a, g_font16b}; }
+
 GameTable::GameTable() {
-  if (g_tables++ == 0 || !g_font12) {
-    g_font12 = CreateXFont("宋体", 12, 2, 0);
-    g_font16a = CreateXFont("宋体", 16, 2, 0);
-    g_font16b = CreateXFont("宋体", 16, 2, 0);
-  }
+  // The first table makes the shared fonts; the last one frees them and
+  // clears the handles, so that a later table makes them again.
+  ++g_tables;
+  if (!g_font12) g_font12 = CreateXFont("宋体", 12, 2, 0);
+  if (!g_font16a) g_font16a = CreateXFont("宋体", 16, 2, 0);
+  if (!g_font16b) g_font16b = CreateXFont("宋体", 16, 2, 0);
   LoadConfig();
   ResetRound();
 }
@@ -75,14 +79,6 @@ GameTable::~GameTable() {
       *f = 0;
     }
   }
-}
-
-void CopySeatName(char out[32], const char* name, size_t maxBytes) {
-  std::memset(out, 0, 32);
-  if (!name) return;
-  size_t n = strnlen(name, maxBytes < 31 ? maxBytes : 31);
-  // Never end on the lead byte of a double-byte character.
-  std::memcpy(out, name, plat::gbk::WholeLength(name, n));
 }
 
 // ---- creation ------------------------------------------------------------------------------------
@@ -326,6 +322,10 @@ void GameTable::Layout(int w, int h) {
   m_pAward->MoveTo((w - m_pAward->Width()) / 2, (h - m_pAward->Height()) / 2 + (m_pEndPanel->IsVisible() ? 47 - m_pAward->Height() : 0));
   for (GUI* c : {m_pBombAnim, m_pHemaAnim}) c->MoveTo((w - c->Width()) / 2, (h - c->Height()) / 2);
   m_pDaoFlash->MoveTo(w - 200 - m_pDaoFlash->Width(), (h - m_pDaoFlash->Height()) / 2);
+  if (m_MediaWindow) {
+    m_MediaWindow->MoveTo((w - 400) / 2, h);
+    m_MediaWindow->SetSize(400, 22);
+  }
 
   bool max = GetHostInterface() && GetHostInterface()->IsMaximized();
   // The side seats' hands never grow into each other on a narrow table.
@@ -493,8 +493,7 @@ void GameTable::LayoutSeat(int w, int h, int view) {
       alarm->MoveTo(fx + fw - 10, fy + 100);
       break;
   }
-  uiTextCtrl* name = m_pSeatName[v];
-  name->MoveTo(fx + (fw - name->Width()) / 2, fy + (fh - name->Height()) / 2 + fh / 2 - 12);
+  PlaceSeatName(v);
   m_pLastPassSign[v]->MoveTo(pass->X(), pass->Y());
   m_pTrusteeSign[v]->MoveTo(fx + (fw - m_pTrusteeSign[v]->Width()) / 2, fy + (fh - m_pTrusteeSign[v]->Height()) / 2);
   m_pSexShow[v]->MoveTo(6, 7);
@@ -551,16 +550,39 @@ void PlaceOutSign(const GameTable& table, GUI* sign, int seatPlus1) {
 void GameTable::ShowFirstOutSign() { PlaceOutSign(*this, m_pFirstOutSign, m_nFirstOut); }
 void GameTable::ShowSecondOutSign() { PlaceOutSign(*this, m_pSecondOutSign, m_nSecondOut); }
 
+// The seat's name stands centred under the middle of its video frame.
+void GameTable::PlaceSeatName(int v) {
+  uiTextCtrl* t = m_pSeatName[v];
+  const VideoFrameCtrl* f = m_pVideoFrame[v];
+  t->MoveTo(f->X() + (f->Width() - t->Width()) / 2, f->Y() + (f->Height() - t->Height()) / 2 + f->Height() / 2 - 12);
+}
+
 void GameTable::ShowSmallCards(int view, const uint8_t* ids) {
-  static const int kRow[4] = {-1, 0, 1, 2};
-  if (view < 1 || view > 3) return;
-  SmallCardRow* row = m_pSmallCards[kRow[view]];
-  row->SetPerRow(view == 2 ? 27 : 7);
-  row->Show(ids, kMaxHand);
+  if (view == 1) ShowSmallCardsRight(ids, kMaxHand);
+  else if (view == 2) ShowSmallCardsTop(ids, kMaxHand);
+  else if (view == 3) ShowSmallCardsLeft(ids, kMaxHand);
+}
+
+void GameTable::ShowSmallCardsRight(const uint8_t* ids, int n) {
+  SmallCardRow* row = FillSmallCardRow(0, 1, 7, ids, n);
+  row->MoveTo(Width() - row->Width() - 10, row->Y());
+}
+
+void GameTable::ShowSmallCardsTop(const uint8_t* ids, int n) {
+  SmallCardRow* row = FillSmallCardRow(1, 2, 27, ids, n);
+  row->MoveTo((Width() - row->Width()) / 2, row->Y());
+}
+
+void GameTable::ShowSmallCardsLeft(const uint8_t* ids, int n) { FillSmallCardRow(2, 3, 7, ids, n); }
+
+// A row filled, shown on top and placed under the view's number panel (x 10 until its caller moves it).
+SmallCardRow* GameTable::FillSmallCardRow(int index, int view, int perRow, const uint8_t* ids, int n) {
+  SmallCardRow* row = m_pSmallCards[index];
+  row->SetPerRow(perRow);
+  row->Show(ids, n);
   GUI* info = m_pSeatInfo[view];
-  int y = info->Y() + info->Height() + 2;
-  int x = view == 2 ? (Width() - row->Width()) / 2 : view == 1 ? Width() - row->Width() - 10 : 10;
-  row->MoveTo(x, y);
+  row->MoveTo(10, info->Y() + info->Height() + 2);
   row->Show(true);
   row->BringToTop();
+  return row;
 }

@@ -62,6 +62,7 @@ struct HintRecord {
 class GameTable : public GameBase {
  public:
   static GameBase* CreateInstance();
+  static std::array<HXFONT, 3> SharedFonts();   // the 12-pixel font and the two 16-pixel ones
 
   GameTable();
   ~GameTable() override;
@@ -126,7 +127,10 @@ class GameTable : public GameBase {
   void ShowPartnerSign(int seatPlus1);
   void ShowFirstOutSign();
   void ShowSecondOutSign();
-  void ShowSmallCards(int view, const uint8_t* ids);
+  void ShowSmallCards(int view, const uint8_t* ids);   // the row of view 1, 2 or 3
+  void ShowSmallCardsRight(const uint8_t* ids, int n);
+  void ShowSmallCardsTop(const uint8_t* ids, int n);
+  void ShowSmallCardsLeft(const uint8_t* ids, int n);
   void SortHand(int view);
   void SortByGroups();
   static void GroupHand(uint8_t* cards, int n);
@@ -136,9 +140,11 @@ class GameTable : public GameBase {
   void PlaySelected();
   void NextHint();
   void Pass();
-  void Roar(bool roar);
+  void Roar();
+  void DeclineRoar();
   void Trim();
-  void Trustee(bool on);
+  void TrusteeOn();
+  void TrusteeOff();
   void ShowLastTrick();
   void ToggleSort();
   void RequestSeeCards();
@@ -293,11 +299,12 @@ class GameTable : public GameBase {
   uint8_t m_nSortMode = 0;
   uint8_t m_nStartCountdownView = 4;
   uint8_t m_nReadyCount = 0;
-  bool m_bShowingLastTrick = false;
 
  protected:
   GameHostInterface* Host() const { return GetHostInterface(); }
   bool SendGame(uint16_t code, const uint8_t* body, uint16_t length);
+  bool SendPlay(const uint8_t* body);       // message 26, 42 bytes
+  bool SendSeeCards(const uint8_t* body);   // message 29, 41 bytes
   void Sound(const char* name);
 
  private:
@@ -324,14 +331,16 @@ class GameTable : public GameBase {
   int OnSettlement(const uint8_t* d, uint16_t n);
 
   void MoveClockTo(int view, uint32_t seconds);
-  void SendSeeAnswer(uint8_t kind, uint32_t low, uint32_t high);
+  void SendSeeMessage(uint8_t kind, uint32_t low, uint32_t high);   // with the own name
+  void AnswerRoar(uint8_t roar);
+  void SendTrustee(uint8_t state);
   void EnableSortAndTrim();
   void SetSeatNameText(int view, const char* text);
+  void PlaceSeatName(int view);
   void RefreshHistory();
+  SmallCardRow* FillSmallCardRow(int index, int view, int perRow, const uint8_t* ids, int n);
   void EndLastTrickDisplay();
 
   bool created_ = false;
 };
 
-// Copies at most 31 bytes of a GBK name into a 32-byte field, cut on a character boundary.
-void CopySeatName(char out[32], const char* name, size_t maxBytes);

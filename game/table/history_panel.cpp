@@ -48,10 +48,10 @@ void HistoryPanel::Refresh(const char names[4][32], const int32_t last[4], const
   int row = 0;
   for (int s = 0; s < 4 && names_[0]; ++s) {
     if (!names[s][0]) continue;
-    size_t n = strnlen(names[s], 32);
-    std::string name(names[s], plat::gbk::CutAtBoundary(names[s], n, n));
+    char name[33];
+    plat::gbk::CopyBounded(name, sizeof name, names[s], 32);
     char text[16];
-    names_[row]->SetText(name.c_str());
+    names_[row]->SetText(name);
     std::snprintf(text, sizeof text, "%d", totals[s]);
     totals_[row]->SetText(text);
     std::snprintf(text, sizeof text, "%d", last[s]);

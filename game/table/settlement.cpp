@@ -13,18 +13,11 @@
 #include <cstring>
 #include <string>
 
-using proto::get_u64;
-
-int GameTable::OnSettlement(const uint8_t* d, uint16_t) {
-  for (int i = 0; i < 4 * kMaxHand; ++i)
-    if (d[6 + i] > 54) {
-      EngineLog(0, "Game message 39 refused: card id out of range.");
-      return 0;
-    }
-  if (d[4] > 4) {
-    EngineLog(0, "Game message 39 refused: seat out of range.");
-    return 0;
-  }
+int GameTable::OnSettlement(const uint8_t* d, uint16_t n) {
+  proto::SettlementMsg m;
+  if (!proto::SettlementMsg::Read(d, n, m)) return 0;
+  // Every field has a meaning whatever its value: a four-jokers seat outside
+  // 1 to 4 is nobody, and an id that is no card adds no card.
   // 1. The round's buttons and markers go.
   for (GUI* b : {m_pOutButton, m_pPassButton, m_pHintButton}) b->Show(false);
   m_nPartnerCard = 0;
@@ -43,11 +36,12 @@ int GameTable::OnSettlement(const uint8_t* d, uint16_t) {
   for (int s = 0; s < 4; ++s) {
     const int v = ViewOfSeat(s);
     m_pAlarm[v]->Show(false);
-    points[v] = int64_t(get_u64(d, 126 + 8 * size_t(s)));
-    silver[v] = int64_t(get_u64(d, 158 + 8 * size_t(s)));
-    sevens[v] = d[118 + s];
-    eights[v] = d[122 + s];
-    fourJokers[v] = d[4] == s + 1 ? 1 : 0;
+    const size_t si = size_t(s);
+    points[v] = m.points[si];
+    silver[v] = m.silver[si];
+    sevens[v] = m.sevens[si];
+    eights[v] = m.eights[si];
+    fourJokers[v] = m.fourJokersPlus1 == s + 1 ? 1 : 0;
     // The history keeps the low 32 bits; the total wraps as a 32-bit value instead of overflowing.
     const int32_t value = int32_t(uint32_t(uint64_t(m_nStakeMode == 0 ? points[v] : silver[v])));
     m_nLastResult[v] = value;
@@ -55,8 +49,8 @@ int GameTable::OnSettlement(const uint8_t* d, uint16_t) {
     // Empty slots add no card, wherever they stand; the cards after one still count.
     uint8_t left[kMaxHand] = {};
     int k = 0;
-    for (int i = 0; i < kMaxHand; ++i)
-      if (d[6 + 27 * s + i]) left[k++] = d[6 + 27 * s + i];
+    for (uint8_t id : m.cardsLeft[si])
+      if (IsCardId(id)) left[k++] = id;
     GroupHand(left, k);
     CardFace faces[kMaxHand];
     for (int i = 0; i < k; ++i) faces[i] = MakeCardFace(left[i]);
@@ -71,14 +65,15 @@ int GameTable::OnSettlement(const uint8_t* d, uint16_t) {
 
   // 4. The end panel for the three result kinds, with the win or loss sound.
   const int own = GetOwnSeat() % 4;
-  const bool ownWin = d[114 + own] == 1;
-  if (d[0] >= 1 && d[0] <= 3) {
+  const bool ownWin = m.won[size_t(own)] == 1;
+  const uint8_t kind = m.resultKind;
+  if (kind >= 1 && kind <= 3) {
     if (ownWin) PlaySeatVoice("win", own);
     else Sound("game.snd_lost");
-    const uint32_t flags = uint32_t(d[1] != 0) | uint32_t(d[2] != 0) << 8 | uint32_t(d[3] != 0) << 16;
+    const uint32_t flags = uint32_t(m.flagA != 0) | uint32_t(m.flagB != 0) << 8 | uint32_t(m.flagC != 0) << 16;
     // After a user left, the panel names the players of the round as they were.
-    const char (*names)[32] = d[0] == 3 ? m_szRoundNames : m_szSeatNames;
-    m_pEndPanel->ShowResult(d[5], d[0] == 1 ? 1 : d[0] == 2 ? 2 : 0, flags, ownWin ? 1 : 0, names, points, silver,
+    const char (*names)[32] = kind == 3 ? m_szRoundNames : m_szSeatNames;
+    m_pEndPanel->ShowResult(m.factor, kind == 1 ? 1 : kind == 2 ? 2 : 0, flags, ownWin ? 1 : 0, names, points, silver,
                             sevens, eights, fourJokers, int32_t(m_nStakeMode));
   }
 

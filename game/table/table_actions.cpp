@@ -5,9 +5,11 @@
 
 #include "engine/ui/ui_button.h"
 #include "game/table/clock_ctrl.h"
+#include "game/table/effects.h"
 #include "game/table/panels.h"
 #include "game/table/url_policy.h"
 #include "net/room_records.h"
+#include "platform/gbk.h"
 
 #include <cstring>
 
@@ -19,13 +21,13 @@ LRESULT GameTable::OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) {
     else if (sender == m_pOutButton) PlaySelected();
     else if (sender == m_pHintButton) NextHint();
     else if (sender == m_pPassButton) { Sound("game.snd_select"); Pass(); }
-    else if (sender == m_pRoarButton) Roar(true);
-    else if (sender == m_pNoRoarButton) Roar(false);
+    else if (sender == m_pRoarButton) Roar();
+    else if (sender == m_pNoRoarButton) DeclineRoar();
     else if (sender == m_pHistoryOpenButton) OpenHistory();
     else if (sender == m_pHistoryCloseButton) CloseHistory();
     else if (sender == m_pTrimButton) Trim();
-    else if (sender == m_pTrusteeButton) Trustee(true);
-    else if (sender == m_pUntrusteeButton) Trustee(false);
+    else if (sender == m_pTrusteeButton) TrusteeOn();
+    else if (sender == m_pUntrusteeButton) TrusteeOff();
     else if (sender == m_pLastTrickButton) ShowLastTrick();
     else if (sender == m_pSortButton) ToggleSort();
     else if (sender == m_pSeeButton) RequestSeeCards();
@@ -42,9 +44,9 @@ LRESULT GameTable::OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) {
       uint32_t low = ids ? ids[0] : 0, high = ids ? ids[1] : 0;
       if (Host()) Host()->SetClock(kClockSeeAnswer, 0);
       if (wp == 1) {
-        if (low || high) SendSeeAnswer(3, low, high);
+        if (low || high) SendSeeMessage(3, low, high);
       } else {
-        SendSeeAnswer(4, low, high);
+        SendSeeMessage(4, low, high);
       }
     } else if (sender == m_pSettingsDialog) {
       m_bSound = wp & 1;
@@ -76,9 +78,7 @@ LRESULT GameTable::OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) {
   if (code == kNotifyMoveQueueEmpty) {
     if (sender == m_pBombChainAnim) {
       m_pBombChainAnim->Show(false);
-      m_pSwingAnim->MoveTo((Width() - m_pSwingAnim->Width()) / 2, 2 * Height() / 3 - m_pSwingAnim->Height() / 2);
-      m_pSwingAnim->Show(true);
-      m_pSwingAnim->Play(1, 1, false);
+      table_effects::StartSwing(m_pSwingAnim, Width(), Height());
     } else if (sender == m_pPlaneAnim || sender == m_pRocketAnim || sender == m_pJiefengAnim) {
       sender->Show(false);
     }
@@ -87,11 +87,7 @@ LRESULT GameTable::OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) {
   if (code == kNotifyAnimationEnd) {
     for (GUI* e : {m_pSwingAnim, m_pChickAnim, m_p510kAnim, m_pDaoAnim, m_pHemaAnim, m_pBombAnim, m_pBomb2Anim})
       if (sender == e) sender->Show(false);
-    if (sender == m_pBombAnim) {
-      m_pBomb2Anim->MoveTo((Width() - m_pBomb2Anim->Width()) / 2, (Height() - m_pBomb2Anim->Height()) / 2);
-      m_pBomb2Anim->Show(true);
-      m_pBomb2Anim->Play(1, 1, false);
-    }
+    if (sender == m_pBombAnim) table_effects::StartCentred(m_pBomb2Anim, Width(), Height());
   }
   return 0;
 }
@@ -105,20 +101,29 @@ void GameTable::OnRButton(int x, int y, int kind) {
 }
 
 // ---- senders ------------------------------------------------------------------------------------------
-void GameTable::Pass() {
-  uint8_t body[proto::PlayMsg::kSize] = {};
-  body[0] = GetOwnSeat();
-  SendGame(proto::PlayMsg::kCode, body, sizeof body);
+bool GameTable::SendPlay(const uint8_t* body) { return SendGame(proto::PlayMsg::kCode, body, proto::PlayMsg::kSize); }
+
+bool GameTable::SendSeeCards(const uint8_t* body) {
+  return SendGame(proto::SeeCardsMsg::kCode, body, proto::SeeCardsMsg::kSize);
 }
 
-void GameTable::SendSeeAnswer(uint8_t kind, uint32_t low, uint32_t high) {
-  uint8_t body[proto::SeeCardsMsg::kSize] = {};
-  body[0] = kind;
-  proto::put_u32(body, 1, low);
-  proto::put_u32(body, 5, high);
-  CopySeatName(reinterpret_cast<char*>(body + 9), GetOwnName(), 32);
-  SendGame(proto::SeeCardsMsg::kCode, body, sizeof body);
+void GameTable::Pass() {
+  proto::PlayMsg m;   // count 0, type 0 and an empty map: a pass
+  m.seat = GetOwnSeat();
+  SendPlay(proto::Encode(m).data());
 }
+
+void GameTable::SendSeeMessage(uint8_t kind, uint32_t low, uint32_t high) {
+  proto::SeeCardsMsg m;
+  m.kind = kind;
+  m.idLow = low;
+  m.idHigh = high;
+  char name[32];   // the first 32 bytes of the own name, cut on a character boundary
+  plat::gbk::CopyBounded(name, sizeof name, GetOwnName(), sizeof name);
+  m.name = name;
+  SendSeeCards(proto::Encode(m).data());
+}
+
 
 void GameTable::StartRound() {
   Sound("game.snd_select");
@@ -164,17 +169,16 @@ void GameTable::PlaySelected() {
     m_pOutButton->Enable(0);
     return;
   }
-  uint8_t body[proto::PlayMsg::kSize] = {};
-  body[0] = GetOwnSeat();
-  body[1] = uint8_t(n);
-  body[2] = 0;
-  proto::put_u32(body, 3, uint32_t(int32_t(type)));
-  std::memcpy(body + 7, ids, size_t(n));
-  for (int i = 0; i < 4; ++i) {
-    body[34 + 2 * i] = map.pair[size_t(i)].joker;
-    body[35 + 2 * i] = map.pair[size_t(i)].standsFor;
+  proto::PlayMsg m;
+  m.seat = GetOwnSeat();
+  m.count = uint8_t(n);
+  m.type = int32_t(type);
+  std::memcpy(m.cards.data(), ids, size_t(n));
+  for (size_t i = 0; i < 4; ++i) {
+    m.jokerMap[2 * i] = map.pair[i].joker;
+    m.jokerMap[2 * i + 1] = map.pair[i].standsFor;
   }
-  SendGame(proto::PlayMsg::kCode, body, sizeof body);
+  SendPlay(proto::Encode(m).data());
 }
 
 void GameTable::NextHint() {
@@ -197,12 +201,15 @@ void GameTable::NextHint() {
   }
 }
 
-void GameTable::Roar(bool roar) {
+void GameTable::Roar() { AnswerRoar(1); }
+void GameTable::DeclineRoar() { AnswerRoar(0); }
+
+void GameTable::AnswerRoar(uint8_t roar) {
   Sound("game.snd_select");
   m_pRoarButton->Show(false);
   m_pNoRoarButton->Show(false);
-  uint8_t body[proto::RoarMsg::kSize] = {GetOwnSeat(), uint8_t(roar ? 1 : 0)};
-  SendGame(proto::RoarMsg::kCode, body, sizeof body);
+  proto::RoarMsg m{GetOwnSeat(), roar};
+  SendGame(proto::RoarMsg::kCode, proto::Encode(m).data(), proto::RoarMsg::kSize);
 }
 
 void GameTable::Trim() {
@@ -219,11 +226,14 @@ void GameTable::Trim() {
   LayoutSeat(Width(), Height(), 0);
 }
 
-void GameTable::Trustee(bool on) {
+void GameTable::TrusteeOn() { SendTrustee(1); }
+void GameTable::TrusteeOff() { SendTrustee(2); }
+
+void GameTable::SendTrustee(uint8_t state) {
   Sound("game.snd_select");
   if (IsOnlooker() || m_nPhase == 0) return;
-  uint8_t body[proto::TrusteeMsg::kSize] = {GetOwnSeat(), uint8_t(on ? 1 : 2)};
-  SendGame(proto::TrusteeMsg::kCode, body, sizeof body);
+  proto::TrusteeMsg m{GetOwnSeat(), state};
+  SendGame(proto::TrusteeMsg::kCode, proto::Encode(m).data(), proto::TrusteeMsg::kSize);
 }
 
 void GameTable::ShowLastTrick() {
@@ -249,7 +259,6 @@ void GameTable::ShowLastTrick() {
     }
     LayoutSeat(Width(), Height(), v);
   }
-  m_bShowingLastTrick = true;
   if (Host()) Host()->SetClock(kClockLastTrick, 2);
 }
 
@@ -259,7 +268,6 @@ void GameTable::EndLastTrickDisplay() {
     m_pPlayed[v]->Show(true);
     m_pLastPassSign[v]->Show(false);
   }
-  m_bShowingLastTrick = false;
 }
 
 void GameTable::ToggleSort() {
@@ -277,12 +285,7 @@ void GameTable::ToggleSort() {
 void GameTable::RequestSeeCards() {
   Sound("game.snd_select");
   if (!IsOnlooker() || m_bSeeAnswered) return;
-  uint8_t body[proto::SeeCardsMsg::kSize] = {};
-  body[0] = 2;
-  proto::put_u32(body, 1, GetOwnIdLow());
-  proto::put_u32(body, 5, GetOwnIdHigh());
-  CopySeatName(reinterpret_cast<char*>(body + 9), GetOwnName(), 32);
-  SendGame(proto::SeeCardsMsg::kCode, body, sizeof body);
+  SendSeeMessage(proto::SeeCardsMsg::kRequest, GetOwnIdLow(), GetOwnIdHigh());
 }
 
 // ---- the own turn ----------------------------------------------------------------------------------------
@@ -327,6 +330,7 @@ void GameTable::SetTopmost(bool on) {
 bool GameTable::QueryClose() {
   uint8_t s = GetOwnStatus();
   if ((s == kStatusSeated || s == kStatusReady) && Host() && Host()->IsRoundRunning()) {
+    m_pExitDialog->MoveTo((Width() - m_pExitDialog->Width()) / 2, (Height() - m_pExitDialog->Height()) / 2);
     m_pExitDialog->Show("游戏还没有结束，现在退出将会扣分\n你真的要退出吗？");
     return false;
   }

@@ -5,6 +5,7 @@
 #include "engine/ui/ui_button.h"
 #include "game/table/clock_ctrl.h"
 #include "game/table/panels.h"
+#include "game/table/voices.h"
 
 #include <cstdio>
 
@@ -42,7 +43,7 @@ void GameTable::OnClock(int id, int left) {
       }
       break;
     case kClockLastTrick:
-      if (left == 0 && m_bShowingLastTrick) EndLastTrickDisplay();
+      if (left == 0) EndLastTrickDisplay();
       break;
     case kClockEndPanel:
       if (left == 1 && m_pEndPanel->IsVisible()) m_pEndPanel->Show(false);
@@ -50,7 +51,7 @@ void GameTable::OnClock(int id, int left) {
     case kClockSeeAnswer:
       if (left == 0 && m_pSeeCardsDialog->IsVisible()) {
         m_pSeeCardsDialog->Show(false);
-        SendSeeAnswer(4, m_nSeeRequesterLow, m_nSeeRequesterHigh);
+        SendSeeMessage(4, m_nSeeRequesterLow, m_nSeeRequesterHigh);
       }
       break;
     default:
@@ -71,8 +72,6 @@ void GameTable::Sound(const char* name) {
 // ---- voices --------------------------------------------------------------------------------------------
 void GameTable::PlaySeatVoice(const char* name, int seat) {
   if (seat < 0 || seat > 3 || !name) return;
-  char res[96];
-  std::snprintf(res, sizeof res, "game.snd_%c_%d_%s", m_bMaleVoice[ViewOfSeat(seat)] ? 'm' : 'g', seat + 1, name);
-  Sound(res);
+  Sound((table_voice::SeatPrefix(m_bMaleVoice[ViewOfSeat(seat)] != 0, seat) + name).c_str());
 }
 

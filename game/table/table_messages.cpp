@@ -1,6 +1,9 @@
-// The game messages 20 to 39: each body checked at its exact length and its
-// fields checked before use, then applied to the table. A refused message
-// changes nothing and leaves a log line naming its code.
+// The game messages 20 to 39: each body checked at its exact length and read
+// with the protocol library's records, its fields checked before use, then
+// applied to the table. A field outside its range keeps the meaning the
+// message gives it (nobody, no card, nothing to do); a message is refused only
+// where a value has no meaning and applying it would corrupt the table. A
+// refused message changes nothing and leaves a log line naming its code.
 #include "game/table/game_table.h"
 
 #include "engine/core/engine_log.h"
@@ -15,9 +18,6 @@
 #include <cstdio>
 #include <cstring>
 
-using proto::get_u32;
-using proto::get_u64;
-
 namespace {
 
 int Refuse(uint16_t code, const char* why) {
@@ -25,21 +25,19 @@ int Refuse(uint16_t code, const char* why) {
   return 0;
 }
 
-bool AllIds(const uint8_t* ids, int n, uint8_t maxId) {
+bool AllIds(const proto::CardRow& ids, int n, uint8_t maxId) {
   for (int i = 0; i < n; ++i)
-    if (ids[i] < 1 || ids[i] > maxId) return false;
+    if (ids[size_t(i)] < 1 || ids[size_t(i)] > maxId) return false;
   return true;
 }
 
-// Bounded copy of a text field that may lack its terminator.
-void CopyField(char* out, size_t outSize, const uint8_t* in, size_t inSize) {
-  std::memset(out, 0, outSize);
-  const char* text = reinterpret_cast<const char*>(in);
-  size_t n = strnlen(text, inSize);
-  if (n >= outSize) n = outSize - 1;
-  // Cut on a character boundary.
-  std::memcpy(out, in, plat::gbk::WholeLength(text, n));
+// A text field as the codec read it, into a fixed buffer: bounded, cut on a character boundary.
+template <size_t N> void CopyText(char (&out)[N], const std::string& text) {
+  plat::gbk::CopyBounded(out, N, text.data(), text.size());
 }
+
+// The view of a seat as the host converts it (the table's own formula without a host).
+int HostView(GameHostInterface* host, int seat, int fallback) { return host ? host->SeatToView(uint8_t(seat)) % 4 : fallback; }
 
 }  // namespace
 
@@ -104,20 +102,22 @@ void GameTable::MoveClockTo(int view, uint32_t seconds) {
 }
 
 // ---- 20: table settings ---------------------------------------------------------------------------
-int GameTable::OnTableSettings(const uint8_t* d, uint16_t) {
-  m_nStakeMode = get_u32(d, 0);
-  m_bNamesHidden = d[10] != 0;
-  m_nStartSeconds = d[5];
+int GameTable::OnTableSettings(const uint8_t* d, uint16_t n) {
+  proto::TableSettings m;
+  if (!proto::TableSettings::Read(d, n, m)) return 0;
+  m_nStakeMode = m.stakeMode;
+  m_bNamesHidden = m.namesHidden != 0;
+  m_nStartSeconds = m.startSeconds;
   char phone[32];
-  CopyField(phone, sizeof phone, d + 76, 32);
+  CopyText(phone, m.prizePhone);
   char line[96];
   std::snprintf(line, sizeof line, "咨询电话：%s", phone);
-  CopySeatName(m_szPrizePhone, line, 31);
-  CopyField(m_szPrizeUrl, sizeof m_szPrizeUrl, d + 12, 64);
+  plat::gbk::CopyBounded(m_szPrizePhone, sizeof m_szPrizePhone, line, sizeof line);
+  CopyText(m_szPrizeUrl, m.prizeUrl);
   plat::LocalTime t = plat::GetLocalTime();
   std::memset(m_szPrizeDate, 0, sizeof m_szPrizeDate);
   std::snprintf(m_szPrizeDate, sizeof m_szPrizeDate, "%d-%d-%d", t.year, t.month, t.day);
-  m_bPrizeOn = d[11];
+  m_bPrizeOn = m.prizeOn;
   if (m_nReadyCount == 3 && !IsOnlooker() && m_pStartButton->IsVisible()) {
     m_nStartCountdownView = 0;
     if (Host()) Host()->SetClock(kClockStart, m_nStartSeconds);
@@ -126,34 +126,43 @@ int GameTable::OnTableSettings(const uint8_t* d, uint16_t) {
 }
 
 // ---- 21: round start -----------------------------------------------------------------------------
-int GameTable::OnRoundStart(const uint8_t* d, uint16_t) {
-  if (d[9] > 4) return Refuse(21, "banker seat out of range");
+int GameTable::OnRoundStart(const uint8_t* d, uint16_t n) {
+  proto::RoundStartMsg m;
+  if (!proto::RoundStartMsg::Read(d, n, m)) return 0;
+  if (m.bankerPlus1 > 4) return Refuse(21, "banker seat out of range");
   m_pStartButton->Show(false);
   m_nStartCountdownView = 4;
   ResetRound();
   ResetTableUi();
   if (IsOnlooker()) m_pEndPanel->Show(false);
-  m_pGameInfo->SetNumber2(get_u32(d, 1));
-  m_pGameInfo->SetNumber3(get_u32(d, 5));
+  m_pGameInfo->SetNumber2(m.points);
+  m_pGameInfo->SetNumber3(m.silver);
   m_pGameInfo->Show(true);
   for (GUI* s : m_pTrusteeSign) s->Show(false);
-  m_nBankerSeat = d[9];
+  m_nBankerSeat = m.bankerPlus1;
   ShowBankerSign(m_nBankerSeat);
   Sound("game.snd_start");
   return 1;
 }
 
 // ---- 22: cards of a seat ------------------------------------------------------------------------------
-int GameTable::OnDeal(const uint8_t* d, uint16_t) {
-  uint8_t op = d[0], seat = d[1], count = d[2];
+int GameTable::OnDeal(const uint8_t* d, uint16_t n) {
+  proto::SeatCardsMsg m;
+  if (!proto::SeatCardsMsg::Read(d, n, m)) return 0;
+  const uint8_t op = m.op, seat = m.seat, count = m.count;
+  // Seat 4 and above name no hand: whatever else the body holds, only the layout runs again.
+  if (seat >= 4) {
+    SetSize(0, 0);
+    return 1;
+  }
   if (op > 3) return Refuse(22, "operation out of range");
   if (count > kMaxHand) return Refuse(22, "more than 27 cards");
-  if (seat < 4 && !AllIds(d + 3, count, 55)) return Refuse(22, "card id out of range");
+  if (!AllIds(m.cards, count, 55)) return Refuse(22, "card id out of range");
   // The table's layout at the end places every seat, so no seat is placed here first.
-  if (seat < 4) {
-    int v = GetHostInterface() ? GetHostInterface()->SeatToView(seat) % 4 : ViewOfSeat(seat);
+  {
+    int v = HostView(Host(), seat, ViewOfSeat(seat));
     CardFace faces[kMaxHand];
-    FacesFromIds(d + 3, count, faces);
+    FacesFromIds(m.cards.data(), count, faces);
     HandCtrl* hand = m_pHand[v];
     switch (op) {
       case 0: break;
@@ -167,7 +176,7 @@ int GameTable::OnDeal(const uint8_t* d, uint16_t) {
     }
     if (v == 0 && op == 3 && !IsOnlooker()) {
       uint8_t ids[kMaxHand] = {};
-      std::memcpy(ids, d + 3, count);
+      std::memcpy(ids, m.cards.data(), count);
       const char* items[3];
       int k = 0;
       if (CardRules::HasFourJokers(ids)) items[k++] = "四个王";
@@ -191,14 +200,16 @@ int GameTable::OnDeal(const uint8_t* d, uint16_t) {
 }
 
 // ---- 23: partner card ------------------------------------------------------------------------------------
-int GameTable::OnPartnerCard(const uint8_t* d, uint16_t) {
-  if (d[0] == 1) {
-    if (d[1] < 1 || d[1] > 54) return 1;   // no such card: nothing to show
-    m_nPartnerCard = d[1];
-    m_pGameInfo->SetSmallCard(d[1]);
-  } else if (d[0] == 2) {
-    if (d[2] > 3) return Refuse(23, "partner seat out of range");
-    m_nPartnerSeat = d[2] + 1;
+int GameTable::OnPartnerCard(const uint8_t* d, uint16_t n) {
+  proto::PartnerCardMsg m;
+  if (!proto::PartnerCardMsg::Read(d, n, m)) return 0;
+  if (m.kind == 1) {
+    if (!IsCardId(m.card)) return 1;   // no such card: nothing to show
+    m_nPartnerCard = m.card;
+    m_pGameInfo->SetSmallCard(m.card);
+  } else if (m.kind == 2) {
+    if (m.seat > 3) return Refuse(23, "partner seat out of range");
+    m_nPartnerSeat = m.seat + 1;
     ShowPartnerSign(m_nPartnerSeat);
     PlayChickEffect();
   }
@@ -206,12 +217,14 @@ int GameTable::OnPartnerCard(const uint8_t* d, uint16_t) {
 }
 
 // ---- 24: roar or decline --------------------------------------------------------------------------------------
-int GameTable::OnRoar(const uint8_t* d, uint16_t) {
-  if (d[0] > 3) return Refuse(24, "seat out of range");
-  int v = ViewOfSeat(d[0]);
-  m_pRoarSign[v]->SetFrame(d[1] ? 0 : 1, true, false);
+int GameTable::OnRoar(const uint8_t* d, uint16_t n) {
+  proto::RoarMsg m;
+  if (!proto::RoarMsg::Read(d, n, m)) return 0;
+  if (m.seat > 3) return Refuse(24, "seat out of range");
+  int v = ViewOfSeat(m.seat);
+  m_pRoarSign[v]->SetFrame(m.roar ? 0 : 1, true, false);
   m_pRoarSign[v]->Show(true);
-  PlaySeatVoice(d[1] ? "hou" : "nohou", d[0]);
+  PlaySeatVoice(m.roar ? "hou" : "nohou", m.seat);
   if (v == 0) {
     m_pRoarButton->Show(false);
     m_pNoRoarButton->Show(false);
@@ -220,14 +233,17 @@ int GameTable::OnRoar(const uint8_t* d, uint16_t) {
 }
 
 // ---- 25: roar result and banker -----------------------------------------------------------------------------------
-int GameTable::OnBanker(const uint8_t* d, uint16_t) {
-  if (d[0] > 4 || d[1] > 4) return Refuse(25, "seat out of range");
+int GameTable::OnBanker(const uint8_t* d, uint16_t n) {
+  proto::BankerMsg m;
+  if (!proto::BankerMsg::Read(d, n, m)) return 0;
+  if (m.bankerPlus1 > 4) return Refuse(25, "banker seat out of range");
   EnableSortAndTrim();
   m_pRoarButton->Show(false);
   m_pNoRoarButton->Show(false);
-  m_nBankerSeat = d[1];
-  if (d[0] >= 1) {
-    int rv = ViewOfSeat(d[0] - 1);
+  m_nBankerSeat = m.bankerPlus1;
+  // A roarer outside 1 to 4 is nobody.
+  if (m.roarerPlus1 >= 1 && m.roarerPlus1 <= 4) {
+    int rv = ViewOfSeat(m.roarerPlus1 - 1);
     for (int v = 0; v < 4; ++v) {
       if (v == rv) {
         m_pRoarSign[v]->SetFrame(0, true, false);
@@ -240,10 +256,10 @@ int GameTable::OnBanker(const uint8_t* d, uint16_t) {
   } else {
     for (GUI* s : m_pRoarSign) s->Show(false);
     m_pGameInfo->SetLayout(3 + int(m_nStakeMode % 3));
-    if (int(GetOwnSeat()) != int(d[1]) - 1 && m_nPartnerCard >= 1 && m_nPartnerCard <= 54) {
+    if (int(GetOwnSeat()) != int(m.bankerPlus1) - 1 && IsCardId(m_nPartnerCard)) {
       CardFace faces[kMaxHand];
-      int n = m_pHand[0]->GetCards(faces);
-      for (int i = 0; i < n; ++i)
+      int k = m_pHand[0]->GetCards(faces);
+      for (int i = 0; i < k; ++i)
         if (faces[i].id == m_nPartnerCard) {
           m_pFriendHint->ShowText("【温馨提示】您手中有\n明鸡牌！");
           m_pFriendHint->BringToTop();
@@ -256,15 +272,17 @@ int GameTable::OnBanker(const uint8_t* d, uint16_t) {
 }
 
 // ---- 26: a play or a pass -------------------------------------------------------------------------------------------
-int GameTable::OnPlay(const uint8_t* d, uint16_t) {
-  uint8_t seat = d[0], n = d[1];
+int GameTable::OnPlay(const uint8_t* d, uint16_t n) {
+  proto::PlayMsg m;
+  if (!proto::PlayMsg::Read(d, n, m)) return 0;
+  const uint8_t seat = m.seat, count = m.count;
   if (seat > 3) return Refuse(26, "seat out of range");
-  if (n > kMaxHand) return Refuse(26, "more than 27 cards");
-  if (!AllIds(d + 7, n, 54)) return Refuse(26, "card id out of range");
-  int32_t announced = int32_t(get_u32(d, 3));
-  if (n > 0 && !CardRules::ValidPlayType(announced)) return Refuse(26, "play type out of range");
+  if (count > kMaxHand) return Refuse(26, "more than 27 cards");
+  if (!AllIds(m.cards, count, 54)) return Refuse(26, "card id out of range");
+  const int32_t announced = m.type;
+  if (count > 0 && !CardRules::ValidPlayType(announced)) return Refuse(26, "play type out of range");
   int v = ViewOfSeat(seat);
-  if (n == 0) {
+  if (count == 0) {
     std::memset(m_CurrentTrick[v], 0, kMaxHand);
     m_pPassSign[v]->Show(true);
     m_pPlayed[v]->Clear(true);
@@ -280,31 +298,33 @@ int GameTable::OnPlay(const uint8_t* d, uint16_t) {
   m_nLastPlayType = announced;
   m_pPassSign[v]->Show(false);
   std::memset(m_CurrentTrick[v], 0, kMaxHand);
-  std::memcpy(m_CurrentTrick[v], d + 7, n);
+  std::memcpy(m_CurrentTrick[v], m.cards.data(), count);
   uint8_t cards[kMaxHand] = {};
-  std::memcpy(cards, d + 7, n);
-  OrderPlayByJokers(cards, n, d + 34);
+  std::memcpy(cards, m.cards.data(), count);
+  OrderPlayByJokers(cards, count, m.jokerMap.data());
   CardFace faces[kMaxHand];
-  FacesFromIds(cards, n, faces);
-  m_pHand[v]->RemovePlay(faces, n, true);
+  FacesFromIds(cards, count, faces);
+  m_pHand[v]->RemovePlay(faces, count, true);
   m_pHand[v]->DeselectAll(true);
-  m_pPlayed[v]->SetCards(faces, n, true);
+  m_pPlayed[v]->SetCards(faces, count, true);
   LayoutSeat(Width(), Height(), v);
   uint8_t sorted[kMaxHand] = {};
-  std::memcpy(sorted, d + 7, n);
+  std::memcpy(sorted, m.cards.data(), count);
   // Voice and effect read the play as announced when its cards allow it, so they agree.
-  PlayInfo info = table_voice::ClassifyForVoice(m_Rules, sorted, n, PlayTypeFromWire(announced));
-  OnPlayApplied(v, info, announced, d + 7, n);
+  PlayInfo info = table_voice::ClassifyForVoice(m_Rules, sorted, count, PlayTypeFromWire(announced));
+  OnPlayApplied(v, info, announced, m.cards.data(), count);
   PlayPlayEffect(info, announced);
-  if (!d[2]) PlayVoice(info.type, int(info.count), info.value, seat, m_nLastPlayView == 4);
+  if (!m.silent) PlayVoice(info.type, int(info.count), info.value, seat, m_nLastPlayView == 4);
   m_nLastPlayView = uint8_t(v);
   return 1;
 }
 
 // ---- 27: a new trick ------------------------------------------------------------------------------------------------------
-int GameTable::OnNewTrick(const uint8_t* d, uint16_t) {
-  if (d[0] > 4) return Refuse(27, "leader out of range");
-  m_nTurnSeat = d[0];
+int GameTable::OnNewTrick(const uint8_t* d, uint16_t n) {
+  proto::NewTrickMsg m;
+  if (!proto::NewTrickMsg::Read(d, n, m)) return 0;
+  if (m.leaderPlus1 > 4) return Refuse(27, "leader out of range");
+  m_nTurnSeat = m.leaderPlus1;
   m_nLastPlayView = 4;
   for (int v = 0; v < 4; ++v) {
     m_pPassSign[v]->Show(false);
@@ -317,12 +337,14 @@ int GameTable::OnNewTrick(const uint8_t* d, uint16_t) {
 }
 
 // ---- 28: seat numbers ------------------------------------------------------------------------------------------------------
-int GameTable::OnSeatNumbers(const uint8_t* d, uint16_t) {
-  switch (d[0]) {
-    case 1:
+int GameTable::OnSeatNumbers(const uint8_t* d, uint16_t n) {
+  proto::SeatNumbersMsg m;
+  if (!proto::SeatNumbersMsg::Read(d, n, m)) return 0;
+  switch (m.kind) {
+    case proto::SeatNumbersMsg::kCounts:
       for (int s = 0; s < 4; ++s) {
         int v = ViewOfSeat(s);
-        uint8_t count = d[2 + s];
+        uint8_t count = m.counts[size_t(s)];
         m_pSeatInfo[v]->SetCardCount(count);
         if (count == 1 && !m_pAlarm[v]->IsVisible()) {
           m_pAlarm[v]->Show(true);
@@ -332,26 +354,28 @@ int GameTable::OnSeatNumbers(const uint8_t* d, uint16_t) {
         }
       }
       break;
-    case 2:
-      for (int s = 0; s < 4; ++s) m_pSeatInfo[ViewOfSeat(s)]->SetScore(int32_t(get_u32(d, 6 + 4 * size_t(s))));
+    case proto::SeatNumbersMsg::kScores:
+      for (int s = 0; s < 4; ++s) m_pSeatInfo[ViewOfSeat(s)]->SetScore(int32_t(m.scores[size_t(s)]));
       break;
-    case 3:
-      m_pGameInfo->SetNumber1(d[1]);
+    case proto::SeatNumbersMsg::kPartnerNumber:
+      m_pGameInfo->SetNumber1(m.partnerNumber);
       break;
   }
   return 1;
 }
 
 // ---- 29: see cards ------------------------------------------------------------------------------------------------------------
-int GameTable::OnSeeCards(const uint8_t* d, uint16_t) {
+int GameTable::OnSeeCards(const uint8_t* d, uint16_t n) {
+  proto::SeeCardsMsg m;
+  if (!proto::SeeCardsMsg::Read(d, n, m)) return 0;
   char name[32];
-  CopyField(name, sizeof name, d + 9, 32);
+  CopyText(name, m.name);
   char line[160];
   if (IsOnlooker()) {
-    switch (d[0]) {
-      case 0: case 2: return 0;
-      case 1: AddSystemLine("对方正在处理申请要求，请稍后申请。", 1); return 1;
-      case 3:
+    switch (m.kind) {
+      case 0: case proto::SeeCardsMsg::kRequest: return 0;
+      case proto::SeeCardsMsg::kBusy: AddSystemLine("对方正在处理申请要求，请稍后申请。", 1); return 1;
+      case proto::SeeCardsMsg::kConsent:
         m_bSeeAnswered = 1;
         m_pSeeButton->Enable(0);
         std::snprintf(line, sizeof line, "%s同意了你申请看牌的要求。", name);
@@ -364,9 +388,9 @@ int GameTable::OnSeeCards(const uint8_t* d, uint16_t) {
         return 1;
     }
   }
-  if (d[0] != 2) return 0;
-  m_nSeeRequesterLow = get_u32(d, 1);
-  m_nSeeRequesterHigh = get_u32(d, 5);
+  if (m.kind != proto::SeeCardsMsg::kRequest) return 0;
+  m_nSeeRequesterLow = m.idLow;
+  m_nSeeRequesterHigh = m.idHigh;
   std::snprintf(line, sizeof line, "%s申请看你的牌，你同意吗？\n同意点确定，拒绝点取消。", name);
   m_pSeeCardsDialog->Show(line, m_nSeeRequesterLow, m_nSeeRequesterHigh);
   if (Host()) Host()->SetClock(kClockSeeAnswer, 10);
@@ -374,13 +398,15 @@ int GameTable::OnSeeCards(const uint8_t* d, uint16_t) {
 }
 
 // ---- 30: the watched hand --------------------------------------------------------------------------------------------------------
-int GameTable::OnWatchedHand(const uint8_t* d, uint16_t) {
+int GameTable::OnWatchedHand(const uint8_t* d, uint16_t n) {
+  proto::WatchedHandMsg m;
+  if (!proto::WatchedHandMsg::Read(d, n, m)) return 0;
   if (!IsOnlooker()) return 0;
-  if (d[0] > kMaxHand) return Refuse(30, "more than 27 cards");
-  if (!AllIds(d + 1, d[0], 54)) return Refuse(30, "card id out of range");
+  if (m.count > kMaxHand) return Refuse(30, "more than 27 cards");
+  if (!AllIds(m.cards, m.count, 54)) return Refuse(30, "card id out of range");
   CardFace faces[kMaxHand];
-  int n = FacesFromIds(d + 1, d[0], faces);
-  m_pHand[0]->SetCards(faces, n, true);
+  int k = FacesFromIds(m.cards.data(), m.count, faces);
+  m_pHand[0]->SetCards(faces, k, true);
   m_pHand[0]->SetEnabled(false);
   SortHand(0);
   m_pHand[0]->SetSpacing(18, 40);
@@ -389,33 +415,38 @@ int GameTable::OnWatchedHand(const uint8_t* d, uint16_t) {
 }
 
 // ---- 31: a seat's cards in its small-card row --------------------------------------------------------------------------------------
-int GameTable::OnShowSeatCards(const uint8_t* d, uint16_t) {
-  if (d[0] > 3) return Refuse(31, "seat out of range");
-  if (d[1] > kMaxHand) return Refuse(31, "more than 27 cards");
-  if (!AllIds(d + 2, d[1], 54)) return Refuse(31, "card id out of range");
-  int v = ViewOfSeat(d[0]);
+int GameTable::OnShowSeatCards(const uint8_t* d, uint16_t n) {
+  proto::ShowSeatCardsMsg m;
+  if (!proto::ShowSeatCardsMsg::Read(d, n, m)) return 0;
+  if (m.seat > 3) return Refuse(31, "seat out of range");
+  if (m.count > kMaxHand) return Refuse(31, "more than 27 cards");
+  if (!AllIds(m.cards, m.count, 54)) return Refuse(31, "card id out of range");
+  int v = ViewOfSeat(m.seat);
   m_nShowCardsView = uint8_t(v);
   std::memset(m_ShownCards, 0, sizeof m_ShownCards);
-  std::memcpy(m_ShownCards, d + 2, d[1]);
-  GroupHand(m_ShownCards, d[1]);
+  std::memcpy(m_ShownCards, m.cards.data(), m.count);
+  GroupHand(m_ShownCards, m.count);
   ShowSmallCards(v, m_ShownCards);
   return 1;
 }
 
 // ---- 32: notices -------------------------------------------------------------------------------------------------------------------
-int GameTable::OnBombNotice(const uint8_t* d, uint16_t) {
-  if (d[1] > 3) return Refuse(32, "seat out of range");
-  switch (d[0]) {
-    case 3: PlaySeatVoice("bomb_7xi_beep", d[1]); break;
-    case 2: PlaySeatVoice("bomb_8xi_beep", d[1]); break;
-    case 1: PlaySeatVoice("bomb_king_beep", d[1]); break;
-    case 4:
-      PlaySeatVoice("jiefeng", d[1]);
+int GameTable::OnBombNotice(const uint8_t* d, uint16_t n) {
+  proto::NoticeMsg m;
+  if (!proto::NoticeMsg::Read(d, n, m)) return 0;
+  if (m.kind < proto::NoticeMsg::kFourJokers || m.kind > proto::NoticeMsg::kChadi) return 1;   // other kinds: nothing
+  if (m.seat > 3) return Refuse(32, "seat out of range");
+  switch (m.kind) {
+    case proto::NoticeMsg::kSeven: PlaySeatVoice("bomb_7xi_beep", m.seat); break;
+    case proto::NoticeMsg::kEight: PlaySeatVoice("bomb_8xi_beep", m.seat); break;
+    case proto::NoticeMsg::kFourJokers: PlaySeatVoice("bomb_king_beep", m.seat); break;
+    case proto::NoticeMsg::kJiefeng:
+      PlaySeatVoice("jiefeng", m.seat);
       PlayJiefengEffect();
       break;
-    case 5: {
-      PlaySeatVoice("chadi", d[1]);
-      GUI* a = m_pAlarm[ViewOfSeat(d[1])];
+    case proto::NoticeMsg::kChadi: {
+      PlaySeatVoice("chadi", m.seat);
+      GUI* a = m_pAlarm[ViewOfSeat(m.seat)];
       a->Show(true);
       a->Play(-1, 1, true);
       break;
@@ -425,10 +456,12 @@ int GameTable::OnBombNotice(const uint8_t* d, uint16_t) {
 }
 
 // ---- 33: finishing order -------------------------------------------------------------------------------------------------------------
-int GameTable::OnFinishOrder(const uint8_t* d, uint16_t) {
+int GameTable::OnFinishOrder(const uint8_t* d, uint16_t n) {
+  proto::FinishOrderMsg m;
+  if (!proto::FinishOrderMsg::Read(d, n, m)) return 0;
   for (int s = 0; s < 4; ++s) {
-    if (d[s] == 1) m_nFirstOut = uint8_t(s + 1);
-    if (d[s] == 2) m_nSecondOut = uint8_t(s + 1);
+    if (m.order[size_t(s)] == 1) m_nFirstOut = uint8_t(s + 1);
+    if (m.order[size_t(s)] == 2) m_nSecondOut = uint8_t(s + 1);
   }
   ShowFirstOutSign();
   ShowSecondOutSign();
@@ -436,65 +469,73 @@ int GameTable::OnFinishOrder(const uint8_t* d, uint16_t) {
 }
 
 // ---- 34, 35: video ids ------------------------------------------------------------------------------------------------------------------
-int GameTable::OnSeatVideoId(const uint8_t* d, uint16_t) {
-  if (d[5] > 3) return Refuse(34, "seat out of range");
-  if (d[0] == 1) m_nVideoUserId[ViewOfSeat(d[5])] = get_u32(d, 1);
+int GameTable::OnSeatVideoId(const uint8_t* d, uint16_t n) {
+  proto::SeatVideoIdMsg m;
+  if (!proto::SeatVideoIdMsg::Read(d, n, m)) return 0;
+  if (m.kind != 1) return 1;   // other kinds are ignored, whatever their seat
+  if (m.seat > 3) return Refuse(34, "seat out of range");
+  m_nVideoUserId[ViewOfSeat(m.seat)] = m.videoId;
   return 1;
 }
 
-int GameTable::OnSeatVideoIds(const uint8_t* d, uint16_t) {
-  for (int s = 0; s < 4; ++s) m_nVideoUserId[ViewOfSeat(s)] = get_u32(d, 4 * size_t(s));
+int GameTable::OnSeatVideoIds(const uint8_t* d, uint16_t n) {
+  proto::SeatVideoIdsMsg m;
+  if (!proto::SeatVideoIdsMsg::Read(d, n, m)) return 0;
+  for (int s = 0; s < 4; ++s) m_nVideoUserId[ViewOfSeat(s)] = m.ids[size_t(s)];
   return 1;
 }
 
 // ---- 36: trustee -----------------------------------------------------------------------------------------------------------------------------
-int GameTable::OnTrustee(const uint8_t* d, uint16_t) {
-  if (d[0] > 3) return Refuse(36, "seat out of range");
-  int v = ViewOfSeat(d[0]);
-  if (d[1] == 1) m_pTrusteeSign[v]->Show(true);
-  else if (d[1] == 2) m_pTrusteeSign[v]->Show(false);
-  if (v == 0 && (d[1] == 1 || d[1] == 2)) {
-    m_bOwnTrustee = d[1] == 1;
+int GameTable::OnTrustee(const uint8_t* d, uint16_t n) {
+  proto::TrusteeMsg m;
+  if (!proto::TrusteeMsg::Read(d, n, m)) return 0;
+  if (m.seat > 3) return Refuse(36, "seat out of range");
+  int v = ViewOfSeat(m.seat);
+  if (m.state != 1 && m.state != 2) return 1;   // no sign changes
+  m_pTrusteeSign[v]->Show(m.state == 1);
+  if (v == 0) {
+    m_bOwnTrustee = m.state == 1;
     ApplyTrusteeButtons(m_bOwnTrustee != 0);
   }
   return 1;
 }
 
 // ---- 37: the whole table after a join or a return --------------------------------------------------------------------------------------------
-int GameTable::OnRestore(const uint8_t* d, uint16_t) {
-  uint32_t phase = get_u32(d, 0);
-  if (phase > 2) return Refuse(37, "phase out of range");
-  for (int off : {4, 6, 8, 9})
-    if (d[off] > 4) return Refuse(37, "seat out of range");
-  int32_t lastType = int32_t(get_u32(d, 36));
-  if (!CardRules::ValidPlayType(lastType)) return Refuse(37, "play type out of range");
-  m_nPhase = phase;
-  m_nTurnSeat = d[6];
-  m_nLastPlayView = d[7] >= 1 && d[7] <= 4 ? uint8_t(ViewOfSeat(d[7] - 1)) : 4;
-  m_nPartnerSeat = d[8];
-  m_nBankerSeat = d[4];
-  m_nLastPlayType = lastType;
-  m_pGameInfo->SetNumber2(get_u32(d, 28));
-  m_pGameInfo->SetNumber3(get_u32(d, 32));
+int GameTable::OnRestore(const uint8_t* d, uint16_t n) {
+  proto::FullStateMsg m;
+  if (!proto::FullStateMsg::Read(d, n, m)) return 0;
+  if (m.phase > 2) return Refuse(37, "phase out of range");
+  for (uint8_t s1 : {m.bankerPlus1, m.turnPlus1, m.partnerPlus1, m.roarerPlus1})
+    if (s1 > 4) return Refuse(37, "seat out of range");
+  if (!CardRules::ValidPlayType(m.lastPlayType)) return Refuse(37, "play type out of range");
+  m_nPhase = m.phase;
+  m_nTurnSeat = m.turnPlus1;
+  m_nLastPlayView = m.lastPlayPlus1 >= 1 && m.lastPlayPlus1 <= 4 ? uint8_t(ViewOfSeat(m.lastPlayPlus1 - 1)) : 4;
+  m_nPartnerSeat = m.partnerPlus1;
+  m_nBankerSeat = m.bankerPlus1;
+  m_nLastPlayType = m.lastPlayType;
+  m_pGameInfo->SetNumber2(m.points);
+  m_pGameInfo->SetNumber3(m.silver);
   m_pGameInfo->Show(true);
-  if (d[5] != 0 && m_nTurnSeat >= 1 && !IsOwnTurn() && Host() && Host()->IsRoundRunning()) {
-    MoveClockTo(ViewOfSeat(m_nTurnSeat - 1), d[5]);
-    Host()->SetClock(kClockTurn, d[5]);
+  if (m.secondsLeft != 0 && m_nTurnSeat >= 1 && !IsOwnTurn() && Host() && Host()->IsRoundRunning()) {
+    MoveClockTo(ViewOfSeat(m_nTurnSeat - 1), m.secondsLeft);
+    Host()->SetClock(kClockTurn, m.secondsLeft);
   }
   ShowPartnerSign(m_nPartnerSeat);
   ShowBankerSign(m_nBankerSeat);
-  m_nPartnerCard = d[10] <= 54 ? d[10] : 0;
+  m_nPartnerCard = m.partnerCard <= 54 ? m.partnerCard : 0;
   m_pGameInfo->SetSmallCard(m_nPartnerCard);
-  m_pGameInfo->SetNumber1(d[11]);
+  m_pGameInfo->SetNumber1(m.partnerNumber);
   for (int s = 0; s < 4; ++s) {
+    const size_t si = size_t(s);
     int v = ViewOfSeat(s);
-    m_nLastResult[v] = int32_t(get_u32(d, 40 + 4 * size_t(s)));
-    m_nTotalResult[v] = int32_t(get_u32(d, 56 + 4 * size_t(s)));
-    if (d[20 + s]) {
+    m_nLastResult[v] = m.lastResults[si];
+    m_nTotalResult[v] = m.totals[si];
+    if (m.disconnected[si]) {
       char line[128];
       if (m_nStakeMode == 0) {
-        char name[33] = {};
-        std::memcpy(name, m_pSeatName[v]->GetText(), strnlen(m_pSeatName[v]->GetText(), 32));
+        char name[33];
+        plat::gbk::CopyBounded(name, sizeof name, m_pSeatName[v]->GetText(), 32);
         std::snprintf(line, sizeof line, "%s正在断线等待重连中，请稍后。", name);
       } else {
         std::snprintf(line, sizeof line, "有人断线等待重连中，等稍后。");
@@ -502,41 +543,39 @@ int GameTable::OnRestore(const uint8_t* d, uint16_t) {
       AddSystemLine(line, 1);
     }
     for (int i = 0; i < kMaxHand; ++i) {
-      uint8_t id = d[72 + 27 * s + i];
+      uint8_t id = m.previousTrick[si][size_t(i)];
       m_PreviousTrick[v][i] = id <= 54 ? id : 0;
     }
-    if (d[24 + s]) {
+    if (m.trustee[si]) {
       m_pTrusteeSign[v]->Show(true);
       if (v == 0 && !IsOnlooker()) {
         m_bOwnTrustee = 1;
         ApplyTrusteeButtons(true);
       }
     }
-    if (phase == 1 && d[12 + s]) {
+    if (m.phase == 1 && m.declined[si]) {
       m_pRoarSign[v]->SetFrame(1, true, false);
       m_pRoarSign[v]->Show(true);
     } else {
       m_pRoarSign[v]->Show(false);
     }
   }
-  if (d[9] >= 1) {
-    GUI* r = m_pRoarSign[ViewOfSeat(d[9] - 1)];
+  if (m.roarerPlus1 >= 1) {
+    GUI* r = m_pRoarSign[ViewOfSeat(m.roarerPlus1 - 1)];
     r->SetFrame(0, true, false);
     r->Show(true);
     m_pGameInfo->SetLayout(int(m_nStakeMode % 3));
   } else {
     m_pGameInfo->SetLayout(3 + int(m_nStakeMode % 3));
   }
-  if (phase >= 1) EnableSortAndTrim();
-  if (phase == 2) {
+  if (m.phase >= 1) EnableSortAndTrim();
+  if (m.phase == 2) {
     for (int s = 0; s < 4; ++s) {
       int v = ViewOfSeat(s);
       uint8_t row[kMaxHand] = {};
       int k = 0;
-      for (int i = 0; i < kMaxHand; ++i) {
-        uint8_t id = d[180 + 27 * s + i];
-        if (id >= 1 && id <= 54) row[k++] = id;
-      }
+      for (uint8_t id : m.currentTrick[size_t(s)])
+        if (IsCardId(id)) row[k++] = id;
       std::memcpy(m_CurrentTrick[v], row, kMaxHand);
       CardFace faces[kMaxHand];
       for (int i = 0; i < k; ++i) faces[i] = MakeCardFace(row[i]);
@@ -548,12 +587,14 @@ int GameTable::OnRestore(const uint8_t* d, uint16_t) {
 }
 
 // ---- 38: a turn ---------------------------------------------------------------------------------------------------------------------------------------
-int GameTable::OnTurn(const uint8_t* d, uint16_t) {
-  if (d[0] < 1 || d[0] > 4) return Refuse(38, "seat out of range");
-  uint32_t seconds = std::min<uint32_t>(get_u32(d, 1), 999);
-  uint32_t phase = get_u32(d, 5);
-  int v = GetHostInterface() ? GetHostInterface()->SeatToView(uint8_t(d[0] - 1)) % 4 : ViewOfSeat(d[0] - 1);
-  m_nTurnSeat = d[0];
+int GameTable::OnTurn(const uint8_t* d, uint16_t n) {
+  proto::TurnMsg m;
+  if (!proto::TurnMsg::Read(d, n, m)) return 0;
+  // Seat+1 0 would make the host answer view 0: the own turn would run for nobody.
+  if (m.seatPlus1 < 1 || m.seatPlus1 > 4) return Refuse(38, "seat out of range");
+  const uint32_t seconds = std::min<uint32_t>(m.seconds, 999);
+  int v = HostView(Host(), m.seatPlus1 - 1, ViewOfSeat(m.seatPlus1 - 1));
+  m_nTurnSeat = m.seatPlus1;
   m_pPlayed[v]->Clear(true);
   m_pPassSign[v]->Show(false);
   MoveClockTo(v, seconds);
@@ -563,11 +604,11 @@ int GameTable::OnTurn(const uint8_t* d, uint16_t) {
     if (m_bFlashWindow) plat::FlashWindow(Hwnd(), true);
     SetTopmost(m_bTopmost != 0);
   }
-  if (phase == 1) {
+  if (m.phase == 1) {
     m_nPhase = 1;
     if (v == 0) ApplyTrusteeButtons(m_bOwnTrustee != 0);
     EnableSortAndTrim();
-  } else if (phase == 2) {
+  } else if (m.phase == 2) {
     EnableSortAndTrim();
     m_nPhase = 2;
     if (v != 0) {

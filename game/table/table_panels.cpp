@@ -43,8 +43,9 @@ namespace {
 
 // A text of at most 32 bytes from a fixed name field, cut on a character boundary.
 std::string NameText(const char name[32]) {
-  size_t n = strnlen(name, 32);
-  return std::string(name, plat::gbk::CutAtBoundary(name, n, n));
+  char text[33];
+  plat::gbk::CopyBounded(text, sizeof text, name, 32);
+  return text;
 }
 
 TextLayer* MakeLayer(GUI* parent, HXFONT font, const char* name, int x, int y, int w, int h) {

@@ -7,6 +7,7 @@
 #include "engine/ui/ui_text_ctrl.h"
 #include "game/table/clock_ctrl.h"
 #include "game/table/panels.h"
+#include "platform/gbk.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,12 +40,12 @@ void GameTable::ResetTableUi() {
     m_pSeatInfo[v]->SetScore(0);
     for (GUI* s : {m_pRoarSign[v], m_pPassSign[v], m_pLastPassSign[v], m_pTrusteeSign[v], m_pAlarm[v]}) s->Show(false);
     for (HandCtrl* h : {m_pHand[v], m_pPlayed[v], m_pLastPlayed[v], m_pRemaining[v]}) h->Clear(true);
+    m_pPlayed[v]->Show(true);   // a last-trick display cut short by the reset hid it
   }
   m_pFirstOutSign->Show(false);
   m_pSecondOutSign->Show(false);
   // The award panel fades out from where it stands.
   if (m_pAward->IsVisible()) m_pAward->Play(0, 1, 1, 0, m_pAward->X() + 20, m_pAward->Y(), 10);
-  m_bShowingLastTrick = false;
 }
 
 void GameTable::ResetRoundDisplay() {
@@ -62,12 +63,10 @@ void GameTable::ClearSeatNames() {
 }
 
 void GameTable::SetSeatNameText(int v, const char* text) {
-  uiTextCtrl* t = m_pSeatName[v];
-  char copy[33] = {};
-  std::memcpy(copy, text, 32);
-  t->SetText(copy);
-  VideoFrameCtrl* f = m_pVideoFrame[v];
-  t->MoveTo(f->X() + (f->Width() - t->Width()) / 2, f->Y() + (f->Height() - t->Height()) / 2 + f->Height() / 2 - 12);
+  char copy[33];
+  plat::gbk::CopyBounded(copy, sizeof copy, text, 32);
+  m_pSeatName[v]->SetText(copy);
+  PlaceSeatName(v);
 }
 
 void GameTable::RefreshHistory() { m_pHistoryBox->Refresh(m_szSeatNames, m_nLastResult, m_nTotalResult); }
@@ -78,7 +77,7 @@ void GameTable::OnUserSit(UserRecord user, bool isSelf) {
   if (isSelf) {
     ResetRound();
     ResetTableUi();
-    CopySeatName(m_szSeatNames[v], user.name, 32);
+    plat::gbk::CopyBounded(m_szSeatNames[v], 32, user.name, sizeof user.name);
     std::memcpy(m_szRoundNames[v], m_szSeatNames[v], 32);
     SetSeatNameText(v, m_szSeatNames[v]);
     ApplyStatusButtons(GetOwnStatus());
@@ -86,9 +85,9 @@ void GameTable::OnUserSit(UserRecord user, bool isSelf) {
     if (m_bNamesHidden) {
       char hidden[32];
       std::snprintf(hidden, sizeof hidden, "玩家%d", v);
-      CopySeatName(m_szSeatNames[v], hidden, 32);
+      plat::gbk::CopyBounded(m_szSeatNames[v], 32, hidden, sizeof hidden);
     } else {
-      CopySeatName(m_szSeatNames[v], user.name, 32);
+      plat::gbk::CopyBounded(m_szSeatNames[v], 32, user.name, sizeof user.name);
     }
     std::memcpy(m_szRoundNames[v], m_szSeatNames[v], 32);
     SetSeatNameText(v, m_szSeatNames[v]);
@@ -99,7 +98,7 @@ void GameTable::OnUserSit(UserRecord user, bool isSelf) {
     int frame = user.sex == 0 ? int(RandomInt(4, 7)) : int(RandomInt(0, 3));
     m_pSexShow[v]->SetFrame(frame, true, false);
     m_pSexShow[v]->Show(true);
-    m_pVideoButton[v]->Show(false);     // they show with the seat's video (table_video.cpp)
+    m_pVideoButton[v]->Show(true);
     m_pVideoOffButton[v]->Show(false);
   }
   m_bVideoConnectWanted = true;      // ConnectVideo, once the seats' video ids are read

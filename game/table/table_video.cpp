@@ -21,7 +21,7 @@ bool GameTable::CreateVideoChat() {
   }
   m_pVideoChat->SetEventSink(this);
   auto* strip = new MediaStrip;
-  if (!strip->Create("多媒体", 500, 24, this) || !AddChild(strip, 0, 0)) {
+  if (!strip->Create("多媒体", 400, 22, this) || !AddChild(strip, 0, 0)) {
     delete strip;
     return false;
   }
@@ -117,6 +117,7 @@ void GameTable::OnLinkClose() {
 void GameTable::OnLogin(uint32_t userId, uint32_t error) {
   if (error != 0) {
     EngineLog(0, "登录服务器失败，出错代码为： %d", int(error));
+    m_bVideoLinking = false;   // the next user who sits down connects again
     return;
   }
   EngineLog(0, "登录服务器成功，自己的用户编号为：%d", int(userId));
@@ -152,6 +153,11 @@ void GameTable::OnUserVideoReady(uint32_t userId, uint32_t error) {
     m_pVideoOffButton[v]->Show(false);
     m_pVideoButton[v]->Enable(state != kCameraNone);
     m_pVideoOffButton[v]->Enable(state != kCameraNone);
+    // Until a camera opens, the seat keeps its picture over the empty view.
+    if (state != kCameraOpen) {
+      m_pSexShow[v]->Show(true);
+      m_pSexShow[v]->BringToTop();
+    }
     return;
   }
 }
@@ -248,12 +254,15 @@ void GameTable::ToggleOwnVideo() {
   uint8_t kind;
   if (view->IsCameraOpen()) {
     view->CloseVideo();
+    m_pSexShow[0]->Show(true);
+    m_pSexShow[0]->BringToTop();
     m_pVideoButton[0]->Show(false);
     m_pVideoOffButton[0]->Show(true);
     kind = 3;
   } else {
     view->OpenVideo(true);
     m_pVideoFrame[0]->CenterChild(view);
+    if (view->IsCameraOpen()) view->BringToTop();   // without a camera the seat keeps its picture
     m_pVideoButton[0]->Show(true);
     m_pVideoOffButton[0]->Show(false);
     kind = 2;

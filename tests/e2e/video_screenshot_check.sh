@@ -8,6 +8,8 @@ set -euo pipefail
 BIN_DIR=${1:?usage: video_screenshot_check.sh BIN_DIR [OUT_PNG]}
 OUT=${2:-$BIN_DIR/video_screenshot.png}
 
+# Both clients send the moving test picture as their own camera.
+export CARD_VIDEO_SOURCE=test
 . "$(dirname "$0")/window_check_lib.sh"
 window_check_begin "video screenshot" "$BIN_DIR"
 start_xvfb

@@ -200,6 +200,7 @@ class Client {
 
 void SetUpProcess(const char* logName) {
   setenv("CARD_HEADLESS_CLOCK", "real", 1);
+  setenv("CARD_VIDEO_SOURCE", "test", 1);   // each client's own camera is the moving test picture
   ASSERT_TRUE(plat::Init("headless"));
   if (GlobalHandlePools().texture.Capacity() == 0) ASSERT_TRUE(InitHandlePools());
   if (!getenv("CARD_LOG_DIR")) setenv("CARD_LOG_DIR", ::testing::TempDir().c_str(), 1);

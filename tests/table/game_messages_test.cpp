@@ -105,7 +105,6 @@ TEST_F(GameMessages, BadFieldsAreRefusedAndTheTableKeepsItsState) {
       {"restore in phase 3", 37, body(37, {{0, 3}})},
       {"turn of seat+1 0", 38, body(38, {{0, 0}, {1, 20}, {5, 2}})},
       {"turn of seat+1 5", 38, body(38, {{0, 5}, {1, 20}, {5, 2}})},
-      {"settlement with card 60", 39, body(39, {{0, 1}, {6, 60}})},
   };
   for (auto& c : cases) {
     std::string before = Snapshot();
@@ -363,3 +362,32 @@ TEST_F(GameMessages, DealtHandsArePlacedForTheirNewSize) {
     EXPECT_EQ(right->Y(), (h - right->Height()) / 2 + 10) << own.size();
   }
 }
+
+namespace {
+
+// Fields whose out-of-range values have a stated meaning are applied with it.
+TEST_F(GameMessages, OutOfRangeFieldsWithAMeaningAreApplied) {
+  MidRound();
+  table->m_nStakeMode = 1;
+  // A roarer outside 1 to 4 is nobody: the no-roar layout and no roar sign.
+  for (uint8_t roarer : {uint8_t(5), uint8_t(200)}) {
+    table->m_pRoarSign[1]->Show(true);
+    ASSERT_EQ(Raw(25, {roarer, 2}), 1) << int(roarer);
+    EXPECT_EQ(table->m_pGameInfo->GetLayout(), 4) << int(roarer);
+    EXPECT_FALSE(table->m_pRoarSign[1]->IsVisible()) << int(roarer);
+    EXPECT_EQ(table->m_nBankerSeat, 2);
+  }
+  // Messages of kinds that do nothing, and cards for seat 4 and above, are
+  // taken whatever else they hold and change no state.
+  std::string before = Snapshot();
+  EXPECT_EQ(Raw(34, {2, 9, 0, 0, 0, 9}), 1);
+  EXPECT_EQ(Raw(32, {6, 9}), 1);
+  std::vector<uint8_t> deal(30, 0);
+  deal[0] = 9;    // no such operation
+  deal[1] = 5;    // no such seat
+  deal[2] = 40;   // more cards than a hand
+  EXPECT_EQ(Raw(22, deal), 1);
+  EXPECT_EQ(Snapshot(), before);
+}
+
+}  // namespace

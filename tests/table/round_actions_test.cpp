@@ -468,3 +468,35 @@ TEST_F(Markers, LongNamesAreCutOnACharacterBoundary) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reset of the table's UI while the last trick shows (start pressed, a round
+// start, the own seat taken) must leave every played area showing what it holds.
+TEST_F(RoundActions, AResetDuringTheLastTrickLeavesThePlayedAreasShowing) {
+  struct Case { const char* what; std::function<void()> reset; };
+  const Case cases[] = {
+      {"start pressed", [this] { Click(table->m_pStartButton); }},
+      {"round start", [this] { proto::RoundStartMsg m; m.bankerPlus1 = 1; Send(m); }},
+      {"own seat taken", [this] { SeatSelf(0); }},
+  };
+  for (const Case& c : cases) {
+    DealOwn({1, 2, 3});
+    Turn(1, 2);
+    ASSERT_EQ(Play(1, {4}, PlayType::Single), 1);
+    ASSERT_EQ(Raw(27, {2}), 1);
+    Click(table->m_pLastTrickButton);
+    ASSERT_FALSE(table->m_pPlayed[1]->IsVisible()) << c.what;
+    c.reset();
+    table->OnClock(kClockLastTrick, 0);
+    Turn(1, 2);
+    ASSERT_EQ(Play(1, {5}, PlayType::Single), 1);
+    for (int v = 0; v < 4; ++v) EXPECT_TRUE(table->m_pPlayed[v]->IsVisible()) << c.what << " view " << v;
+    EXPECT_EQ(table->m_pPlayed[1]->GetCount(), 1) << c.what;
+    proto::RoundStartMsg m;
+    m.bankerPlus1 = 1;
+    ASSERT_EQ(Send(m), 1);
+  }
+}
+
+}  // namespace

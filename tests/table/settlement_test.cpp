@@ -129,10 +129,41 @@ TEST_F(Settlement, TheCardsLeftShowInTheRemainingAreasPastEmptySlots) {
     EXPECT_EQ(table->m_pPlayed[v]->GetCount(), 0) << v;
   }
   EXPECT_EQ(table->m_pRemaining[2]->GetCount(), 0);
-  // A card id beyond the packs refuses the whole message.
+  // A card id beyond the packs is no card; the rest of the settlement still holds.
   m.cardsLeft[0][0] = 60;
-  EXPECT_EQ(Send(m), 0);
+  m.cardsLeft[0][1] = 9;
+  EXPECT_EQ(Send(m), 1);
   EXPECT_EQ(table->m_pRemaining[1]->GetCount(), 3);
+  ASSERT_EQ(table->m_pRemaining[2]->GetCount(), 1);
+  table->m_pRemaining[2]->GetCards(faces);
+  EXPECT_EQ(faces[0].id, 9);
+}
+
+// Fields outside their ranges keep their stated meaning: a four-jokers seat
+// outside 1 to 4 is nobody, and the rest of the settlement follows as usual.
+TEST_F(Settlement, AFourJokersSeatOutOfRangeMeansNoFourJokers) {
+  table->m_bPrizeOn = 1;
+  table->m_bOwnTrustee = 1;
+  for (uint8_t seatPlus1 : {uint8_t(0), uint8_t(5), uint8_t(255)}) {
+    host.clocks.clear();
+    host.quitLater = 0;
+    table->m_pEndPanel->Show(false);
+    table->m_pAward->Stop();
+    static_cast<GUI*>(table->m_pAward)->Show(false);
+    proto::SettlementMsg m = Message(1);
+    m.fourJokersPlus1 = seatPlus1;
+    ASSERT_EQ(Send(m), 1) << int(seatPlus1);
+    EXPECT_TRUE(table->m_pEndPanel->IsVisible()) << int(seatPlus1);
+    EXPECT_EQ(host.clocks[kClockEndPanel], 20) << int(seatPlus1);
+    EXPECT_EQ(host.quitLater, 5) << int(seatPlus1);
+    EXPECT_EQ(table->m_pAward->IsRunning(), 0u) << int(seatPlus1);
+    EXPECT_EQ(table->m_nLastResult[0], -30) << int(seatPlus1);
+  }
+  // In range it marks the own seat (seat 2): the prize notice follows.
+  proto::SettlementMsg m = Message(1);
+  m.fourJokersPlus1 = 3;
+  ASSERT_EQ(Send(m), 1);
+  EXPECT_EQ(table->m_pAward->IsRunning(), 1u);
 }
 
 TEST_F(Settlement, APrizeHandShowsTheAwardWithItsItems) {
@@ -150,7 +181,7 @@ TEST_F(Settlement, APrizeHandShowsTheAwardWithItsItems) {
   };
   for (auto& c : cases) {
     table->m_pAward->Stop();
-    table->m_pAward->Show(false);
+    static_cast<GUI*>(table->m_pAward)->Show(false);
     table->SetOwnStatus(c.status);
     proto::SettlementMsg m = Message(1);
     m.fourJokersPlus1 = c.jokersPlus1;

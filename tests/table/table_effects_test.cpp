@@ -115,6 +115,71 @@ TEST_F(TableEffects, MovingEffectsCrossTheTableAndHideAtTheEnd) {
   EXPECT_EQ(swing->Y(), 2 * h / 3 - swing->Height() / 2);
 }
 
+// The rocket rises and the jiefeng banner crosses: start, a point on the way,
+// the end, then hidden.
+TEST_F(TableEffects, TheRocketAndTheJiefengBannerMoveAcrossAndHide) {
+  const int w = table->Width(), h = table->Height();
+  struct Case {
+    const char* name;
+    GUI* picture;
+    std::function<void()> start;
+    POINT from, to;
+  };
+  GUI* rocket = table->m_pRocketAnim;
+  GUI* banner = table->m_pJiefengAnim;
+  const Case cases[] = {
+      {"rocket", rocket, [this] { ASSERT_EQ(Play(1, {53, 53, 54, 54}, PlayType::FourJokers), 1); },
+       {(w - rocket->Width()) / 2, h}, {(w - rocket->Width()) / 2, -20 - rocket->Height()}},
+      {"jiefeng", banner, [this] { ASSERT_EQ(Raw(32, {4, 2}), 1); },
+       {-banner->Width(), (h - banner->Height()) / 2}, {w + 20, (h - banner->Height()) / 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sounds.clear();
+    c.start();
+    EXPECT_TRUE(c.picture->IsVisible());
+    EXPECT_EQ(std::make_pair(c.picture->X(), c.picture->Y()), std::make_pair(c.from.x, c.from.y));
+    Frames(25);
+    EXPECT_TRUE(c.picture->IsVisible());
+    EXPECT_NE(std::make_pair(c.picture->X(), c.picture->Y()), std::make_pair(c.from.x, c.from.y));
+    Frames(30);
+    EXPECT_EQ(std::make_pair(c.picture->X(), c.picture->Y()), std::make_pair(c.to.x, c.to.y));
+    EXPECT_FALSE(c.picture->IsVisible());
+  }
+  EXPECT_TRUE(Heard("game.snd_jiefeng"));
+  EXPECT_TRUE(Heard("game.snd_g_3_jiefeng"));
+}
+
+// A bomb of five plays where it stands; when it ends the second bomb shows
+// centred and plays once, then hides. The chain's swing hides when it ends too.
+TEST_F(TableEffects, TheBombChainsIntoTheSecondBombAndTheSwingEnds) {
+  const int w = table->Width(), h = table->Height();
+  GUI* bomb = table->m_pBombAnim;
+  GUI* bomb2 = table->m_pBomb2Anim;
+  bomb2->MoveTo(1, 1);
+  ASSERT_EQ(Play(1, {8, 21, 34, 47, 53}, PlayType::Bomb), 1);
+  EXPECT_TRUE(bomb->IsVisible());
+  EXPECT_FALSE(bomb2->IsVisible());
+  int frames = 0;
+  while (bomb->IsVisible() && frames < 600) Frames(1), ++frames;
+  ASSERT_FALSE(bomb->IsVisible()) << "the bomb ends";
+  EXPECT_TRUE(bomb2->IsVisible());
+  EXPECT_EQ(std::make_pair(bomb2->X(), bomb2->Y()), std::make_pair((w - bomb2->Width()) / 2, (h - bomb2->Height()) / 2));
+  frames = 0;
+  while (bomb2->IsVisible() && frames < 600) Frames(1), ++frames;
+  EXPECT_FALSE(bomb2->IsVisible()) << "the second bomb ends";
+  EXPECT_FALSE(bomb->IsVisible()) << "and does not start the first again";
+
+  GUI* swing = table->m_pSwingAnim;
+  ASSERT_EQ(Play(2, {3, 16, 29, 42, 4, 17, 30, 43}, PlayType::BombChain), 1);
+  Frames(31);
+  ASSERT_TRUE(swing->IsVisible());
+  EXPECT_EQ(swing->X(), (w - swing->Width()) / 2);
+  frames = 0;
+  while (swing->IsVisible() && frames < 600) Frames(1), ++frames;
+  EXPECT_FALSE(swing->IsVisible());
+}
+
 TEST_F(TableEffects, TheKnifeMoviePlaysInItsControlAndEndsByItself) {
   uiFlashCtrl* movie = table->m_pDaoFlash;
   EXPECT_FALSE(movie->IsVisible());

@@ -2,6 +2,7 @@
 // rows, the info panel's layouts, the end panel, the three dialogs and the
 // history box with its slide.
 #include "tests/table/table_fixture.h"
+#include "engine/resources/animation.h"
 
 namespace {
 
@@ -124,6 +125,15 @@ TEST_F(TablePanels, InfoPanelLayoutsStackTheirBackgroundsAndPlaceTheNumbers) {
     }
     EXPECT_EQ(info->SmallCardPicture()->IsVisible(), c.card) << c.layout;
     if (c.card) EXPECT_EQ(info->SmallCardPicture()->Y(), c.cardY);
+    // Everything shown is drawn inside the panel: each background's picture
+    // within its control, and the small card within the panel.
+    for (int b : c.backs) {
+      const FrameView* f = info->Background(b)->GetFrameView(uint32_t(b));
+      ASSERT_NE(f, nullptr);
+      EXPECT_LE(f->sprite.w, info->Background(b)->Width()) << c.layout << " background " << b;
+      EXPECT_LE(f->sprite.h, info->Background(b)->Height()) << c.layout << " background " << b;
+    }
+    if (c.card) EXPECT_LE(c.cardY + info->SmallCardPicture()->Height(), info->Height()) << c.layout;
   }
   // An unknown layout only shows the panel and is kept.
   info->Show(false);
@@ -319,6 +329,25 @@ TEST_F(TablePanels, TheHistoryBoxShowsThePanelOnlyInsideItself) {
   auto hidden = pixels(false), shown = pixels(true);
   EXPECT_NE(shown.first, hidden.first);    // the panel covers the inside
   EXPECT_EQ(shown.second, hidden.second);  // and nothing above the box
+}
+
+}  // namespace
+
+namespace {
+
+// The claim address shows the hand while the mouse is over it and the arrow once it leaves.
+TEST_F(TablePanels, TheAwardsAddressShowsTheHandCursor) {
+  AwardPanel* award = table->m_pAward;
+  award->Show("自己", "【  七喜  】", "http://example.org/claim", "咨询电话：1", "2026-1-1");
+  CaptionButton* url = award->UrlButton();
+  const plat::HCURSOR hand = plat::LoadCursor(plat::IDC_HAND), arrow = plat::LoadCursor(plat::IDC_ARROW);
+  ASSERT_NE(hand, arrow);
+  EXPECT_EQ(url->GetHoverCursor(), hand);
+  plat::SetCursor(arrow);
+  url->OnMouseEnter();
+  EXPECT_EQ(plat::GetCursor(), hand);
+  url->OnMouseLeave();
+  EXPECT_EQ(plat::GetCursor(), arrow);
 }
 
 }  // namespace

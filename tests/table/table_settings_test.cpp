@@ -181,3 +181,22 @@ TEST_F(TableSettings, ASaveThatCannotFinishOrAReadOnlyFileLeavesTheOldFileWhole)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TableSettings, TheExitPromptComesBackCentredAfterADrag) {
+  host.running = 1;
+  PromptDialog* d = table->m_pExitDialog;
+  table->SetSize(800, 600);
+  for (int i = 0; i < 2; ++i) {
+    const int w = 800, h = 600;
+    EXPECT_FALSE(table->QueryClose());
+    ASSERT_TRUE(d->IsVisible());
+    EXPECT_EQ(d->X(), (w - d->Width()) / 2) << i;
+    EXPECT_EQ(d->Y(), (h - d->Height()) / 2) << i;
+    d->MoveTo(3, 700);   // dragged away
+    d->Show(false);
+  }
+}
+
+}  // namespace

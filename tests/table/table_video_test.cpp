@@ -293,4 +293,61 @@ TEST_F(TableVideo, MediaStripShowsOnlyKindFourAndNeverNavigates) {
   EXPECT_EQ(strip->Url(), "http://example.invalid/b");
 }
 
+TEST_F(TableVideo, ARefusedLoginLetsTheNextSeatConnectAgain) {
+  Record();
+  Ids(42, 501, 502, 0);
+  SitAndTick(1, "乙");
+  ASSERT_EQ(std::count(fake->calls.begin(), fake->calls.end(), "Connect 127.0.0.1 5000"), 1);
+  Say(kVideoNotifyConnect, 1, 0);
+  Say(kVideoNotifyLogin, 0, 5);
+  SitAndTick(2, "丙");
+  EXPECT_EQ(std::count(fake->calls.begin(), fake->calls.end(), "Connect 127.0.0.1 5000"), 2);
+}
+
+TEST_F(TableVideo, ASeatedUserHasItsVideoButtonWithoutAnyVideo) {
+  Sit(1, "乙");
+  Sit(2, "丙", 5);   // an onlooker's record changes no seat
+  EXPECT_TRUE(table->m_pVideoButton[1]->IsVisible());
+  EXPECT_FALSE(table->m_pVideoOffButton[1]->IsVisible());
+  EXPECT_FALSE(table->m_pVideoButton[2]->IsVisible());
+  EXPECT_TRUE(table->m_pVideoButton[0]->IsVisible()) << "the own seat too";
+}
+
+TEST_F(TableVideo, TheMediaStripStandsCentredBelowTheTable) {
+  MediaStrip* strip = table->m_MediaWindow;
+  for (auto [w, h] : {std::pair{1024, 768}, std::pair{800, 600}}) {
+    table->SetSize(w, h);
+    EXPECT_EQ(strip->X(), (w - 400) / 2) << w;
+    EXPECT_EQ(strip->Y(), h) << w;
+    EXPECT_EQ(strip->Width(), 400);
+    EXPECT_EQ(strip->Height(), 22);
+  }
+  table->ShowWebPage("http://example.invalid/b", 4);
+  EXPECT_TRUE(strip->IsVisible());
+  EXPECT_EQ(strip->X(), (800 - 400) / 2);
+  EXPECT_EQ(strip->Y(), 600);
+}
+
+// A player without a camera: the own camera reports closed after the room is
+// entered, and the own seat keeps its seat picture on top.
+TEST_F(TableVideo, WithoutACameraTheOwnSeatKeepsItsPicture) {
+  GUI* frame = table->m_pVideoFrame[0];
+  auto top = [frame] { return frame->ChildAt(frame->ChildCount() - 1); };
+  Ids(42, 501, 0, 0);
+  fake->cameraStates[42] = kCameraNone;
+  InRoom();
+  VideoView* own = table->VideoViewOf(42);
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(table->m_pSexShow[0]->IsVisible());
+  EXPECT_EQ(top(), table->m_pSexShow[0]);
+  table->ToggleOwnVideo();   // nothing opens
+  EXPECT_EQ(top(), table->m_pSexShow[0]);
+  // With a camera the own picture comes over the seat's, and goes under it when closed.
+  fake->cameraStates[42] = kCameraClosed;
+  table->ToggleOwnVideo();
+  EXPECT_EQ(top(), own);
+  table->ToggleOwnVideo();
+  EXPECT_EQ(top(), table->m_pSexShow[0]);
+}
+
 }  // namespace

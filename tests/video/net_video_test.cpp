@@ -74,7 +74,8 @@ class Recorder : public VideoNotifyTarget {
 struct Client {
   Recorder rec;
   NetVideoSdk sdk;
-  Client() {
+  // The moving test picture as the own camera, unless a source is given.
+  explicit Client(std::unique_ptr<VideoSource> camera = std::make_unique<TestPictureSource>()) : sdk(std::move(camera)) {
     sdk.InitSdk(&rec, 1);
     sdk.SetVideoDataCallback(kVideoFormatRgb32, &Recorder::OnFrame, &rec);
   }
@@ -367,6 +368,46 @@ TEST_F(NetVideo, TheRelayGoingAwayClosesTheLinkOnce) {
   }));
   EXPECT_EQ(a.sdk.Release(), 0);
   EXPECT_NE(a.sdk.Connect("127.0.0.1", port), 0) << "nothing after release";
+}
+
+// Without a camera the own camera stays closed and says so, to the own user
+// and to the others, and no picture is ever sent; the test picture is a source
+// chosen by its setting.
+TEST_F(NetVideo, WithoutACameraTheOwnCameraReportsClosedAndSendsNothing) {
+  unsetenv("CARD_VIDEO_SOURCE");
+  Client a(MakeCameraSource()), b;
+  Join(a, "alice", "pa55", 501);
+  Join(b, "bob", "w0rd", 502);
+  ASSERT_TRUE(b.rec.WaitNote(kVideoNotifyOnlineUsers, 1, 7));
+  ASSERT_TRUE(a.rec.WaitNote(kVideoNotifyUserAtRoom, 502, 1));
+  ASSERT_EQ(b.sdk.UserCameraControl(501, 1), 0);
+  ASSERT_EQ(a.sdk.UserCameraControl(kVideoOwnUser, 1), 0);
+  EXPECT_TRUE(a.rec.WaitNote(kVideoNotifyCameraState, 501, kCameraClosed));
+  uint32_t state = 9;
+  ASSERT_EQ(a.sdk.GetCameraState(kVideoOwnUser, &state), 0);
+  EXPECT_EQ(state, kCameraClosed);
+  ASSERT_EQ(b.sdk.GetCameraState(501, &state), 0);
+  EXPECT_EQ(state, kCameraClosed);
+  // Bob's camera is the test picture: his frames arrive while none of alice's do.
+  ASSERT_EQ(a.sdk.UserCameraControl(502, 1), 0);
+  ASSERT_EQ(b.sdk.UserCameraControl(kVideoOwnUser, 1), 0);
+  ASSERT_TRUE(a.rec.WaitFrameFrom(502));
+  ASSERT_TRUE(b.rec.WaitFrameFrom(502));
+  std::lock_guard<std::mutex> hold(b.rec.m);
+  for (auto& f : b.rec.frames) EXPECT_NE(f.user, 501u);
+
+  setenv("CARD_VIDEO_SOURCE", "test", 1);
+  std::unique_ptr<VideoSource> test = MakeCameraSource();
+  unsetenv("CARD_VIDEO_SOURCE");
+  ASSERT_TRUE(test->Open());
+  std::vector<uint32_t> px;
+  uint32_t w = 0, h = 0;
+  ASSERT_TRUE(test->Frame(0, &px, &w, &h));
+  EXPECT_EQ(w, TestPictureSource::kWidth);
+  std::unique_ptr<VideoSource> none = MakeCameraSource();
+  none->Open();
+  EXPECT_FALSE(none->IsOpen());
+  EXPECT_FALSE(none->Frame(0, &px, &w, &h));
 }
 
 }  // namespace

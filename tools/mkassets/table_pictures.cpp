@@ -385,22 +385,23 @@ bool MakeTablePictures(Output& out) {
     }
     return WriteAnim(out, file, w, h, fs);
   };
-  // The game information's three backgrounds: two bars of 200 x 25 (the points stake, the silver stake;
-  // the numbers stand at x 120, y 7) and a box of 200 x 60 for the partner number and its small card
-  // (x 120, y 4 and y 26). The panel's pictures take the first frame's size and are stacked one pixel
-  // apart, so the box hangs below its place and holds the small card.
+  // The game information's three backgrounds (the points stake, the silver stake, the partner card),
+  // each as large as the animation says, since the panel's pictures all take that one size and are
+  // stacked one pixel apart. The panel's layouts put the numbers at x 120 and the small card (23 x 31)
+  // at y 52 under two stacked backgrounds: 2 h + 1 >= 52 + 31 gives a height of 41.
   auto GameInfoBacks = [&]() {
     static const char* const kLabels[3] = {"积分底注", "银两底注", "朋友牌"};
+    constexpr int kW = 200, kH = 41;
     std::vector<AnimFrame> fs;
     for (int i = 0; i < 3; ++i) {
-      int w = 200, h = i == 2 ? 60 : 25, x = 0, y = 0;
-      if (!cur->Place(w, h, x, y)) return false;
-      Panel(t, x, y, w, h, 0xFF5A3A1A, 0xFF2A1A08, 0xFFC09060, 0xFF100800);
-      t->FillRect(x + 112, y + 3, 80, i == 2 ? 54 : 19, 0xFF1E1206);
-      if (!DrawCentredText(t, x + 6, y, 100, i == 2 ? 24 : 25, kLabels[i], 12, 0xFFFFE0A0)) return false;
-      fs.push_back(MakeAnimFrame(cur->res.c_str(), x, y, w, h));
+      int x = 0, y = 0;
+      if (!cur->Place(kW, kH, x, y)) return false;
+      Panel(t, x, y, kW, kH, 0xFF5A3A1A, 0xFF2A1A08, 0xFFC09060, 0xFF100800);
+      t->FillRect(x + 112, y + 3, 80, kH - 6, 0xFF1E1206);
+      if (!DrawCentredText(t, x + 6, y, 100, kH, kLabels[i], 12, 0xFFFFE0A0)) return false;
+      fs.push_back(MakeAnimFrame(cur->res.c_str(), x, y, kW, kH));
     }
-    return WriteAnim(out, "ani/game/gameinfo.ani", 200, 25, fs);
+    return WriteAnim(out, "ani/game/gameinfo.ani", kW, kH, fs);
   };
   bool ok =
       frames("ani/game/sex.ani", 114, 104, 8, 0, [&](int x, int y, int i) { DrawAvatar(t, x, y, i); return true; }) &&
