@@ -78,12 +78,25 @@ int WakeFd() {
   return made;
 }
 
+// Set when the wake-up descriptor was written and not yet read back.
+std::atomic<bool> g_wakeWritten{false};
+
 void WriteWake() {
   int fd = g_wakeFd.load();
   if (fd < 0) return;
+  g_wakeWritten.store(true);
   uint64_t one = 1;
   ssize_t n = write(fd, &one, sizeof one);
   (void)n;  // a full counter is still readable: the waiter wakes either way
+}
+
+// Reads the wake-up descriptor back, so that a wake meant for a wait that has
+// already ended does not end the next one at once.
+void DrainWake() {
+  if (!g_wakeWritten.exchange(false)) return;
+  uint64_t count = 0;
+  ssize_t n = read(g_wakeFd.load(), &count, sizeof count);
+  (void)n;
 }
 
 // Wakes the UI thread if it waits; any thread.
@@ -519,12 +532,9 @@ bool WaitOnDescriptors(uint32_t ms, int nativeFd) {
     spans.push_back({id, first, fds.size() - first});
   }
   int rc = ::poll(fds.data(), fds.size(), int(std::min<uint32_t>(ms, 0x7FFFFFFF)));
+  // The wait is over: what the sources post now needs no wake-up.
+  s.waiting.store(false);
   if (rc <= 0) return false;  // time-out, or a signal (EINTR): the caller looks again
-  if (fds[0].revents & POLLIN) {
-    uint64_t count = 0;
-    ssize_t n = read(fds[0].fd, &count, sizeof count);
-    (void)n;
-  }
   const bool native = nativeFd >= 0 && fds[1].revents != 0;
   // Copied: a source's results may close its last socket and remove the source.
   std::vector<pollfd> results(fds.begin(), fds.end());
@@ -546,6 +556,7 @@ bool WaitMessage(uint32_t maxMs) {
   // Waiting is announced before the queue is looked at: a post from another
   // thread then either is seen here or writes the wake-up descriptor.
   s.waiting.store(true);
+  DrainWake();
   if (!SomethingWaiting()) {
     // Never wait past the next timer.
     uint64_t now = NowMicros(), wait = uint64_t(maxMs) * 1000;
@@ -562,7 +573,7 @@ bool WaitMessage(uint32_t maxMs) {
             b->wait(ms);
           } else {
             b->wait(std::min<uint32_t>(ms, 10));
-            WaitOnDescriptors(0, -1);
+            WaitOnDescriptors(0, -1);   // the sockets, without waiting
           }
           break;
         case detail::Backend::WaitKind::kDescriptors:

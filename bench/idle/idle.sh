@@ -92,6 +92,7 @@ stop_all() {
 # BACKEND LABEL: in the room, the start offered and nothing happening.
 room_case() {
   : >"$WORK/server.log"
+  rm -f "$WORK/port"   # the last server's port is not this one's
   start_test_server --bots 3 --start-seconds 255 --time-limit 300
   run_client "$1"
   server_log_has "StartPermission" 200 || { tail -5 "$WORK/client.out"; window_check_fail "$2: no room"; }
@@ -103,6 +104,7 @@ room_case() {
 # BACKEND LABEL: mid-round, the turn at a bot that thinks for 30 s (the own seat is not the first to act).
 table_case() {
   : >"$WORK/server.log"
+  rm -f "$WORK/port"   # the last server's port is not this one's
   start_test_server --bots 3 --seat 1 --seed 7 --auto-ready --think-ms 30000 --time-limit 300
   run_client "$1"
   server_log_has "table: round 1, banker" 200 || { tail -5 "$WORK/server.log"; window_check_fail "$2: no round"; }
@@ -115,6 +117,7 @@ table_case() {
 round_case() {
   local a b t0 t1
   : >"$WORK/server.log"
+  rm -f "$WORK/port"   # the last server's port is not this one's
   start_test_server --bots 3 --seed 7 --auto-ready --think-ms 300 --turn-seconds 1 --roar-seconds 1 --time-limit 300
   run_client "$1"
   server_log_has "table: round 1, banker" 200 || window_check_fail "$2: no round"
