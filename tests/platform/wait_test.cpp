@@ -74,6 +74,10 @@ class WaitTest : public ::testing::Test {
     return ms;
   }
 
+  // With nothing to tell, a wait lasts its whole time: no wake-up is left
+  // over from what happened before it (else the next check proves nothing).
+  void ExpectAQuietWaitLasts() { EXPECT_GE(TimedWait(100), 95) << "a wait ended with nothing to tell"; }
+
   bool Seen(UINT msg, WPARAM wp = 0, long event = 0) {
     for (const MSG& m : g_seen)
       if (m.message == msg && (!event || (m.wParam == wp && WSAGETSELECTEVENT(m.lParam) == event))) return true;
@@ -119,6 +123,7 @@ constexpr uint32_t kLongWaitMs = 4000;
 constexpr double kWokenWithinMs = 2000;
 
 TEST_F(WaitTest, APostFromAnotherThreadEndsTheWait) {
+  ExpectAQuietWaitLasts();
   double ms = TimedWait(kLongWaitMs, [this] { PostMessage(window_, kPosted, 1, 0); });
   EXPECT_LT(ms, kWokenWithinMs);
   Drain();
@@ -128,6 +133,7 @@ TEST_F(WaitTest, APostFromAnotherThreadEndsTheWait) {
 TEST_F(WaitTest, ASocketPacketEndsTheWait) {
   SOCKET client = -1, peer = -1;
   ASSERT_NO_FATAL_FAILURE(ConnectedPair(&client, &peer));
+  ExpectAQuietWaitLasts();
   double ms = TimedWait(kLongWaitMs, [peer] { SocketSend(peer, "x", 1, 0); });
   EXPECT_LT(ms, kWokenWithinMs);
   Drain();
@@ -137,6 +143,7 @@ TEST_F(WaitTest, ASocketPacketEndsTheWait) {
 TEST_F(WaitTest, TheClosingOfThePeerEndsTheWait) {
   SOCKET client = -1, peer = -1;
   ASSERT_NO_FATAL_FAILURE(ConnectedPair(&client, &peer));
+  ExpectAQuietWaitLasts();
   double ms = TimedWait(kLongWaitMs, [&] {
     SocketClose(peer);
     sockets_.erase(std::find(sockets_.begin(), sockets_.end(), peer));
@@ -148,6 +155,7 @@ TEST_F(WaitTest, TheClosingOfThePeerEndsTheWait) {
 }
 
 TEST_F(WaitTest, ACloseSignalEndsTheWaitWithACloseRequest) {
+  ExpectAQuietWaitLasts();
   double ms = TimedWait(kLongWaitMs, [] { kill(getpid(), SIGTERM); });
   EXPECT_LT(ms, kWokenWithinMs);
   Drain();
