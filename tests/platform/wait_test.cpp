@@ -1,6 +1,8 @@
-// The message wait on the headless backend's real clock: the one blocking
-// wait of the frame loop ends early for whatever the loop waits for (a post
-// from another thread, a socket's data, a close signal), and only for that.
+// The message wait, the frame loop's one blocking wait, on a real clock: it
+// ends early for whatever the loop waits for (a post from another thread, a
+// socket's data, a close signal, the mouse over the window), and only for
+// that. Headless on its real clock by default; with CARD_PLATFORM=sdl under
+// an X server (sdl_wait_check.sh) the same cases run on the real window.
 #include "platform/net.h"
 #include "platform/plat.h"
 
@@ -39,13 +41,19 @@ class WaitTest : public ::testing::Test {
     const char* old = std::getenv("CARD_HEADLESS_CLOCK");
     oldClock_ = old ? old : "";
     setenv("CARD_HEADLESS_CLOCK", "real", 1);
-    ASSERT_TRUE(Init("headless"));
+    const char* backend = std::getenv("CARD_PLATFORM");
+    ASSERT_TRUE(Init(backend && *backend ? backend : "headless"));
     ASSERT_EQ(WSAStartup(), 0);
     RegisterClass("wait", Record, 0);
-    window_ = CreateWindowEx(0, "wait", "w", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr);
+    window_ = CreateWindowEx(0, "wait", "w", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr);
     ASSERT_NE(window_, nullptr);
+    ShowWindow(window_, SW_SHOW);
+    // What showing the window brings (exposure, focus) is over before a case starts.
+    for (int i = 0; i < 40 && WaitMessage(100); ++i) Drain();
+    Drain();
     g_seen.clear();
   }
+  bool Headless() const { return IsHeadless(); }
   void TearDown() override {
     for (SOCKET s : sockets_) SocketClose(s);
     Shutdown();
@@ -155,11 +163,28 @@ TEST_F(WaitTest, TheClosingOfThePeerEndsTheWait) {
 }
 
 TEST_F(WaitTest, ACloseSignalEndsTheWaitWithACloseRequest) {
+  // The real window's library catches the signal itself, on whichever thread
+  // it lands; the loop sees it at the next frame.
+  if (!Headless()) GTEST_SKIP() << "headless only";
   ExpectAQuietWaitLasts();
   double ms = TimedWait(kLongWaitMs, [] { kill(getpid(), SIGTERM); });
   EXPECT_LT(ms, kWokenWithinMs);
   Drain();
   EXPECT_TRUE(Seen(WM_CLOSE));
+}
+
+// A native input event: the pointer moved over the window by another program.
+TEST_F(WaitTest, TheMouseOverTheWindowEndsTheWait) {
+  if (Headless()) GTEST_SKIP() << "no native input without a window";
+  ASSERT_EQ(std::system("xdotool mousemove 90 90"), 0);
+  for (int i = 0; i < 40 && WaitMessage(100); ++i) Drain();
+  Drain();
+  g_seen.clear();
+  ExpectAQuietWaitLasts();
+  double ms = TimedWait(kLongWaitMs, [] { ASSERT_EQ(std::system("xdotool mousemove 40 40"), 0); });
+  EXPECT_LT(ms, kWokenWithinMs);
+  Drain();
+  EXPECT_TRUE(Seen(WM_MOUSEMOVE));
 }
 
 // What the sockets have already told and not yet been answered for (data
