@@ -121,8 +121,8 @@ void WakeFromSignal();
 
 // Descriptors that WaitMessage watches besides the backend's (the sockets).
 // Before a wait `collect` appends each one with the events it waits for; after
-// the wait `ready` gets them back with their results (revents), and turns them
-// into posted messages. Both run on the UI thread.
+// every wait `ready` gets them back with their results (revents, all 0 after a
+// time-out), and turns them into posted messages. Both run on the UI thread.
 struct WaitSource {
   std::function<void(std::vector<pollfd>* fds)> collect;
   std::function<void(const pollfd* fds, size_t count)> ready;

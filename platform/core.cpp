@@ -534,13 +534,16 @@ bool WaitOnDescriptors(uint32_t ms, int nativeFd) {
   int rc = ::poll(fds.data(), fds.size(), int(std::min<uint32_t>(ms, 0x7FFFFFFF)));
   // The wait is over: what the sources post now needs no wake-up.
   s.waiting.store(false);
-  if (rc <= 0) return false;  // time-out, or a signal (EINTR): the caller looks again
+  if (rc < 0) {
+    // A signal: the caller looks again; the sources hear that nothing was seen.
+    for (pollfd& p : fds) p.revents = 0;
+  }
   const bool native = nativeFd >= 0 && fds[1].revents != 0;
   // Copied: a source's results may close its last socket and remove the source.
   std::vector<pollfd> results(fds.begin(), fds.end());
   for (const Span& span : spans) {
     auto it = s.waitSources.find(span.id);
-    if (it == s.waitSources.end() || span.count == 0) continue;
+    if (it == s.waitSources.end()) continue;
     auto ready = it->second.ready;
     ready(results.data() + span.first, span.count);
   }

@@ -43,6 +43,9 @@ struct State {
   uint32_t nextTag = 1;
   int hookId = -1;
   int waitSourceId = -1;
+  // When a blocking wait last looked at the sockets (performance counter; 0
+  // never). Right after one, the queue's own look would only repeat it.
+  int64_t waitLookedAt = 0;
 };
 
 State& state() {
@@ -76,12 +79,13 @@ void WithRegistration(SOCKET s, F&& f) {
 
 void CollectWaitSet(std::vector<pollfd>* fds);
 void WaitSetReady(const pollfd* fds, size_t count);
+void PollSocketsUnlessJustWaited();
 
 // The poll hook and the wait source exist while at least one socket is
 // registered. Called with the lock held.
 void UpdateHookLocked(State& st) {
   if (!st.registered.empty() && st.hookId < 0) {
-    st.hookId = AddPollHook([] { PollSockets(); });
+    st.hookId = AddPollHook(PollSocketsUnlessJustWaited);
     st.waitSourceId = detail::AddWaitSource({CollectWaitSet, WaitSetReady});
   } else if (st.registered.empty() && st.hookId >= 0) {
     RemovePollHook(st.hookId);
@@ -417,9 +421,27 @@ void WaitSetReady(const pollfd* fds, size_t count) {
   {
     State& st = state();
     std::lock_guard<std::mutex> guard(st.lock);
+    st.waitLookedAt = QueryPerformanceCounter();
     for (size_t i = 0; i < count; ++i) TakeEventsLocked(st, fds[i], &posts);
   }
   PostAll(posts);
+}
+
+// The queue's look at the sockets (its poll hook), skipped within a few
+// milliseconds of a blocking wait's: the frame loop looks at the queue right
+// after each wait and once more before the next, and what arrives meanwhile
+// ends that next wait at once. Without waits (a busy loop, the injected
+// clock) every look polls.
+void PollSocketsUnlessJustWaited() {
+  constexpr int64_t kRecentMs = 5;
+  int64_t lookedAt;
+  {
+    State& st = state();
+    std::lock_guard<std::mutex> guard(st.lock);
+    lookedAt = st.waitLookedAt;
+  }
+  if (lookedAt != 0 && QueryPerformanceCounter() - lookedAt < kRecentMs * QueryPerformanceFrequency() / 1000) return;
+  PollSockets();
 }
 
 }  // namespace
