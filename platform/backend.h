@@ -63,6 +63,8 @@ class Backend {
   virtual WaitKind waitKind() = 0;
   virtual int waitDescriptor() { return -1; }
   virtual bool nativePending() { return false; }
+  // After a descriptor wait: whether waitDescriptor() became readable.
+  virtual void waitEnded(bool nativeReady) {}
   virtual void wait(uint32_t maxMs) = 0;
   virtual void wake() = 0;
 

@@ -581,7 +581,7 @@ bool WaitMessage(uint32_t maxMs) {
           break;
         case detail::Backend::WaitKind::kDescriptors:
           if (b->nativePending()) break;
-          if (WaitOnDescriptors(ms, b->waitDescriptor())) b->pump();
+          b->waitEnded(WaitOnDescriptors(ms, b->waitDescriptor()));
           break;
       }
     }

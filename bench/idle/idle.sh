@@ -5,13 +5,16 @@
 # headless on the real clock. For each it prints the client's share of one
 # core and its system calls a second over a 10 s window, beside a `sleep`
 # process measured the same way; then the share over a whole round that the
-# bots play with the own seat under trustee play.
+# bots play with the own seat under trustee play. The sound output runs on
+# SDL's dummy driver (SDL_AUDIODRIVER chooses another).
 #
 #   bench_idle [BIN_DIR]      (default: the folder of this script)
 #
 # The share comes from the per-thread run times in /proc (nanoseconds), the
-# system calls from `strace -c -f` in a second window of the same length (a
-# traced process runs slower, so the two are never measured at once).
+# system calls from `strace -f` in a second window of the same length (a
+# traced process runs slower, so the two are never measured at once). Both
+# are also given for the UI thread alone: the frame loop's part, apart from the
+# threads of sound output and video chat.
 set -euo pipefail
 
 BIN_DIR=${1:-$(dirname "$(readlink -f "$0")")}
@@ -33,18 +36,30 @@ cpu_ns() {  # PID: run time of all its threads so far
   echo "$sum"
 }
 
-# PID LABEL: the share of one core over the window, then the system calls a second over another.
+# PID LABEL: the share of one core over the window, then the system calls a
+# second over another, for the whole process and for its main (UI) thread.
 measure() {
-  local pid=$1 label=$2 a b t0 t1 share calls
-  a=$(cpu_ns "$pid"); t0=$(date +%s%N)
+  local pid=$1 label=$2 a b am bm t0 t1 trace=$WORK/strace.$1
+  a=$(cpu_ns "$pid"); am=$(main_ns "$pid"); t0=$(date +%s%N)
   sleep "$SECONDS_MEASURED"
-  b=$(cpu_ns "$pid"); t1=$(date +%s%N)
-  share=$(awk -v c=$((b - a)) -v t=$((t1 - t0)) 'BEGIN { printf "%.3f", 100 * c / t }')
-  timeout -s INT "$SECONDS_MEASURED" strace -c -f -p "$pid" -o "$WORK/strace.$pid" 2>/dev/null || true
-  calls=$(awk -v s="$SECONDS_MEASURED" '$NF == "total" { n = ($4 ~ /^[0-9]+$/) ? $4 : $3 } END { printf "%.0f", (n + 0) / s }' \
-    "$WORK/strace.$pid" 2>/dev/null || echo "?")
-  printf '%-34s %8s%% of a core %8s calls/s\n' "$label" "$share" "$calls"
-  if [ -n "${IDLE_VERBOSE:-}" ]; then sed -n '1,12p' "$WORK/strace.$pid"; fi
+  b=$(cpu_ns "$pid"); bm=$(main_ns "$pid"); t1=$(date +%s%N)
+  timeout -s INT "$SECONDS_MEASURED" strace -f -qq -o "$trace" -p "$pid" 2>/dev/null || true
+  # One line a call; a call that another thread's line cut in two is counted at its start.
+  awk -v pid="$pid" -v s="$SECONDS_MEASURED" -v c=$((b - a)) -v cm=$((bm - am)) -v t=$((t1 - t0)) -v l="$label" '
+    $2 ~ /^<\.\.\./ || $2 ~ /^(---|\+\+\+)/ { next }
+    { n++; if ($1 == pid) nm++ }
+    END { printf "%-34s %7.3f%% of a core (UI thread %.3f%%) %7.0f calls/s (UI thread %.0f)\n",
+                 l, 100 * c / t, 100 * cm / t, n / s, nm / s }' "$trace"
+  if [ -n "${IDLE_VERBOSE:-}" ]; then
+    awk '$2 !~ /^<\.\.\./ { split($2, f, "("); k[$1 " " f[1]]++ } END { for (x in k) print k[x], x }' "$trace" |
+      sort -rn | head -12
+  fi
+}
+
+main_ns() {  # PID: run time of its main thread, the one that runs the frame loop
+  local v
+  read -r v _ <"/proc/$1/task/$1/schedstat" 2>/dev/null || v=0
+  echo "$v"
 }
 
 reference() {
@@ -89,11 +104,11 @@ stop_all() {
   CLIENT_PID="" SERVER_PID=""
 }
 
-# BACKEND LABEL: in the room, the start offered and nothing happening.
+# BACKEND LABEL [SERVER OPTIONS]: in the room, the start offered and nothing happening.
 room_case() {
   : >"$WORK/server.log"
   rm -f "$WORK/port"   # the last server's port is not this one's
-  start_test_server --bots 3 --start-seconds 255 --time-limit 300
+  start_test_server --bots 3 --start-seconds 255 --time-limit 300 "${@:3}"
   run_client "$1"
   server_log_has "StartPermission" 200 || { tail -5 "$WORK/client.out"; window_check_fail "$2: no room"; }
   sleep 3
@@ -101,11 +116,12 @@ room_case() {
   stop_all
 }
 
-# BACKEND LABEL: mid-round, the turn at a bot that thinks for 30 s (the own seat is not the first to act).
+# BACKEND LABEL [SERVER OPTIONS]: mid-round, the turn at a bot that thinks for
+# 30 s (with this seed the banker, seat 3, acts first; the own seat is 1).
 table_case() {
   : >"$WORK/server.log"
   rm -f "$WORK/port"   # the last server's port is not this one's
-  start_test_server --bots 3 --seat 1 --seed 7 --auto-ready --think-ms 30000 --time-limit 300
+  start_test_server --bots 3 --seat 1 --seed 7 --auto-ready --think-ms 30000 --time-limit 300 "${@:3}"
   run_client "$1"
   server_log_has "table: round 1, banker" 200 || { tail -5 "$WORK/server.log"; window_check_fail "$2: no round"; }
   sleep 4   # the deal is shown
@@ -136,6 +152,11 @@ room_case sdl "room, window under Xvfb"
 room_case headless "room, headless"
 table_case sdl "table (bot thinking), window"
 table_case headless "table (bot thinking), headless"
+# The same without video chat (the own camera's pictures go out ten times a second).
+room_case sdl "room, window, no video" --no-video
+room_case headless "room, headless, no video" --no-video
+table_case sdl "table, window, no video" --no-video
+table_case headless "table, headless, no video" --no-video
 round_case sdl "whole round on trustee, window"
 round_case headless "whole round on trustee, headless"
 echo "goals: <= 0.3% of a core and <= 200 calls/s idle; <= 5% of a core for the round"

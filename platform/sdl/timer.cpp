@@ -24,7 +24,12 @@ detail::Backend::WaitKind SdlBackend::waitKind() {
   return x11_.fd >= 0 ? WaitKind::kDescriptors : WaitKind::kNative;
 }
 
-bool SdlBackend::nativePending() { return X11EventsWaiting(x11_); }
+bool SdlBackend::nativePending() { return X11EventsQueued(x11_); }
+
+void SdlBackend::waitEnded(bool nativeReady) {
+  if (nativeReady) pump();
+  else quietAt_ = std::chrono::steady_clock::now();
+}
 
 void SdlBackend::wait(uint32_t maxMs) { sleepMs(maxMs); }
 

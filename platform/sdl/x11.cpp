@@ -13,11 +13,10 @@ namespace plat::sdl_impl {
 namespace {
 
 // SDL's window-manager query (declared with Xlib's types, so not in the
-// shared table) and the two Xlib calls. Both libraries are already mapped once
+// shared table) and Xlib's count of queued events. Both libraries are already mapped once
 // SDL's X11 driver runs: found here, never loaded.
 struct XlibCalls {
   decltype(&::SDL_GetWindowWMInfo) wmInfo = nullptr;
-  int (*flush)(Display*) = nullptr;
   int (*eventsQueued)(Display*, int) = nullptr;
   bool ok = false;
 };
@@ -29,9 +28,8 @@ const XlibCalls& Xlib() {
     void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (!sdl || !x11) return c;
     c.wmInfo = reinterpret_cast<decltype(c.wmInfo)>(dlsym(sdl, "SDL_GetWindowWMInfo"));
-    c.flush = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XFlush"));
     c.eventsQueued = reinterpret_cast<int (*)(Display*, int)>(dlsym(x11, "XEventsQueued"));
-    c.ok = c.wmInfo && c.flush && c.eventsQueued;
+    c.ok = c.wmInfo && c.eventsQueued;
     return c;
   }();
   return calls;
@@ -49,12 +47,12 @@ bool OpenX11Link(SDL_Window* window, X11Link* out) {
   return out->fd >= 0;
 }
 
-bool X11EventsWaiting(const X11Link& link) {
-  auto* d = static_cast<Display*>(link.display);
-  // What the program asked of the server goes out before the wait, or the
-  // answer it waits for never comes.
-  Xlib().flush(d);
-  return Xlib().eventsQueued(d, QueuedAlready) > 0 || Sdl().HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+// No input or output: Xlib's count of the events it holds, and SDL's queue.
+// (What the program asks of the server is already sent: SDL flushes after its
+// requests, and every look for events flushes.)
+bool X11EventsQueued(const X11Link& link) {
+  return Xlib().eventsQueued(static_cast<Display*>(link.display), QueuedAlready) > 0 ||
+         Sdl().HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 }  // namespace plat::sdl_impl

@@ -14,8 +14,8 @@ struct X11Link {
 // The link of the display that `window` is on; false when the window is not on
 // X11 (then the backend waits in SDL's own wait).
 bool OpenX11Link(SDL_Window* window, X11Link* out);
-// Sends what is buffered for the server; true when events were already read
-// (by Xlib or into SDL's queue): then waiting on the descriptor would miss them.
-bool X11EventsWaiting(const X11Link& link);
+// True when events were already read (by Xlib or into SDL's queue): waiting
+// on the descriptor would not show them. No system call.
+bool X11EventsQueued(const X11Link& link);
 
 }  // namespace plat::sdl_impl
