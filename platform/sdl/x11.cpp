@@ -13,8 +13,8 @@ namespace plat::sdl_impl {
 namespace {
 
 // SDL's window-manager query (declared with Xlib's types, so not in the
-// shared table) and Xlib's count of queued events. Both libraries are already mapped once
-// SDL's X11 driver runs: found here, never loaded.
+// shared table) and Xlib's count of queued events. Both libraries are
+// already mapped once SDL's X11 driver runs: found here, never loaded.
 struct XlibCalls {
   decltype(&::SDL_GetWindowWMInfo) wmInfo = nullptr;
   int (*eventsQueued)(Display*, int) = nullptr;
