@@ -5,6 +5,7 @@
 // an X server (sdl_wait_check.sh) the same cases run on the real window.
 #include "platform/net.h"
 #include "platform/plat.h"
+#include "tests/platform/message_record.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +27,7 @@ constexpr UINT kPosted = WM_USER + 7;
 std::vector<MSG> g_seen;
 
 LRESULT Record(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  MSG m;
-  m.hwnd = w;
-  m.message = msg;
-  m.wParam = wp;
-  m.lParam = lp;
-  g_seen.push_back(m);
+  g_seen.push_back(MessageRecord(w, msg, wp, lp));
   return 0;
 }
 
@@ -106,13 +102,18 @@ class WaitTest : public ::testing::Test {
     ASSERT_EQ(SocketWait(listener, true, false, 2000), 1);
     *peer = Keep(SocketAccept(listener, nullptr, nullptr));
     ASSERT_GE(*peer, 0);
-    for (int i = 0; i < 50 && !(Seen(kSocketMessage, WPARAM(*client), FD_WRITE)); ++i) {
+    ASSERT_TRUE(WaitUntilSeen(*client, FD_WRITE));
+    ASSERT_TRUE(Seen(kSocketMessage, WPARAM(*client), FD_CONNECT));
+    g_seen.clear();
+  }
+
+  // Waits (up to a second) until the socket's event has been dispatched.
+  bool WaitUntilSeen(SOCKET s, long event) {
+    for (int i = 0; i < 50 && !Seen(kSocketMessage, WPARAM(s), event); ++i) {
       WaitMessage(20);
       Drain();
     }
-    ASSERT_TRUE(Seen(kSocketMessage, WPARAM(*client), FD_CONNECT));
-    ASSERT_TRUE(Seen(kSocketMessage, WPARAM(*client), FD_WRITE));
-    g_seen.clear();
+    return Seen(kSocketMessage, WPARAM(s), event);
   }
 
   SOCKET Keep(SOCKET s) {
@@ -194,11 +195,7 @@ TEST_F(WaitTest, ToldSocketEventsDoNotEndTheWait) {
   SOCKET client = -1, peer = -1;
   ASSERT_NO_FATAL_FAILURE(ConnectedPair(&client, &peer));
   ASSERT_EQ(SocketSend(peer, "xy", 2, 0), 2);
-  for (int i = 0; i < 50 && !Seen(kSocketMessage, WPARAM(client), FD_READ); ++i) {
-    WaitMessage(20);
-    Drain();
-  }
-  ASSERT_TRUE(Seen(kSocketMessage, WPARAM(client), FD_READ));
+  ASSERT_TRUE(WaitUntilSeen(client, FD_READ));
   // Nothing received: the data stays, FD_READ is not due again.
   EXPECT_GE(TimedWait(300), 250);
   EXPECT_FALSE(WaitMessage(0));
