@@ -152,6 +152,24 @@ TEST_F(RootTest, MinimiseTurnsPresentationOffAndRestoreOn) {
   EXPECT_GT(headless::PresentCount(window), minimised);
 }
 
+// An idle frame costs no copy to the window: with nothing dirty it presents
+// nothing; the next change is shown again.
+TEST_F(RootTest, AFrameWithNothingDirtyPresentsNothing) {
+  Add(root, "a", 0, 0, 10, 10);
+  auto frame = [&] {
+    PostQuitMessage(0);   // a run that sees its quit at once draws the one frame it owes
+    ASSERT_TRUE(root->Run(0, 0, 30, 1));
+  };
+  frame();
+  const int shown = headless::PresentCount(window);
+  ASSERT_GT(shown, 0);
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_EQ(headless::PresentCount(window), shown);
+  PainterMarkAllDirty(root->GetPainter());
+  frame();
+  EXPECT_EQ(headless::PresentCount(window), shown + 1);
+}
+
 TEST_F(RootTest, NothingIsPresentedBeforeTheFirstFrameAndThatFrameComesAtOnce) {
   Add(root, "a", 0, 0, 10, 10);
   int before = headless::PresentCount(window);
