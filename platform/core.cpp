@@ -44,7 +44,10 @@ struct State {
   // Set while the UI thread waits (or is about to): a post then writes the
   // wake-up descriptor. Posts at other times cost no system call.
   std::atomic<bool> waiting{false};
-  std::vector<pollfd> waitFds;
+  std::vector<pollfd> waitFds, waitResults;
+  std::vector<int> hookIds;
+  struct WaitSpan { int id; size_t first, count; };
+  std::vector<WaitSpan> waitSpans;
   bool inPoll = false;
   HWND capture = nullptr;
   HCURSOR cursor = 1;
@@ -118,10 +121,16 @@ void RunPollHooks() {
   State& s = S();
   if (s.inPoll) return;
   s.inPoll = true;
-  // Copy: a hook may add or remove hooks.
-  std::vector<std::function<void()>> hooks;
-  for (auto& [id, h] : s.pollHooks) hooks.push_back(h);
-  for (auto& h : hooks) h();
+  // By id, from a list kept between calls (no allocation each look): a hook
+  // may add or remove hooks, and one removed meanwhile does not run.
+  s.hookIds.clear();
+  for (auto& [id, h] : s.pollHooks) s.hookIds.push_back(id);
+  for (int id : s.hookIds) {
+    auto it = s.pollHooks.find(id);
+    if (it == s.pollHooks.end()) continue;
+    std::function<void()> hook = it->second;  // it may remove itself while it runs
+    hook();
+  }
   s.inPoll = false;
 }
 
@@ -523,8 +532,8 @@ bool WaitOnDescriptors(uint32_t ms, int nativeFd) {
   fds.clear();
   fds.push_back({WakeFd(), POLLIN, 0});
   if (nativeFd >= 0) fds.push_back({nativeFd, POLLIN, 0});
-  struct Span { int id; size_t first, count; };
-  std::vector<Span> spans;
+  std::vector<State::WaitSpan>& spans = s.waitSpans;
+  spans.clear();
   for (auto& [id, source] : s.waitSources) {
     size_t first = fds.size();
     source.collect(&fds);
@@ -538,9 +547,12 @@ bool WaitOnDescriptors(uint32_t ms, int nativeFd) {
     for (pollfd& p : fds) p.revents = 0;
   }
   const bool native = nativeFd >= 0 && fds[1].revents != 0;
-  // Copied: a source's results may close its last socket and remove the source.
-  std::vector<pollfd> results(fds.begin(), fds.end());
-  for (const Span& span : spans) {
+  // Copied: a source's results may close its last socket and remove the
+  // source (sources post, they never wait, so the lists stay as they are).
+  if (spans.empty()) return native;
+  std::vector<pollfd>& results = s.waitResults;
+  results.assign(fds.begin(), fds.end());
+  for (const State::WaitSpan& span : spans) {
     auto it = s.waitSources.find(span.id);
     if (it == s.waitSources.end()) continue;
     auto ready = it->second.ready;
