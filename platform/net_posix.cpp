@@ -91,6 +91,7 @@ void UpdateHookLocked(State& st) {
     RemovePollHook(st.hookId);
     detail::RemoveWaitSource(st.waitSourceId);
     st.hookId = st.waitSourceId = -1;
+    st.waitLookedAt = 0;
   }
 }
 
@@ -440,7 +441,9 @@ void PollSocketsUnlessJustWaited() {
     std::lock_guard<std::mutex> guard(st.lock);
     lookedAt = st.waitLookedAt;
   }
-  if (lookedAt != 0 && QueryPerformanceCounter() - lookedAt < kRecentMs * QueryPerformanceFrequency() / 1000) return;
+  const int64_t since = QueryPerformanceCounter() - lookedAt;
+  // (A clock that went back, as a test's injected one after a real one, polls.)
+  if (lookedAt != 0 && since >= 0 && since < kRecentMs * QueryPerformanceFrequency() / 1000) return;
   PollSockets();
 }
 
