@@ -188,6 +188,18 @@ TEST_F(WaitTest, TheMouseOverTheWindowEndsTheWait) {
   EXPECT_TRUE(Seen(WM_MOUSEMOVE));
 }
 
+// Right after a wait the queue's own look at the sockets is skipped; a loop
+// that then never waits again (its frames always late) must still hear them.
+TEST_F(WaitTest, ALoopThatStopsWaitingStillHearsItsSockets) {
+  SOCKET client = -1, peer = -1;
+  ASSERT_NO_FATAL_FAILURE(ConnectedPair(&client, &peer));
+  WaitMessage(10);
+  ASSERT_EQ(SocketSend(peer, "x", 1, 0), 1);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!Seen(kSocketMessage, WPARAM(client), FD_READ) && std::chrono::steady_clock::now() < end) Drain();
+  EXPECT_TRUE(Seen(kSocketMessage, WPARAM(client), FD_READ));
+}
+
 // What the sockets have already told and not yet been answered for (data
 // whose FD_READ waits for its receive, a writable socket with nothing armed)
 // must not end every wait at once: the loop would spin instead of sleeping.
