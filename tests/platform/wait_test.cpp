@@ -44,9 +44,13 @@ class WaitTest : public ::testing::Test {
     window_ = CreateWindowEx(0, "wait", "w", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr);
     ASSERT_NE(window_, nullptr);
     ShowWindow(window_, SW_SHOW);
-    // What showing the window brings (exposure, focus) is over before a case starts.
-    for (int i = 0; i < 40 && WaitMessage(100); ++i) Drain();
-    Drain();
+    // What showing the window brings (exposure, focus; late on a busy machine)
+    // is over before a case starts: a real window waits for three quiet turns.
+    const int quietTurns = IsHeadless() ? 1 : 3;
+    for (int i = 0, quiet = 0; i < 50 && quiet < quietTurns; ++i) {
+      quiet = WaitMessage(100) ? 0 : quiet + 1;
+      Drain();
+    }
     g_seen.clear();
   }
   bool Headless() const { return IsHeadless(); }
