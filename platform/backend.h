@@ -4,6 +4,9 @@
 
 #include "platform/plat.h"
 
+#include <poll.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,9 +49,22 @@ class Backend {
   virtual uint64_t nowMicros() = 0;         // monotonic
   virtual void sleepMs(uint32_t ms) = 0;
 
-  // Events: turn native events into posted messages; wait until something
-  // may have arrived (or maxMs passed); wake a waiting UI thread.
+  // Events: turn native events into posted messages.
   virtual void pump() = 0;
+  // Waiting for the first of a native event, a socket event, a posted message
+  // or a time-out (WaitMessage). How this backend waits:
+  //   kDescriptors   the common layer blocks in one poll(2) on the wake-up
+  //                  descriptor, the sockets' and waitDescriptor() (-1: none),
+  //                  unless nativePending() says events were already read;
+  //   kNative        wait() blocks in the backend's own wait and wake() ends it
+  //                  from any thread (sockets are then looked at in short steps);
+  //   kVirtualClock  wait() advances the injected clock instead of waiting.
+  enum class WaitKind { kDescriptors, kNative, kVirtualClock };
+  virtual WaitKind waitKind() = 0;
+  virtual int waitDescriptor() { return -1; }
+  virtual bool nativePending() { return false; }
+  // After a descriptor wait: whether waitDescriptor() became readable.
+  virtual void waitEnded(bool nativeReady) {}
   virtual void wait(uint32_t maxMs) = 0;
   virtual void wake() = 0;
 
@@ -103,6 +119,20 @@ inline RECT IntersectRect(const RECT& a, const RECT& b) {
   return RECT{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
               a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
 }
+
+// Ends a descriptor wait from a signal handler (async-signal-safe).
+void WakeFromSignal();
+
+// Descriptors that WaitMessage watches besides the backend's (the sockets).
+// Before a wait `collect` appends each one with the events it waits for; after
+// every wait `ready` gets them back with their results (revents, all 0 after a
+// time-out), and turns them into posted messages. Both run on the UI thread.
+struct WaitSource {
+  std::function<void(std::vector<pollfd>* fds)> collect;
+  std::function<void(const pollfd* fds, size_t count)> ready;
+};
+int AddWaitSource(WaitSource source);      // an id for RemoveWaitSource
+void RemoveWaitSource(int id);
 
 std::unique_ptr<Backend> MakeSdlBackend();
 std::unique_ptr<Backend> MakeHeadlessBackend();

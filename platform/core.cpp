@@ -5,13 +5,16 @@
 #include "platform/ime.h"
 #include "platform/overlay.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
-#include <unistd.h>
 
 namespace plat {
 namespace {
@@ -37,6 +40,15 @@ struct State {
   std::map<std::pair<HWND, uintptr_t>, TimerRec> timers;
   std::map<int, std::function<void()>> pollHooks;
   int nextHook = 1;
+  std::map<int, detail::WaitSource> waitSources;
+  int nextWaitSource = 1;
+  // Set while the UI thread waits (or is about to): a post then writes the
+  // wake-up descriptor. Posts at other times cost no system call.
+  std::atomic<bool> waiting{false};
+  std::vector<pollfd> waitFds, waitResults;
+  std::vector<int> hookIds;
+  struct WaitSpan { int id; size_t first, count; };
+  std::vector<WaitSpan> waitSpans;
   bool inPoll = false;
   HWND capture = nullptr;
   HCURSOR cursor = IDC_ARROW;       // what the system shows before anyone sets a cursor
@@ -53,6 +65,50 @@ State& S() {
 
 detail::Backend* B() { return S().backend.get(); }
 
+// The wake-up descriptor: an eventfd made once and kept for the process's life,
+// so that a signal handler may write it at any time.
+std::atomic<int> g_wakeFd{-1};
+
+int WakeFd() {
+  int fd = g_wakeFd.load();
+  if (fd >= 0) return fd;
+  int made = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (made < 0) return -1;
+  if (!g_wakeFd.compare_exchange_strong(fd, made)) {
+    close(made);
+    return fd;
+  }
+  return made;
+}
+
+// Set when the wake-up descriptor was written and not yet read back.
+std::atomic<bool> g_wakeWritten{false};
+
+void WriteWake() {
+  int fd = g_wakeFd.load();
+  if (fd < 0) return;
+  g_wakeWritten.store(true);
+  uint64_t one = 1;
+  ssize_t n = write(fd, &one, sizeof one);
+  (void)n;  // a full counter is still readable: the waiter wakes either way
+}
+
+// Reads the wake-up descriptor back, so that a wake meant for a wait that has
+// already ended does not end the next one at once.
+void DrainWake() {
+  if (!g_wakeWritten.exchange(false)) return;
+  uint64_t count = 0;
+  ssize_t n = read(g_wakeFd.load(), &count, sizeof count);
+  (void)n;
+}
+
+// Wakes the UI thread if it waits; any thread.
+void WakeWaiter() {
+  if (!S().waiting.load()) return;
+  WriteWake();
+  if (B()) B()->wake();
+}
+
 uint64_t NowMicros() { return B() ? B()->nowMicros() : 0; }
 
 bool InRange(UINT msg, UINT lo, UINT hi) { return (lo == 0 && hi == 0) || (msg >= lo && msg <= hi); }
@@ -66,10 +122,16 @@ void RunPollHooks() {
   State& s = S();
   if (s.inPoll) return;
   s.inPoll = true;
-  // Copy: a hook may add or remove hooks.
-  std::vector<std::function<void()>> hooks;
-  for (auto& [id, h] : s.pollHooks) hooks.push_back(h);
-  for (auto& h : hooks) h();
+  // By id, from a list kept between calls (no allocation each look): a hook
+  // may add or remove hooks, and one removed meanwhile does not run.
+  s.hookIds.clear();
+  for (auto& [id, h] : s.pollHooks) s.hookIds.push_back(id);
+  for (int id : s.hookIds) {
+    auto it = s.pollHooks.find(id);
+    if (it == s.pollHooks.end()) continue;
+    std::function<void()> hook = it->second;  // it may remove itself while it runs
+    hook();
+  }
   s.inPoll = false;
 }
 
@@ -97,6 +159,14 @@ bool TakeTimer(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
 
 namespace detail {
 Backend* Current() { return B(); }
+void WakeFromSignal() { WriteWake(); }
+int AddWaitSource(WaitSource source) {
+  State& s = S();
+  int id = s.nextWaitSource++;
+  s.waitSources[id] = std::move(source);
+  return id;
+}
+void RemoveWaitSource(int id) { S().waitSources.erase(id); }
 std::vector<WindowRec*> LiveWindows() {
   std::vector<WindowRec*> out;
   for (WindowRec* w : S().windows)
@@ -124,6 +194,7 @@ bool Init(const char* backend) {
   if (name == "headless") b = detail::MakeHeadlessBackend();
   else if (name == "sdl") b = detail::MakeSdlBackend();
   if (!b || !b->init()) return false;
+  WakeFd();
   s.backend = std::move(b);
   s.cursor = IDC_ARROW;
   s.backend->showCursor(s.cursor);
@@ -143,6 +214,7 @@ void Shutdown() {
   s.classes.clear();
   s.timers.clear();
   s.pollHooks.clear();
+  s.waitSources.clear();
   std::lock_guard<std::mutex> g(s.queueLock);
   s.posted.clear();
   s.quitPosted = false;
@@ -401,7 +473,7 @@ bool PostMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     m.time = 0;  // stamped when taken, on the UI thread
     s.posted.push_back(m);
   }
-  if (B()) B()->wake();
+  WakeWaiter();
   return true;
 }
 
@@ -440,21 +512,97 @@ bool PeekMessage(MSG* out, HWND filter, UINT lo, UINT hi, UINT removeFlags) {
   return false;
 }
 
-bool WaitMessage(uint32_t maxMs) {
+namespace {
+
+// True when PeekMessage would find something: a post, the quit or a due timer.
+bool SomethingWaiting() {
   State& s = S();
-  if (!B()) return false;
-  RunPollHooks();
-  B()->pump();
   {
     std::lock_guard<std::mutex> g(s.queueLock);
     if (!s.posted.empty() || s.quitPosted) return true;
   }
-  // Never wait past the next timer.
-  uint64_t now = NowMicros(), wait = uint64_t(maxMs) * 1000;
-  for (auto& [k, t] : s.timers) wait = std::min(wait, t.due > now ? t.due - now : 0);
-  if (wait > 0) B()->wait(uint32_t((wait + 999) / 1000));
-  MSG m;
-  return PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
+  const uint64_t now = NowMicros();
+  for (auto& [k, t] : s.timers)
+    if (t.due <= now) return true;
+  return false;
+}
+
+// One poll(2) on the wake-up descriptor, the backend's (nativeFd, -1 none) and
+// every wait source's, for up to ms milliseconds; then each source hears its
+// results. True when the backend's descriptor became readable.
+bool WaitOnDescriptors(uint32_t ms, int nativeFd) {
+  State& s = S();
+  std::vector<pollfd>& fds = s.waitFds;
+  fds.clear();
+  fds.push_back({WakeFd(), POLLIN, 0});
+  if (nativeFd >= 0) fds.push_back({nativeFd, POLLIN, 0});
+  std::vector<State::WaitSpan>& spans = s.waitSpans;
+  spans.clear();
+  for (auto& [id, source] : s.waitSources) {
+    size_t first = fds.size();
+    source.collect(&fds);
+    spans.push_back({id, first, fds.size() - first});
+  }
+  int rc = ::poll(fds.data(), fds.size(), int(std::min<uint32_t>(ms, 0x7FFFFFFF)));
+  // The wait is over: what the sources post now needs no wake-up.
+  s.waiting.store(false);
+  if (rc < 0) {
+    // A signal: the caller looks again; the sources hear that nothing was seen.
+    for (pollfd& p : fds) p.revents = 0;
+  }
+  const bool native = nativeFd >= 0 && fds[1].revents != 0;
+  // Copied: a source's results may close its last socket and remove the
+  // source (sources post, they never wait, so the lists stay as they are).
+  if (spans.empty()) return native;
+  std::vector<pollfd>& results = s.waitResults;
+  results.assign(fds.begin(), fds.end());
+  for (const State::WaitSpan& span : spans) {
+    auto it = s.waitSources.find(span.id);
+    if (it == s.waitSources.end()) continue;
+    auto ready = it->second.ready;
+    ready(results.data() + span.first, span.count);
+  }
+  return native;
+}
+
+}  // namespace
+
+bool WaitMessage(uint32_t maxMs) {
+  State& s = S();
+  detail::Backend* b = B();
+  if (!b) return false;
+  // Waiting is announced before the queue is looked at: a post from another
+  // thread then either is seen here or writes the wake-up descriptor.
+  s.waiting.store(true);
+  DrainWake();
+  if (!SomethingWaiting()) {
+    // Never wait past the next timer.
+    uint64_t now = NowMicros(), wait = uint64_t(maxMs) * 1000;
+    for (auto& [k, t] : s.timers) wait = std::min(wait, t.due > now ? t.due - now : 0);
+    const uint32_t ms = uint32_t((wait + 999) / 1000);
+    if (ms > 0) {
+      switch (b->waitKind()) {
+        case detail::Backend::WaitKind::kVirtualClock:
+          b->wait(ms);
+          break;
+        case detail::Backend::WaitKind::kNative:
+          // The backend's wait cannot watch the sockets: look at them in short steps.
+          if (s.waitSources.empty()) {
+            b->wait(ms);
+          } else {
+            b->wait(std::min<uint32_t>(ms, 10));
+            WaitOnDescriptors(0, -1);   // the sockets, without waiting
+          }
+          break;
+        case detail::Backend::WaitKind::kDescriptors:
+          if (b->nativePending()) break;
+          b->waitEnded(WaitOnDescriptors(ms, b->waitDescriptor()));
+          break;
+      }
+    }
+  }
+  s.waiting.store(false);
+  return SomethingWaiting();
 }
 
 bool GetMessage(MSG* out, HWND filter, UINT lo, UINT hi) {
@@ -494,7 +642,7 @@ void PostQuitMessage(int exitCode) {
     s.quitPosted = true;
     s.quitCode = exitCode;
   }
-  if (B()) B()->wake();
+  WakeWaiter();
 }
 
 int AddPollHook(std::function<void()> hook) {

@@ -1,7 +1,8 @@
 // The socket layer: non-blocking IPv4 TCP sockets with Winsock-shaped
 // results and error codes, and window-message notifications in the manner of
-// WSAAsyncSelect. A registered socket is polled (poll(2), no wait) each time
-// the message queue is examined, and its events are posted to the window:
+// WSAAsyncSelect. A registered socket is watched by the blocking message wait
+// (WaitMessage) and polled (poll(2), no wait) when the message queue is
+// examined other than right after such a wait; its events are posted to the window:
 // wParam = the socket, lParam = event in the low word, error in the high word
 // (WSAGETSELECTEVENT / WSAGETSELECTERROR), plus a registration tag in bits
 // 32..63 that SocketEventIsCurrent checks, so an event that waited in the
@@ -77,7 +78,7 @@ uint32_t LoopbackIPv4();                   // 127.0.0.1 in network order
 int WSAAsyncSelect(SOCKET s, HWND w, UINT message, long events);
 // True when the event in lParam belongs to s's current registration.
 bool SocketEventIsCurrent(SOCKET s, LPARAM lParam);
-// Polls the registered sockets once and posts their events. The message loop
+// Polls the registered sockets once and posts their events. The message queue
 // runs it through a poll hook; tests may call it directly.
 void PollSockets();
 

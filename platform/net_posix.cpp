@@ -1,6 +1,8 @@
 // POSIX implementation of the socket layer (see net.h).
 #include "platform/net.h"
 
+#include "platform/backend.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -40,6 +42,10 @@ struct State {
   std::map<SOCKET, Registration> registered;  // sockets with notifications
   uint32_t nextTag = 1;
   int hookId = -1;
+  int waitSourceId = -1;
+  // When a blocking wait last looked at the sockets (performance counter; 0
+  // never). Right after one, the queue's own look would only repeat it.
+  int64_t waitLookedAt = 0;
 };
 
 State& state() {
@@ -71,13 +77,21 @@ void WithRegistration(SOCKET s, F&& f) {
   if (it != st.registered.end()) f(it->second);
 }
 
-// The poll hook exists while at least one socket is registered. Called with the lock held.
+void CollectWaitSet(std::vector<pollfd>* fds);
+void WaitSetReady(const pollfd* fds, size_t count);
+void PollSocketsUnlessJustWaited();
+
+// The poll hook and the wait source exist while at least one socket is
+// registered. Called with the lock held.
 void UpdateHookLocked(State& st) {
   if (!st.registered.empty() && st.hookId < 0) {
-    st.hookId = AddPollHook([] { PollSockets(); });
+    st.hookId = AddPollHook(PollSocketsUnlessJustWaited);
+    st.waitSourceId = detail::AddWaitSource({CollectWaitSet, WaitSetReady});
   } else if (st.registered.empty() && st.hookId >= 0) {
     RemovePollHook(st.hookId);
-    st.hookId = -1;
+    detail::RemoveWaitSource(st.waitSourceId);
+    st.hookId = st.waitSourceId = -1;
+    st.waitLookedAt = 0;
   }
 }
 
@@ -333,8 +347,109 @@ bool SocketEventIsCurrent(SOCKET s, LPARAM lParam) {
   return it != st.tags.end() && uint32_t(uint64_t(lParam) >> 32) == it->second;
 }
 
+namespace {
+
+struct Post { HWND w; UINT msg; SOCKET s; LPARAM lp; };
+
+// Turns one registered socket's poll result into its events, by the
+// re-enabling rules. Called with the lock held.
+void TakeEventsLocked(State& st, const pollfd& p, std::vector<Post>* posts) {
+  if (!p.revents) return;
+  auto found = st.registered.find(p.fd);
+  if (found == st.registered.end()) return;
+  Registration& r = found->second;
+  uint64_t tag = uint64_t(st.tags[p.fd]) << 32;
+  auto post = [&](long event, int error) {
+    if (r.events & event) posts->push_back({r.window, r.message, p.fd, LPARAM(tag | MAKELONG(int(event), error))});
+  };
+  bool hangup = p.revents & (POLLERR | POLLHUP | POLLNVAL);
+  if (r.connectPending) {
+    if (!(p.revents & (POLLOUT | POLLERR | POLLHUP))) return;
+    r.connectPending = false;
+    int err = ErrnoToWinsock(SocketError(p.fd));
+    post(FD_CONNECT, err);
+    r.writeArmed = err == 0;
+    return;  // FD_WRITE follows on the next poll
+  }
+  if (p.revents & POLLIN) {
+    if (r.listening && r.acceptEnabled) {
+      r.acceptEnabled = false;
+      post(FD_ACCEPT, 0);
+    } else if (!r.listening && r.readEnabled) {
+      r.readEnabled = false;
+      post(FD_READ, 0);
+    }
+  }
+  if ((p.revents & POLLOUT) && r.writeArmed && !r.listening && !hangup) {
+    r.writeArmed = false;
+    post(FD_WRITE, 0);
+  }
+  if (hangup && !r.closeReported && !r.listening) {
+    r.closeReported = true;
+    int err = ErrnoToWinsock(SocketError(p.fd));
+    if (err == 0 && (p.revents & POLLERR)) err = WSAECONNRESET;
+    post(FD_CLOSE, err);
+  }
+}
+
+void PostAll(const std::vector<Post>& posts) {
+  for (const Post& p : posts) PostMessage(p.w, p.msg, WPARAM(p.s), p.lp);
+}
+
+// What the blocking wait watches of each socket: only the readiness that would
+// post an event now. A socket whose FD_READ waits for its recv, or that is
+// writable with nothing armed, would otherwise end every wait at once.
+void CollectWaitSet(std::vector<pollfd>* fds) {
+  State& st = state();
+  std::lock_guard<std::mutex> guard(st.lock);
+  for (auto& [s, r] : st.registered) {
+    short events = 0;
+    if (r.connectPending) {
+      events = POLLOUT;
+    } else {
+      if (r.listening ? r.acceptEnabled : r.readEnabled) events |= POLLIN;
+      if (r.writeArmed && !r.listening) events |= POLLOUT;
+    }
+    // Errors and hang-ups are always reported: once FD_CLOSE went, a socket
+    // with nothing else to tell is left out.
+    if (events == 0 && (r.closeReported || r.listening)) continue;
+    fds->push_back({s, events, 0});
+  }
+}
+
+void WaitSetReady(const pollfd* fds, size_t count) {
+  std::vector<Post> posts;
+  {
+    State& st = state();
+    std::lock_guard<std::mutex> guard(st.lock);
+    st.waitLookedAt = QueryPerformanceCounter();
+    for (size_t i = 0; i < count; ++i) TakeEventsLocked(st, fds[i], &posts);
+  }
+  PostAll(posts);
+}
+
+// The queue's look at the sockets (its poll hook), skipped within a few
+// milliseconds of a blocking wait's: the frame loop looks at the queue right
+// after each wait and once more before the next, and what arrives meanwhile
+// ends that next wait at once. Without waits (a busy loop, the injected
+// clock) every look polls.
+void PollSocketsUnlessJustWaited() {
+  constexpr int64_t kRecentMs = 5;
+  int64_t lookedAt;
+  {
+    State& st = state();
+    std::lock_guard<std::mutex> guard(st.lock);
+    lookedAt = st.waitLookedAt;
+  }
+  const int64_t since = QueryPerformanceCounter() - lookedAt;
+  // (A clock that went back, as a test's injected one after a real one, polls.)
+  if (lookedAt != 0 && since >= 0 && since < kRecentMs * QueryPerformanceFrequency() / 1000) return;
+  PollSockets();
+}
+
+}  // namespace
+
 void PollSockets() {
-  struct Post { HWND w; UINT msg; SOCKET s; LPARAM lp; };
   std::vector<Post> posts;
   {
     State& st = state();
@@ -344,44 +459,9 @@ void PollSockets() {
     fds.reserve(st.registered.size());
     for (auto& [s, r] : st.registered) fds.push_back({s, short(POLLIN | POLLOUT), 0});
     if (::poll(fds.data(), fds.size(), 0) <= 0) return;
-    for (const pollfd& p : fds) {
-      if (!p.revents) continue;
-      Registration& r = st.registered[p.fd];
-      uint64_t tag = uint64_t(st.tags[p.fd]) << 32;
-      auto post = [&](long event, int error) {
-        if (r.events & event) posts.push_back({r.window, r.message, p.fd, LPARAM(tag | MAKELONG(int(event), error))});
-      };
-      bool hangup = p.revents & (POLLERR | POLLHUP | POLLNVAL);
-      if (r.connectPending) {
-        if (!(p.revents & (POLLOUT | POLLERR | POLLHUP))) continue;
-        r.connectPending = false;
-        int err = ErrnoToWinsock(SocketError(p.fd));
-        post(FD_CONNECT, err);
-        r.writeArmed = err == 0;
-        continue;  // FD_WRITE follows on the next poll
-      }
-      if (p.revents & POLLIN) {
-        if (r.listening && r.acceptEnabled) {
-          r.acceptEnabled = false;
-          post(FD_ACCEPT, 0);
-        } else if (!r.listening && r.readEnabled) {
-          r.readEnabled = false;
-          post(FD_READ, 0);
-        }
-      }
-      if ((p.revents & POLLOUT) && r.writeArmed && !r.listening && !hangup) {
-        r.writeArmed = false;
-        post(FD_WRITE, 0);
-      }
-      if (hangup && !r.closeReported && !r.listening) {
-        r.closeReported = true;
-        int err = ErrnoToWinsock(SocketError(p.fd));
-        if (err == 0 && (p.revents & POLLERR)) err = WSAECONNRESET;
-        post(FD_CLOSE, err);
-      }
-    }
+    for (const pollfd& p : fds) TakeEventsLocked(st, p, &posts);
   }
-  for (const Post& p : posts) PostMessage(p.w, p.msg, WPARAM(p.s), p.lp);
+  PostAll(posts);
 }
 
 }  // namespace plat

@@ -173,13 +173,17 @@ LRESULT SendMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp); // direct call of t
 bool PeekMessage(MSG* out, HWND filter, UINT minMsg, UINT maxMsg, UINT removeFlags);
 // Waits for a message (pumping the backend), then as PeekMessage with PM_REMOVE. false on WM_QUIT.
 bool GetMessage(MSG* out, HWND filter, UINT minMsg, UINT maxMsg);
-bool WaitMessage(uint32_t maxMs);         // returns when a message is waiting or after maxMs
+// One blocking wait (no polling) for the first of a native event, a socket
+// event, a post from any thread, a due timer or maxMs; true when a message is
+// then waiting. Call it after PeekMessage found nothing. Headless on the
+// injected clock: the clock moves on by the time waited, at once.
+bool WaitMessage(uint32_t maxMs);
 bool TranslateMessage(const MSG* m);      // WM_CHAR for Enter, Tab, Esc, Backspace key downs
 LRESULT DispatchMessage(const MSG* m);
 void PostQuitMessage(int exitCode);       // WM_QUIT comes after the posts already waiting
 
-// Poll hooks: run each time the queue is examined (PeekMessage, GetMessage,
-// WaitMessage), on the UI thread. The socket layer uses one to turn socket
+// Poll hooks: run each time the queue is examined (PeekMessage, GetMessage),
+// on the UI thread. The socket layer uses one to turn socket
 // readiness into posted notifications. Returns an id for RemovePollHook.
 int AddPollHook(std::function<void()> hook);
 void RemovePollHook(int id);

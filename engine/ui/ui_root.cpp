@@ -177,7 +177,9 @@ bool uiRoot::LoopPass() {
   int64_t now = QueryPerformanceCounter();
   double elapsed = double(now - last_) / ticksPerMs_;
   if (elapsed < interval_) {
-    Sleep(idleMs_);
+    // Early for the frame: one blocking wait for the first of an input or
+    // window event, a socket event, a posted message or the frame's due time.
+    WaitMessage(uint32_t(std::ceil(interval_ - elapsed)));
     return running_;
   }
   double dt = elapsed * 0.001;

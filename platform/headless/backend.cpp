@@ -32,6 +32,7 @@ void OnCloseSignal(int sig) {
     return;
   }
   g_closeRequested = 1;
+  detail::WakeFromSignal();  // the loop may be waiting: it looks at the request at once
 }
 
 }  // namespace

@@ -7,9 +7,7 @@
 #include "platform/headless.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <vector>
 
 namespace plat::headless_impl {
@@ -26,9 +24,6 @@ struct HeadlessState {
   bool keys[256] = {};
   // Double-click synthesis: the last down per button.
   struct LastDown { HWND w = nullptr; uint64_t at = 0; int x = 0, y = 0; bool valid = false; } lastDown[3];
-  std::mutex waitLock;
-  std::condition_variable waitCv;
-  bool woken = false;
 };
 
 HeadlessState& H();
@@ -57,6 +52,7 @@ class HeadlessBackend final : public detail::Backend {
   // timer.cpp
   uint64_t nowMicros() override;
   void sleepMs(uint32_t ms) override;
+  WaitKind waitKind() override;
   void wait(uint32_t maxMs) override;
   void wake() override;
 

@@ -20,25 +20,19 @@ void HeadlessBackend::sleepMs(uint32_t ms) {
   else h.virtualMicros += uint64_t(ms) * 1000;
 }
 
+// On the real clock the common layer waits on descriptors (the wake-up one and
+// the sockets'); there is nothing native to watch. On the injected clock a
+// wait is the clock moving on to its end: tests stay deterministic.
+detail::Backend::WaitKind HeadlessBackend::waitKind() {
+  return H().realClock ? WaitKind::kDescriptors : WaitKind::kVirtualClock;
+}
+
 void HeadlessBackend::wait(uint32_t maxMs) {
   HeadlessState& h = H();
-  if (!h.realClock) {
-    // Virtual time: waiting is advancing the clock.
-    h.virtualMicros += uint64_t(maxMs) * 1000;
-    return;
-  }
-  std::unique_lock<std::mutex> g(h.waitLock);
-  h.waitCv.wait_for(g, std::chrono::milliseconds(maxMs), [&] { return h.woken; });
-  h.woken = false;
+  if (!h.realClock) h.virtualMicros += uint64_t(maxMs) * 1000;
 }
-void HeadlessBackend::wake() {
-  HeadlessState& h = H();
-  {
-    std::lock_guard<std::mutex> g(h.waitLock);
-    h.woken = true;
-  }
-  h.waitCv.notify_one();
-}
+
+void HeadlessBackend::wake() {}
 
 }  // namespace headless_impl
 

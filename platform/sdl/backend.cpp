@@ -25,7 +25,10 @@ bool SdlBackend::init() {
   return true;
 }
 
-void SdlBackend::shutdown() { Sdl().Quit(); }
+void SdlBackend::shutdown() {
+  x11_ = X11Link{};
+  Sdl().Quit();
+}
 
 }  // namespace sdl_impl
 

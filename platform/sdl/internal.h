@@ -6,6 +6,7 @@
 #include "platform/backend.h"
 
 #include "platform/sdl/sdl_api.h"
+#include "platform/sdl/x11.h"
 
 #include <chrono>
 #include <map>
@@ -38,6 +39,10 @@ class SdlBackend final : public detail::Backend {
   // timer.cpp
   uint64_t nowMicros() override;
   void sleepMs(uint32_t ms) override;
+  WaitKind waitKind() override;
+  int waitDescriptor() override { return x11_.fd; }
+  bool nativePending() override;
+  void waitEnded(bool nativeReady) override;
   void wait(uint32_t maxMs) override;
   void wake() override;
 
@@ -85,6 +90,12 @@ class SdlBackend final : public detail::Backend {
   WPARAM buttonsState();
 
   Uint32 wakeEvent_ = 0;
+  // The X connection once the first window is made; until then, or off X11,
+  // the backend waits in SDL's own wait.
+  X11Link x11_;
+  // When a wait last ended with the connection quiet, and when events were
+  // last read: a look right after such a wait can skip the reads (events.cpp).
+  std::chrono::steady_clock::time_point quietAt_, pumpedAt_;
   std::chrono::steady_clock::time_point start_;
   std::map<Uint32, HWND> byId_;
   LastDown last_[3];

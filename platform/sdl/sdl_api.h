@@ -19,7 +19,7 @@ namespace plat::sdl_impl {
   X(PollEvent) X(PushEvent) X(Quit) X(QuitSubSystem) X(RaiseWindow) X(RegisterEvents) X(RestoreWindow)      \
   X(SetClipboardText) X(SetCursor) X(SetHint) X(SetTextInputRect) X(SetWindowAlwaysOnTop) X(SetWindowPosition)           \
   X(SetWindowSize) X(SetWindowTitle) X(ShowCursor) X(ShowMessageBox) X(ShowWindow) X(StartTextInput) X(UnlockSurface)     \
-  X(UpdateWindowSurfaceRects) X(WaitEventTimeout) X(free)
+  X(UpdateWindowSurfaceRects) X(WaitEventTimeout) X(free) X(HasEvents)
 
 struct SdlApi {
 #define CARD_SDL_POINTER(name) decltype(&::SDL_##name) name = nullptr;

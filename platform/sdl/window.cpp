@@ -29,6 +29,7 @@ bool SdlBackend::createNative(WindowRec* w) {
   auto* d = new SdlWin{sw, Sdl().GetWindowID(sw)};
   w->native = d;
   byId_[d->id] = w;
+  if (x11_.fd < 0) OpenX11Link(sw, &x11_);
   return true;
 }
 void SdlBackend::destroyNative(WindowRec* w) {

@@ -3,6 +3,7 @@
 #include "engine_fixture.h"
 
 #include "engine/core/engine_log.h"
+#include "engine/ui/gui_paint_glue.h"
 
 using namespace plat;
 
@@ -145,8 +146,40 @@ TEST_F(RootTest, MinimiseTurnsPresentationOffAndRestoreOn) {
   ShowWindow(window, SW_MINIMIZE);
   root->Render();
   root->LoopPass();
+  // Frames go on while minimised, the whole picture dirty each time (a run
+  // that sees its quit at once draws the one frame it owes): once the frame in
+  // hand is out, nothing more reaches the window.
+  auto dirtyFrame = [&] {
+    PainterMarkAllDirty(root->GetPainter());
+    PostQuitMessage(0);
+    ASSERT_TRUE(root->Run(0, 0, 30, 1));
+  };
+  dirtyFrame();
+  const int minimised = headless::PresentCount(window);
+  EXPECT_LE(minimised, before + 1);
+  dirtyFrame();
+  dirtyFrame();
+  EXPECT_EQ(headless::PresentCount(window), minimised);
   ShowWindow(window, SW_RESTORE);
-  EXPECT_GT(headless::PresentCount(window), before);
+  EXPECT_GT(headless::PresentCount(window), minimised);
+}
+
+// An idle frame costs no copy to the window: with nothing dirty it presents
+// nothing; the next change is shown again.
+TEST_F(RootTest, AFrameWithNothingDirtyPresentsNothing) {
+  Add(root, "a", 0, 0, 10, 10);
+  auto frame = [&] {
+    PostQuitMessage(0);   // a run that sees its quit at once draws the one frame it owes
+    ASSERT_TRUE(root->Run(0, 0, 30, 1));
+  };
+  frame();
+  const int shown = headless::PresentCount(window);
+  ASSERT_GT(shown, 0);
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_EQ(headless::PresentCount(window), shown);
+  PainterMarkAllDirty(root->GetPainter());
+  frame();
+  EXPECT_EQ(headless::PresentCount(window), shown + 1);
 }
 
 TEST_F(RootTest, NothingIsPresentedBeforeTheFirstFrameAndThatFrameComesAtOnce) {

@@ -4,6 +4,7 @@
 #include "platform/headless.h"
 #include "platform/overlay.h"
 #include "platform/plat.h"
+#include "tests/platform/message_record.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,7 @@ namespace {
 std::vector<MSG> g_msgs;
 
 LRESULT Record(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  MSG m;
-  m.hwnd = w;
-  m.message = msg;
-  m.wParam = wp;
-  m.lParam = lp;
-  g_msgs.push_back(m);
+  g_msgs.push_back(MessageRecord(w, msg, wp, lp));
   return 0;
 }
 

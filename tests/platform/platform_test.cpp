@@ -4,6 +4,7 @@
 #include "platform/encoding.h"
 #include "platform/headless.h"
 #include "platform/plat.h"
+#include "tests/platform/message_record.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,7 @@ namespace {
 std::vector<MSG> g_seen;
 
 LRESULT RecordingProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  MSG m;
-  m.hwnd = w;
-  m.message = msg;
-  m.wParam = wp;
-  m.lParam = lp;
-  g_seen.push_back(m);
+  g_seen.push_back(MessageRecord(w, msg, wp, lp));
   return msg == WM_ERASEBKGND ? 1 : 0;
 }
 

@@ -85,6 +85,7 @@ const char kUsage[] =
     "  --stake-mode M --points P --silver S   stakes of a round (default 0, 10, 0)\n"
     "  --name TEXT           the players' name\n"
     "  --start-seconds S     seconds the client waits for start before it leaves (default 60)\n"
+    "  --auto-ready          a seated player counts as ready on entering: the round starts without a start press\n"
     "  --table-number N --chat-seconds S --emote-seconds S --start-countdown S\n"
     "  --web-ad URL --web-shop URL --web-pay URL --web-help URL\n"
     "  --key-length 16|24|32 --game-version V (0 accepts any) --server-version V\n"
@@ -159,6 +160,7 @@ int main(int argc, char** argv) {
     else if (a == "--chat-seconds") cfg.chatSeconds = ts::i32(number(0, 3600));
     else if (a == "--emote-seconds") cfg.emoteSeconds = ts::i32(number(0, 3600));
     else if (a == "--start-countdown") cfg.startCountdown = ts::u32(number(0, 255));
+    else if (a == "--auto-ready") cfg.autoReady = true;
     else if (a == "--start-seconds") cfg.engine.startSeconds = ts::u8(number(1, 255));
     else if (a == "--web-ad") cfg.webPages[0] = value();
     else if (a == "--web-shop") cfg.webPages[1] = value();

@@ -112,6 +112,11 @@ void Hub::EnterRoom(Conn& c, u32 idHigh, u32 idLow, u32 value) {
   ToRoom(PlayerRecord::kCode, Encode(RecordOf(users_[c.user], PlayerRecord::kEnter, false)), c.id);
   if (u.seat >= 0)
     ToRoom(SeatVideoIdMsg::kCode, Encode(SeatVideoIdMsg{1, videoIds_[u.seat], u8(u.seat)}), c.id);
+  if (config_.autoReady && u.seat >= 0 && engine_->phase() == Phase::kIdle) {
+    users_[c.user].ready = true;
+    ToRoom(ReadyRecord::kCode, Encode(ReadyRecord{u8(u.seat)}));
+    MaybeStartRound();
+  }
 }
 
 void Hub::SendRoomScript(Conn& c) {
