@@ -181,9 +181,19 @@ TEST_F(WaitTest, ACloseSignalEndsTheWaitWithACloseRequest) {
 // A native input event: the pointer moved over the window by another program.
 TEST_F(WaitTest, TheMouseOverTheWindowEndsTheWait) {
   if (Headless()) GTEST_SKIP() << "no native input without a window";
-  ASSERT_EQ(std::system("xdotool mousemove 90 90"), 0);
-  for (int i = 0; i < 40 && WaitMessage(100); ++i) Drain();
-  Drain();
+  // The first move's events can come late on a busy machine, or be lost while
+  // the window is still being mapped: move again each second until the window
+  // has them, then wait for three quiet turns, as the set-up does.
+  for (int i = 0; i < 60 && !Seen(WM_MOUSEMOVE); ++i) {
+    if (i % 10 == 0) ASSERT_EQ(std::system(i % 20 ? "xdotool mousemove 80 80" : "xdotool mousemove 90 90"), 0);
+    WaitMessage(100);
+    Drain();
+  }
+  ASSERT_TRUE(Seen(WM_MOUSEMOVE)) << "the pointer never came over the window";
+  for (int i = 0, quiet = 0; i < 50 && quiet < 3; ++i) {
+    quiet = WaitMessage(100) ? 0 : quiet + 1;
+    Drain();
+  }
   g_seen.clear();
   ExpectAQuietWaitLasts();
   double ms = TimedWait(kLongWaitMs, [] { ASSERT_EQ(std::system("xdotool mousemove 40 40"), 0); });
