@@ -36,9 +36,15 @@ if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 
 set(CARD_FUZZ_SANITIZERS address,undefined)
+# The list is used under a name of its contents, so that a changed list
+# changes the command line: ninja and the compiler cache rebuild everything.
+set(list ${CMAKE_CURRENT_LIST_DIR}/fuzz-coverage-ignore.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})
+file(MD5 ${list} hash)
+configure_file(${list} ${CMAKE_BINARY_DIR}/fuzz-coverage-ignore-${hash}.txt COPYONLY)
 add_compile_options(
   -fsanitize=fuzzer-no-link,${CARD_FUZZ_SANITIZERS}
-  -fsanitize-coverage-ignorelist=${CMAKE_CURRENT_LIST_DIR}/fuzz-coverage-ignore.txt
+  -fsanitize-coverage-ignorelist=${CMAKE_BINARY_DIR}/fuzz-coverage-ignore-${hash}.txt
   -fno-sanitize-recover=undefined
   -fno-omit-frame-pointer)
 add_link_options(-fsanitize=${CARD_FUZZ_SANITIZERS})
