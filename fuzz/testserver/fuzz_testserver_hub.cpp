@@ -3,14 +3,16 @@
 // round), gets a stream of raw bytes, well-framed lobby packets and tunnelled
 // room or game messages, cut into pieces of any size, with clock steps and
 // reconnects in between. Whatever arrives, the hub must neither crash nor
-// read or write outside its buffers.
+// read or write outside its buffers. Each state is built once; every input
+// runs on a copy of it (Hub::Clone), and CARD_FUZZ_CHECK_RESET also runs it on
+// a state built anew and compares every byte the hub sent.
 //
 // Input: byte 0 picks the state; then operations, each one op byte (low three
 // bits the kind, the rest the piece size of its delivery) and its operands:
 //   0 raw bytes          u8 n, n bytes, delivered as they are
 //   1 lobby packet       u8 code selector (7 and above: u16 code follows), u8 n, n bytes
 //   2 tunnel message     u8 code (taken mod 42), u8 n, n bytes
-//   3 clock step         u8 quarter seconds, then Tick
+//   3 clock step         u8 quarter seconds, then Tick (a bot makes one move a Tick)
 //   4 reconnect          the link drops, a new one logs in with the same user
 //   5 ready              the room's ready record for the own seat
 //   6, 7 play            a well-formed play or pass of u8 n cards from the own hand
@@ -39,9 +41,9 @@ Log g_log;
 constexpr std::uint32_t kThinkMs = 250;
 
 struct Rig {
-  Rig() = default;
-  // The starting state at snapshot time (see Snapshot).
-  explicit Rig(int) {
+  // A new hub with the client's connection open.
+  static Rig Fresh() {
+    Rig r;
     ServerConfig cfg;
     cfg.engine.seed = 7;
     // The bots act one move per clock step, so the work of an input grows with
@@ -52,12 +54,13 @@ struct Rig {
     cfg.reconnectSeconds = 5;
     // A fixed key keeps every run of one input the same.
     cfg.keySource = [](u8* key, size_t n) { for (size_t i = 0; i < n; ++i) key[i] = u8(i * 37 + 11); };
-    hub = std::make_unique<Hub>(cfg, Judge(), g_clock, g_log);
-    NewClient();
+    r.hub = std::make_unique<Hub>(cfg, Judge(), g_clock, g_log);
+    r.NewClient();
+    return r;
   }
 
   // A whole copy: the hub with every connection and the table, the client
-  // with its cipher and hand, the time.
+  // with its cipher and hand; the clock goes back to the snapshot's time.
   Rig Copy() const {
     Rig r;
     r.hub = hub->Clone();
@@ -117,7 +120,7 @@ struct Rig {
 // Builds a starting state the long way, as every input used to.
 Rig Build(int state) {
   g_clock = FakeClock();
-  Rig rig(0);
+  Rig rig = Rig::Fresh();
   if (state >= 1) rig.Pump();                        // logged in: the room script has arrived
   if (state == 2 && rig.client->seat >= 0) {
     rig.client->SendTunnel(ReadyRecord::kCode, Encode(ReadyRecord{u8(rig.client->seat)}));
