@@ -3,18 +3,22 @@
 // round), gets a stream of raw bytes, well-framed lobby packets and tunnelled
 // room or game messages, cut into pieces of any size, with clock steps and
 // reconnects in between. Whatever arrives, the hub must neither crash nor
-// read or write outside its buffers.
+// read or write outside its buffers. Each state is built once; every input
+// runs on a copy of it (Hub::Clone), and CARD_FUZZ_CHECK_RESET also runs it on
+// a state built anew and compares every byte the hub sent.
 //
 // Input: byte 0 picks the state; then operations, each one op byte (low three
 // bits the kind, the rest the piece size of its delivery) and its operands:
 //   0 raw bytes          u8 n, n bytes, delivered as they are
 //   1 lobby packet       u8 code selector (7 and above: u16 code follows), u8 n, n bytes
 //   2 tunnel message     u8 code (taken mod 42), u8 n, n bytes
-//   3 clock step         u8 quarter seconds, then Tick
+//   3 clock step         u8 quarter seconds, then Tick (a bot makes one move a Tick)
 //   4 reconnect          the link drops, a new one logs in with the same user
 //   5 ready              the room's ready record for the own seat
 //   6, 7 play            a well-formed play or pass of u8 n cards from the own hand
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -25,21 +29,50 @@ namespace {
 
 using namespace ts;
 
+// One judge, clock and log for the whole process: the judge keeps nothing
+// between calls that is read before it is rebuilt, the log has no sink, and
+// the clock is set back to the snapshot's time before each input.
+PlayJudge& Judge() {
+  static std::unique_ptr<PlayJudge> judge = MakeRulesJudge();
+  return *judge;
+}
+FakeClock g_clock;
+Log g_log;
+constexpr std::uint32_t kThinkMs = 250;
+
 struct Rig {
-  Rig() : judge(MakeRulesJudge()) {
+  // A new hub with the client's connection open.
+  static Rig Fresh() {
+    Rig r;
     ServerConfig cfg;
     cfg.engine.seed = 7;
-    cfg.engine.thinkMs = 0;
+    // The bots act one move per clock step, so the work of an input grows with
+    // its clock steps; with no delay one ready or time-out would play out a
+    // whole round inside one call.
+    cfg.engine.thinkMs = kThinkMs;
     cfg.engine.firstBanker = 1;
     cfg.reconnectSeconds = 5;
     // A fixed key keeps every run of one input the same.
     cfg.keySource = [](u8* key, size_t n) { for (size_t i = 0; i < n; ++i) key[i] = u8(i * 37 + 11); };
-    hub = std::make_unique<Hub>(cfg, *judge, clock, log);
-    NewClient();
+    r.hub = std::make_unique<Hub>(cfg, Judge(), g_clock, g_log);
+    r.NewClient();
+    return r;
+  }
+
+  // A whole copy: the hub with every connection and the table, the client
+  // with its cipher and hand; the clock goes back to the snapshot's time.
+  Rig Copy() const {
+    Rig r;
+    r.hub = hub->Clone();
+    r.client = std::make_unique<test::ScriptedClient>(*client);
+    r.id = id;
+    r.time = time;
+    g_clock = time;
+    return r;
   }
 
   void NewClient() {
-    client = std::make_unique<test::ScriptedClient>(*judge, 0, 4242);
+    client = std::make_unique<test::ScriptedClient>(Judge(), 0, 4242);
     client->play = false;
     id = hub->Open();
   }
@@ -49,11 +82,18 @@ struct Rig {
     for (int pass = 0; pass < 64 && id >= 0; ++pass) {
       Bytes up = client->TakeOutput();
       if (!up.empty()) hub->Receive(id, up.data(), up.size());
-      Bytes down = hub->TakeOutput(id);
+      Bytes down = Take();
       if (!down.empty()) client->Receive(down.data(), down.size());
       CloseIfWanted();
       if (up.empty() && down.empty()) break;
     }
+  }
+
+  // The hub's pending bytes for the client, noted in the transcript.
+  Bytes Take() {
+    Bytes b = hub->TakeOutput(id);
+    if (sent) sent->insert(sent->end(), b.begin(), b.end());
+    return b;
   }
 
   void CloseIfWanted() {
@@ -65,18 +105,57 @@ struct Rig {
     Bytes up = client->TakeOutput();
     for (size_t at = 0; at < up.size() && id >= 0; at += piece) {
       hub->Receive(id, up.data() + at, std::min(piece, up.size() - at));
-      hub->TakeOutput(id);
+      Take();
       CloseIfWanted();
     }
   }
 
-  FakeClock clock;
-  Log log;
-  std::unique_ptr<PlayJudge> judge;
   std::unique_ptr<Hub> hub;
   std::unique_ptr<test::ScriptedClient> client;
   int id = -1;
+  FakeClock time;            // the clock when the snapshot was taken
+  Bytes* sent = nullptr;     // the transcript of the running input
 };
+
+// Builds a starting state the long way, as every input used to.
+Rig Build(int state) {
+  g_clock = FakeClock();
+  Rig rig = Rig::Fresh();
+  if (state >= 1) rig.Pump();                        // logged in: the room script has arrived
+  if (state == 2 && rig.client->seat >= 0) {
+    rig.client->SendTunnel(ReadyRecord::kCode, Encode(ReadyRecord{u8(rig.client->seat)}));
+    rig.Pump();
+    // Past the roar phase: the own seat declines, and the bots play up to its turn.
+    GameEngine& table = rig.hub->engine();
+    auto untilOwnTurn = [&] {
+      for (int step = 0; step < 64 && table.phase() != Phase::kIdle && table.turn() != rig.client->seat; ++step) {
+        g_clock.Advance(kThinkMs);
+        rig.hub->Tick();
+        rig.Pump();
+      }
+    };
+    untilOwnTurn();
+    if (table.phase() == Phase::kRoar && table.turn() == rig.client->seat) {
+      rig.client->SendTunnel(RoarMsg::kCode, Encode(RoarMsg{u8(rig.client->seat), 0}));
+      rig.Pump();
+      untilOwnTurn();
+    }
+    if (table.phase() != Phase::kPlay || table.turn() != rig.client->seat) {
+      std::fprintf(stderr, "fuzz_testserver_hub: the round did not come to the own play turn\n");
+      std::abort();                                  // every state-2 input would test less than it says
+    }
+  }
+  if (state == 0) rig.client->TakeOutput();          // fresh: nothing sent yet but what the input holds
+  rig.time = g_clock;
+  return rig;
+}
+
+// The three states are built once; each input starts from a copy, so nothing
+// of one input reaches the next.
+const Rig& Snapshot(int state) {
+  static const Rig snapshots[3] = {Build(0), Build(1), Build(2)};
+  return snapshots[state];
+}
 
 class Reader {
  public:
@@ -97,28 +176,12 @@ class Reader {
 const u16 kLobbyCodes[] = {kLobbyHello, kLobbyHeartbeat, kLobbyAnswer, kLobbyVersion,
                            kLobbyEnterRoom, kLobbyLeave, kLobbyTunnelOut};
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1) return 0;
-  Reader in(data, size);
-  const int state = in.u8() % 3;
-  Rig rig;
-  if (state >= 1) rig.Pump();                        // logged in: the room script has arrived
-  if (state == 2 && rig.client->seat >= 0) {
-    rig.client->SendTunnel(ReadyRecord::kCode, Encode(ReadyRecord{u8(rig.client->seat)}));
-    rig.Pump();
-    // Past the roar phase: the own seat declines, and the bots play up to its turn.
-    GameEngine& table = rig.hub->engine();
-    if (table.phase() == Phase::kRoar && table.turn() == rig.client->seat) {
-      rig.client->SendTunnel(RoarMsg::kCode, Encode(RoarMsg{u8(rig.client->seat), 0}));
-      rig.Pump();
-    }
-  }
-  if (state == 0) rig.client->TakeOutput();          // fresh: nothing sent yet but what the input holds
-
+// Runs the operations of one input on a rig; returns every byte the hub sent.
+Bytes Run(Rig& rig, Reader in) {
+  Bytes sent;
+  rig.sent = &sent;
   int reconnects = 0;
-  while (in.more() && rig.id >= 0) {
+  while (in.more() && rig.id >= 0 && reconnects <= 3) {
     const uint8_t op = in.u8();
     const size_t piece = 1 + (op >> 3);
     switch (op & 7) {
@@ -143,11 +206,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 3:
-        rig.clock.Advance(std::uint64_t(in.u8()) * 250);
+        g_clock.Advance(std::uint64_t(in.u8()) * 250);
         rig.hub->Tick();
         break;
       case 4:
-        if (++reconnects > 3) return 0;
+        if (++reconnects > 3) continue;               // the input ends here
         rig.hub->Closed(rig.id);
         rig.NewClient();
         rig.Pump();
@@ -167,6 +230,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     rig.Deliver(piece);
   }
-  if (rig.id >= 0) rig.hub->Closed(rig.id);
+  if (rig.id >= 0) rig.Take();
+  rig.sent = nullptr;
+  // The link is not closed at the end: the bots would play out the round,
+  // the same few hundred plays for nearly every input (reconnects close it).
+  return sent;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const int state = data[0] % 3;
+  Rig rig = Snapshot(state).Copy();
+  Bytes sent = Run(rig, Reader(data + 1, size - 1));
+  // CARD_FUZZ_CHECK_RESET: the same input on a state built the long way must
+  // get the same bytes, or the copy is not the state it stands for.
+  static const bool check = std::getenv("CARD_FUZZ_CHECK_RESET") != nullptr;
+  if (check) {
+    Rig fresh = Build(state);
+    if (Run(fresh, Reader(data + 1, size - 1)) != sent) {
+      std::fprintf(stderr, "fuzz_testserver_hub: a copied state answered unlike a built one\n");
+      std::abort();
+    }
+  }
   return 0;
 }

@@ -109,6 +109,45 @@ TEST(Hub, ReadyStartsTheRoundAndIsEchoed) {
   EXPECT_EQ(c.hand.size(), 27u);
 }
 
+// A clone made in the middle of a round carries on exactly as the hub it was
+// made from: the same bytes out for the same bytes in, to the settlement.
+TEST(Hub, CloneCarriesOnLikeTheOriginal) {
+  ServerConfig cfg = HubFixture::Defaults();
+  cfg.engine.thinkMs = 500;                 // the bots wait for the clock, so the round stops midway
+  HubFixture f(cfg);
+  ScriptedClient& c = f.AddClient(702);
+  f.Pump();
+  ASSERT_NE(f.hub->engine().phase(), Phase::kIdle);
+  const int id = f.IdOf(c);
+
+  std::unique_ptr<Hub> copy = f.hub->Clone();
+  ScriptedClient c2 = c;
+  struct Side { Hub& hub; ScriptedClient& client; Bytes seen; } sides[2] = {{*f.hub, c, {}}, {*copy, c2, {}}};
+  for (int step = 0; step < 2000 && f.rounds.size() < 2; ++step) {
+    f.clock.Advance(500);
+    for (Side& s : sides) {
+      s.hub.Tick();
+      for (int pass = 0; pass < 8; ++pass) {
+        Bytes up = s.client.TakeOutput();
+        if (!up.empty()) s.hub.Receive(id, up.data(), up.size());
+        Bytes down = s.hub.TakeOutput(id);
+        s.seen.insert(s.seen.end(), down.begin(), down.end());
+        if (!down.empty()) s.client.Receive(down.data(), down.size());
+        if (up.empty() && down.empty()) break;
+      }
+    }
+    ASSERT_EQ(sides[0].seen, sides[1].seen) << "step " << step;
+  }
+  // Each hub settled the round once; the observer came along with the copy.
+  ASSERT_EQ(f.rounds.size(), 2u);
+  EXPECT_EQ(f.rounds[0].plays.size(), f.rounds[1].plays.size());
+  EXPECT_EQ(c.settlements.size(), 1u);
+  EXPECT_EQ(c2.settlements.size(), 1u);
+  for (int s = 0; s < kSeats; ++s) EXPECT_EQ(f.hub->engine().total(s), copy->engine().total(s));
+  // The original's connection is untouched by what the copy was told.
+  EXPECT_EQ(f.hub->Trace(id)->messages.size(), copy->Trace(id)->messages.size());
+}
+
 TEST(Hub, LobbyAnswersForTests) {
   ServerConfig cfg = HubFixture::Defaults();
   cfg.loginResult = 1; cfg.noticeTitle = "T"; cfg.noticeText = "welcome";

@@ -30,7 +30,7 @@ Cards FromRow(const CardRow& row, int count) {
 }
 
 GameEngine::GameEngine(const EngineConfig& config, PlayJudge& judge, Clock& clock, TableOutput& out, Log& log)
-    : config_(config), judge_(judge), clock_(clock), out_(out), log_(log), rng_(config.seed) {
+    : config_(config), judge_(judge), clock_(clock), out_(&out), log_(log), rng_(config.seed) {
   settings_.stakeMode = config.stakeMode;
   settings_.startSeconds = config.startSeconds;
   banker_ = config.firstBanker >= 0 && config.firstBanker < kSeats ? config.firstBanker : int(rng_.Below(kSeats));
@@ -80,9 +80,9 @@ void GameEngine::StartRound() {
   for (int s = 0; s < kSeats; ++s) {
     SeatCardsMsg own; own.op = SeatCardsMsg::kSet; own.seat = u8(s); own.count = kHandSize;
     own.cards = ToRow(seats_[s].hand);
-    out_.ToSeat(s, SeatCardsMsg::kCode, Encode(own));
+    out_->ToSeat(s, SeatCardsMsg::kCode, Encode(own));
     SeatCardsMsg backs = own; backs.cards.fill(kCardBack);
-    out_.ToAllBut(s, SeatCardsMsg::kCode, Encode(backs));
+    out_->ToAllBut(s, SeatCardsMsg::kCode, Encode(backs));
   }
   SendCounts();
   SendScores();                                   // the round start cleared the number panels
@@ -357,7 +357,7 @@ void GameEngine::ShowPartnerCards(int played) {
     if (s != partner_ && !partnerRevealed_) continue;
     if (shown_[s] == t && played != t) continue;
     shown_[s] = t;
-    out_.ToSeat(s, ShowSeatCardsMsg::kCode, Encode(ShownCards(s)));
+    out_->ToSeat(s, ShowSeatCardsMsg::kCode, Encode(ShownCards(s)));
   }
 }
 

@@ -93,6 +93,12 @@ struct RoundResult {
 class GameEngine {
  public:
   GameEngine(const EngineConfig& config, PlayJudge& judge, Clock& clock, TableOutput& out, Log& log);
+  // A copy of the whole table that speaks through `out` instead and has no
+  // round-over handler (Hub::Clone sets its own).
+  GameEngine(const GameEngine& other, TableOutput& out) : GameEngine(other) {
+    out_ = &out;
+    onRoundOver_ = nullptr;
+  }
 
   // ---- seats ----
   void SetBot(int seat, bool bot);                 // a bot plays its own seat
@@ -157,13 +163,13 @@ class GameEngine {
   void ShowPartnerCards(int played);               // the partner's hand to a player who is out
   int Teammate(int seat) const;                    // the other seat of its side; -1 in a roar round
   ShowSeatCardsMsg ShownCards(int seat) const;     // what ShowPartnerCards sends to `seat`
-  void Broadcast(u16 code, const Bytes& b) { out_.ToAll(code, b); }
+  void Broadcast(u16 code, const Bytes& b) { out_->ToAll(code, b); }
   CardRow TrickRow(int seat, bool previous) const;
 
   EngineConfig config_;
   PlayJudge& judge_;
   Clock& clock_;
-  TableOutput& out_;
+  TableOutput* out_;                               // never null
   Log& log_;
   Rng rng_;
   TableSettings settings_;

@@ -73,10 +73,7 @@ Hub::Hub(const ServerConfig& config, PlayJudge& judge, Clock& clock, Log& log)
   config_.bots = std::clamp(config_.bots, 0, kSeats - 1);
   for (int s = 0; s < kSeats; ++s) videoIds_[s] = DefaultVideoId(s);
   engine_ = std::make_unique<GameEngine>(config_.engine, judge, clock, *this, log);
-  engine_->SetRoundOverHandler([this](const RoundResult& r) {
-    roundOver_ = true;
-    if (roundObserver) roundObserver(r);
-  });
+  WatchRounds();
 
   // Bots take the seats that the first player does not want.
   int human = config_.humanSeat >= 0 && config_.humanSeat < kSeats ? config_.humanSeat : -1;
@@ -98,6 +95,34 @@ Hub::Hub(const ServerConfig& config, PlayJudge& judge, Clock& clock, Log& log)
 }
 
 Hub::~Hub() = default;
+
+// Member by member: every field of the hub is state a copy must carry.
+Hub::Hub(const Hub& other)
+    : TableOutput(other),
+      roundObserver(other.roundObserver),
+      config_(other.config_),
+      clock_(other.clock_),
+      log_(other.log_),
+      engine_(std::make_unique<GameEngine>(*other.engine_, *this)),
+      conns_(other.conns_),
+      traces_(other.traces_),
+      users_(other.users_),
+      see_(other.see_),
+      videoIds_(other.videoIds_),
+      nextId_(other.nextId_),
+      everEntered_(other.everEntered_),
+      roundOver_(other.roundOver_) {
+  WatchRounds();
+}
+
+void Hub::WatchRounds() {
+  engine_->SetRoundOverHandler([this](const RoundResult& r) {
+    roundOver_ = true;
+    if (roundObserver) roundObserver(r);
+  });
+}
+
+std::unique_ptr<Hub> Hub::Clone() const { return std::unique_ptr<Hub>(new Hub(*this)); }
 
 Hub::Conn* Hub::Find(int id) {
   auto it = conns_.find(id);

@@ -88,6 +88,12 @@ class Hub : public TableOutput {
   Hub(const ServerConfig& config, PlayJudge& judge, Clock& clock, Log& log);
   ~Hub() override;
 
+  // A copy of the whole state (every connection with its cipher and buffers,
+  // the traces, the room and the table in play) over the same judge, clock
+  // and log; the video accounts of the configuration are shared, not copied.
+  // A fuzz target builds a state once and starts each input from a copy.
+  std::unique_ptr<Hub> Clone() const;
+
   // ---- connections (ids are never reused) ----
   int Open();                                     // a new client connection
   void Receive(int id, const u8* data, size_t n); // bytes from the client
@@ -118,6 +124,9 @@ class Hub : public TableOutput {
   void ToAllBut(int seat, u16 code, const Bytes& body) override;
 
  private:
+  Hub(const Hub& other);                          // Clone
+  void WatchRounds();                             // the engine's round-over handler
+
   enum class Lobby { kHello, kAnswer, kVersion, kEnter, kRefused, kRoom, kGone };
   struct Conn {
     int id = 0;
