@@ -285,7 +285,7 @@ void NetVideoSdk::Run(std::string server, uint16_t port) {
     int ready = plat::SocketWaitOrWake(s, true, wantWrite, wake_, timeout);
     if (ready < 0) break;
     // Read what is there.
-    for (; ready & plat::kSocketReadable;) {
+    while (ready & plat::kSocketReadable) {
       int n = plat::SocketRecv(s, in.data(), int(in.size()), 0);
       if (n > 0) { reader.Feed(in.data(), size_t(n)); continue; }
       if (n == 0 || plat::WSAGetLastError() != plat::WSAEWOULDBLOCK) alive = false;
