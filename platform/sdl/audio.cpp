@@ -56,11 +56,14 @@ void Callback(void*, Uint8* stream, int len) {
     o.silentFrames.store(0);
     return;
   }
-  const long long silent = o.silentFrames.fetch_add(frames) + frames;
-  if (silent * 1000 < (long long)kAudioIdleCloseMs * o.frequency || o.idleTold.exchange(true)) return;
+  const long long idleFrames = (long long)kAudioIdleCloseMs * o.frequency / 1000;
+  if (o.silentFrames.fetch_add(frames) + frames < idleFrames || o.idleTold.exchange(true)) return;
   std::lock_guard<std::mutex> hold(o.lock);
-  if (o.busy || !o.device) {
-    o.idleTold.store(false);   // told again once the keeper is done
+  // A wake since the render (a voice started after it) cleared the count, under
+  // the lock; while the keeper is busy the device is closing or not yet kept.
+  // Either way the keeper is told again once the count crosses the idle time.
+  if (o.silentFrames.load() < idleFrames || o.busy || !o.device) {
+    o.idleTold.store(false);
     return;
   }
   o.idle = true;
