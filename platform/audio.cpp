@@ -27,4 +27,9 @@ void CloseAudioOutput() {
   }
 }
 
+void WakeAudioOutput() {
+  if (g_headlessOpen) detail::HeadlessWakeAudio();
+  else detail::SdlWakeAudio();
+}
+
 }  // namespace plat

@@ -7,7 +7,9 @@ namespace plat::detail {
 
 bool SdlOpenAudio(int frequency, int channels, AudioRenderFn render, void* user);
 void SdlCloseAudio();
+void SdlWakeAudio();
 bool HeadlessOpenAudio(int frequency, int channels, AudioRenderFn render, void* user);
 void HeadlessCloseAudio();
+void HeadlessWakeAudio();
 
 }  // namespace plat::detail

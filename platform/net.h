@@ -66,6 +66,31 @@ int SocketLocalName(SOCKET s, uint32_t* addr, uint16_t* port);
 // Waits up to timeoutMs for readability or writability (test peers); 1 ready, 0 not, -1 error.
 int SocketWait(SOCKET s, bool forRead, bool forWrite, int timeoutMs);
 
+// ---- a thread of its own waiting on one socket --------------------------------------
+// A wake-up for such a thread: Signal, from any thread, ends the thread's
+// current or next SocketWaitOrWake at once (signals before the wait add up to
+// one wake). Without a descriptor (none left) Valid is false and the wait
+// polls every 20 ms instead.
+class SocketWakeup {
+ public:
+  SocketWakeup();
+  ~SocketWakeup();
+  SocketWakeup(const SocketWakeup&) = delete;
+  SocketWakeup& operator=(const SocketWakeup&) = delete;
+  bool Valid() const { return fd_ >= 0; }
+  void Signal();
+
+ private:
+  friend int SocketWaitOrWake(SOCKET, bool, bool, SocketWakeup&, int);
+  int fd_ = -1;
+};
+enum : int { kSocketReadable = 1, kSocketWritable = 2, kSocketWoken = 4 };
+// Waits up to timeoutMs (< 0: without limit) until s is readable (a close or
+// an error counts: the next receive tells), writable, as asked, or wake is
+// signalled (the wait takes the signal). The kSocket* bits that hold, 0 on a
+// timeout, -1 on an error of the wait.
+int SocketWaitOrWake(SOCKET s, bool forRead, bool forWrite, SocketWakeup& wake, int timeoutMs);
+
 // ---- addresses ---------------------------------------------------------------------
 bool ParseIPv4(const char* dotted, uint32_t* addr);   // "a.b.c.d" only
 int ResolveIPv4(const char* host, uint32_t* addr);     // 0, WSAHOST_NOT_FOUND or WSATRY_AGAIN (blocks)

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -285,6 +286,37 @@ int SocketWait(SOCKET s, bool forRead, bool forWrite, int timeoutMs) {
   int rc = ::poll(&p, 1, timeoutMs);
   if (rc < 0) return FailErrno();
   return rc > 0 ? 1 : 0;
+}
+
+SocketWakeup::SocketWakeup() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+SocketWakeup::~SocketWakeup() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void SocketWakeup::Signal() {
+  if (fd_ < 0) return;
+  const uint64_t one = 1;
+  ssize_t n;
+  do n = ::write(fd_, &one, sizeof one); while (n < 0 && errno == EINTR);
+}
+
+int SocketWaitOrWake(SOCKET s, bool forRead, bool forWrite, SocketWakeup& wake, int timeoutMs) {
+  pollfd p[2] = {{s, short((forRead ? POLLIN : 0) | (forWrite ? POLLOUT : 0)), 0}, {wake.fd_, POLLIN, 0}};
+  const nfds_t count = wake.Valid() ? 2 : 1;
+  if (!wake.Valid() && (timeoutMs < 0 || timeoutMs > 20)) timeoutMs = 20;
+  int rc;
+  do rc = ::poll(p, count, timeoutMs); while (rc < 0 && errno == EINTR);
+  if (rc < 0) return FailErrno();
+  int ready = 0;
+  if (p[0].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)) ready |= forRead ? kSocketReadable : 0;
+  if (p[0].revents & (POLLOUT | POLLERR | POLLHUP)) ready |= forWrite ? kSocketWritable : 0;
+  if (count == 2 && (p[1].revents & POLLIN)) {
+    uint64_t taken;
+    while (::read(wake.fd_, &taken, sizeof taken) < 0 && errno == EINTR) {}
+    ready |= kSocketWoken;
+  }
+  return ready;
 }
 
 bool ParseIPv4(const char* dotted, uint32_t* addr) {

@@ -6,6 +6,7 @@
 #include "platform/net.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -80,7 +81,11 @@ int NetVideoSdk::Connect(const char* server, uint32_t port) {
 
 bool NetVideoSdk::Queue(relay::Bytes bytes) {
   if (link_ != Link::kConnecting && link_ != Link::kUp) return false;
+  // The link's thread takes out_ as a whole before it waits: bytes added to
+  // an empty out_ are news to it; to a full one, it has been woken already.
+  const bool wake = out_.empty();
   out_.insert(out_.end(), bytes.begin(), bytes.end());
+  if (wake) wake_.Signal();
   return true;
 }
 
@@ -120,6 +125,7 @@ int NetVideoSdk::Logout() {
 
 void NetVideoSdk::StopWorker() {
   stop_ = true;
+  wake_.Signal();
   if (worker_.joinable()) worker_.join();
 }
 
@@ -227,11 +233,13 @@ void NetVideoSdk::Run(std::string server, uint16_t port) {
   if (ok) {
     int r = plat::SocketConnect(s, addr, port);
     if (r != 0 && plat::WSAGetLastError() != plat::WSAEWOULDBLOCK) ok = false;
-    // Wait for the connect in short steps, so that Release is never kept long.
-    for (int waited = 0; ok && r != 0 && !stop_; waited += 50) {
-      int w = plat::SocketWait(s, false, true, 50);
-      if (w < 0 || waited > 5000) ok = false;
-      else if (w > 0) break;
+    // Wait for the connect, at most five seconds of real time; Release wakes the wait.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ok && r != 0 && !stop_) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
+      int w = left.count() > 0 ? plat::SocketWaitOrWake(s, false, true, wake_, int(left.count())) : -1;
+      if (w < 0) ok = false;
+      else if (w & plat::kSocketWritable) break;
     }
     uint32_t peerAddr = 0;
     uint16_t peerPort = 0;
@@ -263,18 +271,21 @@ void NetVideoSdk::Run(std::string server, uint16_t port) {
   bool alive = true;
   while (alive && !stop_) {
     bool wantWrite;
+    int timeout = -1;   // nothing due: the wait ends on the socket, a queued send or Release
     {
       std::lock_guard<std::mutex> hold(m_);
       if (sending.empty()) sending.swap(out_);
       else if (!out_.empty()) { sending.insert(sending.end(), out_.begin(), out_.end()); out_.clear(); }
       wantWrite = !sending.empty();
       if (sending.size() > kMaxQueued) alive = false;
+      if (inRoom_ && ownId_ != kVideoOwnUser && camera_->IsOpen())
+        timeout = std::max(0, plat::TickDiff(nextFrameTick_, plat::GetTickCount()));
     }
     if (!alive) break;
-    int ready = plat::SocketWait(s, true, wantWrite, 20);
+    int ready = plat::SocketWaitOrWake(s, true, wantWrite, wake_, timeout);
     if (ready < 0) break;
     // Read what is there.
-    for (;;) {
+    while (ready & plat::kSocketReadable) {
       int n = plat::SocketRecv(s, in.data(), int(in.size()), 0);
       if (n > 0) { reader.Feed(in.data(), size_t(n)); continue; }
       if (n == 0 || plat::WSAGetLastError() != plat::WSAEWOULDBLOCK) alive = false;

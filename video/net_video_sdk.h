@@ -7,6 +7,7 @@
 // link loses frames rather than queueing them. Release ends the thread.
 #pragma once
 
+#include "platform/net.h"
 #include "video/relay_protocol.h"
 #include "video/video_sdk.h"
 #include "video/video_source.h"
@@ -78,5 +79,6 @@ class NetVideoSdk : public VideoSdk {
   void* videoUserData_ = nullptr;
 
   std::atomic<bool> stop_{false};
+  plat::SocketWakeup wake_;                // ends the link thread's wait: something queued, or stop
   std::thread worker_;
 };

@@ -82,7 +82,8 @@ int OpenOutput(int frequency, int channels, SndRenderFn render, void* user) {
   return plat::OpenAudioOutput(frequency, channels, render, user) ? 1 : 0;
 }
 void CloseOutput() { plat::CloseAudioOutput(); }
-const SndOutput kOutput{OpenOutput, CloseOutput};
+void WakeOutput() { plat::WakeAudioOutput(); }
+const SndOutput kOutput{OpenOutput, CloseOutput, WakeOutput};
 
 bool Usable() { return g_module && !g_noSound; }
 

@@ -203,13 +203,17 @@ int64_t Mixer::Position(uint32_t channel) const {
 
 void Mixer::SetGlobalVolume(uint32_t volume) { globalGain_ = float(std::min(volume, 100u)) / 100.0f; }
 
-void Mixer::Render(float* out, int frames) {
-  if (!out || frames <= 0) return;
-  std::memset(out, 0, sizeof(float) * 2 * size_t(frames));
+bool Mixer::Render(float* out, int frames) {
+  bool more = false;
+  if (out && frames > 0) std::memset(out, 0, sizeof(float) * 2 * size_t(frames));
   for (Voice& v : voices_) {
     if (!v.playing || v.sample < 0) continue;
-    MixVoice(v, samples_[size_t(v.sample)], out, frames);
+    const Sample& s = samples_[size_t(v.sample)];
+    if (out && frames > 0) MixVoice(v, s, out, frames);
+    // A voice that gave its last frame stops at the next render; it has nothing more.
+    more = more || (v.playing && (v.loop || v.pos < (uint64_t(s.data.FrameCount()) << 32)));
   }
+  return more;
 }
 
 // Linear volume and pan: the pan lowers the far side only, so the centre keeps full gain.

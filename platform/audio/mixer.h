@@ -54,8 +54,9 @@ class Mixer {
   void SetGlobalVolume(uint32_t volume);            // 0..100, scales every voice
   uint32_t OutputFreq() const { return outputFreq_; }
   // Overwrites frames stereo frames of out (2 floats each) with the mix of the
-  // playing voices and advances them; voices that reach their end stop unless looping.
-  void Render(float* out, int frames);
+  // playing voices and advances them; voices that reach their end stop unless
+  // looping. True while a voice still plays afterwards.
+  bool Render(float* out, int frames);
 
  private:
   struct Voice {

@@ -42,10 +42,11 @@ const SndOutput* g_output = nullptr;
 std::vector<Stream> g_streams;
 PendingSample g_pending;
 
-void RenderOutput(void*, float* out, int frames) {
+int RenderOutput(void*, float* out, int frames) {
   std::lock_guard<std::mutex> hold(g_lock);
-  if (g_mixer) g_mixer->Render(out, frames);
-  else if (out && frames > 0) std::memset(out, 0, sizeof(float) * 2 * size_t(frames));
+  if (g_mixer) return g_mixer->Render(out, frames) ? 1 : 0;
+  if (out && frames > 0) std::memset(out, 0, sizeof(float) * 2 * size_t(frames));
+  return 0;
 }
 
 uint32_t StreamHandle(size_t index) {
@@ -248,8 +249,15 @@ SND_EXPORT int snd_ChannelSetFlags(uint32_t channel, uint32_t flags) {
 }
 
 SND_EXPORT int snd_ChannelPlay(uint32_t channel, int restart) {
-  std::lock_guard<std::mutex> hold(g_lock);
-  return g_mixer && g_mixer->Play(channel, restart != 0);
+  const SndOutput* output;
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (!g_mixer || !g_mixer->Play(channel, restart != 0)) return 0;
+    output = g_output;
+  }
+  // An output that stopped pulling for silence starts again; it may render at once.
+  if (output && output->wake) output->wake();
+  return 1;
 }
 
 SND_EXPORT int snd_ChannelStop(uint32_t channel) {

@@ -37,10 +37,14 @@ extern "C" {
 
 // The output the host provides: open starts pulling interleaved float frames
 // from render (on any thread) and answers 1, or 0 when there is no device.
-typedef void (*SndRenderFn)(void* user, float* out, int frames);
+// render answers nonzero while a voice still plays after the frames it gave;
+// an output may stop pulling while it answers 0, until wake, which the module
+// calls (without its lock) whenever a voice starts.
+typedef int (*SndRenderFn)(void* user, float* out, int frames);
 struct SndOutput {
   int (*open)(int frequency, int channels, SndRenderFn render, void* user);
   void (*close)(void);
+  void (*wake)(void);
 };
 
 struct SndSampleInfo {

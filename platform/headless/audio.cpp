@@ -14,6 +14,8 @@ void* g_user = nullptr;
 int g_frequency = 0;
 int g_channels = 0;
 bool g_missing = false;
+bool g_playing = false;   // the render function's last answer
+int g_wakes = 0;
 }  // namespace
 
 namespace detail {
@@ -25,6 +27,8 @@ bool HeadlessOpenAudio(int frequency, int channels, AudioRenderFn render, void* 
   g_user = user;
   g_frequency = frequency;
   g_channels = channels;
+  g_playing = false;
+  g_wakes = 0;
   return true;
 }
 
@@ -33,6 +37,11 @@ void HeadlessCloseAudio() {
   g_render = nullptr;
   g_user = nullptr;
   g_frequency = 0;
+}
+
+void HeadlessWakeAudio() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (g_render) ++g_wakes;
 }
 
 }  // namespace detail
@@ -53,8 +62,18 @@ std::vector<float> PullAudio(int frames) {
   std::lock_guard<std::mutex> hold(g_lock);
   if (!g_render || frames <= 0) return {};
   std::vector<float> out(size_t(frames) * size_t(g_channels));
-  g_render(g_user, out.data(), frames);
+  g_playing = g_render(g_user, out.data(), frames) != 0;
   return out;
+}
+
+bool AudioOutputPlaying() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  return g_playing;
+}
+
+int AudioOutputWakes() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  return g_wakes;
 }
 
 void SetAudioDeviceMissing(bool missing) {

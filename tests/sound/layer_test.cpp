@@ -140,6 +140,35 @@ TEST_F(SoundLayer, PlayEffectAppliesVolumePanSpeedAndLoop) {
   EXPECT_FLOAT_EQ(Peak(Pull(100), 1), 0.0f);
 }
 
+// The output hears when nothing is left to play (it may stop pulling then), and each start wakes it.
+TEST_F(SoundLayer, TheOutputIsToldWhenTheMixGoesQuietAndWokenByEachStart) {
+  Start();
+  auto wav = soundtest::Wav16(soundtest::Sine(441.0, 44100, 4400, 0.5f));
+  uint32_t sample = LoadEffect(wav.data(), uint32_t(wav.size()));
+  ASSERT_NE(sample, 0u);
+  Pull(100);
+  EXPECT_FALSE(plat::headless::AudioOutputPlaying()) << "nothing started yet";
+  EXPECT_EQ(plat::headless::AudioOutputWakes(), 0);
+
+  ASSERT_NE(PlayEffect(sample, 100, 0, 1.0f, false), 0u);
+  EXPECT_EQ(plat::headless::AudioOutputWakes(), 1);
+  Pull(4000);
+  EXPECT_TRUE(plat::headless::AudioOutputPlaying()) << "400 frames to go";
+  Pull(400);
+  EXPECT_FALSE(plat::headless::AudioOutputPlaying()) << "the last frame was given";
+
+  // A loop plays on; freeing its sample stops it; a failed start wakes nothing.
+  ASSERT_NE(PlayEffect(sample, 100, 0, 1.0f, true), 0u);
+  EXPECT_EQ(plat::headless::AudioOutputWakes(), 2);
+  Pull(9000);
+  EXPECT_TRUE(plat::headless::AudioOutputPlaying());
+  FreeEffect(sample);
+  Pull(10);
+  EXPECT_FALSE(plat::headless::AudioOutputPlaying());
+  EXPECT_EQ(PlayEffect(sample, 100, 0, 1.0f, false), 0u);
+  EXPECT_EQ(plat::headless::AudioOutputWakes(), 2);
+}
+
 TEST_F(SoundLayer, OtherContainersAreDecodedIntoASampleOfTheirOwnSize) {
   Start();
   // Mono 16-bit data are what the naive fallback sized wrongly.

@@ -17,8 +17,13 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -121,6 +126,30 @@ class RawPeer {
   bool connected = false;
   relay::Reader reader;
 };
+
+// The threads of this process, by id.
+std::set<std::string> Threads() {
+  std::set<std::string> out;
+  for (auto& e : std::filesystem::directory_iterator("/proc/self/task")) out.insert(e.path().filename());
+  return out;
+}
+
+// How often the threads were switched out so far (waits and preemptions).
+uint64_t Switches(const std::set<std::string>& threads) {
+  uint64_t sum = 0;
+  for (const std::string& t : threads) {
+    std::ifstream in("/proc/self/task/" + t + "/status");
+    std::string key;
+    uint64_t value = 0;
+    while (in >> key) {
+      if (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") {
+        in >> value;
+        sum += value;
+      }
+    }
+  }
+  return sum;
+}
 
 class NetVideo : public ::testing::Test {
  protected:
@@ -236,6 +265,31 @@ TEST_F(NetVideo, TwoClientsSeeEachOthersUsersCamerasAndPictures) {
   // Bob leaves: alice is told.
   ASSERT_EQ(b.sdk.LeaveRoom(kVideoOwnUser), 0);
   EXPECT_TRUE(a.rec.WaitNote(kVideoNotifyUserAtRoom, 502, 0));
+}
+
+// A link with nothing to do sleeps; a queued send and a packet from the relay each wake it.
+TEST_F(NetVideo, AnIdleLinkSleepsUntilItHasSomethingToDo) {
+  const std::set<std::string> before = Threads();
+  Client a, b;
+  Join(a, "alice", "pa55", 501);
+  Join(b, "bob", "w0rd", 502);
+  ASSERT_TRUE(a.rec.WaitNote(kVideoNotifyUserAtRoom, 502, 1));
+  ASSERT_TRUE(b.rec.WaitNote(kVideoNotifyOnlineUsers, 1, 7));
+  std::set<std::string> links;
+  for (const std::string& t : Threads()) if (!before.count(t)) links.insert(t);
+  ASSERT_EQ(links.size(), 2u) << "one thread a link";
+  std::this_thread::sleep_for(100ms);
+  const uint64_t start = Switches(links);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_LE(Switches(links) - start, 4u) << "both links, half a second in the room with nothing happening";
+  // alice's leave is queued on her link; bob's link hears of it from the relay.
+  ASSERT_EQ(a.sdk.LeaveRoom(kVideoOwnUser), 0);
+  EXPECT_TRUE(b.rec.WaitNote(kVideoNotifyUserAtRoom, 501, 0));
+  // Opening the camera is queued too: the pictures start at once and keep coming.
+  ASSERT_EQ(b.sdk.UserCameraControl(kVideoOwnUser, 1), 0);
+  ASSERT_TRUE(b.rec.WaitFrameFrom(502));
+  const size_t seen = b.rec.frameCount;
+  EXPECT_TRUE(b.rec.WaitFrameFrom(502, seen + 3));
 }
 
 TEST_F(NetVideo, MalformedPacketsAreRefusedAndOthersStayServed) {
