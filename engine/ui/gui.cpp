@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 const ClassInfo GUI::s_classInfo = {"GUI", uint32_t(sizeof(GUI)), nullptr};
 
@@ -406,13 +407,51 @@ void GUI::DeletePending() {
   for (GUI* c : pending) delete c;
 }
 
+// The copies of the children that the walks in progress iterate, one segment
+// per walk stacked above the segment of the walk that started it. The storage
+// is kept between frames, so a walk allocates nothing once it has grown to the
+// deepest tree walked. Segments are read by index: a nested walk may grow the
+// storage and move it.
+namespace {
+std::vector<GUI*>& WalkStack() {
+  thread_local std::vector<GUI*> stack;
+  return stack;
+}
+
+// Pushes one walk's copy of the children and the walk's depth mark, and takes
+// both back when the walk ends, however it ends.
+class WalkSegment {
+ public:
+  WalkSegment(const std::deque<GUI*>& children, int32_t& depth)
+      : stack_(WalkStack()), base_(stack_.size()), depth_(depth) {
+    stack_.insert(stack_.end(), children.begin(), children.end());
+    end_ = stack_.size();
+    ++depth_;
+  }
+  ~WalkSegment() {
+    --depth_;
+    stack_.resize(base_);
+  }
+  WalkSegment(const WalkSegment&) = delete;
+  WalkSegment& operator=(const WalkSegment&) = delete;
+
+  size_t begin() const { return base_; }
+  size_t end() const { return end_; }
+  GUI* at(size_t i) const { return stack_[i]; }
+
+ private:
+  std::vector<GUI*>& stack_;
+  size_t base_, end_;
+  int32_t& depth_;
+};
+}  // namespace
+
 // Each walk iterates its own copy of the children, and pending deletions run
 // only when no walk of this control is in progress, so a handler may remove
 // controls (even itself) at any depth.
-std::deque<GUI*> GUI::WalkSnapshot() {
+void GUI::BeginWalk() {
   p_.childListChanges = 0;
   DeletePending();
-  return p_.children;
 }
 
 void GUI::Tick(float dt) {
@@ -431,11 +470,12 @@ void GUI::Tick(float dt) {
 
 void GUI::TickChildren(float dt) {
   if (p_.children.empty()) return;
-  std::deque<GUI*> snap = WalkSnapshot();
-  ++p_.walkDepth;
-  for (GUI* c : snap)
+  BeginWalk();
+  WalkSegment walk(p_.children, p_.walkDepth);
+  for (size_t i = walk.begin(); i != walk.end(); ++i) {
+    GUI* c = walk.at(i);
     if (c->IsActive()) c->Tick(dt);
-  --p_.walkDepth;
+  }
 }
 
 bool GUI::Update(float) {
@@ -458,13 +498,13 @@ void GUI::Render() {
 
 void GUI::RenderChildren() {
   if (p_.children.empty()) return;
-  std::deque<GUI*> snap = WalkSnapshot();
-  ++p_.walkDepth;
-  for (GUI* c : snap) {
+  BeginWalk();
+  WalkSegment walk(p_.children, p_.walkDepth);
+  for (size_t i = walk.begin(); i != walk.end(); ++i) {
+    GUI* c = walk.at(i);
     if (c->IsDirty()) c->RefreshPaintRect();
     if (c->IsVisible()) c->Render();
   }
-  --p_.walkDepth;
 }
 
 bool GUI::BoundDestination(RECT* out) const {

@@ -284,7 +284,8 @@ class GUI {
   void SetRootRecursive(uiRoot* root);
   void ReleaseChild(GUI* child, bool del);
   void DeletePending();
-  std::deque<GUI*> WalkSnapshot();
+  // Starts a walk over the children: runs the deletions no walk holds back.
+  void BeginWalk();
 
   GuiProps p_;
 };
