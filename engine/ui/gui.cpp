@@ -27,14 +27,14 @@ GUI::GUI() = default;
 
 GUI::~GUI() {
   // Children first get told they are being deleted, then go with their parent.
-  std::deque<GUI*> kids;
+  GuiChildren kids;
   kids.swap(p_.children);
   for (GUI* c : kids) {
     c->OnDetach(true);
     c->p_.parent = nullptr;
     delete c;
   }
-  std::deque<GUI*> pending;
+  GuiChildren pending;
   pending.swap(p_.pendingDeletes);
   for (GUI* c : pending) delete c;
   ReleaseAnim(p_.anim);
@@ -47,7 +47,7 @@ bool GUI::OnCreateEx(int width, int height, void*) { return OnCreate(width, heig
 bool GUI::OnAddChild(GUI* child, int, int) { return child && child->IsCreated(); }
 
 void GUI::OnSize(int width, int height) {
-  for (GUI* c : std::deque<GUI*>(p_.children)) c->OnParentSize(width, height);
+  for (GUI* c : GuiChildren(p_.children)) c->OnParentSize(width, height);
 }
 
 void GUI::OnLButton(int x, int y, int kind) { Notify(kNotifyLButton, WPARAM(kind), LPARAM(plat::MAKELONG(x, y))); }
@@ -161,7 +161,7 @@ GUI* GUI::RemoveChild(GUI* child, bool del) {
 }
 
 void GUI::RemoveAllChildren(bool del) {
-  std::deque<GUI*> kids(p_.children);
+  GuiChildren kids(p_.children);
   for (GUI* c : kids) ReleaseChild(c, del);
   p_.children.clear();
   ++p_.childListChanges;
@@ -178,7 +178,7 @@ static bool Restack(GUI* self, bool top) {
   if (it != kids.end()) {
     kids.erase(it);
     if (top) kids.push_back(self);
-    else kids.push_front(self);
+    else kids.insert(kids.begin(), self);
     parent->Props().childListChanges += 2;
     self->Invalidate(nullptr, nullptr, true);
   }
@@ -402,7 +402,7 @@ bool GUI::SlideToAccelerated(int x, int y, int frames, bool append) {
 // ---- per frame ------------------------------------------------------------------------------------
 void GUI::DeletePending() {
   if (p_.walkDepth > 0 || p_.pendingDeletes.empty()) return;
-  std::deque<GUI*> pending;
+  GuiChildren pending;
   pending.swap(p_.pendingDeletes);
   for (GUI* c : pending) delete c;
 }
@@ -422,7 +422,7 @@ std::vector<GUI*>& WalkStack() {
 // both back when the walk ends, however it ends.
 class WalkSegment {
  public:
-  WalkSegment(const std::deque<GUI*>& children, int32_t& depth)
+  WalkSegment(const GuiChildren& children, int32_t& depth)
       : stack_(WalkStack()), base_(stack_.size()), depth_(depth) {
     stack_.insert(stack_.end(), children.begin(), children.end());
     end_ = stack_.size();
@@ -581,7 +581,7 @@ void GUI::RefreshPaintRect() {
     SetPaintRect(&r, nullptr, false);
   }
   // The current children, not a walk's copy that may be stale.
-  for (GUI* c : std::deque<GUI*>(p_.children))
+  for (GUI* c : GuiChildren(p_.children))
     if (c->IsDirty()) c->RefreshPaintRect();
 }
 
