@@ -439,6 +439,13 @@ class WalkSegment {
   size_t end() const { return end_; }
   GUI* at(size_t i) const { return stack_[i]; }
 
+  // Asks for every child's first fields at once: an idle frame's walk is
+  // bound by loading controls that are out of the cache since the last frame,
+  // and loads requested together overlap instead of following one another.
+  void Prefetch() const {
+    for (size_t i = base_; i != end_; ++i) __builtin_prefetch(stack_[i]);
+  }
+
  private:
   std::vector<GUI*>& stack_;
   size_t base_, end_;
@@ -472,8 +479,10 @@ void GUI::TickChildren(float dt) {
   if (p_.children.empty()) return;
   BeginWalk();
   WalkSegment walk(p_.children, p_.walkDepth);
+  walk.Prefetch();
   for (size_t i = walk.begin(); i != walk.end(); ++i) {
     GUI* c = walk.at(i);
+    if (i + 1 != walk.end()) __builtin_prefetch(walk.at(i + 1)->p_.anim);
     if (c->IsActive()) c->Tick(dt);
   }
 }
@@ -500,8 +509,10 @@ void GUI::RenderChildren() {
   if (p_.children.empty()) return;
   BeginWalk();
   WalkSegment walk(p_.children, p_.walkDepth);
+  walk.Prefetch();
   for (size_t i = walk.begin(); i != walk.end(); ++i) {
     GUI* c = walk.at(i);
+    if (i + 1 != walk.end()) __builtin_prefetch(walk.at(i + 1)->p_.anim);
     if (c->IsDirty()) c->RefreshPaintRect();
     if (c->IsVisible()) c->Render();
   }
