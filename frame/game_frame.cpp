@@ -77,14 +77,14 @@ GameFrame::~GameFrame() {
   // is still whole; then nothing can reach the frame through the globals.
   // (As the base destructor would, without reaching the root, which may be
   // going itself.)
-  std::deque<GUI*> children;
+  GuiChildren children;
   children.swap(Props().children);
   for (GUI* c : children) {
     c->OnDetach(true);
     c->Props().parent = nullptr;
     delete c;
   }
-  std::deque<GUI*> pending;
+  GuiChildren pending;
   pending.swap(Props().pendingDeletes);
   for (GUI* c : pending) delete c;
   m_pGame = nullptr;

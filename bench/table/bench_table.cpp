@@ -223,6 +223,31 @@ void BM_Table_IdleFrame(benchmark::State& state) {
   }
 }
 
+// The same idle frame as a client between frames meets it: the 33 ms of
+// sleep before it let other programs take the caches, so the tree's controls,
+// pictures and lists come from memory. The caches are emptied (outside the
+// timing) before each frame; the warm idle frame above is its reference.
+void BM_Table_IdleFrameColdCache(benchmark::State& state) {
+  if (!LoadPack()) return state.SkipWithError("no generated pack beside the program");
+  MidRound t;
+  t.table->m_pClock->Show(false);
+  for (int i = 0; i < 5; ++i) {
+    t.root->Tick(0.033f);
+    t.Draw(false);
+  }
+  std::vector<uint64_t> other(size_t(64) << 20 >> 3);   // 64 MiB: more than the last-level cache
+  uint64_t sum = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (uint64_t& v : other) v += sum;
+    sum += other[sum % other.size()];
+    state.ResumeTiming();
+    t.root->Tick(0.033f);
+    t.Draw(false);
+  }
+  benchmark::DoNotOptimize(sum);
+}
+
 // Start-up: the pack opened, its description read, every picture decoded, the
 // table built and its first frame drawn.
 void BM_Startup_PackAndFirstFrame(benchmark::State& state) {
@@ -265,6 +290,7 @@ BENCHMARK(BM_Straight_FullRedraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Table_TypicalFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Straight_TypicalFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Table_IdleFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Table_IdleFrameColdCache)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Startup_PackAndFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Startup_DecodeImagesStraight)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_MAIN();

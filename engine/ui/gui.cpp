@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 const ClassInfo GUI::s_classInfo = {"GUI", uint32_t(sizeof(GUI)), nullptr};
 
@@ -26,14 +27,14 @@ GUI::GUI() = default;
 
 GUI::~GUI() {
   // Children first get told they are being deleted, then go with their parent.
-  std::deque<GUI*> kids;
+  GuiChildren kids;
   kids.swap(p_.children);
   for (GUI* c : kids) {
     c->OnDetach(true);
     c->p_.parent = nullptr;
     delete c;
   }
-  std::deque<GUI*> pending;
+  GuiChildren pending;
   pending.swap(p_.pendingDeletes);
   for (GUI* c : pending) delete c;
   ReleaseAnim(p_.anim);
@@ -46,7 +47,7 @@ bool GUI::OnCreateEx(int width, int height, void*) { return OnCreate(width, heig
 bool GUI::OnAddChild(GUI* child, int, int) { return child && child->IsCreated(); }
 
 void GUI::OnSize(int width, int height) {
-  for (GUI* c : std::deque<GUI*>(p_.children)) c->OnParentSize(width, height);
+  for (GUI* c : GuiChildren(p_.children)) c->OnParentSize(width, height);
 }
 
 void GUI::OnLButton(int x, int y, int kind) { Notify(kNotifyLButton, WPARAM(kind), LPARAM(plat::MAKELONG(x, y))); }
@@ -160,7 +161,7 @@ GUI* GUI::RemoveChild(GUI* child, bool del) {
 }
 
 void GUI::RemoveAllChildren(bool del) {
-  std::deque<GUI*> kids(p_.children);
+  GuiChildren kids(p_.children);
   for (GUI* c : kids) ReleaseChild(c, del);
   p_.children.clear();
   ++p_.childListChanges;
@@ -177,7 +178,7 @@ static bool Restack(GUI* self, bool top) {
   if (it != kids.end()) {
     kids.erase(it);
     if (top) kids.push_back(self);
-    else kids.push_front(self);
+    else kids.insert(kids.begin(), self);
     parent->Props().childListChanges += 2;
     self->Invalidate(nullptr, nullptr, true);
   }
@@ -401,18 +402,63 @@ bool GUI::SlideToAccelerated(int x, int y, int frames, bool append) {
 // ---- per frame ------------------------------------------------------------------------------------
 void GUI::DeletePending() {
   if (p_.walkDepth > 0 || p_.pendingDeletes.empty()) return;
-  std::deque<GUI*> pending;
+  GuiChildren pending;
   pending.swap(p_.pendingDeletes);
   for (GUI* c : pending) delete c;
 }
 
+// The copies of the children that the walks in progress iterate, one segment
+// per walk stacked above the segment of the walk that started it. The storage
+// is kept between frames, so a walk allocates nothing once it has grown to the
+// deepest tree walked. Segments are read by index: a nested walk may grow the
+// storage and move it.
+namespace {
+std::vector<GUI*>& WalkStack() {
+  thread_local std::vector<GUI*> stack;
+  return stack;
+}
+
+// Pushes one walk's copy of the children and the walk's depth mark, and takes
+// both back when the walk ends, however it ends.
+class WalkSegment {
+ public:
+  WalkSegment(const GuiChildren& children, int32_t& depth)
+      : stack_(WalkStack()), base_(stack_.size()), depth_(depth) {
+    stack_.insert(stack_.end(), children.begin(), children.end());
+    end_ = stack_.size();
+    ++depth_;
+  }
+  ~WalkSegment() {
+    --depth_;
+    stack_.resize(base_);
+  }
+  WalkSegment(const WalkSegment&) = delete;
+  WalkSegment& operator=(const WalkSegment&) = delete;
+
+  size_t begin() const { return base_; }
+  size_t end() const { return end_; }
+  GUI* at(size_t i) const { return stack_[i]; }
+
+  // Asks for every child's first fields at once: an idle frame's walk is
+  // bound by loading controls that are out of the cache since the last frame,
+  // and loads requested together overlap instead of following one another.
+  void Prefetch() const {
+    for (size_t i = base_; i != end_; ++i) __builtin_prefetch(stack_[i]);
+  }
+
+ private:
+  std::vector<GUI*>& stack_;
+  size_t base_, end_;
+  int32_t& depth_;
+};
+}  // namespace
+
 // Each walk iterates its own copy of the children, and pending deletions run
 // only when no walk of this control is in progress, so a handler may remove
 // controls (even itself) at any depth.
-std::deque<GUI*> GUI::WalkSnapshot() {
+void GUI::BeginWalk() {
   p_.childListChanges = 0;
   DeletePending();
-  return p_.children;
 }
 
 void GUI::Tick(float dt) {
@@ -431,11 +477,14 @@ void GUI::Tick(float dt) {
 
 void GUI::TickChildren(float dt) {
   if (p_.children.empty()) return;
-  std::deque<GUI*> snap = WalkSnapshot();
-  ++p_.walkDepth;
-  for (GUI* c : snap)
+  BeginWalk();
+  WalkSegment walk(p_.children, p_.walkDepth);
+  walk.Prefetch();
+  for (size_t i = walk.begin(); i != walk.end(); ++i) {
+    GUI* c = walk.at(i);
+    if (i + 1 != walk.end()) __builtin_prefetch(walk.at(i + 1)->p_.anim);
     if (c->IsActive()) c->Tick(dt);
-  --p_.walkDepth;
+  }
 }
 
 bool GUI::Update(float) {
@@ -458,13 +507,15 @@ void GUI::Render() {
 
 void GUI::RenderChildren() {
   if (p_.children.empty()) return;
-  std::deque<GUI*> snap = WalkSnapshot();
-  ++p_.walkDepth;
-  for (GUI* c : snap) {
+  BeginWalk();
+  WalkSegment walk(p_.children, p_.walkDepth);
+  walk.Prefetch();
+  for (size_t i = walk.begin(); i != walk.end(); ++i) {
+    GUI* c = walk.at(i);
+    if (i + 1 != walk.end()) __builtin_prefetch(walk.at(i + 1)->p_.anim);
     if (c->IsDirty()) c->RefreshPaintRect();
     if (c->IsVisible()) c->Render();
   }
-  --p_.walkDepth;
 }
 
 bool GUI::BoundDestination(RECT* out) const {
@@ -541,7 +592,7 @@ void GUI::RefreshPaintRect() {
     SetPaintRect(&r, nullptr, false);
   }
   // The current children, not a walk's copy that may be stale.
-  for (GUI* c : std::deque<GUI*>(p_.children))
+  for (GUI* c : GuiChildren(p_.children))
     if (c->IsDirty()) c->RefreshPaintRect();
 }
 

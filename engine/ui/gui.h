@@ -7,9 +7,9 @@
 #include "platform/plat.h"
 
 #include <cstdint>
-#include <deque>
 #include <list>
 #include <utility>
+#include <vector>
 
 class GUI;
 class uiRoot;
@@ -75,26 +75,32 @@ enum : uint8_t {
 };
 enum : uint8_t { kDragDraggable = 0x02, kDragDragging = 0x04 };
 
+// The children of a control, and the controls it will delete once no walk holds them.
+using GuiChildren = std::vector<GUI*>;
+
+// The fields every frame's update and draw read come first, so that a walk
+// over an idle tree touches few cache lines of each control; the names last.
 struct GuiProps {
-  std::deque<GUI*> children;        // drawing order: the last is drawn last and hit first
-  uiRoot* root = nullptr;
   uint8_t flags = kFlagVisible | kFlagActive | kFlagEnabled;
   uint8_t dragFlags = 0;
-  POINT pos, absPos, grabOffset;
+  int32_t walkDepth = 0;            // nested walks running over the children
+  int32_t childListChanges = 0;
+  uiRoot* root = nullptr;
+  AnimInstance* anim = nullptr;
+  GUI* parent = nullptr;
+  GuiChildren children;             // drawing order: the last is drawn last and hit first
+  GuiChildren pendingDeletes;
+  std::list<std::pair<int32_t, int32_t>> moveQueue;
+  POINT pos, absPos;
   int32_t width = 0, height = 0;
   RECT paintRect;
-  char name[260] = "";
+  uint32_t boundType = kBoundNothing;  // BoundKind
+  POINT grabOffset;
+  GUI* listener = nullptr;
   plat::HCURSOR hoverCursor = 0;
   uintptr_t creationParam = 0;
-  uint32_t boundType = kBoundNothing;  // BoundKind
+  char name[260] = "";
   char boundName[260] = "";
-  int32_t childListChanges = 0;
-  std::deque<GUI*> pendingDeletes;
-  GUI* parent = nullptr;
-  GUI* listener = nullptr;
-  std::list<std::pair<int32_t, int32_t>> moveQueue;
-  AnimInstance* anim = nullptr;
-  int32_t walkDepth = 0;            // nested walks running over the children
 };
 
 class GUI {
@@ -284,7 +290,8 @@ class GUI {
   void SetRootRecursive(uiRoot* root);
   void ReleaseChild(GUI* child, bool del);
   void DeletePending();
-  std::deque<GUI*> WalkSnapshot();
+  // Starts a walk over the children: runs the deletions no walk holds back.
+  void BeginWalk();
 
   GuiProps p_;
 };

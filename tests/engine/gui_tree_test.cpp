@@ -130,6 +130,38 @@ TEST_F(RootTest, RemovalDuringANestedWalkWaitsForTheOutermostWalk) {
   EXPECT_TRUE(bDeleted);
 }
 
+// A handler that grows another part of the tree and walks it in the middle of
+// a walk: the outer walk still visits exactly the children it started with, in
+// order, including one removed on the way and not one added on the way.
+TEST_F(RootTest, AWalkKeepsItsChildrenWhileANestedWalkOfAnotherControlGrows) {
+  Probe* panel = Add(root, "panel", 0, 0, 100, 100);
+  Probe* other = Add(root, "other", 0, 0, 100, 100);
+  std::vector<std::string> visited;
+  Probe* a = Add(panel, "a", 0, 0, 5, 5);
+  Probe* b = Add(panel, "b", 0, 0, 5, 5);
+  Probe* c = Add(panel, "c", 0, 0, 5, 5);
+  for (Probe* p : {a, b, c}) p->onUpdate = [&visited, p] { visited.push_back(p->GetName()); };
+  bool cDeleted = false;
+  c->onDelete = [&] { cDeleted = true; };
+  a->onUpdate = [&] {
+    visited.push_back("a");
+    if (a->updates != 1) return;
+    for (int i = 0; i < 500; ++i) Add(other, "many", 0, 0, 1, 1);
+    other->TickChildren(0.01f);
+    Add(panel, "late", 0, 0, 5, 5);
+    panel->RemoveChild(c, true);
+  };
+  panel->TickChildren(0.01f);
+  EXPECT_EQ(visited, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_FALSE(cDeleted);
+  visited.clear();
+  panel->TickChildren(0.01f);
+  EXPECT_TRUE(cDeleted);
+  EXPECT_EQ(visited, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(panel->ChildAt(2) ? std::string(panel->ChildAt(2)->GetName()) : "", "late");
+  EXPECT_EQ(static_cast<Probe*>(panel->ChildAt(2))->updates, 1);
+}
+
 TEST_F(RootTest, LastChildRemovedWithDeleteWaitsUntilDestruction) {
   Probe* panel = Add(root, "panel", 0, 0, 100, 100);
   Probe* only = Add(panel, "only", 0, 0, 5, 5);
