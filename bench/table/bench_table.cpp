@@ -209,18 +209,23 @@ void BM_Straight_TypicalFrame(benchmark::State& state) {
   }
 }
 
+// One idle frame: the tree ticked and drawn with nothing changing.
+void IdleFrame(MidRound& t) {
+  t.root->Tick(0.033f);
+  t.Draw(false);
+}
+
+// The table mid-round with its clock hidden, after a few frames have settled it.
+void SettleIdle(MidRound& t) {
+  t.table->m_pClock->Show(false);
+  for (int i = 0; i < 5; ++i) IdleFrame(t);
+}
+
 void BM_Table_IdleFrame(benchmark::State& state) {
   if (!LoadPack()) return state.SkipWithError("no generated pack beside the program");
   MidRound t;
-  t.table->m_pClock->Show(false);
-  for (int i = 0; i < 5; ++i) {
-    t.root->Tick(0.033f);
-    t.Draw(false);
-  }
-  for (auto _ : state) {
-    t.root->Tick(0.033f);
-    t.Draw(false);
-  }
+  SettleIdle(t);
+  for (auto _ : state) IdleFrame(t);
 }
 
 // The same idle frame as a client between frames meets it: the 33 ms of
@@ -230,11 +235,7 @@ void BM_Table_IdleFrame(benchmark::State& state) {
 void BM_Table_IdleFrameColdCache(benchmark::State& state) {
   if (!LoadPack()) return state.SkipWithError("no generated pack beside the program");
   MidRound t;
-  t.table->m_pClock->Show(false);
-  for (int i = 0; i < 5; ++i) {
-    t.root->Tick(0.033f);
-    t.Draw(false);
-  }
+  SettleIdle(t);
   std::vector<uint64_t> other(size_t(64) << 20 >> 3);   // 64 MiB: more than the last-level cache
   uint64_t sum = 0;
   for (auto _ : state) {
@@ -242,8 +243,7 @@ void BM_Table_IdleFrameColdCache(benchmark::State& state) {
     for (uint64_t& v : other) v += sum;
     sum += other[sum % other.size()];
     state.ResumeTiming();
-    t.root->Tick(0.033f);
-    t.Draw(false);
+    IdleFrame(t);
   }
   benchmark::DoNotOptimize(sum);
 }

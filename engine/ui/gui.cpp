@@ -439,27 +439,12 @@ class WalkSegment {
   size_t end() const { return end_; }
   GUI* at(size_t i) const { return stack_[i]; }
 
-  // Asks for every child's first fields at once: an idle frame's walk is
-  // bound by loading controls that are out of the cache since the last frame,
-  // and loads requested together overlap instead of following one another.
-  void Prefetch() const {
-    for (size_t i = base_; i != end_; ++i) __builtin_prefetch(stack_[i]);
-  }
-
  private:
   std::vector<GUI*>& stack_;
   size_t base_, end_;
   int32_t& depth_;
 };
 }  // namespace
-
-// Each walk iterates its own copy of the children, and pending deletions run
-// only when no walk of this control is in progress, so a handler may remove
-// controls (even itself) at any depth.
-void GUI::BeginWalk() {
-  p_.childListChanges = 0;
-  DeletePending();
-}
 
 void GUI::Tick(float dt) {
   if (Update(dt)) TickChildren(dt);
@@ -475,16 +460,29 @@ void GUI::Tick(float dt) {
   }
 }
 
-void GUI::TickChildren(float dt) {
+// Each walk iterates its own copy of the children, and pending deletions run
+// only when no walk of this control is in progress, so a handler may remove
+// controls (even itself) at any depth.
+template <class Visit>
+void GUI::WalkChildren(Visit visit) {
   if (p_.children.empty()) return;
-  BeginWalk();
+  p_.childListChanges = 0;
+  DeletePending();
   WalkSegment walk(p_.children, p_.walkDepth);
-  walk.Prefetch();
+  // An idle frame's walk is bound by loading controls that left the cache
+  // since the last frame: asking for all of them first, and for the next
+  // one's picture state before each visit, lets the loads overlap.
+  for (size_t i = walk.begin(); i != walk.end(); ++i) __builtin_prefetch(walk.at(i));
   for (size_t i = walk.begin(); i != walk.end(); ++i) {
-    GUI* c = walk.at(i);
     if (i + 1 != walk.end()) __builtin_prefetch(walk.at(i + 1)->p_.anim);
-    if (c->IsActive()) c->Tick(dt);
+    visit(walk.at(i));
   }
+}
+
+void GUI::TickChildren(float dt) {
+  WalkChildren([dt](GUI* c) {
+    if (c->IsActive()) c->Tick(dt);
+  });
 }
 
 bool GUI::Update(float) {
@@ -506,16 +504,10 @@ void GUI::Render() {
 }
 
 void GUI::RenderChildren() {
-  if (p_.children.empty()) return;
-  BeginWalk();
-  WalkSegment walk(p_.children, p_.walkDepth);
-  walk.Prefetch();
-  for (size_t i = walk.begin(); i != walk.end(); ++i) {
-    GUI* c = walk.at(i);
-    if (i + 1 != walk.end()) __builtin_prefetch(walk.at(i + 1)->p_.anim);
+  WalkChildren([](GUI* c) {
     if (c->IsDirty()) c->RefreshPaintRect();
     if (c->IsVisible()) c->Render();
-  }
+  });
 }
 
 bool GUI::BoundDestination(RECT* out) const {

@@ -290,8 +290,9 @@ class GUI {
   void SetRootRecursive(uiRoot* root);
   void ReleaseChild(GUI* child, bool del);
   void DeletePending();
-  // Starts a walk over the children: runs the deletions no walk holds back.
-  void BeginWalk();
+  // Visits the children the walk starts with, in drawing order, after the
+  // deletions no walk holds back.
+  template <class Visit> void WalkChildren(Visit visit);
 
   GuiProps p_;
 };
