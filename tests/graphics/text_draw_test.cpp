@@ -97,7 +97,7 @@ TEST(TextDraw, EveryModeMatchesTheGlyphsBlittedByTheScalarRules) {
       std::string text;
       for (int i = int(rng() % 12) + 1; i > 0; --i) text += pieces[rng() % (sizeof pieces / sizeof *pieces)];
       // Opaque colours most often (the common case), else any alpha, 0 included.
-      const uint32_t alphas[] = {255, 255, 0, 1, 128, rng() & 0xFF};
+      const uint32_t alphas[] = {255, 255, 0, 1, 128, uint32_t(rng() & 0xFF)};
       const uint32_t colour = alphas[rng() % 6] << 24 | (rng() & 0x00FFFFFFu);
       const int32_t x = int32_t(rng() % 80) - 20, y = int32_t(rng() % 60) - 15;
       plat::RECT clip{int32_t(rng() % 70) - 10, int32_t(rng() % 50) - 10, 0, 0};
