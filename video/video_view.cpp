@@ -104,6 +104,10 @@ bool VideoView::Update(float dt) {
   return GUI::Update(dt);
 }
 
+bool VideoView::IsTickQuiet() const {
+  return !(picture_ && picture_->IsVisible() && picture_->GetImage()) && GUI::IsTickQuiet();
+}
+
 void VideoView::OnMButton(int, int, int kind) {
   if (kind != kMouseClick) return;
   if (picture_ && picture_->IsVisible()) CloseVideo();

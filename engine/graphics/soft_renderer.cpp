@@ -3,6 +3,7 @@
 
 #include "engine/graphics/handle_pool.h"
 #include "engine/graphics/image_io.h"
+#include "engine/graphics/scene_changes.h"
 #include "engine/graphics/xfont.h"
 
 #include <algorithm>
@@ -65,6 +66,7 @@ bool SoftRenderer::Resize(uint32_t w, uint32_t h) {
   ownSprite_.texture = handle == HandlePool::kRefused ? 0 : handle;
   bounds_ = plat::RECT{0, 0, int32_t(w), int32_t(h)};
   dirty_ = bounds_;
+  NoteSceneChange();
   return true;
 }
 
@@ -73,10 +75,13 @@ bool SoftRenderer::Resize(uint32_t w, uint32_t h) {
 void SoftRenderer::MarkDirty(const plat::RECT* r) {
   if (!r) {
     dirty_ = bounds_;
+    NoteSceneChange();
     return;
   }
   plat::RECT in = RectIntersect(*r, bounds_);
-  if (!RectEmpty(in)) dirty_ = RectUnion(dirty_, in);
+  if (RectEmpty(in)) return;
+  dirty_ = RectUnion(dirty_, in);
+  NoteSceneChange();
 }
 
 void SoftRenderer::SetClip(const plat::RECT* r) { clip_ = r ? *r : plat::RECT{}; }
@@ -94,6 +99,7 @@ void SoftRenderer::SetPresentation(bool on) {
   } else {
     presentation_ = PRESENT_LAST;
   }
+  NoteSceneChange();
 }
 
 void SoftRenderer::ResetDrawLists() {

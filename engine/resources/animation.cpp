@@ -1,5 +1,6 @@
 #include "engine/resources/animation.h"
 
+#include "engine/graphics/scene_changes.h"
 #include "engine/resources/resource_manager.h"
 
 #include <cstring>
@@ -134,9 +135,18 @@ size_t FreeFrameViewCount() { return Pool().free.size(); }
 void SetFrameSoundPlayer(FrameSoundPlayer player) { SoundPlayer() = std::move(player); }
 
 // ---- AnimInstance ------------------------------------------------------------------------------
+// Every change of what the instance shows or whether it plays is counted as a
+// scene change (engine/graphics/scene_changes.h); the count of ticks a frame
+// stays is not: a playing instance is ticked every frame anyway.
 AnimInstance::~AnimInstance() { Clear(); }
 
+void AnimInstance::Append(FrameView* view) {
+  views.push_back(view);
+  NoteSceneChange();
+}
+
 void AnimInstance::Clear() {
+  NoteSceneChange();
   for (FrameView* v : views) GiveBackFrameView(v);
   views.clear();
   width = height = 0;
@@ -165,6 +175,7 @@ void AnimInstance::Play(int32_t loops, int32_t newStep, bool mute) {
   step = newStep;
   soundOn = mute ? 0 : 1;
   stopped = stepsLeft == 0 ? 1 : 0;
+  NoteSceneChange();
 }
 
 void AnimInstance::Advance(bool mute) {
@@ -186,6 +197,7 @@ int32_t AnimInstance::SetFrame(int32_t i, bool mute, bool force) {
   int64_t n = int64_t(views.size());
   int32_t wrapped = int32_t(((int64_t(i) % n) + n) % n);
   changed = (force || wrapped != current) ? 1 : 0;
+  if (changed) NoteSceneChange();
   current = wrapped;
   const FrameView* v = views[size_t(current)];
   ticksLeft = v->sleep;
@@ -199,6 +211,7 @@ const FrameView* AnimInstance::CurrentView() const {
 
 void AnimInstance::SetAlpha(uint8_t value, int32_t mode, int32_t frame) {
   if (mode < 0 || mode > 2) return;
+  NoteSceneChange();
   auto apply = [&](FrameView* v) {
     int a = v->sprite.alpha;
     if (mode == 0) a = value;

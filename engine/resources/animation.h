@@ -126,7 +126,7 @@ class AnimInstance {
   void SetAlpha(uint8_t value, int32_t mode, int32_t frame);  // mode 0 set, 1 add, 2 subtract; frame < 0 all
   void ClearChanged() { changed = 0; }
   void Clear();                                 // views back to the pool, initial values
-  void Append(FrameView* view) { views.push_back(view); }
+  void Append(FrameView* view);
 
   std::deque<FrameView*> views;
   int32_t width = 0, height = 0;

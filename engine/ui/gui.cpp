@@ -5,6 +5,10 @@
 #include "engine/ui/ui_root.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -135,6 +139,7 @@ bool GUI::AddChild(GUI* child, int x, int y) {
   }
   p_.children.push_back(child);
   ++p_.childListChanges;
+  NoteSceneChange();
   return true;
 }
 
@@ -157,6 +162,7 @@ GUI* GUI::RemoveChild(GUI* child, bool del) {
   it = std::find(p_.children.begin(), p_.children.end(), child);
   if (it != p_.children.end()) p_.children.erase(it);
   ++p_.childListChanges;
+  NoteSceneChange();
   return child;
 }
 
@@ -165,6 +171,7 @@ void GUI::RemoveAllChildren(bool del) {
   for (GUI* c : kids) ReleaseChild(c, del);
   p_.children.clear();
   ++p_.childListChanges;
+  NoteSceneChange();
 }
 
 GUI* GUI::Detach(bool del) { return p_.parent ? p_.parent->RemoveChild(this, del) : this; }
@@ -180,7 +187,7 @@ static bool Restack(GUI* self, bool top) {
     if (top) kids.push_back(self);
     else kids.insert(kids.begin(), self);
     parent->Props().childListChanges += 2;
-    self->Invalidate(nullptr, nullptr, true);
+    self->Invalidate(nullptr, nullptr, true);   // counts the change
   }
   return true;
 }
@@ -256,12 +263,14 @@ bool GUI::SetActive(bool active) {
 bool GUI::SetEnabled(bool enabled) {
   if (enabled) p_.flags |= kFlagEnabled;
   else p_.flags &= ~kFlagEnabled;
+  NoteSceneChange();
   return IsEnabled();
 }
 
 bool GUI::SetDraggable(bool draggable) {
   if (draggable) p_.dragFlags |= kDragDraggable;
   else p_.dragFlags &= ~kDragDraggable;
+  NoteSceneChange();
   return IsDraggable();
 }
 
@@ -306,6 +315,7 @@ bool GUI::SetSize(int width, int height) {
   if (!ok) return false;
   if (width > 0) p_.width = width;
   if (height > 0) p_.height = height;
+  NoteSceneChange();
   OnSize(p_.width, p_.height);
   return ok;
 }
@@ -321,6 +331,7 @@ bool GUI::MoveTo(int x, int y) {
   if (!ok) return false;
   p_.pos = POINT{x, y};
   UpdateAbsPos();
+  NoteSceneChange();
   OnMove(x, y);
   return ok;
 }
@@ -357,6 +368,7 @@ int GUI::GetMoveTarget(POINT* out) const {
 static bool SlideStart(GUI* g, std::list<std::pair<int32_t, int32_t>>& queue, int x, int y, int frames, bool append,
                        POINT* start, bool* queued) {
   *queued = false;
+  NoteSceneChange();
   if (frames <= 0) return false;
   if (x == g->X() && y == g->Y()) {
     queue.emplace_back(0, 0);
@@ -479,10 +491,99 @@ void GUI::WalkChildren(Visit visit) {
   }
 }
 
+// Ends the program when CARD_CHECK_QUIET_FRAMES found a skip that was wrong.
+[[noreturn]] void QuietFrameFault(const char* what, const GUI* control) {
+  std::fprintf(stderr, "quiet frame check: %s: %s\n", what, control ? control->GetName() : "the root's drawing");
+  std::abort();
+}
+
+// Which function an object's class runs for one of GUI's virtual operations.
+// Under the Itanium C++ ABI (GCC and Clang here) a pointer to a virtual member
+// function holds 1 + the byte offset of its entry in the class's table of
+// virtual functions, and an object starts with a pointer to that table.
+#if !defined(__GXX_ABI_VERSION)
+#error "the quiet-tick check reads virtual tables laid out by the Itanium C++ ABI"
+#endif
+namespace {
+template <class Member> std::ptrdiff_t EntryOffset(Member member) {
+  struct Raw {
+    std::uintptr_t ptr;
+    std::ptrdiff_t adjust;
+  } raw;
+  static_assert(sizeof raw == sizeof member);
+  std::memcpy(&raw, &member, sizeof raw);
+  return std::ptrdiff_t(raw.ptr - 1);
+}
+
+const void* Entry(const GUI* g, std::ptrdiff_t offset) {
+  const char* table;
+  std::memcpy(&table, static_cast<const void*>(g), sizeof table);
+  const void* fn;
+  std::memcpy(&fn, table + offset, sizeof fn);
+  return fn;
+}
+
+// A control whose class has an Update of its own is quiet only where the
+// class also says when (an IsTickQuiet of its own); otherwise by the base's
+// rule.
+bool QuietNow(const GUI* c) {
+  static const std::ptrdiff_t update = EntryOffset(&GUI::Update), quiet = EntryOffset(&GUI::IsTickQuiet);
+  static const GUI* plain = new GUI;   // kept to the end: only its table is read
+  static const void* plainUpdate = Entry(plain, update);
+  static const void* plainQuiet = Entry(plain, quiet);
+  if (Entry(c, update) != plainUpdate && Entry(c, quiet) == plainQuiet) return false;
+  return c->IsTickQuiet();
+}
+}  // namespace
+
+// Ticking a child that is quiet (IsTickQuiet) and whose own children are all
+// quiet changes nothing. A walk notes which children were quiet, and while
+// the scene-change count stays where that walk left it the next walks pass
+// them over without loading them: an idle tree costs a walk of the few
+// controls that tick every frame. Once anything changes, the rest of the walk
+// visits every child as before, in order, and finds them out again.
 void GUI::TickChildren(float dt) {
-  WalkChildren([dt](GUI* c) {
-    if (c->IsActive()) c->Tick(dt);
-  });
+  if (p_.children.empty()) return;
+  const uint64_t at = SceneChangeCount();
+  const bool known = p_.quietAt == at && p_.quietChildren.size() == p_.children.size();
+  const bool checking = CheckingQuietFrames();
+  p_.childListChanges = 0;
+  DeletePending();
+  WalkSegment walk(p_.children, p_.walkDepth);
+  const size_t n = walk.end() - walk.begin();
+  if (!known) p_.quietChildren.assign(n, 0);
+  for (size_t k = 0; k < n; ++k)
+    if (!p_.quietChildren[k]) __builtin_prefetch(walk.at(walk.begin() + k));
+  bool allQuiet = true;
+  for (size_t k = 0; k < n; ++k) {
+    GUI* c = walk.at(walk.begin() + k);
+    const bool wasQuiet = known && k < p_.quietChildren.size() && p_.quietChildren[k];
+    const uint64_t before = SceneChangeCount();
+    if (wasQuiet && before == at) {
+      if (checking && c->IsActive()) {
+        c->Tick(dt);
+        if (SceneChangeCount() != before) QuietFrameFault("a control taken for quiet changed when ticked", c);
+      }
+      continue;
+    }
+    bool quiet = true;
+    if (c->IsActive()) {
+      c->Tick(dt);
+      quiet = QuietNow(c) && (c->p_.children.empty() || c->p_.allQuietAt == SceneChangeCount());
+    }
+    quiet = quiet && SceneChangeCount() == before;
+    if (k < p_.quietChildren.size()) p_.quietChildren[k] = quiet ? 1 : 0;
+    allQuiet = allQuiet && quiet;
+  }
+  const bool settled = SceneChangeCount() == at && p_.quietChildren.size() == n;
+  p_.quietAt = settled ? at : 0;
+  p_.allQuietAt = settled && allQuiet ? at : 0;
+}
+
+bool GUI::IsTickQuiet() const {
+  if (p_.anim && AnimStepsLeft(p_.anim) != 0) return false;
+  if (!p_.moveQueue.empty()) return false;
+  return !(p_.root && p_.root->PressedLeft() == this);
 }
 
 bool GUI::Update(float) {
@@ -561,6 +662,7 @@ bool GUI::SetPaintRect(const RECT* rect, RECT* visibleOut, bool force) {
 void GUI::Invalidate(RECT* out, const RECT* add, bool recurse) {
   if (add) p_.paintRect = RectUnion(p_.paintRect, *add);
   p_.flags |= kFlagDirty;
+  NoteSceneChange();
   if (recurse)
     for (GUI* c : p_.children) c->Invalidate(nullptr, nullptr, true);
   if (out) *out = p_.paintRect;

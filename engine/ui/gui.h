@@ -4,6 +4,7 @@
 // UI thread only. A control owns its children.
 #pragma once
 
+#include "engine/graphics/scene_changes.h"
 #include "platform/plat.h"
 
 #include <cstdint>
@@ -85,6 +86,11 @@ struct GuiProps {
   uint8_t dragFlags = 0;
   int32_t walkDepth = 0;            // nested walks running over the children
   int32_t childListChanges = 0;
+  // Which children were found quiet (ticking them changed nothing) by the
+  // last walk over them, at scene-change count quietAt; 0 = none known.
+  uint64_t quietAt = 0;
+  uint64_t allQuietAt = 0;          // every child quiet at this count; 0 = not known
+  std::vector<uint8_t> quietChildren;
   uiRoot* root = nullptr;
   AnimInstance* anim = nullptr;
   GUI* parent = nullptr;
@@ -119,6 +125,11 @@ class GUI {
   virtual bool OnCreate(int width, int height) { return true; }
   virtual bool OnAddChild(GUI* child, int x, int y);
   virtual bool Update(float dt);
+  // Whether an update of this control alone would change nothing now: no
+  // picture playing, no queued moves, no drag in progress. A class whose
+  // Update does more answers for that as well; a control that is not quiet
+  // is updated every frame.
+  virtual bool IsTickQuiet() const;
   virtual bool Paint(int absX, int absY, int width, int height);
   virtual bool OnMoving(int* x, int* y) { return true; }
   virtual bool OnSizing(int* width, int* height) { return true; }
@@ -222,7 +233,10 @@ class GUI {
   void CenterVertically(GUI* reference, int dy);
   bool SlideTo(int x, int y, int frames, bool append);
   bool SlideToAccelerated(int x, int y, int frames, bool append);
-  void QueueMoveStep(int dx, int dy) { p_.moveQueue.emplace_back(dx, dy); }
+  void QueueMoveStep(int dx, int dy) {
+    p_.moveQueue.emplace_back(dx, dy);
+    NoteSceneChange();
+  }
   void ClearMoveQueue() { p_.moveQueue.clear(); }
   int GetMoveTarget(POINT* out) const;
 
@@ -296,6 +310,10 @@ class GUI {
 
   GuiProps p_;
 };
+
+// Ends the program when CARD_CHECK_QUIET_FRAMES finds that a part of a frame
+// taken for quiet changed something (the control, or null for a draw).
+[[noreturn]] void QuietFrameFault(const char* what, const GUI* control);
 
 // The client point of the last mouse message routed by any root.
 POINT& LastMousePoint();

@@ -378,8 +378,16 @@ bool uiEditCtrl::Update(float dt) {
       PlaceCaretAt(x, true);
     }
   }
+  // The caret's blink and the input method's composition are read when the
+  // edit is drawn: a draw is due whenever either can have changed.
+  if (GetRole(kRoleKeyTarget) == this &&
+      (nextBlink_ == 0 || plat::TickDiff(plat::GetTickCount(), nextBlink_) >= 0 ||
+       compositionRect_.right > compositionRect_.left || !plat::GetImeComposition(Hwnd()).text.empty()))
+    NoteSceneChange();
   return GUI::Update(dt);
 }
+
+bool uiEditCtrl::IsTickQuiet() const { return GUI::IsTickQuiet() && GetRole(kRoleKeyTarget) != this; }
 
 // ---- keys, characters, the input method ---------------------------------------------------------------
 void uiEditCtrl::OnRoleChanged(int kind, bool gained) {

@@ -193,7 +193,17 @@ void uiRoot::FrameStep(float dt) {
   CheckHover();
   Tick(dt);
   // A window destroyed during this pass has nothing left to present to.
-  if (!inResize_ && window_ && IsWindow(window_)) DrawFrame();
+  if (inResize_ || !window_ || !IsWindow(window_)) return;
+  // A draw of a tree in which nothing changed since a draw that changed
+  // nothing itself would queue the same pictures and find nothing dirty:
+  // it presents nothing and is skipped. (A clear colour redraws every frame.)
+  const uint64_t at = SceneChangeCount();
+  const bool unchanged = at == quietDrawAt_ && clearColour_ == 0;
+  if (unchanged && !CheckingQuietFrames()) return;
+  DrawFrame();
+  const bool settled = SceneChangeCount() == at;
+  if (unchanged && !settled) QuietFrameFault("a draw taken for unchanged drew", nullptr);
+  quietDrawAt_ = settled ? at : 0;
 }
 
 void uiRoot::DrawFrame() {
@@ -245,6 +255,9 @@ void uiRoot::OnSize(int width, int height) {
 }
 
 LRESULT uiRoot::WindowProc(uint32_t msg, WPARAM wp, LPARAM lp) {
+  // Whatever reaches the window (input, timers, posted messages) may change
+  // what the tree ticks or shows.
+  NoteSceneChange();
   switch (msg) {
     case WM_DESTROY: running_ = false; return 0;
     case WM_SIZE: return OnWmSize(uint32_t(wp), LOWORD(uintptr_t(lp)), HIWORD(uintptr_t(lp)));
@@ -326,6 +339,7 @@ GUI* uiRoot::SetFocusControl(GUI* c) {
   GUI* now = c ? c : this;
   if (now == old) return old;
   roles_[kRoleFocus] = now;
+  NoteSceneChange();
   if (old) old->OnRoleChanged(kRoleFocus, false);
   if (c) c->OnRoleChanged(kRoleFocus, true);
   return old;
@@ -344,6 +358,7 @@ GUI* uiRoot::SetRoleHolder(int kind, GUI* c) {
   GUI* old = roles_[kind];
   roles_[kind] = c;
   if (old != c) {
+    NoteSceneChange();
     if (old) old->OnRoleChanged(kind, false);
     if (c) c->OnRoleChanged(kind, true);
   }
@@ -504,6 +519,7 @@ GUI* uiRoot::SetHover(GUI* c) {
   GUI* old = hover_;
   hover_ = c;
   if (old != c) {
+    NoteSceneChange();
     if (old && IsLiveInTree(old)) old->OnMouseLeave();
     if (!c) plat::SetCursor(defaultCursor_);
   }
@@ -523,6 +539,7 @@ GUI* uiRoot::SetPressed(int button, GUI* c) {
   GUI* old = pressed_[button];
   if (old != c && old) CancelPress(button);
   pressed_[button] = c;
+  NoteSceneChange();
   if (c) SetHover(c);
   SetFocusControl(c);
   return old;

@@ -115,6 +115,7 @@ class uiRoot : public GUI {
   uint32_t idleMs_ = 1;
   bool running_ = false;
   bool inResize_ = false;
+  uint64_t quietDrawAt_ = 0;  // the scene-change count of the last draw that changed nothing
   bool drawn_ = false;       // a frame of the root's own has been drawn and presented
   std::recursive_mutex drawLock_;
   // Frame pacing.

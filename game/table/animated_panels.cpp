@@ -149,6 +149,9 @@ int AnimatedPanel::Stop() {
 
 bool AnimatedPanel::Update(float dt) {
   if (running_) {
+    // Each frame of the run changes the panel, its reveal among them, which
+    // is taken when it is drawn.
+    NoteSceneChange();
     const bool empty = alpha_.empty() && positions_.empty() && sizes_.empty();
     if (!IsVisible()) GUI::Show(true);
     if (alphaMode_ == 1 && !alpha_.empty()) {

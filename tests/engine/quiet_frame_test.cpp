@@ -1,0 +1,152 @@
+// An idle tree is neither walked nor drawn again until something changes,
+// and what changes is shown at once; the loop's own check stops the program
+// when a part of a frame it took for quiet changed something.
+#include "engine_fixture.h"
+
+#include "engine/graphics/painter.h"
+#include "engine/graphics/scene_changes.h"
+
+using namespace plat;
+
+namespace {
+
+// A plain square of one colour that counts its draws.
+class Swatch : public GUI {
+ public:
+  Swatch(const char* name, uint32_t argb) : argb_(argb) { Create(name, 10, 10); }
+  bool Paint(int x, int y, int w, int h) override {
+    ++paints;
+    RECT r{x, y, x + w + grow, y + h};
+    if (SetPaintRect(&r, nullptr, false)) Device()->FillRect(nullptr, x, y, w + grow, h, argb_);
+    return true;
+  }
+  int paints = 0;
+  int grow = 0;   // set behind the tree's back: a change only a draw finds
+  uint32_t argb_;
+};
+
+// Updates of its own, quiet while it says so.
+class Sleeper : public GUI {
+ public:
+  explicit Sleeper(const char* name) { Create(name, 4, 4); }
+  bool Update(float dt) override {
+    ++updates;
+    if (drift) MoveTo(X() + 1, Y());   // a visible change, whatever it says
+    return GUI::Update(dt);
+  }
+  bool IsTickQuiet() const override { return quiet && GUI::IsTickQuiet(); }
+  int updates = 0;
+  bool quiet = true;
+  bool drift = false;
+};
+
+class QuietFrameTest : public RootTest {
+ protected:
+  void SetUp() override {
+    RootTest::SetUp();
+    checking_ = CheckingQuietFrames();
+    SetQuietFrameCheck(false);
+  }
+  void TearDown() override {
+    SetQuietFrameCheck(checking_);
+    RootTest::TearDown();
+  }
+  // Runs the loop for `frames` frames; `each(n)` runs in frame n's update
+  // (1-based), before the tree below the clock is ticked.
+  void RunFrames(int frames, std::function<void(int)> each) {
+    Probe* clock = Add(root, "clock", 0, 0, 1, 1);
+    clock->SendToBottom();
+    clock->onUpdate = [&, clock] {
+      each(clock->updates);
+      if (clock->updates == frames) PostQuitMessage(0);
+    };
+    ASSERT_TRUE(root->Run(0, 0, 30, 1));
+    EXPECT_EQ(clock->updates, frames) << "a control with an update of its own runs every frame";
+    root->RemoveChild(clock, true);
+  }
+  uint32_t PixelAt(int x, int y) {
+    int w = 0, h = 0;
+    const std::vector<uint32_t>& px = headless::Presented(window, &w, &h);
+    return x < w && y < h ? px[size_t(y) * size_t(w) + size_t(x)] : 0;
+  }
+  bool checking_ = false;
+};
+
+TEST_F(QuietFrameTest, AnIdleTreeIsDrawnOnceAndAChangeIsShownAtOnce) {
+  auto* back = new Swatch("back", 0xFF0000FF);
+  back->SetSize(200, 100);
+  ASSERT_TRUE(root->AddChild(back, 0, 0));
+  auto* s = new Swatch("swatch", 0xFFFF0000);
+  ASSERT_TRUE(root->AddChild(s, 5, 5));
+  std::vector<int> paints(31), presents(31);
+  RunFrames(30, [&](int n) {
+    paints[size_t(n)] = s->paints;
+    presents[size_t(n)] = headless::PresentCount(window);
+    if (n == 12) s->MoveTo(40, 20);
+  });
+  // The first frame draws; the one after finds nothing changed by the draw
+  // and is the last until the move.
+  EXPECT_GE(paints[3], 1);
+  EXPECT_EQ(paints[12], paints[3]) << "idle frames drew";
+  EXPECT_EQ(presents[12], presents[3]) << "idle frames presented";
+  EXPECT_GT(paints[13], paints[12]) << "the move was not drawn in its own frame";
+  EXPECT_EQ(presents[13], presents[12] + 1);
+  EXPECT_EQ(paints[30], paints[15]);
+  EXPECT_EQ(PixelAt(45, 25), 0xFFFF0000u);
+  EXPECT_EQ(PixelAt(7, 7), 0xFF0000FFu) << "the square's old place was not drawn again";
+}
+
+TEST_F(QuietFrameTest, QuietControlsAreTickedOnlyWhileSomethingChanges) {
+  auto* sleeper = new Sleeper("sleeper");
+  auto* slider = new Sleeper("slider");
+  ASSERT_TRUE(root->AddChild(sleeper, 0, 0));
+  ASSERT_TRUE(root->AddChild(slider, 0, 50));
+  std::vector<int> updates(41);
+  RunFrames(40, [&](int n) {
+    updates[size_t(n)] = sleeper->updates;
+    if (n == 10) slider->SlideTo(60, 50, 5, false);
+    if (n == 25) {
+      sleeper->quiet = false;   // said with a change counted, as every control's own change is
+      NoteSceneChange();
+    }
+  });
+  EXPECT_EQ(updates[10], updates[4]) << "a quiet control was ticked in idle frames";
+  // While the slide runs every control is ticked as before, in its order.
+  EXPECT_GE(updates[16] - updates[10], 5);
+  EXPECT_EQ(slider->X(), 60);
+  EXPECT_EQ(updates[25], updates[19]);
+  EXPECT_EQ(updates[40] - updates[25], 15) << "a control that is not quiet is ticked every frame";
+}
+
+TEST_F(QuietFrameTest, TheCheckStopsAtAChangeTheSkipWouldHaveMissed) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // A control that calls itself quiet and moves in its update.
+  EXPECT_DEATH(
+      {
+        auto* liar = new Sleeper("liar");
+        root->AddChild(liar, 0, 0);
+        SetQuietFrameCheck(true);
+        RunFrames(10, [&](int n) { liar->drift = n == 6; });
+      },
+      "quiet frame check: a control taken for quiet changed when ticked: liar");
+  // A picture whose size changed without telling the tree: only a draw finds it.
+  EXPECT_DEATH(
+      {
+        auto* s = new Swatch("swatch", 0xFFFF0000);
+        root->AddChild(s, 5, 5);
+        SetQuietFrameCheck(true);
+        RunFrames(10, [&](int n) { s->grow = n >= 6 ? 4 : 0; });
+      },
+      "quiet frame check: a draw taken for unchanged drew");
+  // The same two runs without the faults pass the check.
+  auto* sleeper = new Sleeper("sleeper");
+  auto* s = new Swatch("swatch", 0xFFFF0000);
+  root->AddChild(sleeper, 0, 0);
+  root->AddChild(s, 5, 5);
+  SetQuietFrameCheck(true);
+  RunFrames(10, [&](int n) {
+    if (n == 6) sleeper->MoveTo(3, 0);
+  });
+}
+
+}  // namespace
