@@ -139,6 +139,9 @@ std::unique_ptr<Backend> MakeHeadlessBackend();
 Backend* Current();
 // Common-layer services for backends.
 std::vector<WindowRec*> LiveWindows();
+// Every window record, the dead among them, for a look that changes none of
+// them (no copy is made: the frame loop looks every frame).
+const std::vector<WindowRec*>& WindowRecords();
 bool IsLive(HWND w);
 
 }  // namespace detail

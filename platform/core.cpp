@@ -173,6 +173,7 @@ std::vector<WindowRec*> LiveWindows() {
     if (w->alive) out.push_back(w);
   return out;
 }
+const std::vector<WindowRec*>& WindowRecords() { return S().windows; }
 bool IsLive(HWND w) {
   if (!w || w == HWND_MESSAGE) return false;
   for (WindowRec* r : S().windows)

@@ -117,8 +117,8 @@ bool Compose(HWND top, RECT r) {
 }
 
 bool HasOverlays(HWND top) {
-  for (WindowRec* c : detail::LiveWindows())
-    if (IsChildRec(c) && TopLevelOf(c) == top) return true;
+  for (WindowRec* c : detail::WindowRecords())
+    if (c->alive && IsChildRec(c) && TopLevelOf(c) == top) return true;
   return false;
 }
 
@@ -160,8 +160,8 @@ HWND DeepestAt(HWND top, POINT screen) {
   ScreenToClient(top, &p);
   HWND found = top;
   // Creation order is drawing order: a later overlay (and a child) lies above.
-  for (WindowRec* c : LiveWindows()) {
-    if (!IsChildRec(c) || TopLevelOf(c) != top) continue;
+  for (WindowRec* c : WindowRecords()) {
+    if (!c->alive || !IsChildRec(c) || TopLevelOf(c) != top) continue;
     bool shown = false;
     RECT r = PlacedRect(c, top, &shown);
     if (shown && p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) found = c;

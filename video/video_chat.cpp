@@ -215,11 +215,12 @@ void VideoChat::Notify(uint32_t code, uintptr_t a, intptr_t b) {
 }
 
 void VideoChat::DrainMailbox() {
+  // Looked at every pass of the loop: an empty mailbox costs no allocation.
+  std::unique_lock<std::mutex> hold(lock_);
+  if (mailbox_.empty()) return;
   std::deque<Note> notes;
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    notes.swap(mailbox_);
-  }
+  notes.swap(mailbox_);
+  hold.unlock();
   for (const Note& n : notes) plat::PostMessage(mediaWindow_, n.code, n.a, n.b);
 }
 

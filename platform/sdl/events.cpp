@@ -41,10 +41,10 @@ void SdlBackend::pump() {
   // Within a few milliseconds of a wait that saw the X connection quiet,
   // nothing has come that is not already queued: the queue is looked at
   // without reading the connection. A full look (which also delivers SDL's
-  // own events, such as a signal's quit) still comes every few frames.
+  // own events, such as a signal's quit) still comes once a second.
   const auto now = std::chrono::steady_clock::now();
   if (x11_.fd >= 0 && now - quietAt_ < std::chrono::milliseconds(5) &&
-      now - pumpedAt_ < std::chrono::milliseconds(100) && !X11EventsQueued(x11_))
+      now - pumpedAt_ < std::chrono::milliseconds(1000) && !X11EventsQueued(x11_))
     return;
   pumpedAt_ = now;
   SDL_Event e;
