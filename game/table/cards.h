@@ -118,6 +118,7 @@ class HandCtrl : public GUI {
   virtual bool SelectRun(const CardFace& clicked, int index);   // true: nothing selected
   virtual void OnCardRightClick();
 
+  friend class TableSnapshot;   // the fuzz target's reset puts these fields back
  private:
   void Release(CardCtrl* card);      // out of the hand, into the pool
 

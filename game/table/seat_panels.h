@@ -28,6 +28,7 @@ class GameNumberPanel : public GUI {
   GUI* Digit(int i) const { return digits_[i < 0 || i > 4 ? 0 : i]; }
   int DigitWidth() const { return w_; }
 
+  friend class TableSnapshot;   // the fuzz target's reset puts these fields back
  private:
   GUI* digits_[5] = {};
   int w_ = 0;
@@ -71,6 +72,7 @@ class RequestDialog : public GUI {
   uiButton* OkButton() const { return ok_; }
   uiButton* CancelButton() const { return cancel_; }
 
+  friend class TableSnapshot;   // the fuzz target's reset puts these fields back
  private:
   uiTextCtrl* message_ = nullptr;
   uiButton* ok_ = nullptr;

@@ -1,0 +1,461 @@
+#include "fuzz/table/table_snapshot.h"
+
+#include "engine/ui/ui_button.h"
+#include "engine/ui/ui_flash_ctrl.h"
+#include "engine/ui/ui_root.h"
+#include "engine/ui/ui_text_ctrl.h"
+#include "game/table/clock_ctrl.h"
+#include "game/table/media_strip.h"
+#include "game/table/panels.h"
+
+#include <cstdio>
+#include <cstring>
+#include <typeinfo>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+// The table's own plain fields; the pointers to its controls never change.
+#define TABLE_FIELDS(F)                                                                                       \
+  F(m_nHintCursor) F(m_bSound) F(m_bTopmost) F(m_bFlashWindow) F(m_bMaximized) F(m_nStoredSettings)          \
+  F(m_bConfigUsable) F(m_nPhase) F(m_bSeeAnswered) F(m_nStakeMode) F(m_bNamesHidden) F(m_szPrizeUrl)          \
+  F(m_szPrizePhone) F(m_szPrizeDate) F(m_bPrizeOn) F(m_nStartSeconds) F(m_nTurnSeat) F(m_nLastPlayView)       \
+  F(m_nBankerSeat) F(m_nPartnerSeat) F(m_nShowCardsView) F(m_bOwnTrustee) F(m_nSeeRequesterLow)               \
+  F(m_nSeeRequesterHigh) F(m_szSeatNames) F(m_szRoundNames) F(m_nLastResult) F(m_nTotalResult)                \
+  F(m_CurrentTrick) F(m_PreviousTrick) F(m_ShownCards) F(m_bMaleVoice) F(m_nFirstOut) F(m_nSecondOut)         \
+  F(m_nVideoUserId) F(m_nOwnVideoUserId) F(m_bVideoLinking) F(m_bVideoConnectWanted) F(m_nVideoConnectAsked) \
+  F(m_nLastPlayType) F(m_nPartnerCard) F(m_nSortMode) F(m_nStartCountdownView) F(m_nReadyCount)
+
+// Copies plain fields to or from a byte buffer, in one order for both ways.
+struct FieldIo {
+  std::vector<uint8_t>* buf;
+  bool put;   // false: append to buf; true: copy back from buf
+  size_t at = 0;
+  template <class T> void operator()(T& v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (put) {
+      std::memcpy(&v, buf->data() + at, sizeof v);
+    } else {
+      const auto* p = reinterpret_cast<const uint8_t*>(&v);
+      buf->insert(buf->end(), p, p + sizeof v);
+    }
+    at += sizeof v;
+  }
+};
+
+}  // namespace
+
+// The table's own control classes whose fields go back with the snapshot.
+enum Kind : int {
+  kOther = 0, kHand, kCard, kHintPanel, kAwardPanel, kAnimatedPanel, kRequest, kHistory, kInfo, kNumbers,
+  kClock, kSmallRow, kVideoFrame, kMedia,
+};
+
+int TableSnapshot::KindOf(GUI* c) {
+  if (dynamic_cast<HandCtrl*>(c)) return kHand;
+  if (dynamic_cast<CardCtrl*>(c)) return kCard;
+  if (dynamic_cast<HintPanel*>(c)) return kHintPanel;
+  if (dynamic_cast<AwardPanel*>(c)) return kAwardPanel;
+  if (dynamic_cast<AnimatedPanel*>(c)) return kAnimatedPanel;
+  if (dynamic_cast<RequestDialog*>(c)) return kRequest;
+  if (dynamic_cast<HistoryBox*>(c)) return kHistory;
+  if (dynamic_cast<GameInfoPanel*>(c)) return kInfo;
+  if (dynamic_cast<GameNumberPanel*>(c)) return kNumbers;
+  if (dynamic_cast<ClockCtrl*>(c)) return kClock;
+  if (dynamic_cast<SmallCardRow*>(c)) return kSmallRow;
+  if (dynamic_cast<VideoFrameCtrl*>(c)) return kVideoFrame;
+  if (dynamic_cast<MediaStrip*>(c)) return kMedia;
+  return kOther;
+}
+
+template <class Io> void TableSnapshot::VisitPanel(AnimatedPanel* p, Io& io) {
+  io(p->moveMode_), io(p->alphaMode_), io(p->sizeMode_), io(p->running_), io(p->startX_), io(p->startY_);
+  io(p->frames_), io(p->endFlag_), io(p->baseW_), io(p->baseH_);
+}
+
+template <class Io> void TableSnapshot::VisitTable(GameTable* t, Io& io) {
+#define TABLE_FIELD(f) io(t->f);
+  TABLE_FIELDS(TABLE_FIELD)
+#undef TABLE_FIELD
+}
+
+// Fields reached through a getter and a setter are read into a local, passed
+// to the visitor and set again (a no-op when taking).
+template <class Io> void TableSnapshot::VisitOwn(GUI* c, int kind, Io& io) {
+  switch (kind) {
+    case kHand: {
+      auto* h = static_cast<HandCtrl*>(c);
+      io(h->dx_), io(h->dy_), io(h->perRow_), io(h->arrange_), io(h->wheel_), io(h->align_), io(h->pressed_);
+      break;
+    }
+    case kCard: {
+      auto* k = static_cast<CardCtrl*>(c);
+      uint8_t view = k->GetView();
+      io(view), io(k->Face());
+      k->SetView(view);
+      break;
+    }
+    case kHintPanel: {
+      auto* h = static_cast<HintPanel*>(c);
+      VisitPanel(h, io);
+      io(h->timer_);
+      break;
+    }
+    case kAwardPanel: {
+      auto* a = static_cast<AwardPanel*>(c);
+      VisitPanel(a, io);
+      io(a->timer_);
+      break;
+    }
+    case kAnimatedPanel: VisitPanel(static_cast<AnimatedPanel*>(c), io); break;
+    case kRequest: io(static_cast<RequestDialog*>(c)->values_); break;
+    case kHistory: {
+      auto* h = static_cast<HistoryBox*>(c);
+      io(h->moving_), io(h->open_);
+      break;
+    }
+    case kInfo: {
+      auto* i = static_cast<GameInfoPanel*>(c);
+      io(i->values_), io(i->card_), io(i->layout_);
+      break;
+    }
+    case kNumbers: {
+      auto* n = static_cast<GameNumberPanel*>(c);
+      io(n->w_), io(n->count_), io(n->score_);
+      break;
+    }
+    case kClock: {
+      auto* k = static_cast<ClockCtrl*>(c);
+      uint8_t view = k->GetView();
+      io(view);
+      k->SetView(view);
+      break;
+    }
+    case kSmallRow: {
+      auto* r = static_cast<SmallCardRow*>(c);
+      uint32_t n = r->PerRow();
+      io(n);
+      r->SetPerRow(n);
+      break;
+    }
+    case kVideoFrame: {
+      auto* f = static_cast<VideoFrameCtrl*>(c);
+      RECT r = f->Inner();
+      io(r);
+      f->SetInner(r.left, r.top, r.right, r.bottom);
+      break;
+    }
+    default: break;
+  }
+}
+
+// ---- taking ------------------------------------------------------------------------------------
+void TableSnapshot::TakeAnim(const AnimInstance* a, Anim* out, bool views) {
+  out->present = a != nullptr;
+  if (!a) return;
+  out->width = a->width, out->height = a->height, out->clip = a->clip, out->soundOn = a->soundOn;
+  out->stopped = a->stopped, out->changed = a->changed, out->current = a->current, out->step = a->step;
+  out->stepsLeft = a->stepsLeft, out->ticksLeft = a->ticksLeft;
+  out->views.clear();
+  if (views)
+    for (const FrameView* v : a->views) out->views.push_back(*v);
+}
+
+void TableSnapshot::TakeControl(GUI* c) {
+  Control r;
+  r.gui = c;
+  r.props = c->Props();
+  r.kind = KindOf(c);
+  if (c->IsKindOf(&uiTextCtrl::s_classInfo)) {
+    auto* t = static_cast<uiTextCtrl*>(c);
+    r.text = t->GetText();
+    r.colour = t->GetColour();
+    r.font = t->GetFont();
+  }
+  if (c->IsKindOf(&uiButton::s_classInfo)) r.buttonEnabled = static_cast<uiButton*>(c)->IsButtonEnabled();
+  if (c->IsKindOf(&uiPushButton::s_classInfo)) r.checked = static_cast<uiPushButton*>(c)->IsChecked();
+  FieldIo io{&r.own, false};
+  VisitOwn(c, r.kind, io);
+  if (r.kind == kHintPanel || r.kind == kAwardPanel || r.kind == kAnimatedPanel) {
+    auto* p = static_cast<AnimatedPanel*>(c);
+    r.alphaSteps = p->alpha_, r.positionSteps = p->positions_, r.sizeSteps = p->sizes_;
+  }
+  if (r.kind == kMedia) r.url = static_cast<MediaStrip*>(c)->Url();
+  TakeAnim(c->Anim(), &r.anim, true);
+  index_[c] = controls_.size();
+  controls_.push_back(std::move(r));
+  for (uint32_t i = 0; i < c->ChildCount(); ++i) TakeControl(c->ChildAt(i));
+}
+
+bool TableSnapshot::Take(GameTable* table, uiRoot* root) {
+  table_ = table;
+  root_ = root;
+  controls_.clear();
+  index_.clear();
+  TakeControl(table);
+  FieldIo io{&fields_, false};
+  fields_.clear();
+  VisitTable(table, io);
+  rules_ = table->m_Rules;
+  hints_ = table->m_Hints;
+  pendingVideo_ = table->m_PendingVideoReady;
+  for (int k = 0; k < kRoleCount; ++k) roles_[k] = root->RoleHolder(k);
+  // A card of each pool as it is made: the pooled ones go back to it.
+  if (CardPool::FreeCount() != 0 || SmallCardPool::Size() != 0) {
+    std::fprintf(stderr, "table snapshot: the card pools must be empty when it is taken\n");
+    return false;
+  }
+  CardCtrl* card = CardPool::Acquire(table->m_pHand[0], MakeCardFace(55));
+  SmallCard* small = SmallCardPool::Acquire();
+  if (!card || !small) return false;
+  cardProps_ = card->Props();
+  TakeAnim(card->Anim(), &cardAnim_, false);
+  smallCardProps_ = small->Props();
+  TakeAnim(small->Anim(), &smallCardAnim_, false);
+  CardPool::GiveBack(card);
+  SmallCardPool::Release(small);
+  return true;
+}
+
+// ---- putting back ------------------------------------------------------------------------------------
+void TableSnapshot::PutAnim(AnimInstance* a, const Anim& in) {
+  a->width = in.width, a->height = in.height, a->clip = in.clip, a->soundOn = in.soundOn;
+  a->stopped = in.stopped, a->changed = in.changed, a->current = in.current, a->step = in.step;
+  a->stepsLeft = in.stepsLeft, a->ticksLeft = in.ticksLeft;
+  if (in.views.size() == a->views.size())
+    for (size_t i = 0; i < in.views.size(); ++i) *a->views[i] = in.views[i];
+}
+
+void TableSnapshot::PutProps(GUI* c, const GuiProps& p) {
+  GuiProps& q = c->Props();
+  q.flags = p.flags;
+  q.dragFlags = p.dragFlags;
+  q.pos = p.pos;
+  q.absPos = p.absPos;
+  q.width = p.width;
+  q.height = p.height;
+  q.paintRect = p.paintRect;
+  q.grabOffset = p.grabOffset;
+  q.listener = p.listener;
+  q.hoverCursor = p.hoverCursor;
+  q.creationParam = p.creationParam;
+  if (std::strcmp(q.name, p.name) != 0) std::strcpy(q.name, p.name);
+  if (q.moveQueue != p.moveQueue) q.moveQueue = p.moveQueue;
+}
+
+bool TableSnapshot::PutControl(const Control& r) {
+  GUI* c = r.gui;
+  if (c->Anim() != r.props.anim || c->BoundType() != r.props.boundType ||
+      std::strcmp(c->BoundName(), r.props.boundName) != 0 ||
+      (c->Anim() && c->Anim()->views.size() != r.anim.views.size())) {
+    std::fprintf(stderr, "table snapshot: control %s was bound to another picture\n", r.props.name);
+    return false;
+  }
+  if (!c->Props().pendingDeletes.empty()) {
+    std::fprintf(stderr, "table snapshot: control %s still holds deleted children\n", r.props.name);
+    return false;
+  }
+  if (c->IsKindOf(&uiTextCtrl::s_classInfo)) {
+    auto* t = static_cast<uiTextCtrl*>(c);
+    if (t->GetFont() != r.font) t->SetFont(r.font);
+    if (std::strcmp(t->GetText(), r.text.c_str()) != 0) t->SetText(r.text.c_str());
+    if (t->GetColour() != r.colour) t->SetColour(r.colour);
+  }
+  if (c->IsKindOf(&uiButton::s_classInfo)) {
+    auto* b = static_cast<uiButton*>(c);
+    if (b->IsButtonEnabled() != (r.buttonEnabled != 0)) b->Enable(int(r.buttonEnabled));
+  }
+  if (c->IsKindOf(&uiPushButton::s_classInfo)) {
+    auto* b = static_cast<uiPushButton*>(c);
+    if (b->IsChecked() != r.checked) b->SetCheck(int(r.checked));
+  }
+  if (r.kind == kMedia) {
+    auto* m = static_cast<MediaStrip*>(c);
+    if (m->Url() != r.url) m->Load(r.url);
+  }
+  if (r.kind == kHintPanel || r.kind == kAwardPanel || r.kind == kAnimatedPanel) {
+    auto* p = static_cast<AnimatedPanel*>(c);
+    if (p->alpha_ != r.alphaSteps) p->alpha_ = r.alphaSteps;
+    if (!p->positions_.empty() || !r.positionSteps.empty()) p->positions_ = r.positionSteps;
+    if (!p->sizes_.empty() || !r.sizeSteps.empty()) p->sizes_ = r.sizeSteps;
+  }
+  if (!r.own.empty()) {
+    std::vector<uint8_t> own = r.own;   // the visitor writes from a buffer it may not change
+    FieldIo io{&own, true};
+    VisitOwn(c, r.kind, io);
+  }
+  PutProps(c, r.props);
+  GuiProps& q = c->Props();
+  q.parent = r.props.parent;
+  if (q.children != r.props.children) q.children = r.props.children;
+  if (c->Anim()) PutAnim(c->Anim(), r.anim);
+  return true;
+}
+
+// The cards in the hands and the small card rows go back to their pools, as
+// the table's own clearing does.
+void TableSnapshot::ReturnCards() {
+  for (const Control& r : controls_) {
+    if (r.kind == kHand) static_cast<HandCtrl*>(r.gui)->Clear(false);
+    else if (r.kind == kSmallRow) static_cast<SmallCardRow*>(r.gui)->Show(nullptr, 0);
+  }
+}
+
+// The tree holds the controls taken and no others but the cards of hands and
+// rows: then every control taken still exists and can be written.
+bool TableSnapshot::SameTree() {
+  size_t seen = 0;
+  bool ok = true;
+  auto walk = [&](auto&& self, GUI* c) -> void {
+    auto it = index_.find(c);
+    if (it == index_.end()) {
+      std::fprintf(stderr, "table snapshot: control %s was added under %s\n", c->GetName(),
+                   c->GetParent() ? c->GetParent()->GetName() : "?");
+      ok = false;
+      return;
+    }
+    ++seen;
+    const int kind = controls_[it->second].kind;
+    if (kind == kHand || kind == kSmallRow) return;   // cards only
+    for (uint32_t i = 0; i < c->ChildCount(); ++i) self(self, c->ChildAt(i));
+  };
+  walk(walk, table_);
+  if (ok && seen != controls_.size()) {
+    std::fprintf(stderr, "table snapshot: %zu of %zu controls are left in the table\n", seen, controls_.size());
+    ok = false;
+  }
+  return ok;
+}
+
+bool TableSnapshot::Restore() {
+  if (!SameTree()) return false;
+  ReturnCards();
+  for (const Control& r : controls_)
+    if (!PutControl(r)) return false;
+  // Every pooled card as if made anew; the pools keep their order.
+  for (size_t i = 0, n = CardPool::FreeCount(); i < n; ++i) {
+    CardCtrl* c = CardPool::Acquire(table_->m_pHand[0], MakeCardFace(55));
+    PutProps(c, cardProps_);
+    if (c->Anim()) PutAnim(c->Anim(), cardAnim_);
+    CardPool::GiveBack(c);
+  }
+  for (size_t i = 0, n = SmallCardPool::Size(); i < n; ++i) {
+    SmallCard* c = SmallCardPool::Acquire();
+    PutProps(c, smallCardProps_);
+    if (c->Anim()) PutAnim(c->Anim(), smallCardAnim_);
+    SmallCardPool::Release(c);
+  }
+  FieldIo io{&fields_, true};
+  VisitTable(table_, io);
+  table_->m_Rules = rules_;
+  if (table_->m_Hints.size() != hints_.size() ||
+      (!hints_.empty() && std::memcmp(table_->m_Hints.data(), hints_.data(), hints_.size() * sizeof(HintRecord)) != 0))
+    table_->m_Hints = hints_;
+  if (table_->m_PendingVideoReady != pendingVideo_) table_->m_PendingVideoReady = pendingVideo_;
+  if (!table_->m_VideoViews.empty()) {
+    std::fprintf(stderr, "table snapshot: the table holds video views\n");
+    return false;
+  }
+  for (int k = 0; k < kRoleCount; ++k)
+    if (root_->RoleHolder(k) != roles_[k]) root_->SetRoleHolder(k, roles_[k]);
+  return true;
+}
+
+// ---- describing ------------------------------------------------------------------------------------
+namespace {
+struct HexIo {
+  std::string* out;
+  template <class T> void operator()(T& v) {
+    static const char* const d = "0123456789abcdef";
+    const auto* p = reinterpret_cast<const uint8_t*>(&v);
+    for (size_t i = 0; i < sizeof v; ++i) {
+      *out += d[p[i] >> 4];
+      *out += d[p[i] & 15];
+    }
+  }
+};
+}  // namespace
+
+std::string TableSnapshot::Describe(GameTable* table, uiRoot* root) {
+  std::unordered_map<const GUI*, int> order;
+  std::vector<std::pair<GUI*, int>> all;
+  auto walk = [&](auto&& self, GUI* c, int depth) -> void {
+    order[c] = int(all.size());
+    all.push_back({c, depth});
+    for (uint32_t i = 0; i < c->ChildCount(); ++i) self(self, c->ChildAt(i), depth + 1);
+  };
+  walk(walk, table, 0);
+  auto name = [&](const GUI* c) {
+    if (!c) return std::string("-");
+    auto it = order.find(c);
+    return it == order.end() ? std::string("outside") : std::to_string(it->second);
+  };
+  std::string s;
+  char buf[512];
+  for (auto [c, depth] : all) {
+    const GuiProps& p = c->Props();
+    std::snprintf(buf, sizeof buf, "%d %d %s \"%s\" f%02x d%02x at %d,%d abs %d,%d size %dx%d bound %u:%s listener %s cursor %lu",
+                  order[c], depth, typeid(*c).name(), p.name, p.flags, p.dragFlags, p.pos.x, p.pos.y, p.absPos.x,
+                  p.absPos.y, p.width, p.height, p.boundType, p.boundName, name(p.listener).c_str(),
+                  static_cast<unsigned long>(p.hoverCursor));
+    s += buf;
+    if (const AnimInstance* a = c->Anim()) {
+      const FrameView* v = a->CurrentView();
+      std::snprintf(buf, sizeof buf, " frame %d/%zu stopped %u step %d left %d ticks %d alpha %d offset %d,%d",
+                    a->current, a->views.size(), a->stopped, a->step, a->stepsLeft, a->ticksLeft,
+                    v ? v->sprite.alpha : -1, v ? v->offsetX : 0, v ? v->offsetY : 0);
+      s += buf;
+    }
+    if (!p.moveQueue.empty()) {
+      s += " queue";
+      for (auto [dx, dy] : p.moveQueue) s += " " + std::to_string(dx) + "," + std::to_string(dy);
+    }
+    if (c->IsKindOf(&uiTextCtrl::s_classInfo)) {
+      auto* t = static_cast<uiTextCtrl*>(c);
+      std::snprintf(buf, sizeof buf, " colour %08x text \"", t->GetColour());
+      s += buf;
+      s += t->GetText();
+      s += "\"";
+    }
+    if (c->IsKindOf(&uiButton::s_classInfo)) s += static_cast<uiButton*>(c)->IsButtonEnabled() ? " on" : " off";
+    if (c->IsKindOf(&uiPushButton::s_classInfo)) s += static_cast<uiPushButton*>(c)->IsChecked() ? " checked" : "";
+    if (c->IsKindOf(&uiFlashCtrl::s_classInfo)) {
+      auto* f = static_cast<uiFlashCtrl*>(c);
+      s += f->IsPlayingMovie() ? " playing" : "";
+      s += f->ShowHandle() ? " show" : "";
+    }
+    const int kind = KindOf(c);
+    if (kind != kOther) {
+      s += " own ";
+      HexIo io{&s};
+      VisitOwn(c, kind, io);
+      if (kind == kHand) s += " pressed " + name(static_cast<HandCtrl*>(c)->PressedCard());
+    }
+    if (kind == kHintPanel || kind == kAwardPanel || kind == kAnimatedPanel) {
+      auto* a = static_cast<AnimatedPanel*>(c);
+      s += " steps";
+      for (uint32_t v : a->alpha_) s += " a" + std::to_string(v);
+      for (POINT v : a->positions_) s += " p" + std::to_string(v.x) + "," + std::to_string(v.y);
+      for (SIZE v : a->sizes_) s += " s" + std::to_string(v.cx) + "," + std::to_string(v.cy);
+    }
+    if (kind == kMedia) s += " url " + static_cast<MediaStrip*>(c)->Url();
+    s += "\n";
+  }
+  s += "table ";
+  HexIo io{&s};
+  VisitTable(table, io);
+  s += "\nhints";
+  for (const HintRecord& h : table->m_Hints) {
+    s += " ";
+    for (int i = 0; i < h.count && i < kMaxHand; ++i) s += std::to_string(h.faces[i].id) + (h.faces[i].raised ? "r." : ".");
+  }
+  s += "\npending video";
+  for (uint32_t u : table->m_PendingVideoReady) s += " " + std::to_string(u);
+  std::snprintf(buf, sizeof buf, "\nvideo views %zu own seat %u status %u\nroles", table->m_VideoViews.size(),
+                table->GetOwnSeat(), table->GetOwnStatus());
+  s += buf;
+  for (int k = 0; k < kRoleCount; ++k) s += " " + name(root->RoleHolder(k));
+  s += "\n";
+  return s;
+}

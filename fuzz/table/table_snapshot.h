@@ -1,0 +1,90 @@
+// The state of one built table, taken once, and put back after every input
+// of fuzz_table_messages, so that the table is built once per process and not
+// once per input. What it takes: every control under the table (its place in
+// the tree, flags, geometry, picture and frame, move queue, texts and the
+// fields of the table's own control classes), the table's own fields, the
+// root's role holders, and the card controls waiting in the two card pools
+// (put back as if made anew). Describe writes all of it, and what the table
+// sent, as text: the target compares it between the reused table and one
+// built anew (CARD_FUZZ_CHECK_RESET).
+#pragma once
+
+#include "engine/resources/animation.h"
+#include "engine/ui/gui.h"
+#include "game/table/game_table.h"
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class AnimatedPanel;
+
+class TableSnapshot {
+ public:
+  // Takes the table's state; call it once, on a table built and laid out as
+  // every input expects it. False when no card control can be made.
+  bool Take(GameTable* table, uiRoot* root);
+  // Puts the taken state back. False, with a line on stderr, when the tree
+  // changed in a way this reset does not return (a control deleted, or one
+  // added that is not a pooled card): the target must stop then.
+  bool Restore();
+
+  // Everything an input can change on the table, as lines of text: each
+  // control's class, name, flags, rectangle, picture, frame and alpha, queue,
+  // text and own fields (controls named by their order in the tree), the
+  // table's own fields and the root's role holders.
+  static std::string Describe(GameTable* table, uiRoot* root);
+
+ private:
+  struct Anim {
+    bool present = false;
+    int32_t width = 0, height = 0;
+    uint32_t clip = 0, soundOn = 1, stopped = 1, changed = 0;
+    int32_t current = 0, step = 1, stepsLeft = 0, ticksLeft = 0;
+    std::vector<FrameView> views;   // the frames' records (alpha, offsets), for controls of the tree only
+  };
+  struct Control {
+    GUI* gui = nullptr;
+    GuiProps props;                 // with its children and move queue
+    Anim anim;
+    std::string text;               // uiTextCtrl
+    uint32_t colour = 0;
+    HXFONT font = 0;
+    uint32_t buttonEnabled = 1;     // uiButton
+    uint32_t checked = 0;           // uiPushButton
+    int kind = 0;                   // which of the table's own control classes (Kind)
+    std::vector<uint8_t> own;       // that class's plain fields
+    std::list<uint32_t> alphaSteps; // an animated panel's step lists
+    std::list<POINT> positionSteps;
+    std::list<SIZE> sizeSteps;
+    std::string url;                // the media strip's page
+  };
+
+  static int KindOf(GUI* c);
+  template <class Io> static void VisitOwn(GUI* c, int kind, Io& io);
+  template <class Io> static void VisitPanel(AnimatedPanel* p, Io& io);
+  template <class Io> static void VisitTable(GameTable* t, Io& io);
+  static void TakeAnim(const AnimInstance* a, Anim* out, bool views);
+  static void PutAnim(AnimInstance* a, const Anim& in);
+  static void PutProps(GUI* c, const GuiProps& p);
+  void TakeControl(GUI* c);
+  bool PutControl(const Control& c);
+  void ReturnCards();
+  bool SameTree();
+
+  GameTable* table_ = nullptr;
+  uiRoot* root_ = nullptr;
+  std::vector<Control> controls_;   // the table first, then its subtree in drawing order
+  std::unordered_map<const GUI*, size_t> index_;   // a control's place in controls_
+  std::vector<uint8_t> fields_;     // the table's plain fields
+  CardRules rules_;
+  std::vector<HintRecord> hints_;
+  std::vector<uint32_t> pendingVideo_;
+  GUI* roles_[kRoleCount] = {};
+  GuiProps cardProps_;              // a card control as the pool makes it
+  Anim cardAnim_;
+  GuiProps smallCardProps_;
+  Anim smallCardAnim_;
+};
