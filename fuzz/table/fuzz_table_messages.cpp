@@ -5,11 +5,12 @@
 // is one of the player's actions or a clock tick instead, taking the length's
 // low byte as its argument and no body. Seeds: fuzz/seeds/packet_seeds.cpp.
 //
-// One table is built per process; after each input it is put back as it was
-// built (TableSnapshot), and the starting state is then played onto it. With
-// CARD_FUZZ_CHECK_RESET every input also runs on a table built anew, and the
-// two must end alike: every control, the table's fields and everything the
-// table sent or asked of its host.
+// Each of the twenty starting states (state and own seat) is built once per
+// process, on a table of its own, the first time an input asks for it; after
+// each input its table is put back as it was (TableSnapshot) and hidden until
+// its state is asked for again. With CARD_FUZZ_CHECK_RESET every input also
+// runs on a table built anew, and the two must end alike: every control, the
+// table's fields and everything the table sent or asked of its host.
 #include "engine/core/base_app.h"
 #include "engine/core/engine_module.h"
 #include "engine/graphics/handle_pool.h"
@@ -75,8 +76,12 @@ class RecordingHost : public NullGameHost {
 BaseApp g_app;
 RecordingHost g_host;
 uiRoot* g_root = nullptr;
-GameTable* g_table = nullptr;   // the table every input runs on
-TableSnapshot g_snapshot;       // that table as built
+// The table of each starting state, and that table as the state left it.
+struct Start {
+  GameTable* table = nullptr;
+  TableSnapshot snapshot;
+};
+Start g_starts[20];
 
 template <class R> void Apply(GameTable* t, const R& r) {
   auto b = proto::Encode(r);
@@ -148,12 +153,11 @@ GameTable* BuildTable() {
   return table;
 }
 
-// The starting state byte 0 picks, then the records.
-void Play(GameTable* table, const uint8_t* data, size_t size) {
-  SetRandomSeed(0x7ab1e);   // the sexes' pictures and the voices draw the same on either table
-  int state = data[0] % 5;
-  uint8_t own = uint8_t((data[0] / 5) % 4);
-  g_host.ownSeat = own;
+// The starting state that byte 0 picks.
+void Setup(GameTable* table, uint8_t selector) {
+  SetRandomSeed(0x5ea7);   // the seats' pictures draw the same on every table
+  int state = selector % 5;
+  uint8_t own = uint8_t((selector / 5) % 4);
   table->SetOwnSeat(own);
   table->SetOwnStatus(state == 4 ? kStatusOnlooker : kStatusSeated);
   UserRecord u;
@@ -161,6 +165,11 @@ void Play(GameTable* table, const uint8_t* data, size_t size) {
   u.status = 1;
   table->OnUserSit(u, true);
   Prepare(table, state);
+}
+
+// The records after byte 0.
+void Play(GameTable* table, const uint8_t* data, size_t size) {
+  SetRandomSeed(0x7ab1e);   // the voices draw the same on either table
   size_t i = 1;
   while (i + 3 <= size) {
     uint8_t code = data[i];
@@ -177,19 +186,17 @@ void Play(GameTable* table, const uint8_t* data, size_t size) {
   }
 }
 
-// The input on a table built anew, as every input ran before the table was
-// reused: its description and what it sent. The reused table leaves the root
-// meanwhile, and the cards waiting in the pools are held apart, so that the
-// new table makes its own.
+// The input on a table built anew, as every input ran before tables were
+// reused: its description and what it sent. The cards waiting in the pools
+// are held apart meanwhile, so that the new table makes its own.
 std::string PlayOnNewTable(const uint8_t* data, size_t size) {
   std::vector<CardCtrl*> cards;
-  while (CardPool::FreeCount() > 0) cards.push_back(CardPool::Acquire(g_table->m_pHand[0], MakeCardFace(55)));
+  while (CardPool::FreeCount() > 0) cards.push_back(CardPool::Acquire(nullptr, MakeCardFace(55)));
   std::vector<SmallCard*> smalls;
   while (SmallCardPool::Size() > 0) smalls.push_back(SmallCardPool::Acquire());
-  g_root->RemoveChild(g_table, false);
   std::string out;
-  GameTable* table = BuildTable();
-  if (table) {
+  if (GameTable* table = BuildTable()) {
+    Setup(table, data[0]);
     g_host.record = true;
     Play(table, data, size);
     out = TableSnapshot::Describe(table, g_root) + g_host.log;
@@ -198,7 +205,6 @@ std::string PlayOnNewTable(const uint8_t* data, size_t size) {
     g_root->RemoveChild(table, true);
     g_root->Tick(0.0f);
   }
-  if (!g_root->AddChild(g_table, 0, 0)) std::abort();
   for (CardCtrl* c : cards) CardPool::GiveBack(c);
   for (SmallCard* c : smalls) SmallCardPool::Release(c);
   return out;
@@ -231,19 +237,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_root = new uiRoot(&g_app);
   plat::HWND w = g_root->Create("fuzz", 1024, 768, 0x161, nullptr);
   plat::ShowWindow(w, plat::SW_SHOW);
-  // The table lives for the whole run, so the shared fonts and the font
-  // library's caches are made here, not inside a run, where they would look
-  // like leaks.
-  g_table = BuildTable();
-  if (!g_table || !g_snapshot.Take(g_table, g_root)) {
-    std::fprintf(stderr, "fuzz_table_messages: the table cannot be made over the stand-in pictures\n");
-    std::abort();   // every run would stop before the handler: say so at once
+  // The tables are built inside the first input of their state (so that the
+  // fuzzer sees the building); the card templates, before any table.
+  if (!TableSnapshot::TakeCardTemplates()) {
+    std::fprintf(stderr, "fuzz_table_messages: no card can be made over the stand-in pictures\n");
+    std::abort();
   }
   // Everything made here goes before the leak check at exit.
   std::atexit([] {
     if (g_root) g_root->Destroy();
     g_root = nullptr;
-    g_table = nullptr;
+    for (Start& s : g_starts) s.table = nullptr;
     DestroyAllRoots();
     CardPool::DestroyAll();
     SmallCardPool::Clear();
@@ -254,28 +258,41 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (!g_table || size < 1) return 0;
+  if (!g_root || size < 1) return 0;
   static const bool check = std::getenv("CARD_FUZZ_CHECK_RESET") != nullptr;
+  Start& start = g_starts[data[0] % 20];
+  g_host.ownSeat = uint8_t((data[0] % 20) / 5);
+  if (!start.table) {
+    // Its fonts and caches live for the whole run, like the table.
+    start.table = BuildTable();
+    if (!start.table) {
+      std::fprintf(stderr, "fuzz_table_messages: the table cannot be made over the stand-in pictures\n");
+      std::abort();   // every run would stop before the handler: say so at once
+    }
+    Setup(start.table, data[0]);
+    start.snapshot.Take(start.table, g_root);
+  } else {
+    start.snapshot.Unpark();   // as the last input on it left it: put back
+  }
   g_host.record = check;
-  Play(g_table, data, size);
-  std::string reused;
+  Play(start.table, data, size);
   if (check) {
-    reused = TableSnapshot::Describe(g_table, g_root) + g_host.log;
+    std::string reused = TableSnapshot::Describe(start.table, g_root) + g_host.log;
     g_host.log.clear();
     g_host.record = false;
-  }
-  if (check) {
+    start.snapshot.Park();
     std::string fresh = PlayOnNewTable(data, size);
     if (fresh != reused) {
       ReportDifference(reused, fresh);
       std::abort();
     }
   }
-  // The table as it was built, before the next input.
-  if (!g_snapshot.Restore()) {
-    std::fprintf(stderr, "fuzz_table_messages: the table cannot be put back as it was built\n");
+  // The table as its state left it, hidden until that state is asked for again.
+  if (!start.snapshot.Restore()) {
+    std::fprintf(stderr, "fuzz_table_messages: a table cannot be put back as its state left it\n");
     std::abort();
   }
+  start.snapshot.Park();
   return 0;
 }
 

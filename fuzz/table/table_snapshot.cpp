@@ -167,14 +167,22 @@ void TableSnapshot::TakeControl(GUI* c) {
   r.gui = c;
   r.props = c->Props();
   r.kind = KindOf(c);
-  if (c->IsKindOf(&uiTextCtrl::s_classInfo)) {
+  if (GUI* parent = c->GetParent(); parent && Taken(parent)) {
+    const int kind = controls_[index_.at(parent)].kind;
+    r.pooled = kind == kHand || kind == kSmallRow;
+  }
+  pooledCount_ += r.pooled;
+  r.isText = c->IsKindOf(&uiTextCtrl::s_classInfo);
+  r.isButton = c->IsKindOf(&uiButton::s_classInfo);
+  r.isPush = c->IsKindOf(&uiPushButton::s_classInfo);
+  if (r.isText) {
     auto* t = static_cast<uiTextCtrl*>(c);
     r.text = t->GetText();
     r.colour = t->GetColour();
     r.font = t->GetFont();
   }
-  if (c->IsKindOf(&uiButton::s_classInfo)) r.buttonEnabled = static_cast<uiButton*>(c)->IsButtonEnabled();
-  if (c->IsKindOf(&uiPushButton::s_classInfo)) r.checked = static_cast<uiPushButton*>(c)->IsChecked();
+  if (r.isButton) r.buttonEnabled = static_cast<uiButton*>(c)->IsButtonEnabled();
+  if (r.isPush) r.checked = static_cast<uiPushButton*>(c)->IsChecked();
   FieldIo io{&r.own, false};
   VisitOwn(c, r.kind, io);
   if (r.kind == kHintPanel || r.kind == kAwardPanel || r.kind == kAnimatedPanel) {
@@ -182,17 +190,18 @@ void TableSnapshot::TakeControl(GUI* c) {
     r.alphaSteps = p->alpha_, r.positionSteps = p->positions_, r.sizeSteps = p->sizes_;
   }
   if (r.kind == kMedia) r.url = static_cast<MediaStrip*>(c)->Url();
-  TakeAnim(c->Anim(), &r.anim, true);
+  TakeAnim(c->Anim(), &r.anim, r.kind != kCard);   // a card's frames never change their records
   index_[c] = controls_.size();
   controls_.push_back(std::move(r));
   for (uint32_t i = 0; i < c->ChildCount(); ++i) TakeControl(c->ChildAt(i));
 }
 
-bool TableSnapshot::Take(GameTable* table, uiRoot* root) {
+void TableSnapshot::Take(GameTable* table, uiRoot* root) {
   table_ = table;
   root_ = root;
   controls_.clear();
   index_.clear();
+  pooledCount_ = 0;
   TakeControl(table);
   FieldIo io{&fields_, false};
   fields_.clear();
@@ -200,13 +209,22 @@ bool TableSnapshot::Take(GameTable* table, uiRoot* root) {
   rules_ = table->m_Rules;
   hints_ = table->m_Hints;
   pendingVideo_ = table->m_PendingVideoReady;
+  ownSeat_ = table->GetOwnSeat();
+  ownStatus_ = table->GetOwnStatus();
   for (int k = 0; k < kRoleCount; ++k) roles_[k] = root->RoleHolder(k);
-  // A card of each pool as it is made: the pooled ones go back to it.
+}
+
+GuiProps TableSnapshot::cardProps_;
+TableSnapshot::Anim TableSnapshot::cardAnim_;
+GuiProps TableSnapshot::smallCardProps_;
+TableSnapshot::Anim TableSnapshot::smallCardAnim_;
+
+bool TableSnapshot::TakeCardTemplates() {
   if (CardPool::FreeCount() != 0 || SmallCardPool::Size() != 0) {
-    std::fprintf(stderr, "table snapshot: the card pools must be empty when it is taken\n");
+    std::fprintf(stderr, "table snapshot: the card pools must be empty for the templates\n");
     return false;
   }
-  CardCtrl* card = CardPool::Acquire(table->m_pHand[0], MakeCardFace(55));
+  CardCtrl* card = CardPool::Acquire(nullptr, MakeCardFace(55));
   SmallCard* small = SmallCardPool::Acquire();
   if (!card || !small) return false;
   cardProps_ = card->Props();
@@ -216,6 +234,14 @@ bool TableSnapshot::Take(GameTable* table, uiRoot* root) {
   CardPool::GiveBack(card);
   SmallCardPool::Release(small);
   return true;
+}
+
+void TableSnapshot::Park() { table_->Props().flags &= uint8_t(~(kFlagVisible | kFlagActive)); }
+
+void TableSnapshot::Unpark() {
+  table_->Props().flags = controls_.front().props.flags;
+  for (int k = 0; k < kRoleCount; ++k)
+    if (root_->RoleHolder(k) != roles_[k]) root_->SetRoleHolder(k, roles_[k]);
 }
 
 // ---- putting back ------------------------------------------------------------------------------------
@@ -248,7 +274,7 @@ bool TableSnapshot::PutControl(const Control& r) {
   GUI* c = r.gui;
   if (c->Anim() != r.props.anim || c->BoundType() != r.props.boundType ||
       std::strcmp(c->BoundName(), r.props.boundName) != 0 ||
-      (c->Anim() && c->Anim()->views.size() != r.anim.views.size())) {
+      (c->Anim() && r.kind != kCard && c->Anim()->views.size() != r.anim.views.size())) {
     std::fprintf(stderr, "table snapshot: control %s was bound to another picture\n", r.props.name);
     return false;
   }
@@ -256,17 +282,17 @@ bool TableSnapshot::PutControl(const Control& r) {
     std::fprintf(stderr, "table snapshot: control %s still holds deleted children\n", r.props.name);
     return false;
   }
-  if (c->IsKindOf(&uiTextCtrl::s_classInfo)) {
+  if (r.isText) {
     auto* t = static_cast<uiTextCtrl*>(c);
     if (t->GetFont() != r.font) t->SetFont(r.font);
     if (std::strcmp(t->GetText(), r.text.c_str()) != 0) t->SetText(r.text.c_str());
     if (t->GetColour() != r.colour) t->SetColour(r.colour);
   }
-  if (c->IsKindOf(&uiButton::s_classInfo)) {
+  if (r.isButton) {
     auto* b = static_cast<uiButton*>(c);
     if (b->IsButtonEnabled() != (r.buttonEnabled != 0)) b->Enable(int(r.buttonEnabled));
   }
-  if (c->IsKindOf(&uiPushButton::s_classInfo)) {
+  if (r.isPush) {
     auto* b = static_cast<uiPushButton*>(c);
     if (b->IsChecked() != r.checked) b->SetCheck(int(r.checked));
   }
@@ -288,64 +314,100 @@ bool TableSnapshot::PutControl(const Control& r) {
   PutProps(c, r.props);
   GuiProps& q = c->Props();
   q.parent = r.props.parent;
+  q.root = r.props.root;
   if (q.children != r.props.children) q.children = r.props.children;
   if (c->Anim()) PutAnim(c->Anim(), r.anim);
   return true;
 }
 
-// The cards in the hands and the small card rows go back to their pools, as
-// the table's own clearing does.
+// The cards that came into the hands and rows after the snapshot go back to
+// their pools, taken out of the tree as a hand's clearing does; the cards of
+// the snapshot get their places back below.
 void TableSnapshot::ReturnCards() {
   for (const Control& r : controls_) {
-    if (r.kind == kHand) static_cast<HandCtrl*>(r.gui)->Clear(false);
-    else if (r.kind == kSmallRow) static_cast<SmallCardRow*>(r.gui)->Show(nullptr, 0);
+    if (r.kind != kHand && r.kind != kSmallRow) continue;
+    GuiChildren& now = r.gui->Props().children;
+    if (now == r.props.children) continue;
+    for (GUI* c : now) {
+      if (Taken(c)) continue;
+      root_->ForgetControl(c);
+      GuiProps& p = c->Props();
+      p.parent = nullptr;
+      p.listener = nullptr;
+      p.root = nullptr;
+      if (r.kind == kHand) CardPool::GiveBack(static_cast<CardCtrl*>(c));
+      else SmallCardPool::Release(static_cast<SmallCard*>(c));
+    }
+    if (r.kind == kHand) static_cast<HandCtrl*>(r.gui)->pressed_ = nullptr;
+    now.clear();
   }
 }
 
-// The tree holds the controls taken and no others but the cards of hands and
-// rows: then every control taken still exists and can be written.
-bool TableSnapshot::SameTree() {
+// The tree holds every control taken but the cards of hands and rows, and
+// no others but such cards: then each of them still exists and can be written.
+bool TableSnapshot::SameTree(size_t* pooledSeen) {
   size_t seen = 0;
+  *pooledSeen = 0;
   bool ok = true;
   auto walk = [&](auto&& self, GUI* c) -> void {
     auto it = index_.find(c);
     if (it == index_.end()) {
+      GUI* parent = c->GetParent();
+      auto up = parent ? index_.find(parent) : index_.end();
+      if (up != index_.end() && (controls_[up->second].kind == kHand || controls_[up->second].kind == kSmallRow))
+        return;   // a card dealt or shown after the snapshot
       std::fprintf(stderr, "table snapshot: control %s was added under %s\n", c->GetName(),
-                   c->GetParent() ? c->GetParent()->GetName() : "?");
+                   parent ? parent->GetName() : "?");
       ok = false;
       return;
     }
-    ++seen;
-    const int kind = controls_[it->second].kind;
-    if (kind == kHand || kind == kSmallRow) return;   // cards only
+    if (controls_[it->second].pooled) ++*pooledSeen;
+    else ++seen;
     for (uint32_t i = 0; i < c->ChildCount(); ++i) self(self, c->ChildAt(i));
   };
   walk(walk, table_);
-  if (ok && seen != controls_.size()) {
-    std::fprintf(stderr, "table snapshot: %zu of %zu controls are left in the table\n", seen, controls_.size());
+  if (ok && seen != controls_.size() - pooledCount_) {
+    std::fprintf(stderr, "table snapshot: %zu of %zu controls are left in the table\n", seen,
+                 controls_.size() - pooledCount_);
     ok = false;
   }
   return ok;
 }
 
 bool TableSnapshot::Restore() {
-  if (!SameTree()) return false;
+  size_t found = 0;
+  if (!SameTree(&found)) return false;
   ReturnCards();
+  // Every pooled card as if made anew, but for the cards this table held when
+  // it was taken: they go back to their places below. The pools keep their order.
+  auto& cards = CardPool::FreeList();
+  for (auto it = cards.begin(); it != cards.end();) {
+    if (Taken(*it)) {
+      ++found;
+      it = cards.erase(it);
+      continue;
+    }
+    PutProps(*it, cardProps_);
+    if ((*it)->Anim()) PutAnim((*it)->Anim(), cardAnim_);
+    ++it;
+  }
+  auto& smalls = SmallCardPool::List();
+  for (auto it = smalls.begin(); it != smalls.end();) {
+    if (Taken(*it)) {
+      ++found;
+      it = smalls.erase(it);
+      continue;
+    }
+    PutProps(*it, smallCardProps_);
+    if ((*it)->Anim()) PutAnim((*it)->Anim(), smallCardAnim_);
+    ++it;
+  }
+  if (found != pooledCount_) {
+    std::fprintf(stderr, "table snapshot: %zu of %zu cards of the hands are left\n", found, pooledCount_);
+    return false;
+  }
   for (const Control& r : controls_)
     if (!PutControl(r)) return false;
-  // Every pooled card as if made anew; the pools keep their order.
-  for (size_t i = 0, n = CardPool::FreeCount(); i < n; ++i) {
-    CardCtrl* c = CardPool::Acquire(table_->m_pHand[0], MakeCardFace(55));
-    PutProps(c, cardProps_);
-    if (c->Anim()) PutAnim(c->Anim(), cardAnim_);
-    CardPool::GiveBack(c);
-  }
-  for (size_t i = 0, n = SmallCardPool::Size(); i < n; ++i) {
-    SmallCard* c = SmallCardPool::Acquire();
-    PutProps(c, smallCardProps_);
-    if (c->Anim()) PutAnim(c->Anim(), smallCardAnim_);
-    SmallCardPool::Release(c);
-  }
   FieldIo io{&fields_, true};
   VisitTable(table_, io);
   table_->m_Rules = rules_;
@@ -357,6 +419,8 @@ bool TableSnapshot::Restore() {
     std::fprintf(stderr, "table snapshot: the table holds video views\n");
     return false;
   }
+  table_->SetOwnSeat(ownSeat_);
+  table_->SetOwnStatus(ownStatus_);
   for (int k = 0; k < kRoleCount; ++k)
     if (root_->RoleHolder(k) != roles_[k]) root_->SetRoleHolder(k, roles_[k]);
   return true;

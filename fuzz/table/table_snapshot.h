@@ -23,13 +23,21 @@ class AnimatedPanel;
 
 class TableSnapshot {
  public:
-  // Takes the table's state; call it once, on a table built and laid out as
-  // every input expects it. False when no card control can be made.
-  bool Take(GameTable* table, uiRoot* root);
+  // A card control of each pool as the pools make them, before any table
+  // takes cards: a card given back to a pool is returned to it. False when no
+  // card control can be made.
+  static bool TakeCardTemplates();
+  // Takes the table's state; call it once, on a table in the state every
+  // input on it starts from.
+  void Take(GameTable* table, uiRoot* root);
   // Puts the taken state back. False, with a line on stderr, when the tree
   // changed in a way this reset does not return (a control deleted, or one
-  // added that is not a pooled card): the target must stop then.
+  // added that is not a card in a hand or row): the target must stop then.
   bool Restore();
+  // Hides the table and keeps the root's updates from it while other tables
+  // run; Unpark (or Restore) shows it again and gives it back the root's roles.
+  void Park();
+  void Unpark();
 
   // Everything an input can change on the table, as lines of text: each
   // control's class, name, flags, rectangle, picture, frame and alpha, queue,
@@ -55,6 +63,8 @@ class TableSnapshot {
     uint32_t buttonEnabled = 1;     // uiButton
     uint32_t checked = 0;           // uiPushButton
     int kind = 0;                   // which of the table's own control classes (Kind)
+    bool pooled = false;            // a card in a hand or row: it may sit in its pool meanwhile
+    bool isText = false, isButton = false, isPush = false;
     std::vector<uint8_t> own;       // that class's plain fields
     std::list<uint32_t> alphaSteps; // an animated panel's step lists
     std::list<POINT> positionSteps;
@@ -72,19 +82,23 @@ class TableSnapshot {
   void TakeControl(GUI* c);
   bool PutControl(const Control& c);
   void ReturnCards();
-  bool SameTree();
+  bool SameTree(size_t* pooledSeen);
+  bool Taken(const GUI* c) const { return index_.count(c) != 0; }
 
   GameTable* table_ = nullptr;
   uiRoot* root_ = nullptr;
   std::vector<Control> controls_;   // the table first, then its subtree in drawing order
   std::unordered_map<const GUI*, size_t> index_;   // a control's place in controls_
+  size_t pooledCount_ = 0;
   std::vector<uint8_t> fields_;     // the table's plain fields
   CardRules rules_;
   std::vector<HintRecord> hints_;
   std::vector<uint32_t> pendingVideo_;
   GUI* roles_[kRoleCount] = {};
-  GuiProps cardProps_;              // a card control as the pool makes it
-  Anim cardAnim_;
-  GuiProps smallCardProps_;
-  Anim smallCardAnim_;
+  uint8_t ownSeat_ = 0, ownStatus_ = 0;
+
+  static GuiProps cardProps_;       // a card control as the pool makes it
+  static Anim cardAnim_;
+  static GuiProps smallCardProps_;
+  static Anim smallCardAnim_;
 };

@@ -7,6 +7,7 @@
 #include "engine/ui/gui.h"
 
 #include <cstdint>
+#include <list>
 #include <string>
 
 // The card record the table's controls exchange.
@@ -77,6 +78,7 @@ void GiveBack(CardCtrl* card);                         // appended; the card mus
 size_t FreeCount();
 size_t MadeCount();                                    // cards made since the last DestroyAll
 void DestroyAll();                                     // deletes every card in the list
+std::list<CardCtrl*>& FreeList();                      // the list itself, oldest first (a reset walks it)
 }  // namespace CardPool
 
 class HandCtrl : public GUI {

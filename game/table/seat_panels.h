@@ -45,6 +45,7 @@ class SmallCardPool {
   static void Release(SmallCard* c); // to the end of the list
   static void Clear();               // destroys every pooled card (the table calls it when it goes)
   static size_t Size();
+  static std::list<SmallCard*>& List();   // the list itself, oldest first (a reset walks it)
 };
 
 class SmallCardRow : public GUI {
