@@ -12,7 +12,6 @@
 #include <cstring>
 #include <typeinfo>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -29,20 +28,25 @@ namespace {
 
 // Copies plain fields to or from a byte buffer, in one order for both ways.
 struct FieldIo {
-  std::vector<uint8_t>* buf;
-  bool put;   // false: append to buf; true: copy back from buf
-  size_t at = 0;
+  std::vector<uint8_t>* out = nullptr;   // taking: appended here
+  const uint8_t* in = nullptr;           // putting back: read from here
   template <class T> void operator()(T& v) {
     static_assert(std::is_trivially_copyable_v<T>);
-    if (put) {
-      std::memcpy(&v, buf->data() + at, sizeof v);
+    if (in) {
+      std::memcpy(&v, in, sizeof v);
+      in += sizeof v;
     } else {
       const auto* p = reinterpret_cast<const uint8_t*>(&v);
-      buf->insert(buf->end(), p, p + sizeof v);
+      out->insert(out->end(), p, p + sizeof v);
     }
-    at += sizeof v;
   }
 };
+
+// Two names alike (a plain loop: the library's compare is slow under the sanitizers).
+bool SameName(const char* a, const char* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
 
 }  // namespace
 
@@ -162,13 +166,30 @@ void TableSnapshot::TakeAnim(const AnimInstance* a, Anim* out, bool views) {
     for (const FrameView* v : a->views) out->views.push_back(*v);
 }
 
+// Adds the last control taken to the look-up table, doubling it when half full.
+void TableSnapshot::Index() {
+  if (slots_.size() < 2 * controls_.size()) {
+    slots_.assign(slots_.empty() ? 1024 : 2 * slots_.size(), Slot{});
+    for (size_t k = 0; k + 1 < controls_.size(); ++k) {
+      const size_t mask = slots_.size() - 1;
+      size_t i = (reinterpret_cast<uintptr_t>(controls_[k].gui) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+      while (slots_[i].gui) i = (i + 1) & mask;
+      slots_[i] = Slot{controls_[k].gui, k};
+    }
+  }
+  const size_t mask = slots_.size() - 1;
+  size_t i = (reinterpret_cast<uintptr_t>(controls_.back().gui) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+  while (slots_[i].gui) i = (i + 1) & mask;
+  slots_[i] = Slot{controls_.back().gui, controls_.size() - 1};
+}
+
 void TableSnapshot::TakeControl(GUI* c) {
   Control r;
   r.gui = c;
   r.props = c->Props();
   r.kind = KindOf(c);
-  if (GUI* parent = c->GetParent(); parent && Taken(parent)) {
-    const int kind = controls_[index_.at(parent)].kind;
+  if (long parent = Find(c->GetParent()); c->GetParent() && parent >= 0) {
+    const int kind = controls_[size_t(parent)].kind;
     r.pooled = kind == kHand || kind == kSmallRow;
   }
   pooledCount_ += r.pooled;
@@ -183,7 +204,7 @@ void TableSnapshot::TakeControl(GUI* c) {
   }
   if (r.isButton) r.buttonEnabled = static_cast<uiButton*>(c)->IsButtonEnabled();
   if (r.isPush) r.checked = static_cast<uiPushButton*>(c)->IsChecked();
-  FieldIo io{&r.own, false};
+  FieldIo io{&r.own};
   VisitOwn(c, r.kind, io);
   if (r.kind == kHintPanel || r.kind == kAwardPanel || r.kind == kAnimatedPanel) {
     auto* p = static_cast<AnimatedPanel*>(c);
@@ -191,8 +212,8 @@ void TableSnapshot::TakeControl(GUI* c) {
   }
   if (r.kind == kMedia) r.url = static_cast<MediaStrip*>(c)->Url();
   TakeAnim(c->Anim(), &r.anim, r.kind != kCard);   // a card's frames never change their records
-  index_[c] = controls_.size();
   controls_.push_back(std::move(r));
+  Index();
   for (uint32_t i = 0; i < c->ChildCount(); ++i) TakeControl(c->ChildAt(i));
 }
 
@@ -200,11 +221,11 @@ void TableSnapshot::Take(GameTable* table, uiRoot* root) {
   table_ = table;
   root_ = root;
   controls_.clear();
-  index_.clear();
+  slots_.clear();
   pooledCount_ = 0;
   TakeControl(table);
-  FieldIo io{&fields_, false};
   fields_.clear();
+  FieldIo io{&fields_};
   VisitTable(table, io);
   rules_ = table->m_Rules;
   hints_ = table->m_Hints;
@@ -266,14 +287,14 @@ void TableSnapshot::PutProps(GUI* c, const GuiProps& p) {
   q.listener = p.listener;
   q.hoverCursor = p.hoverCursor;
   q.creationParam = p.creationParam;
-  if (std::strcmp(q.name, p.name) != 0) std::strcpy(q.name, p.name);
+  if (!SameName(q.name, p.name)) std::strcpy(q.name, p.name);
   if (q.moveQueue != p.moveQueue) q.moveQueue = p.moveQueue;
 }
 
 bool TableSnapshot::PutControl(const Control& r) {
   GUI* c = r.gui;
   if (c->Anim() != r.props.anim || c->BoundType() != r.props.boundType ||
-      std::strcmp(c->BoundName(), r.props.boundName) != 0 ||
+      !SameName(c->BoundName(), r.props.boundName) ||
       (c->Anim() && r.kind != kCard && c->Anim()->views.size() != r.anim.views.size())) {
     std::fprintf(stderr, "table snapshot: control %s was bound to another picture\n", r.props.name);
     return false;
@@ -285,7 +306,7 @@ bool TableSnapshot::PutControl(const Control& r) {
   if (r.isText) {
     auto* t = static_cast<uiTextCtrl*>(c);
     if (t->GetFont() != r.font) t->SetFont(r.font);
-    if (std::strcmp(t->GetText(), r.text.c_str()) != 0) t->SetText(r.text.c_str());
+    if (!SameName(t->GetText(), r.text.c_str())) t->SetText(r.text.c_str());
     if (t->GetColour() != r.colour) t->SetColour(r.colour);
   }
   if (r.isButton) {
@@ -307,8 +328,7 @@ bool TableSnapshot::PutControl(const Control& r) {
     if (!p->sizes_.empty() || !r.sizeSteps.empty()) p->sizes_ = r.sizeSteps;
   }
   if (!r.own.empty()) {
-    std::vector<uint8_t> own = r.own;   // the visitor writes from a buffer it may not change
-    FieldIo io{&own, true};
+    FieldIo io{nullptr, r.own.data()};
     VisitOwn(c, r.kind, io);
   }
   PutProps(c, r.props);
@@ -350,18 +370,18 @@ bool TableSnapshot::SameTree(size_t* pooledSeen) {
   *pooledSeen = 0;
   bool ok = true;
   auto walk = [&](auto&& self, GUI* c) -> void {
-    auto it = index_.find(c);
-    if (it == index_.end()) {
+    const long at = Find(c);
+    if (at < 0) {
       GUI* parent = c->GetParent();
-      auto up = parent ? index_.find(parent) : index_.end();
-      if (up != index_.end() && (controls_[up->second].kind == kHand || controls_[up->second].kind == kSmallRow))
+      const long up = parent ? Find(parent) : -1;
+      if (up >= 0 && (controls_[size_t(up)].kind == kHand || controls_[size_t(up)].kind == kSmallRow))
         return;   // a card dealt or shown after the snapshot
       std::fprintf(stderr, "table snapshot: control %s was added under %s\n", c->GetName(),
                    parent ? parent->GetName() : "?");
       ok = false;
       return;
     }
-    if (controls_[it->second].pooled) ++*pooledSeen;
+    if (controls_[size_t(at)].pooled) ++*pooledSeen;
     else ++seen;
     for (uint32_t i = 0; i < c->ChildCount(); ++i) self(self, c->ChildAt(i));
   };
@@ -408,7 +428,7 @@ bool TableSnapshot::Restore() {
   }
   for (const Control& r : controls_)
     if (!PutControl(r)) return false;
-  FieldIo io{&fields_, true};
+  FieldIo io{nullptr, fields_.data()};
   VisitTable(table_, io);
   table_->m_Rules = rules_;
   if (table_->m_Hints.size() != hints_.size() ||

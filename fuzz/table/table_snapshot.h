@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <list>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class AnimatedPanel;
@@ -83,12 +82,27 @@ class TableSnapshot {
   bool PutControl(const Control& c);
   void ReturnCards();
   bool SameTree(size_t* pooledSeen);
-  bool Taken(const GUI* c) const { return index_.count(c) != 0; }
+  // A control's place in controls_, or -1: an open-addressed table, since a
+  // look-up runs for every control and card on every input.
+  long Find(const GUI* c) const {
+    if (slots_.empty() || !c) return -1;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = (reinterpret_cast<uintptr_t>(c) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;; i = (i + 1) & mask) {
+      if (slots_[i].gui == c) return long(slots_[i].index);
+      if (!slots_[i].gui) return -1;
+    }
+  }
+  bool Taken(const GUI* c) const { return Find(c) >= 0; }
+  void Index();
 
   GameTable* table_ = nullptr;
   uiRoot* root_ = nullptr;
   std::vector<Control> controls_;   // the table first, then its subtree in drawing order
-  std::unordered_map<const GUI*, size_t> index_;   // a control's place in controls_
+  struct Slot {
+    const GUI* gui = nullptr;
+    size_t index = 0;
+  };
+  std::vector<Slot> slots_;
   size_t pooledCount_ = 0;
   std::vector<uint8_t> fields_;     // the table's plain fields
   CardRules rules_;
