@@ -161,9 +161,10 @@ void TableSnapshot::TakeAnim(const AnimInstance* a, Anim* out, bool views) {
   out->width = a->width, out->height = a->height, out->clip = a->clip, out->soundOn = a->soundOn;
   out->stopped = a->stopped, out->changed = a->changed, out->current = a->current, out->step = a->step;
   out->stepsLeft = a->stepsLeft, out->ticksLeft = a->ticksLeft;
-  out->views.clear();
+  out->viewCount = a->views.size();
+  out->alphas.clear();
   if (views)
-    for (const FrameView* v : a->views) out->views.push_back(*v);
+    for (const FrameView* v : a->views) out->alphas.push_back(v->sprite.alpha);
 }
 
 // Adds the last control taken to the look-up table, doubling it when half full.
@@ -270,8 +271,9 @@ void TableSnapshot::PutAnim(AnimInstance* a, const Anim& in) {
   a->width = in.width, a->height = in.height, a->clip = in.clip, a->soundOn = in.soundOn;
   a->stopped = in.stopped, a->changed = in.changed, a->current = in.current, a->step = in.step;
   a->stepsLeft = in.stepsLeft, a->ticksLeft = in.ticksLeft;
-  if (in.views.size() == a->views.size())
-    for (size_t i = 0; i < in.views.size(); ++i) *a->views[i] = in.views[i];
+  if (in.alphas.size() == a->views.size())
+    for (size_t i = 0; i < in.alphas.size(); ++i)
+      if (a->views[i]->sprite.alpha != in.alphas[i]) a->views[i]->sprite.alpha = in.alphas[i];
 }
 
 void TableSnapshot::PutProps(GUI* c, const GuiProps& p) {
@@ -293,9 +295,10 @@ void TableSnapshot::PutProps(GUI* c, const GuiProps& p) {
 
 bool TableSnapshot::PutControl(const Control& r) {
   GUI* c = r.gui;
+  // A picture bound anew shows as another instance or frame count (the
+  // comparison with a new table also sees its name).
   if (c->Anim() != r.props.anim || c->BoundType() != r.props.boundType ||
-      !SameName(c->BoundName(), r.props.boundName) ||
-      (c->Anim() && r.kind != kCard && c->Anim()->views.size() != r.anim.views.size())) {
+      (c->Anim() && c->Anim()->views.size() != r.anim.viewCount)) {
     std::fprintf(stderr, "table snapshot: control %s was bound to another picture\n", r.props.name);
     return false;
   }
@@ -451,6 +454,7 @@ namespace {
 struct HexIo {
   std::string* out;
   template <class T> void operator()(T& v) {
+    if constexpr (std::is_pointer_v<T>) return;   // controls are described by their place instead
     static const char* const d = "0123456789abcdef";
     const auto* p = reinterpret_cast<const uint8_t*>(&v);
     for (size_t i = 0; i < sizeof v; ++i) {

@@ -50,7 +50,8 @@ class TableSnapshot {
     int32_t width = 0, height = 0;
     uint32_t clip = 0, soundOn = 1, stopped = 1, changed = 0;
     int32_t current = 0, step = 1, stepsLeft = 0, ticksLeft = 0;
-    std::vector<FrameView> views;   // the frames' records (alpha, offsets), for controls of the tree only
+    std::vector<uint8_t> alphas;    // each frame's alpha (the one field of a frame that changes), tree controls only
+    size_t viewCount = 0;
   };
   struct Control {
     GUI* gui = nullptr;
