@@ -377,7 +377,8 @@ bool TableSnapshot::SameTree(size_t* pooledSeen) {
     if (at < 0) {
       GUI* parent = c->GetParent();
       const long up = parent ? Find(parent) : -1;
-      if (up >= 0 && (controls_[size_t(up)].kind == kHand || controls_[size_t(up)].kind == kSmallRow))
+      const int kind = up >= 0 ? controls_[size_t(up)].kind : kOther;
+      if ((kind == kHand && dynamic_cast<CardCtrl*>(c)) || (kind == kSmallRow && dynamic_cast<SmallCard*>(c)))
         return;   // a card dealt or shown after the snapshot
       std::fprintf(stderr, "table snapshot: control %s was added under %s\n", c->GetName(),
                    parent ? parent->GetName() : "?");
