@@ -50,27 +50,23 @@ bool SameName(const char* a, const char* b) {
 
 }  // namespace
 
-// The table's own control classes whose fields go back with the snapshot.
+// The table's own control classes whose fields go back with the snapshot, in
+// the order KindOf lists them.
 enum Kind : int {
   kOther = 0, kHand, kCard, kHintPanel, kAwardPanel, kAnimatedPanel, kRequest, kHistory, kInfo, kNumbers,
   kClock, kSmallRow, kVideoFrame, kMedia,
 };
 
+// The kind of a control: the place (from 1) of the first class of the list it is one of.
+template <class... Classes> int FirstKindOf(GUI* c) {
+  int kind = kOther, k = 0;
+  ((++k, kind == kOther && dynamic_cast<Classes*>(c) ? (kind = k) : 0), ...);
+  return kind;
+}
+
 int TableSnapshot::KindOf(GUI* c) {
-  if (dynamic_cast<HandCtrl*>(c)) return kHand;
-  if (dynamic_cast<CardCtrl*>(c)) return kCard;
-  if (dynamic_cast<HintPanel*>(c)) return kHintPanel;
-  if (dynamic_cast<AwardPanel*>(c)) return kAwardPanel;
-  if (dynamic_cast<AnimatedPanel*>(c)) return kAnimatedPanel;
-  if (dynamic_cast<RequestDialog*>(c)) return kRequest;
-  if (dynamic_cast<HistoryBox*>(c)) return kHistory;
-  if (dynamic_cast<GameInfoPanel*>(c)) return kInfo;
-  if (dynamic_cast<GameNumberPanel*>(c)) return kNumbers;
-  if (dynamic_cast<ClockCtrl*>(c)) return kClock;
-  if (dynamic_cast<SmallCardRow*>(c)) return kSmallRow;
-  if (dynamic_cast<VideoFrameCtrl*>(c)) return kVideoFrame;
-  if (dynamic_cast<MediaStrip*>(c)) return kMedia;
-  return kOther;
+  return FirstKindOf<HandCtrl, CardCtrl, HintPanel, AwardPanel, AnimatedPanel, RequestDialog, HistoryBox, GameInfoPanel,
+                     GameNumberPanel, ClockCtrl, SmallCardRow, VideoFrameCtrl, MediaStrip>(c);
 }
 
 template <class Io> void TableSnapshot::VisitPanel(AnimatedPanel* p, Io& io) {
@@ -84,8 +80,13 @@ template <class Io> void TableSnapshot::VisitTable(GameTable* t, Io& io) {
 #undef TABLE_FIELD
 }
 
-// Fields reached through a getter and a setter are read into a local, passed
-// to the visitor and set again (a no-op when taking).
+// A field reached through a getter and a setter: read into a local, passed to
+// the visitor and set again (a no-op when taking).
+template <class Io, class T, class Set> void Accessed(Io& io, T value, Set set) {
+  io(value);
+  set(value);
+}
+
 template <class Io> void TableSnapshot::VisitOwn(GUI* c, int kind, Io& io) {
   switch (kind) {
     case kHand: {
@@ -95,9 +96,8 @@ template <class Io> void TableSnapshot::VisitOwn(GUI* c, int kind, Io& io) {
     }
     case kCard: {
       auto* k = static_cast<CardCtrl*>(c);
-      uint8_t view = k->GetView();
-      io(view), io(k->Face());
-      k->SetView(view);
+      Accessed(io, k->GetView(), [k](uint8_t v) { k->SetView(v); });
+      io(k->Face());
       break;
     }
     case kHintPanel: {
@@ -131,23 +131,17 @@ template <class Io> void TableSnapshot::VisitOwn(GUI* c, int kind, Io& io) {
     }
     case kClock: {
       auto* k = static_cast<ClockCtrl*>(c);
-      uint8_t view = k->GetView();
-      io(view);
-      k->SetView(view);
+      Accessed(io, k->GetView(), [k](uint8_t v) { k->SetView(v); });
       break;
     }
     case kSmallRow: {
       auto* r = static_cast<SmallCardRow*>(c);
-      uint32_t n = r->PerRow();
-      io(n);
-      r->SetPerRow(n);
+      Accessed(io, r->PerRow(), [r](uint32_t n) { r->SetPerRow(n); });
       break;
     }
     case kVideoFrame: {
       auto* f = static_cast<VideoFrameCtrl*>(c);
-      RECT r = f->Inner();
-      io(r);
-      f->SetInner(r.left, r.top, r.right, r.bottom);
+      Accessed(io, f->Inner(), [f](const RECT& r) { f->SetInner(r.left, r.top, r.right, r.bottom); });
       break;
     }
     default: break;
@@ -398,34 +392,31 @@ bool TableSnapshot::SameTree(size_t* pooledSeen) {
   return ok;
 }
 
+// Every card of a pool as if made anew, but for the cards of this snapshot:
+// they leave the pool (their places are given back below). The pool keeps
+// its order. Answers how many of this snapshot's cards it held.
+template <class Card>
+size_t TableSnapshot::ReturnPool(std::list<Card*>& pool, const GuiProps& props, const Anim& anim) {
+  size_t found = 0;
+  for (auto it = pool.begin(); it != pool.end();) {
+    if (Taken(*it)) {
+      ++found;
+      it = pool.erase(it);
+      continue;
+    }
+    PutProps(*it, props);
+    if ((*it)->Anim()) PutAnim((*it)->Anim(), anim);
+    ++it;
+  }
+  return found;
+}
+
 bool TableSnapshot::Restore() {
   size_t found = 0;
   if (!SameTree(&found)) return false;
   ReturnCards();
-  // Every pooled card as if made anew, but for the cards this table held when
-  // it was taken: they go back to their places below. The pools keep their order.
-  auto& cards = CardPool::FreeList();
-  for (auto it = cards.begin(); it != cards.end();) {
-    if (Taken(*it)) {
-      ++found;
-      it = cards.erase(it);
-      continue;
-    }
-    PutProps(*it, cardProps_);
-    if ((*it)->Anim()) PutAnim((*it)->Anim(), cardAnim_);
-    ++it;
-  }
-  auto& smalls = SmallCardPool::List();
-  for (auto it = smalls.begin(); it != smalls.end();) {
-    if (Taken(*it)) {
-      ++found;
-      it = smalls.erase(it);
-      continue;
-    }
-    PutProps(*it, smallCardProps_);
-    if ((*it)->Anim()) PutAnim((*it)->Anim(), smallCardAnim_);
-    ++it;
-  }
+  found += ReturnPool(CardPool::FreeList(), cardProps_, cardAnim_);
+  found += ReturnPool(SmallCardPool::List(), smallCardProps_, smallCardAnim_);
   if (found != pooledCount_) {
     std::fprintf(stderr, "table snapshot: %zu of %zu cards of the hands are left\n", found, pooledCount_);
     return false;

@@ -82,6 +82,7 @@ class TableSnapshot {
   void TakeControl(GUI* c);
   bool PutControl(const Control& c);
   void ReturnCards();
+  template <class Card> size_t ReturnPool(std::list<Card*>& pool, const GuiProps& props, const Anim& anim);
   bool SameTree(size_t* pooledSeen);
   // A control's place in controls_, or -1: an open-addressed table, since a
   // look-up runs for every control and card on every input.
