@@ -59,6 +59,7 @@ class AnimatedPanel : public GUI {
   int BaseWidth() const { return baseW_; }
   int BaseHeight() const { return baseH_; }
 
+  friend class TableSnapshot;   // the fuzz target's reset puts these fields back
  private:
   void FillSizeSteps(int sw, int sh, uint32_t frames, uint32_t show, bool dropSmall);
   int QueuePath(int x, int y, uint32_t frames, bool append, int kind);
@@ -85,6 +86,7 @@ class HintPanel : public AnimatedPanel {
   uiTextCtrl* Label() const { return text_; }
   float Timer() const { return timer_; }
 
+  friend class TableSnapshot;   // the fuzz target's reset puts these fields back
  protected:
   virtual const char* Background() const { return "game.hintback"; }
   void PlaceAndShow(int textX, int textY, int dy);
@@ -129,6 +131,7 @@ class AwardPanel : public AnimatedPanel {
   uiTextCtrl* Phone() const { return phone_; }
   uiTextCtrl* Date() const { return date_; }
 
+  friend class TableSnapshot;   // the fuzz target's reset puts these fields back
  private:
   HXFONT tableFont_ = 0;
   HXFONT ownFont_ = 0;

@@ -77,19 +77,20 @@ void CardCtrl::OnMouseWheel(int, int, bool up) { Notify(kNotifyCardWheel, up ? 1
 // ---- CardPool -------------------------------------------------------------------------------
 namespace CardPool {
 namespace {
-std::list<CardCtrl*>& Free() {
+size_t g_made = 0;
+}  // namespace
+
+std::list<CardCtrl*>& FreeList() {
   static std::list<CardCtrl*> free;
   return free;
 }
-size_t g_made = 0;
-}  // namespace
 
 CardCtrl* Acquire(GUI* owner, const CardFace& face) {
   if (face.id < 1 || face.id > 55) return nullptr;
   CardCtrl* card = nullptr;
-  if (!Free().empty()) {
-    card = Free().front();
-    Free().pop_front();
+  if (!FreeList().empty()) {
+    card = FreeList().front();
+    FreeList().pop_front();
   } else {
     card = new CardCtrl;
     if (!card->CreateAnimated("纸牌", kCardFaceRes, 0, 0, owner, 0)) {
@@ -105,15 +106,15 @@ CardCtrl* Acquire(GUI* owner, const CardFace& face) {
 }
 
 void GiveBack(CardCtrl* card) {
-  if (card) Free().push_back(card);
+  if (card) FreeList().push_back(card);
 }
 
-size_t FreeCount() { return Free().size(); }
+size_t FreeCount() { return FreeList().size(); }
 size_t MadeCount() { return g_made; }
 
 void DestroyAll() {
   std::list<CardCtrl*> cards;
-  cards.swap(Free());
+  cards.swap(FreeList());
   for (CardCtrl* c : cards) delete c;
   g_made = 0;
 }

@@ -7,6 +7,7 @@
 #include "engine/ui/gui.h"
 
 #include <cstdint>
+#include <list>
 #include <string>
 
 // The card record the table's controls exchange.
@@ -77,6 +78,7 @@ void GiveBack(CardCtrl* card);                         // appended; the card mus
 size_t FreeCount();
 size_t MadeCount();                                    // cards made since the last DestroyAll
 void DestroyAll();                                     // deletes every card in the list
+std::list<CardCtrl*>& FreeList();                      // the list itself, oldest first (a reset walks it)
 }  // namespace CardPool
 
 class HandCtrl : public GUI {
@@ -118,6 +120,7 @@ class HandCtrl : public GUI {
   virtual bool SelectRun(const CardFace& clicked, int index);   // true: nothing selected
   virtual void OnCardRightClick();
 
+  friend class TableSnapshot;   // the fuzz target's reset puts these fields back
  private:
   void Release(CardCtrl* card);      // out of the hand, into the pool
 

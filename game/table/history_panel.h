@@ -39,6 +39,7 @@ class HistoryBox : public GUI {
   uint32_t IsOpen() const { return open_; }
   HistoryPanel* Panel() const { return panel_; }
 
+  friend class TableSnapshot;   // the fuzz target's reset puts these fields back
  private:
   HistoryPanel* panel_ = nullptr;
   uint32_t moving_ = 0;

@@ -84,15 +84,13 @@ void GameNumberPanel::SetScore(int32_t n) {
 }
 
 // ---- SmallCardPool ----------------------------------------------------------------------------------------
-namespace {
-std::list<SmallCard*>& Pool() {
+std::list<SmallCard*>& SmallCardPool::List() {
   static std::list<SmallCard*> pool;
   return pool;
 }
-}  // namespace
 
 SmallCard* SmallCardPool::Acquire() {
-  auto& pool = Pool();
+  auto& pool = List();
   if (!pool.empty()) {
     SmallCard* c = pool.front();
     pool.pop_front();
@@ -108,16 +106,16 @@ SmallCard* SmallCardPool::Acquire() {
 }
 
 void SmallCardPool::Release(SmallCard* c) {
-  if (c) Pool().push_back(c);
+  if (c) List().push_back(c);
 }
 
 void SmallCardPool::Clear() {
-  auto& pool = Pool();
+  auto& pool = List();
   for (SmallCard* c : pool) delete c;
   pool.clear();
 }
 
-size_t SmallCardPool::Size() { return Pool().size(); }
+size_t SmallCardPool::Size() { return List().size(); }
 
 // ---- SmallCardRow --------------------------------------------------------------------------------------------
 void SmallCardRow::Show(const uint8_t* ids, uint8_t n) {

@@ -28,6 +28,7 @@ class GameNumberPanel : public GUI {
   GUI* Digit(int i) const { return digits_[i < 0 || i > 4 ? 0 : i]; }
   int DigitWidth() const { return w_; }
 
+  friend class TableSnapshot;   // the fuzz target's reset puts these fields back
  private:
   GUI* digits_[5] = {};
   int w_ = 0;
@@ -44,6 +45,7 @@ class SmallCardPool {
   static void Release(SmallCard* c); // to the end of the list
   static void Clear();               // destroys every pooled card (the table calls it when it goes)
   static size_t Size();
+  static std::list<SmallCard*>& List();   // the list itself, oldest first (a reset walks it)
 };
 
 class SmallCardRow : public GUI {
@@ -71,6 +73,7 @@ class RequestDialog : public GUI {
   uiButton* OkButton() const { return ok_; }
   uiButton* CancelButton() const { return cancel_; }
 
+  friend class TableSnapshot;   // the fuzz target's reset puts these fields back
  private:
   uiTextCtrl* message_ = nullptr;
   uiButton* ok_ = nullptr;

@@ -122,6 +122,7 @@ class GameInfoPanel : public GUI {
   GUI* Background(int i) const { return backs_[i < 0 || i > 2 ? 0 : i]; }   // 0: background 1
   GUI* SmallCardPicture() const { return small_; }
 
+  friend class TableSnapshot;   // the fuzz target's reset puts these fields back
  private:
   HXFONT font_ = 0;
   uiTextCtrl* numbers_[3] = {};            // number 1, 2, 3
