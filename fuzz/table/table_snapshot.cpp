@@ -438,6 +438,9 @@ bool TableSnapshot::Restore() {
   table_->SetOwnStatus(ownStatus_);
   for (int k = 0; k < kRoleCount; ++k)
     if (root_->RoleHolder(k) != roles_[k]) root_->SetRoleHolder(k, roles_[k]);
+  // The fields were put back behind the tree's back: what the frame loop
+  // knows to be quiet must be found out again.
+  NoteSceneChange();
   return true;
 }
 
