@@ -104,9 +104,8 @@ bool VideoView::Update(float dt) {
   return GUI::Update(dt);
 }
 
-bool VideoView::IsTickQuiet() const {
-  return !(picture_ && picture_->IsVisible() && picture_->GetImage()) && GUI::IsTickQuiet();
-}
+// While it has a picture its frames fall due by the clock.
+bool VideoView::IsTickQuiet() const { return !picture_ && GUI::IsTickQuiet(); }
 
 void VideoView::OnMButton(int, int, int kind) {
   if (kind != kMouseClick) return;

@@ -5,11 +5,16 @@
 #include <cstring>
 
 namespace {
-std::atomic<uint64_t> g_changes{1};
+std::atomic<uint64_t> g_changes{1}, g_tickChanges{1};
 }  // namespace
 
-void NoteSceneChange() { g_changes.fetch_add(1, std::memory_order_relaxed); }
+void NoteSceneChange() {
+  g_tickChanges.fetch_add(1, std::memory_order_relaxed);
+  g_changes.fetch_add(1, std::memory_order_relaxed);
+}
+void NoteDrawChange() { g_changes.fetch_add(1, std::memory_order_relaxed); }
 uint64_t SceneChangeCount() { return g_changes.load(std::memory_order_relaxed); }
+uint64_t TickChangeCount() { return g_tickChanges.load(std::memory_order_relaxed); }
 
 namespace {
 std::atomic<bool>& QuietFrameCheck() {

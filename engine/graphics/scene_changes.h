@@ -14,6 +14,15 @@
 void NoteSceneChange();
 uint64_t SceneChangeCount();
 
+// The changes among them that can make a control need ticking (a picture
+// set playing, a move queued, a control added, shown, set active, a role or
+// the pressed control changed) are counted apart as well: a change that
+// only alters what is drawn (a move, a frame, an area marked dirty) leaves
+// what the loop knows of the quiet controls as it is. NoteSceneChange counts
+// a change of both kinds, NoteDrawChange one that is drawn only.
+void NoteDrawChange();
+uint64_t TickChangeCount();
+
 // The loop's check of its own skips: every part of a frame that would be
 // skipped runs anyway, and a change it makes ends the program with the name
 // of what changed. On when CARD_CHECK_QUIET_FRAMES is set (not "0") at start.

@@ -66,7 +66,7 @@ bool SoftRenderer::Resize(uint32_t w, uint32_t h) {
   ownSprite_.texture = handle == HandlePool::kRefused ? 0 : handle;
   bounds_ = plat::RECT{0, 0, int32_t(w), int32_t(h)};
   dirty_ = bounds_;
-  NoteSceneChange();
+  NoteDrawChange();
   return true;
 }
 
@@ -75,13 +75,13 @@ bool SoftRenderer::Resize(uint32_t w, uint32_t h) {
 void SoftRenderer::MarkDirty(const plat::RECT* r) {
   if (!r) {
     dirty_ = bounds_;
-    NoteSceneChange();
+    NoteDrawChange();
     return;
   }
   plat::RECT in = RectIntersect(*r, bounds_);
   if (RectEmpty(in)) return;
   dirty_ = RectUnion(dirty_, in);
-  NoteSceneChange();
+  NoteDrawChange();
 }
 
 void SoftRenderer::SetClip(const plat::RECT* r) { clip_ = r ? *r : plat::RECT{}; }
@@ -99,7 +99,7 @@ void SoftRenderer::SetPresentation(bool on) {
   } else {
     presentation_ = PRESENT_LAST;
   }
-  NoteSceneChange();
+  NoteDrawChange();
 }
 
 void SoftRenderer::ResetDrawLists() {

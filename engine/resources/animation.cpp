@@ -136,8 +136,9 @@ void SetFrameSoundPlayer(FrameSoundPlayer player) { SoundPlayer() = std::move(pl
 
 // ---- AnimInstance ------------------------------------------------------------------------------
 // Every change of what the instance shows or whether it plays is counted as a
-// scene change (engine/graphics/scene_changes.h); the count of ticks a frame
-// stays is not: a playing instance is ticked every frame anyway.
+// scene change (engine/graphics/scene_changes.h), a new frame or alpha as one
+// that is drawn only; the count of ticks a frame stays is not counted: a
+// playing instance is ticked every frame anyway.
 AnimInstance::~AnimInstance() { Clear(); }
 
 void AnimInstance::Append(FrameView* view) {
@@ -197,7 +198,7 @@ int32_t AnimInstance::SetFrame(int32_t i, bool mute, bool force) {
   int64_t n = int64_t(views.size());
   int32_t wrapped = int32_t(((int64_t(i) % n) + n) % n);
   changed = (force || wrapped != current) ? 1 : 0;
-  if (changed) NoteSceneChange();
+  if (changed) NoteDrawChange();
   current = wrapped;
   const FrameView* v = views[size_t(current)];
   ticksLeft = v->sleep;
@@ -211,7 +212,7 @@ const FrameView* AnimInstance::CurrentView() const {
 
 void AnimInstance::SetAlpha(uint8_t value, int32_t mode, int32_t frame) {
   if (mode < 0 || mode > 2) return;
-  NoteSceneChange();
+  NoteDrawChange();
   auto apply = [&](FrameView* v) {
     int a = v->sprite.alpha;
     if (mode == 0) a = value;

@@ -245,6 +245,7 @@ bool GUI::Show(bool visible) {
   if (visible != IsVisible()) {
     if (visible) p_.flags |= kFlagVisible;
     else p_.flags &= ~kFlagVisible;
+    NoteSceneChange();   // a class may tick only while shown
     OnShow(visible);
     Invalidate(nullptr, nullptr, true);
   }
@@ -255,6 +256,7 @@ bool GUI::SetActive(bool active) {
   if (active != IsActive()) {
     if (active) p_.flags |= kFlagActive;
     else p_.flags &= ~kFlagActive;
+    NoteSceneChange();
     Invalidate(nullptr, nullptr, false);
   }
   return IsActive();
@@ -263,14 +265,14 @@ bool GUI::SetActive(bool active) {
 bool GUI::SetEnabled(bool enabled) {
   if (enabled) p_.flags |= kFlagEnabled;
   else p_.flags &= ~kFlagEnabled;
-  NoteSceneChange();
+  NoteDrawChange();
   return IsEnabled();
 }
 
 bool GUI::SetDraggable(bool draggable) {
   if (draggable) p_.dragFlags |= kDragDraggable;
   else p_.dragFlags &= ~kDragDraggable;
-  NoteSceneChange();
+  NoteDrawChange();
   return IsDraggable();
 }
 
@@ -315,7 +317,7 @@ bool GUI::SetSize(int width, int height) {
   if (!ok) return false;
   if (width > 0) p_.width = width;
   if (height > 0) p_.height = height;
-  NoteSceneChange();
+  NoteDrawChange();
   OnSize(p_.width, p_.height);
   return ok;
 }
@@ -331,7 +333,7 @@ bool GUI::MoveTo(int x, int y) {
   if (!ok) return false;
   p_.pos = POINT{x, y};
   UpdateAbsPos();
-  NoteSceneChange();
+  NoteDrawChange();
   OnMove(x, y);
   return ok;
 }
@@ -544,7 +546,7 @@ bool QuietNow(const GUI* c) {
 // visits every child as before, in order, and finds them out again.
 void GUI::TickChildren(float dt) {
   if (p_.children.empty()) return;
-  const uint64_t at = SceneChangeCount();
+  const uint64_t at = TickChangeCount();
   const bool known = p_.quietAt == at && p_.quietChildren.size() == p_.children.size();
   const bool checking = CheckingQuietFrames();
   p_.childListChanges = 0;
@@ -558,24 +560,27 @@ void GUI::TickChildren(float dt) {
   for (size_t k = 0; k < n; ++k) {
     GUI* c = walk.at(walk.begin() + k);
     const bool wasQuiet = known && k < p_.quietChildren.size() && p_.quietChildren[k];
+    // A quiet child changes nothing at all when ticked; it stays quiet while
+    // nothing changes what is ticked (a change that is only drawn leaves it).
     const uint64_t before = SceneChangeCount();
-    if (wasQuiet && before == at) {
+    if (wasQuiet && TickChangeCount() == at) {
       if (checking && c->IsActive()) {
         c->Tick(dt);
         if (SceneChangeCount() != before) QuietFrameFault("a control taken for quiet changed when ticked", c);
       }
       continue;
     }
+    const uint64_t tickBefore = TickChangeCount();
     bool quiet = true;
     if (c->IsActive()) {
       c->Tick(dt);
-      quiet = QuietNow(c) && (c->p_.children.empty() || c->p_.allQuietAt == SceneChangeCount());
+      quiet = QuietNow(c) && (c->p_.children.empty() || c->p_.allQuietAt == TickChangeCount());
     }
-    quiet = quiet && SceneChangeCount() == before;
+    quiet = quiet && SceneChangeCount() == before && TickChangeCount() == tickBefore;
     if (k < p_.quietChildren.size()) p_.quietChildren[k] = quiet ? 1 : 0;
     allQuiet = allQuiet && quiet;
   }
-  const bool settled = SceneChangeCount() == at && p_.quietChildren.size() == n;
+  const bool settled = TickChangeCount() == at && p_.quietChildren.size() == n;
   p_.quietAt = settled ? at : 0;
   p_.allQuietAt = settled && allQuiet ? at : 0;
 }
@@ -662,7 +667,7 @@ bool GUI::SetPaintRect(const RECT* rect, RECT* visibleOut, bool force) {
 void GUI::Invalidate(RECT* out, const RECT* add, bool recurse) {
   if (add) p_.paintRect = RectUnion(p_.paintRect, *add);
   p_.flags |= kFlagDirty;
-  NoteSceneChange();
+  NoteDrawChange();
   if (recurse)
     for (GUI* c : p_.children) c->Invalidate(nullptr, nullptr, true);
   if (out) *out = p_.paintRect;

@@ -383,7 +383,7 @@ bool uiEditCtrl::Update(float dt) {
   if (GetRole(kRoleKeyTarget) == this &&
       (nextBlink_ == 0 || plat::TickDiff(plat::GetTickCount(), nextBlink_) >= 0 ||
        compositionRect_.right > compositionRect_.left || !plat::GetImeComposition(Hwnd()).text.empty()))
-    NoteSceneChange();
+    NoteDrawChange();
   return GUI::Update(dt);
 }
 

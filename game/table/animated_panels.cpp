@@ -60,6 +60,7 @@ int AnimatedPanel::Start(int moveMode, int alphaMode, int sizeMode, int x, int y
     return 1;
   }
   running_ = 1;
+  NoteSceneChange();   // the panel ticks from now on
   alpha_.clear();
   positions_.clear();
   sizes_.clear();
@@ -151,7 +152,7 @@ bool AnimatedPanel::Update(float dt) {
   if (running_) {
     // Each frame of the run changes the panel, its reveal among them, which
     // is taken when it is drawn.
-    NoteSceneChange();
+    NoteDrawChange();
     const bool empty = alpha_.empty() && positions_.empty() && sizes_.empty();
     if (!IsVisible()) GUI::Show(true);
     if (alphaMode_ == 1 && !alpha_.empty()) {
@@ -265,6 +266,7 @@ const char* HintPanel::Text() const { return text_ ? text_->GetText() : ""; }
 void HintPanel::PlaceAndShow(int textX, int textY, int dy) {
   text_->MoveTo(textX, textY);
   timer_ = 1.0f;
+  NoteSceneChange();   // the hint's time on screen runs from now
   CenterIn(GetParent(), 10, dy);
   if (!IsVisible()) Play(1, 1, 1, 0, X() + 20, Y(), 10);
 }
@@ -370,6 +372,7 @@ void AwardPanel::Show(const char* name, const char* combination, const char* url
   date_->SetText(date);
   date_->MoveTo(Width() - 100, Height() - 40);
   timer_ = 1.0f;
+  NoteSceneChange();   // the hint's time on screen runs from now
   SetBaseSize(back_->Width(), back_->Height());
   if (!IsVisible()) {
     CenterIn(GetParent(), -20, 47 - Height());

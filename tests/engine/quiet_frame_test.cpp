@@ -101,9 +101,10 @@ TEST_F(QuietFrameTest, QuietControlsAreTickedOnlyWhileSomethingChanges) {
   auto* slider = new Sleeper("slider");
   ASSERT_TRUE(root->AddChild(sleeper, 0, 0));
   ASSERT_TRUE(root->AddChild(slider, 0, 50));
-  std::vector<int> updates(41);
+  std::vector<int> updates(41), xs(41);
   RunFrames(40, [&](int n) {
     updates[size_t(n)] = sleeper->updates;
+    xs[size_t(n)] = slider->X();
     if (n == 10) slider->SlideTo(60, 50, 5, false);
     if (n == 25) {
       sleeper->quiet = false;   // said with a change counted, as every control's own change is
@@ -111,9 +112,11 @@ TEST_F(QuietFrameTest, QuietControlsAreTickedOnlyWhileSomethingChanges) {
     }
   });
   EXPECT_EQ(updates[10], updates[4]) << "a quiet control was ticked in idle frames";
-  // While the slide runs every control is ticked as before, in its order.
-  EXPECT_GE(updates[16] - updates[10], 5);
+  // The slide is ticked every frame; its moves are only drawn, so once the
+  // walk has found the sleeper quiet again it is left alone meanwhile.
+  for (int n = 10; n <= 14; ++n) EXPECT_EQ(xs[size_t(n + 1)] - xs[size_t(n)], 12) << "frame " << n;
   EXPECT_EQ(slider->X(), 60);
+  EXPECT_LE(updates[16] - updates[10], 2);
   EXPECT_EQ(updates[25], updates[19]);
   EXPECT_EQ(updates[40] - updates[25], 15) << "a control that is not quiet is ticked every frame";
 }
