@@ -53,18 +53,26 @@ void CopyText(char* dst, size_t size, const std::string& s) {
   std::memcpy(dst, s.data(), std::min(s.size(), size - 1));
 }
 
+// Every tunnel message of the thread passes through this one record (3 KiB):
+// making and zeroing one per message cost more than the message itself. Only
+// its first `length` bytes are ever written out or read.
+TunnelRecord& ScratchTunnel() {
+  static thread_local TunnelRecord record;
+  return record;
+}
+
 }  // namespace
 
 Bytes TunnelBody(u16 code, const Bytes& message) {
   if (message.size() > size_t(TunnelRecord::kMaxData)) return {};
-  auto t = std::make_unique<TunnelRecord>();
-  t->code = code;
-  t->length = i16(message.size());
-  std::copy(message.begin(), message.end(), t->data);
+  TunnelRecord& t = ScratchTunnel();
+  t.code = code;
+  t.length = i16(message.size());
+  std::copy(message.begin(), message.end(), t.data);
   Bytes body(4 + message.size());
   ByteStream s = ByteStream::InitWriter();
   s.Attach(body.data(), u32(body.size()));
-  WriteTunnelRecord(s, *t);
+  WriteTunnelRecord(s, t);
   return body;
 }
 
@@ -311,10 +319,13 @@ void Hub::OnPacket(Conn& c, u16 code, Bytes& body) {
       }
       case kLobbyTunnelOut: {
         if (c.state != Lobby::kRoom) break;
-        auto t = std::make_unique<TunnelRecord>();
-        ReadTunnelRecord(s, t.get());
-        trace.messages.push_back({t->code, Bytes(t->data, t->data + t->length)});
-        OnTunnel(c, t->code, t->data, size_t(t->length));
+        // The scratch record is free again once its message is copied out:
+        // OnTunnel may send, and sending reuses it.
+        TunnelRecord& t = ScratchTunnel();
+        ReadTunnelRecord(s, &t);
+        trace.messages.push_back({t.code, Bytes(t.data, t.data + t.length)});
+        const auto& [messageCode, message] = trace.messages.back();
+        OnTunnel(c, messageCode, message.data(), message.size());
         return;
       }
       case kLobbyLeave: {

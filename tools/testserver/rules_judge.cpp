@@ -42,26 +42,32 @@ class RulesJudge : public PlayJudge {
     return CardRules::Beats(table, play);
   }
 
+  // The hand's groups live only as long as the call: the judge keeps nothing
+  // of one hand for the next, so a call leaves the heap as it found it (one
+  // judge serves many tables, and a fuzz run counts what an input leaves).
   Cards ChooseLead(const Cards& hand) override {
     CardArray h = ToArray(hand);
-    rules_.BuildHandGroups(h.data());
+    CardRules rules;
+    rules.BuildHandGroups(h.data());
     HintList list;
-    if (!rules_.ChooseLead(list) || list.empty()) return {};
+    if (!rules.ChooseLead(list) || list.empty()) return {};
     return list.front().cards;
   }
 
   std::vector<Cards> Hints(const Cards& hand, const Cards& last, i32 lastType) override {
     CardArray h = ToArray(hand), l = ToArray(last);
-    rules_.BuildHandGroups(h.data());
+    CardRules rules;
+    rules.BuildHandGroups(h.data());
     HintList list;
-    rules_.FindHints(l.data(), PlayTypeFromWire(lastType), list);
+    rules.FindHints(l.data(), PlayTypeFromWire(lastType), list);
     std::vector<Cards> out;
-    for (const GroupRecord& r : list) out.push_back(r.cards);
+    out.reserve(list.size());
+    for (GroupRecord& r : list) out.push_back(std::move(r.cards));
     return out;
   }
 
  private:
-  CardRules rules_;
+  CardRules rules_;                          // the checks only: they read no hand groups
 };
 
 }  // namespace
