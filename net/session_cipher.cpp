@@ -76,6 +76,47 @@ bool SessionCipher::SetDefaultKey() {
   return true;
 }
 
+namespace {
+
+// One context per thread, kept from body to body: making a context and looking
+// up its cipher for every packet cost more than ciphering the packet. Each body
+// keys it afresh from the start of the stream, so nothing of one body reaches
+// the next; after a failure the context is dropped and the next body makes a
+// new one.
+class ThreadContext {
+ public:
+  ~ThreadContext() { EVP_CIPHER_CTX_free(ctx_); }
+
+  EVP_CIPHER_CTX* Start(const EVP_CIPHER* type, const uint8_t* key, const uint8_t* iv, bool encrypt) {
+    if (!ctx_) {
+      ctx_ = EVP_CIPHER_CTX_new();
+      type_ = nullptr;
+      if (!ctx_) return nullptr;
+    }
+    // The same cipher again is only rekeyed; another one is set up anew.
+    const bool same = type == type_;
+    type_ = nullptr;
+    if (EVP_CipherInit_ex(ctx_, same ? nullptr : type, nullptr, key, iv, encrypt ? 1 : 0) != 1) {
+      Drop();
+      return nullptr;
+    }
+    type_ = type;
+    return ctx_;
+  }
+
+  void Drop() {
+    EVP_CIPHER_CTX_free(ctx_);
+    ctx_ = nullptr;
+    type_ = nullptr;
+  }
+
+ private:
+  EVP_CIPHER_CTX* ctx_ = nullptr;
+  const EVP_CIPHER* type_ = nullptr;       // what ctx_ was set up with
+};
+
+}  // namespace
+
 bool SessionCipher::Run(const uint8_t* in, uint8_t* out, uint32_t length, const uint8_t iv[16],
                         int32_t startPosition, bool encrypt) const {
   if (startPosition != 0) return false;
@@ -83,11 +124,11 @@ bool SessionCipher::Run(const uint8_t* in, uint8_t* out, uint32_t length, const 
   const EVP_CIPHER* type = keyLength_ == 16   ? EVP_aes_128_cfb128()
                            : keyLength_ == 24 ? EVP_aes_192_cfb128()
                                               : EVP_aes_256_cfb128();
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  if (!ctx) return false;
+  static thread_local ThreadContext context;
   uint8_t localIv[16];
   std::memcpy(localIv, iv, 16);
-  bool ok = EVP_CipherInit_ex(ctx, type, nullptr, key_, localIv, encrypt ? 1 : 0) == 1;
+  EVP_CIPHER_CTX* ctx = context.Start(type, key_, localIv, encrypt);
+  bool ok = ctx != nullptr;
   // EVP takes int lengths; bodies are at most 64 KiB, but stay exact for any size.
   uint32_t done = 0;
   while (ok && done < length) {
@@ -96,7 +137,7 @@ bool SessionCipher::Run(const uint8_t* in, uint8_t* out, uint32_t length, const 
     ok = EVP_CipherUpdate(ctx, out + done, &written, in + done, chunk) == 1 && written == chunk;
     done += uint32_t(chunk);
   }
-  EVP_CIPHER_CTX_free(ctx);
+  if (ctx && !ok) context.Drop();
   return ok;
 }
 
