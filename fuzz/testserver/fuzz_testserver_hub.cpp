@@ -30,8 +30,9 @@ namespace {
 using namespace ts;
 
 // One judge, clock and log for the whole process: the judge keeps nothing
-// between calls that is read before it is rebuilt, the log has no sink, and
-// the clock is set back to the snapshot's time before each input.
+// between calls that is read before it is rebuilt (and lets go of it after
+// each input, EndInput), the log has no sink, and the clock is set back to the
+// snapshot's time before each input.
 PlayJudge& Judge() {
   static std::unique_ptr<PlayJudge> judge = MakeRulesJudge();
   return *judge;
@@ -157,6 +158,11 @@ const Rig& Snapshot(int state) {
   return snapshots[state];
 }
 
+// What an input leaves outside its rig, given back before the next one: the
+// judge's groups of the last hand it was asked about. The rig is a copy and
+// goes with the input.
+void EndInput() { Judge().Forget(); }
+
 class Reader {
  public:
   Reader(const uint8_t* d, size_t n) : d_(d), n_(n) {}
@@ -254,5 +260,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
   }
+  EndInput();
   return 0;
 }

@@ -42,32 +42,30 @@ class RulesJudge : public PlayJudge {
     return CardRules::Beats(table, play);
   }
 
-  // The hand's groups live only as long as the call: the judge keeps nothing
-  // of one hand for the next, so a call leaves the heap as it found it (one
-  // judge serves many tables, and a fuzz run counts what an input leaves).
   Cards ChooseLead(const Cards& hand) override {
     CardArray h = ToArray(hand);
-    CardRules rules;
-    rules.BuildHandGroups(h.data());
+    rules_.BuildHandGroups(h.data());
     HintList list;
-    if (!rules.ChooseLead(list) || list.empty()) return {};
-    return list.front().cards;
+    if (!rules_.ChooseLead(list) || list.empty()) return {};
+    return std::move(list.front().cards);
   }
 
   std::vector<Cards> Hints(const Cards& hand, const Cards& last, i32 lastType) override {
     CardArray h = ToArray(hand), l = ToArray(last);
-    CardRules rules;
-    rules.BuildHandGroups(h.data());
+    rules_.BuildHandGroups(h.data());
     HintList list;
-    rules.FindHints(l.data(), PlayTypeFromWire(lastType), list);
+    rules_.FindHints(l.data(), PlayTypeFromWire(lastType), list);
     std::vector<Cards> out;
     out.reserve(list.size());
     for (GroupRecord& r : list) out.push_back(std::move(r.cards));
     return out;
   }
 
+  // The groups of an empty hand hold no cards; the lists keep their room.
+  void Forget() override { rules_.BuildHandGroups(CardArray{}.data()); }
+
  private:
-  CardRules rules_;                          // the checks only: they read no hand groups
+  CardRules rules_;                          // the groups of the last hand asked about
 };
 
 }  // namespace
