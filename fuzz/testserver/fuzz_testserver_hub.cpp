@@ -75,6 +75,7 @@ struct Rig {
   void NewClient() {
     client = std::make_unique<test::ScriptedClient>(Judge(), 0, 4242);
     client->play = false;
+    client->keepHistory = false;                     // nothing reads it, and every copy would carry it
     id = hub->Open();
   }
 
