@@ -80,27 +80,30 @@ namespace {
 
 // One context per thread, kept from body to body: making a context and looking
 // up its cipher for every packet cost more than ciphering the packet. Each body
-// keys it afresh from the start of the stream, so nothing of one body reaches
-// the next; after a failure the context is dropped and the next body makes a
-// new one.
+// starts it afresh from the IV at stream position 0; the key schedule is made
+// again only when the key changes (CFB uses the same schedule both ways).
+// After a failure the context is dropped and the next body makes a new one.
 class ThreadContext {
  public:
-  ~ThreadContext() { EVP_CIPHER_CTX_free(ctx_); }
+  ~ThreadContext() { Drop(); }
 
-  EVP_CIPHER_CTX* Start(const EVP_CIPHER* type, const uint8_t* key, const uint8_t* iv, bool encrypt) {
+  EVP_CIPHER_CTX* Start(const EVP_CIPHER* type, const uint8_t* key, uint16_t keyLength, const uint8_t* iv,
+                        bool encrypt) {
     if (!ctx_) {
       ctx_ = EVP_CIPHER_CTX_new();
       type_ = nullptr;
       if (!ctx_) return nullptr;
     }
-    // The same cipher again is only rekeyed; another one is set up anew.
-    const bool same = type == type_;
+    const bool sameType = type == type_;
+    const bool sameKey = sameType && std::memcmp(key, key_, keyLength) == 0;
     type_ = nullptr;
-    if (EVP_CipherInit_ex(ctx_, same ? nullptr : type, nullptr, key, iv, encrypt ? 1 : 0) != 1) {
+    if (EVP_CipherInit_ex(ctx_, sameType ? nullptr : type, nullptr, sameKey ? nullptr : key, iv,
+                          encrypt ? 1 : 0) != 1) {
       Drop();
       return nullptr;
     }
     type_ = type;
+    std::memcpy(key_, key, keyLength);
     return ctx_;
   }
 
@@ -108,11 +111,13 @@ class ThreadContext {
     EVP_CIPHER_CTX_free(ctx_);
     ctx_ = nullptr;
     type_ = nullptr;
+    std::memset(key_, 0, sizeof key_);
   }
 
  private:
   EVP_CIPHER_CTX* ctx_ = nullptr;
-  const EVP_CIPHER* type_ = nullptr;       // what ctx_ was set up with
+  const EVP_CIPHER* type_ = nullptr;       // what ctx_ was set up with (its key length)
+  uint8_t key_[32] = {};                   // the key its schedule was made from
 };
 
 }  // namespace
@@ -127,7 +132,7 @@ bool SessionCipher::Run(const uint8_t* in, uint8_t* out, uint32_t length, const 
   static thread_local ThreadContext context;
   uint8_t localIv[16];
   std::memcpy(localIv, iv, 16);
-  EVP_CIPHER_CTX* ctx = context.Start(type, key_, localIv, encrypt);
+  EVP_CIPHER_CTX* ctx = context.Start(type, key_, keyLength_, localIv, encrypt);
   bool ok = ctx != nullptr;
   // EVP takes int lengths; bodies are at most 64 KiB, but stay exact for any size.
   uint32_t done = 0;

@@ -61,18 +61,28 @@ TunnelRecord& ScratchTunnel() {
   return record;
 }
 
-}  // namespace
-
-Bytes TunnelBody(u16 code, const Bytes& message) {
-  if (message.size() > size_t(TunnelRecord::kMaxData)) return {};
+// The scratch record holding `message`; null when the message is longer than
+// a tunnel record carries.
+const TunnelRecord* TunnelOf(u16 code, const Bytes& message) {
+  if (message.size() > size_t(TunnelRecord::kMaxData)) return nullptr;
   TunnelRecord& t = ScratchTunnel();
   t.code = code;
   t.length = i16(message.size());
   std::copy(message.begin(), message.end(), t.data);
-  Bytes body(4 + message.size());
+  return &t;
+}
+
+constexpr u32 kTunnelHeaderSize = 4;                 // code and length
+
+}  // namespace
+
+Bytes TunnelBody(u16 code, const Bytes& message) {
+  const TunnelRecord* t = TunnelOf(code, message);
+  if (!t) return {};
+  Bytes body(kTunnelHeaderSize + message.size());
   ByteStream s = ByteStream::InitWriter();
   s.Attach(body.data(), u32(body.size()));
-  WriteTunnelRecord(s, t);
+  WriteTunnelRecord(s, *t);
   return body;
 }
 
@@ -202,9 +212,10 @@ void Hub::Receive(int id, const u8* data, size_t n) {
 
 Bytes Hub::TakeOutput(int id) {
   Conn* c = Find(id);
-  if (!c) return {};
-  Bytes b;
-  b.swap(c->out);
+  if (!c || c->out.empty()) return {};
+  // A copy, so that the buffer keeps its room for the next packets.
+  Bytes b(c->out.begin(), c->out.end());
+  c->out.clear();
   return b;
 }
 
@@ -228,16 +239,30 @@ void Hub::Closed(int id) {
 
 // ---- packets ---------------------------------------------------------------------
 
+// The packet is built in place at the end of the connection's output: no
+// body or packet of its own is made on the way.
+template <class W>
+void Hub::AppendPacket(Conn& c, u16 code, u32 capacity, W&& write) {
+  const size_t at = c.out.size();
+  c.out.resize(at + kPacketHeaderSize + capacity);
+  u32 n = BuildPacket(c.out.data() + at, u32(kPacketHeaderSize + capacity), code, write, c.sendCipher);
+  c.out.resize(at + n);
+}
+
 void Hub::SendLobby(Conn& c, u16 code, const Bytes& body) {
   if (c.state == Lobby::kGone && !c.closing) return;
-  Bytes p = BuildPacket(code, body.data(), u16(body.size()), c.sendCipher);
-  c.out.insert(c.out.end(), p.begin(), p.end());
+  AppendPacket(c, code, u32(body.size()), [&](ByteStream& s) { s.Write(body.data(), u32(body.size())); });
   if (code != kLobbyTunnelIn) log_.Line("conn %d -> lobby %u %s (%zu bytes)", c.id, code, LobbyName(code), body.size());
 }
 
 void Hub::SendTunnel(Conn& c, u16 code, const Bytes& body) {
   if (c.state != Lobby::kRoom) return;
-  SendLobby(c, kLobbyTunnelIn, TunnelBody(code, body));
+  // A message longer than a tunnel record goes out as an empty tunnel packet.
+  if (const TunnelRecord* t = TunnelOf(code, body))
+    AppendPacket(c, kLobbyTunnelIn, kTunnelHeaderSize + u32(body.size()),
+                 [&](ByteStream& s) { WriteTunnelRecord(s, *t); });
+  else
+    SendLobby(c, kLobbyTunnelIn, {});
   if (log_.enabled()) log_.Line("conn %d -> %s", c.id, DescribeMessage(code, body.data(), body.size()).c_str());
 }
 
