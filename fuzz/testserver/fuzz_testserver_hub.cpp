@@ -29,10 +29,11 @@ namespace {
 
 using namespace ts;
 
-// One judge, clock and log for the whole process: the judge keeps nothing
-// between calls that is read before it is rebuilt (and lets go of it after
-// each input, EndInput), the log has no sink, and the clock is set back to the
-// snapshot's time before each input.
+// One judge, clock and log for the whole process: what the judge keeps
+// between calls (the groups of the last hands it was asked about) is read only
+// for the same hand again and is let go of after each input (EndInput), the
+// log has no sink, and the clock is set back to the snapshot's time before
+// each input.
 PlayJudge& Judge() {
   static std::unique_ptr<PlayJudge> judge = MakeRulesJudge();
   return *judge;
@@ -160,7 +161,7 @@ const Rig& Snapshot(int state) {
 }
 
 // What an input leaves outside its rig, given back before the next one: the
-// judge's groups of the last hand it was asked about. The rig is a copy and
+// judge's groups of the last hands it was asked about. The rig is a copy and
 // goes with the input.
 void EndInput() { Judge().Forget(); }
 
