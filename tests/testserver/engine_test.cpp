@@ -421,6 +421,26 @@ TEST(Engine, RestoreBringsAReturningPlayerUpToDate) {
 namespace ts::test {
 namespace {
 
+// A removal takes the first copy of each named card, or nothing at all.
+TEST(Cards, RemovalTakesEveryNamedCopyOrLeavesTheHandAlone) {
+  const Cards hand = {7, 3, 9, 3, 54, 12};
+  struct Case { const char* what; Cards cards; bool removed; Cards left; } cases[] = {
+      {"cards held once each", {9, 54}, true, {7, 3, 3, 12}},
+      {"both copies of a card", {3, 3}, true, {7, 9, 54, 12}},
+      {"one copy of a card held twice", {3}, true, {7, 9, 3, 54, 12}},
+      {"a card named more often than held", {3, 3, 3}, false, hand},
+      {"a card not held, after held ones", {7, 9, 20}, false, hand},
+      {"nothing", {}, true, hand},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Cards h = hand;
+    EXPECT_EQ(HoldsCards(h, c.cards), c.removed);
+    EXPECT_EQ(RemoveCards(h, c.cards), c.removed);
+    EXPECT_EQ(h, c.left);
+  }
+}
+
 // The judge keeps the groups of hands it was asked about; whatever it was
 // asked before, and in whatever order, it answers each hand as a new judge
 // does. Six hands take turns (more than it keeps), some asked twice running.
