@@ -1,5 +1,6 @@
 // The judge over CardRules: the server's validation and the bots' choices use
 // the same rules as the client.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -11,7 +12,7 @@ namespace {
 
 CardArray ToArray(const Cards& cards) {
   CardArray a{};
-  for (size_t i = 0; i < cards.size() && i < a.size(); ++i) a[i] = cards[i];
+  std::copy_n(cards.begin(), std::min(cards.size(), a.size()), a.begin());
   return a;
 }
 
