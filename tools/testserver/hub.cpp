@@ -344,8 +344,8 @@ void Hub::OnPacket(Conn& c, u16 code, Bytes& body) {
       }
       case kLobbyTunnelOut: {
         if (c.state != Lobby::kRoom) break;
-        // The scratch record is free again once its message is copied out:
-        // OnTunnel may send, and sending reuses it.
+        // OnTunnel reads the trace's copy of the message: the scratch record
+        // is reused by whatever OnTunnel sends.
         TunnelRecord& t = ScratchTunnel();
         ReadTunnelRecord(s, &t);
         trace.messages.push_back({t.code, Bytes(t.data, t.data + t.length)});
