@@ -185,9 +185,11 @@ const u16 kLobbyCodes[] = {kLobbyHello, kLobbyHeartbeat, kLobbyAnswer, kLobbyVer
                            kLobbyEnterRoom, kLobbyLeave, kLobbyTunnelOut};
 
 // Runs the operations of one input on a rig; returns every byte the hub sent.
-Bytes Run(Rig& rig, Reader in) {
+// With `transcript` off the hub's bytes are taken as ever but not kept (only
+// the check compares them), and the result is empty.
+Bytes Run(Rig& rig, Reader in, bool transcript) {
   Bytes sent;
-  rig.sent = &sent;
+  rig.sent = transcript ? &sent : nullptr;
   int reconnects = 0;
   while (in.more() && rig.id >= 0 && reconnects <= 3) {
     const uint8_t op = in.u8();
@@ -250,14 +252,14 @@ Bytes Run(Rig& rig, Reader in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const int state = data[0] % 3;
-  Rig rig = Snapshot(state).Copy();
-  Bytes sent = Run(rig, Reader(data + 1, size - 1));
   // CARD_FUZZ_CHECK_RESET: the same input on a state built the long way must
   // get the same bytes, or the copy is not the state it stands for.
   static const bool check = std::getenv("CARD_FUZZ_CHECK_RESET") != nullptr;
+  Rig rig = Snapshot(state).Copy();
+  Bytes sent = Run(rig, Reader(data + 1, size - 1), check);
   if (check) {
     Rig fresh = Build(state);
-    if (Run(fresh, Reader(data + 1, size - 1)) != sent) {
+    if (Run(fresh, Reader(data + 1, size - 1), true) != sent) {
       std::fprintf(stderr, "fuzz_testserver_hub: a copied state answered unlike a built one\n");
       std::abort();
     }
