@@ -76,6 +76,52 @@ bool SessionCipher::SetDefaultKey() {
   return true;
 }
 
+namespace {
+
+// One context per thread, kept from body to body: making a context and looking
+// up its cipher for every packet cost more than ciphering the packet. Each body
+// starts it afresh from the IV at stream position 0; the key schedule is made
+// again only when the key changes (CFB uses the same schedule both ways).
+// After a failure the context is dropped and the next body makes a new one.
+class ThreadContext {
+ public:
+  ~ThreadContext() { Drop(); }
+
+  EVP_CIPHER_CTX* Start(const EVP_CIPHER* type, const uint8_t* key, uint16_t keyLength, const uint8_t* iv,
+                        bool encrypt) {
+    if (!ctx_) {
+      ctx_ = EVP_CIPHER_CTX_new();
+      type_ = nullptr;
+      if (!ctx_) return nullptr;
+    }
+    const bool sameType = type == type_;
+    const bool sameKey = sameType && std::memcmp(key, key_, keyLength) == 0;
+    type_ = nullptr;
+    if (EVP_CipherInit_ex(ctx_, sameType ? nullptr : type, nullptr, sameKey ? nullptr : key, iv,
+                          encrypt ? 1 : 0) != 1) {
+      Drop();
+      return nullptr;
+    }
+    type_ = type;
+    std::memcpy(key_, key, keyLength);
+    return ctx_;
+  }
+
+  void Drop() {
+    EVP_CIPHER_CTX_free(ctx_);
+    ctx_ = nullptr;
+    type_ = nullptr;
+    std::memset(key_, 0, sizeof key_);
+  }
+
+ private:
+  EVP_CIPHER_CTX* ctx_ = nullptr;
+  const EVP_CIPHER* type_ = nullptr;       // what ctx_ was set up with (its key length)
+  uint8_t key_[32] = {};                   // the key its schedule was made from
+};
+
+}  // namespace
+
 bool SessionCipher::Run(const uint8_t* in, uint8_t* out, uint32_t length, const uint8_t iv[16],
                         int32_t startPosition, bool encrypt) const {
   if (startPosition != 0) return false;
@@ -83,11 +129,11 @@ bool SessionCipher::Run(const uint8_t* in, uint8_t* out, uint32_t length, const 
   const EVP_CIPHER* type = keyLength_ == 16   ? EVP_aes_128_cfb128()
                            : keyLength_ == 24 ? EVP_aes_192_cfb128()
                                               : EVP_aes_256_cfb128();
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  if (!ctx) return false;
+  static thread_local ThreadContext context;
   uint8_t localIv[16];
   std::memcpy(localIv, iv, 16);
-  bool ok = EVP_CipherInit_ex(ctx, type, nullptr, key_, localIv, encrypt ? 1 : 0) == 1;
+  EVP_CIPHER_CTX* ctx = context.Start(type, key_, keyLength_, localIv, encrypt);
+  bool ok = ctx != nullptr;
   // EVP takes int lengths; bodies are at most 64 KiB, but stay exact for any size.
   uint32_t done = 0;
   while (ok && done < length) {
@@ -96,7 +142,7 @@ bool SessionCipher::Run(const uint8_t* in, uint8_t* out, uint32_t length, const 
     ok = EVP_CipherUpdate(ctx, out + done, &written, in + done, chunk) == 1 && written == chunk;
     done += uint32_t(chunk);
   }
-  EVP_CIPHER_CTX_free(ctx);
+  if (ctx && !ok) context.Drop();
   return ok;
 }
 

@@ -29,9 +29,11 @@ namespace {
 
 using namespace ts;
 
-// One judge, clock and log for the whole process: the judge keeps nothing
-// between calls that is read before it is rebuilt, the log has no sink, and
-// the clock is set back to the snapshot's time before each input.
+// One judge, clock and log for the whole process: what the judge keeps
+// between calls (the groups of the last hands it was asked about) is read only
+// for the same hand again and is let go of after each input (EndInput), the
+// log has no sink, and the clock is set back to the snapshot's time before
+// each input.
 PlayJudge& Judge() {
   static std::unique_ptr<PlayJudge> judge = MakeRulesJudge();
   return *judge;
@@ -74,6 +76,7 @@ struct Rig {
   void NewClient() {
     client = std::make_unique<test::ScriptedClient>(Judge(), 0, 4242);
     client->play = false;
+    client->keepHistory = false;                     // nothing reads it, and every copy would carry it
     id = hub->Open();
   }
 
@@ -157,6 +160,11 @@ const Rig& Snapshot(int state) {
   return snapshots[state];
 }
 
+// What an input leaves outside its rig, given back before the next one: the
+// judge's groups of the last hands it was asked about. The rig is a copy and
+// goes with the input.
+void EndInput() { Judge().Forget(); }
+
 class Reader {
  public:
   Reader(const uint8_t* d, size_t n) : d_(d), n_(n) {}
@@ -177,9 +185,11 @@ const u16 kLobbyCodes[] = {kLobbyHello, kLobbyHeartbeat, kLobbyAnswer, kLobbyVer
                            kLobbyEnterRoom, kLobbyLeave, kLobbyTunnelOut};
 
 // Runs the operations of one input on a rig; returns every byte the hub sent.
-Bytes Run(Rig& rig, Reader in) {
+// With `transcript` off the hub's bytes are taken as ever but not kept (only
+// the check compares them), and the result is empty.
+Bytes Run(Rig& rig, Reader in, bool transcript) {
   Bytes sent;
-  rig.sent = &sent;
+  rig.sent = transcript ? &sent : nullptr;
   int reconnects = 0;
   while (in.more() && rig.id >= 0 && reconnects <= 3) {
     const uint8_t op = in.u8();
@@ -242,17 +252,18 @@ Bytes Run(Rig& rig, Reader in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const int state = data[0] % 3;
-  Rig rig = Snapshot(state).Copy();
-  Bytes sent = Run(rig, Reader(data + 1, size - 1));
   // CARD_FUZZ_CHECK_RESET: the same input on a state built the long way must
   // get the same bytes, or the copy is not the state it stands for.
   static const bool check = std::getenv("CARD_FUZZ_CHECK_RESET") != nullptr;
+  Rig rig = Snapshot(state).Copy();
+  Bytes sent = Run(rig, Reader(data + 1, size - 1), check);
   if (check) {
     Rig fresh = Build(state);
-    if (Run(fresh, Reader(data + 1, size - 1)) != sent) {
+    if (Run(fresh, Reader(data + 1, size - 1), true) != sent) {
       std::fprintf(stderr, "fuzz_testserver_hub: a copied state answered unlike a built one\n");
       std::abort();
     }
   }
+  EndInput();
   return 0;
 }

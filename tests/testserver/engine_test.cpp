@@ -417,3 +417,56 @@ TEST(Engine, RestoreBringsAReturningPlayerUpToDate) {
 
 }  // namespace
 }  // namespace ts::test
+
+namespace ts::test {
+namespace {
+
+// A removal takes the first copy of each named card, or nothing at all.
+TEST(Cards, RemovalTakesEveryNamedCopyOrLeavesTheHandAlone) {
+  const Cards hand = {7, 3, 9, 3, 54, 12};
+  struct Case { const char* what; Cards cards; bool removed; Cards left; } cases[] = {
+      {"cards held once each", {9, 54}, true, {7, 3, 3, 12}},
+      {"both copies of a card", {3, 3}, true, {7, 9, 54, 12}},
+      {"one copy of a card held twice", {3}, true, {7, 9, 3, 54, 12}},
+      {"a card named more often than held", {3, 3, 3}, false, hand},
+      {"a card not held, after held ones", {7, 9, 20}, false, hand},
+      {"nothing", {}, true, hand},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Cards h = hand;
+    EXPECT_EQ(HoldsCards(h, c.cards), c.removed);
+    EXPECT_EQ(RemoveCards(h, c.cards), c.removed);
+    EXPECT_EQ(h, c.left);
+  }
+}
+
+// The judge keeps the groups of hands it was asked about; whatever it was
+// asked before, and in whatever order, it answers each hand as a new judge
+// does. Six hands take turns (more than it keeps), some asked twice running.
+TEST(RulesJudge, AnswersEveryHandAsANewJudgeWhateverItWasAskedBefore) {
+  Cards pack;
+  for (int copy = 0; copy < 2; ++copy)
+    for (u8 id = 1; id <= 54; ++id) pack.push_back(id);
+  Rng rng(11);
+  std::vector<Cards> hands;
+  for (int h = 0; h < 6; ++h) {
+    for (size_t i = pack.size() - 1; i > 0; --i) std::swap(pack[i], pack[rng.Below(u32(i + 1))]);
+    hands.emplace_back(pack.begin(), pack.begin() + kHandSize - h * 4);
+  }
+  const Cards lowSingle = {3};
+  const int order[] = {0, 1, 2, 3, 0, 0, 4, 1, 5, 2, 2, 3, 0, 4, 5, 1, 3, 3};
+  auto judge = MakeRulesJudge();
+  for (int round = 0; round < 2; ++round) {
+    for (int h : order) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", hand " << h);
+      auto fresh = MakeRulesJudge();
+      EXPECT_EQ(judge->ChooseLead(hands[h]), fresh->ChooseLead(hands[h]));
+      EXPECT_EQ(judge->Hints(hands[h], lowSingle, kSingle), fresh->Hints(hands[h], lowSingle, kSingle));
+    }
+    judge->Forget();
+  }
+}
+
+}  // namespace
+}  // namespace ts::test

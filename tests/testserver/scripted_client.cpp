@@ -1,7 +1,6 @@
 #include "tests/testserver/scripted_client.h"
 
 #include <cstring>
-#include <memory>
 
 #include "tools/testserver/hub.h"
 
@@ -40,7 +39,7 @@ void ScriptedClient::Receive(const u8* data, size_t n) {
 }
 
 void ScriptedClient::OnPacket(u16 code, Bytes& body) {
-  lobby.push_back({code, body});
+  if (keepHistory) lobby.push_back({code, body});
   ByteStream s = ByteStream::InitReader();
   s.Attach(body.data(), u32(body.size()));
   switch (code) {
@@ -71,9 +70,11 @@ void ScriptedClient::OnPacket(u16 code, Bytes& body) {
       break;
     }
     case kLobbyTunnelIn: {
-      auto t = std::make_unique<TunnelRecord>();
-      ReadTunnelRecord(s, t.get());
-      OnMessage(t->code, Bytes(t->data, t->data + t->length));
+      // One record for every message of the thread (3 KiB); it is free again
+      // once its message is copied out.
+      static thread_local TunnelRecord t;
+      ReadTunnelRecord(s, &t);
+      OnMessage(t.code, Bytes(t.data, t.data + t.length));
       break;
     }
     default: break;
@@ -81,7 +82,7 @@ void ScriptedClient::OnPacket(u16 code, Bytes& body) {
 }
 
 void ScriptedClient::OnMessage(u16 code, const Bytes& b) {
-  messages.push_back({code, b});
+  if (keepHistory) messages.push_back({code, b});
   int expect = ExpectedLength(code);
   if (expect < 0 || (expect > 0 && size_t(expect) != b.size()))
     lengthFaults.push_back(std::string(MessageName(code)) + " " + std::to_string(code) + ": " +

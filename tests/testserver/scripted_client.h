@@ -30,6 +30,7 @@ class ScriptedClient {
   bool play = true;                     // answers its turns
   bool lobbyOnly = false;               // stops after the login reply
   u32 gameVersion = 120090702;          // sent with code 113
+  bool keepHistory = true;              // false: lobby and messages stay empty (a fuzz run reads neither)
   std::function<void(ScriptedClient&, const Inbound&)> onMessage;   // after the built-in handling
 
   // ---- sending by hand ----

@@ -8,9 +8,9 @@ namespace ts {
 Cards ChooseBotPlay(PlayJudge& judge, const Cards& hand, const Cards& last, i32 lastType, bool leading) {
   if (hand.empty()) return {};
   if (leading) return judge.ChooseLead(hand);
-  for (const Cards& hint : judge.Hints(hand, last, lastType)) {
+  for (Cards& hint : judge.Hints(hand, last, lastType)) {
     if (hint.empty()) continue;
-    if (judge.Check(last, lastType, hint, false).ok) return hint;
+    if (judge.Check(last, lastType, hint, false).ok) return std::move(hint);
   }
   return {};
 }

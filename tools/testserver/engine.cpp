@@ -7,14 +7,17 @@
 
 namespace ts {
 
+bool HoldsCards(const Cards& hand, const Cards& cards) {
+  std::array<int, 256> held{};
+  for (u8 c : hand) ++held[c];
+  for (u8 c : cards)
+    if (held[c]-- == 0) return false;
+  return true;
+}
+
 bool RemoveCards(Cards& hand, const Cards& cards) {
-  Cards rest = hand;
-  for (u8 c : cards) {
-    auto it = std::find(rest.begin(), rest.end(), c);
-    if (it == rest.end()) return false;
-    rest.erase(it);
-  }
-  hand = std::move(rest);
+  if (!HoldsCards(hand, cards)) return false;
+  for (u8 c : cards) hand.erase(std::find(hand.begin(), hand.end(), c));
   return true;
 }
 
@@ -208,8 +211,7 @@ bool GameEngine::OnPlay(int seat, const PlayMsg& msg) {
   Cards cards = FromRow(msg.cards, msg.count);
   for (u8 c : cards)
     if (c < 1 || c > 54) { log_.Line("table: play of seat %d refused: card id %d", seat, c); return false; }
-  Cards rest = seats_[seat].hand;
-  if (!RemoveCards(rest, cards)) { log_.Line("table: play of seat %d refused: cards not in hand", seat); return false; }
+  if (!HoldsCards(seats_[seat].hand, cards)) { log_.Line("table: play of seat %d refused: cards not in hand", seat); return false; }
   PlayCheck check = judge_.Check(lastPlay_, lastType_, cards, leading);
   if (!check.ok) {
     log_.Line("table: play of seat %d refused: %d cards do not %s", seat, int(cards.size()),

@@ -197,6 +197,7 @@ class GameEngine {
 };
 
 // Card helpers shared with the bots and the tests.
+bool HoldsCards(const Cards& hand, const Cards& cards);  // every card, as often as it is named
 bool RemoveCards(Cards& hand, const Cards& cards);  // false, hand unchanged, when one is missing
 CardRow ToRow(const Cards& cards);                 // first 27 ids, zero-filled
 Cards FromRow(const CardRow& row, int count);      // the first count ids

@@ -53,15 +53,33 @@ void CopyText(char* dst, size_t size, const std::string& s) {
   std::memcpy(dst, s.data(), std::min(s.size(), size - 1));
 }
 
+// Every tunnel message of the thread passes through this one record (3 KiB):
+// making and zeroing one per message cost more than the message itself. Only
+// its first `length` bytes are ever written out or read.
+TunnelRecord& ScratchTunnel() {
+  static thread_local TunnelRecord record;
+  return record;
+}
+
+// The scratch record holding `message`; null when the message is longer than
+// a tunnel record carries.
+const TunnelRecord* TunnelOf(u16 code, const Bytes& message) {
+  if (message.size() > size_t(TunnelRecord::kMaxData)) return nullptr;
+  TunnelRecord& t = ScratchTunnel();
+  t.code = code;
+  t.length = i16(message.size());
+  std::copy(message.begin(), message.end(), t.data);
+  return &t;
+}
+
+constexpr u32 kTunnelHeaderSize = 4;                 // code and length
+
 }  // namespace
 
 Bytes TunnelBody(u16 code, const Bytes& message) {
-  if (message.size() > size_t(TunnelRecord::kMaxData)) return {};
-  auto t = std::make_unique<TunnelRecord>();
-  t->code = code;
-  t->length = i16(message.size());
-  std::copy(message.begin(), message.end(), t->data);
-  Bytes body(4 + message.size());
+  const TunnelRecord* t = TunnelOf(code, message);
+  if (!t) return {};
+  Bytes body(kTunnelHeaderSize + message.size());
   ByteStream s = ByteStream::InitWriter();
   s.Attach(body.data(), u32(body.size()));
   WriteTunnelRecord(s, *t);
@@ -194,9 +212,10 @@ void Hub::Receive(int id, const u8* data, size_t n) {
 
 Bytes Hub::TakeOutput(int id) {
   Conn* c = Find(id);
-  if (!c) return {};
-  Bytes b;
-  b.swap(c->out);
+  if (!c || c->out.empty()) return {};
+  // A copy, so that the buffer keeps its room for the next packets.
+  Bytes b(c->out.begin(), c->out.end());
+  c->out.clear();
   return b;
 }
 
@@ -220,16 +239,30 @@ void Hub::Closed(int id) {
 
 // ---- packets ---------------------------------------------------------------------
 
+// The packet is built in place at the end of the connection's output: no
+// body or packet of its own is made on the way.
+template <class W>
+void Hub::AppendPacket(Conn& c, u16 code, u32 capacity, W&& write) {
+  const size_t at = c.out.size();
+  c.out.resize(at + kPacketHeaderSize + capacity);
+  u32 n = BuildPacket(c.out.data() + at, u32(kPacketHeaderSize + capacity), code, write, c.sendCipher);
+  c.out.resize(at + n);
+}
+
 void Hub::SendLobby(Conn& c, u16 code, const Bytes& body) {
   if (c.state == Lobby::kGone && !c.closing) return;
-  Bytes p = BuildPacket(code, body.data(), u16(body.size()), c.sendCipher);
-  c.out.insert(c.out.end(), p.begin(), p.end());
+  AppendPacket(c, code, u32(body.size()), [&](ByteStream& s) { s.Write(body.data(), u32(body.size())); });
   if (code != kLobbyTunnelIn) log_.Line("conn %d -> lobby %u %s (%zu bytes)", c.id, code, LobbyName(code), body.size());
 }
 
 void Hub::SendTunnel(Conn& c, u16 code, const Bytes& body) {
   if (c.state != Lobby::kRoom) return;
-  SendLobby(c, kLobbyTunnelIn, TunnelBody(code, body));
+  // A message longer than a tunnel record goes out as an empty tunnel packet.
+  if (const TunnelRecord* t = TunnelOf(code, body))
+    AppendPacket(c, kLobbyTunnelIn, kTunnelHeaderSize + u32(body.size()),
+                 [&](ByteStream& s) { WriteTunnelRecord(s, *t); });
+  else
+    SendLobby(c, kLobbyTunnelIn, {});
   if (log_.enabled()) log_.Line("conn %d -> %s", c.id, DescribeMessage(code, body.data(), body.size()).c_str());
 }
 
@@ -311,10 +344,13 @@ void Hub::OnPacket(Conn& c, u16 code, Bytes& body) {
       }
       case kLobbyTunnelOut: {
         if (c.state != Lobby::kRoom) break;
-        auto t = std::make_unique<TunnelRecord>();
-        ReadTunnelRecord(s, t.get());
-        trace.messages.push_back({t->code, Bytes(t->data, t->data + t->length)});
-        OnTunnel(c, t->code, t->data, size_t(t->length));
+        // OnTunnel reads the trace's copy of the message: the scratch record
+        // is reused by whatever OnTunnel sends.
+        TunnelRecord& t = ScratchTunnel();
+        ReadTunnelRecord(s, &t);
+        trace.messages.push_back({t.code, Bytes(t.data, t.data + t.length)});
+        const auto& [messageCode, message] = trace.messages.back();
+        OnTunnel(c, messageCode, message.data(), message.size());
         return;
       }
       case kLobbyLeave: {

@@ -156,6 +156,8 @@ class Hub : public TableOutput {
   // lobby (hub.cpp)
   void OnPacket(Conn& c, u16 code, Bytes& body);
   void SendLobby(Conn& c, u16 code, const Bytes& body);
+  // One packet onto the connection's output; `write` fills at most capacity body bytes.
+  template <class W> void AppendPacket(Conn& c, u16 code, u32 capacity, W&& write);
   // A lobby record through its writer; capacity bounds the body.
   template <class W> void SendRecord(Conn& c, u16 code, u32 capacity, W&& write) {
     Bytes body(capacity, 0);

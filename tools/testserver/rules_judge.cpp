@@ -1,5 +1,9 @@
 // The judge over CardRules: the server's validation and the bots' choices use
 // the same rules as the client.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 #include "game/rules/card_rules.h"
 #include "tools/testserver/judge.h"
 
@@ -8,7 +12,7 @@ namespace {
 
 CardArray ToArray(const Cards& cards) {
   CardArray a{};
-  for (size_t i = 0; i < cards.size() && i < a.size(); ++i) a[i] = cards[i];
+  std::copy_n(cards.begin(), std::min(cards.size(), a.size()), a.begin());
   return a;
 }
 
@@ -43,25 +47,58 @@ class RulesJudge : public PlayJudge {
   }
 
   Cards ChooseLead(const Cards& hand) override {
-    CardArray h = ToArray(hand);
-    rules_.BuildHandGroups(h.data());
     HintList list;
-    if (!rules_.ChooseLead(list) || list.empty()) return {};
-    return list.front().cards;
+    if (!GroupsOf(hand).ChooseLead(list) || list.empty()) return {};
+    return std::move(list.front().cards);
   }
 
   std::vector<Cards> Hints(const Cards& hand, const Cards& last, i32 lastType) override {
-    CardArray h = ToArray(hand), l = ToArray(last);
-    rules_.BuildHandGroups(h.data());
+    CardArray l = ToArray(last);
     HintList list;
-    rules_.FindHints(l.data(), PlayTypeFromWire(lastType), list);
+    GroupsOf(hand).FindHints(l.data(), PlayTypeFromWire(lastType), list);
     std::vector<Cards> out;
-    for (const GroupRecord& r : list) out.push_back(r.cards);
+    out.reserve(list.size());
+    for (GroupRecord& r : list) out.push_back(std::move(r.cards));
     return out;
   }
 
+  // The groups of an empty hand hold no cards; the lists keep their room.
+  void Forget() override {
+    for (Held& h : held_) {
+      h.rules.BuildHandGroups(CardArray{}.data());
+      h.lastUse = 0;
+    }
+  }
+
  private:
-  CardRules rules_;
+  // The groups of the last few hands asked about. The seats of a table ask in
+  // turn, and a seat that passed asks again with the same hand: its groups
+  // are still here. The hand least recently asked about makes room.
+  struct Held {
+    CardArray hand{};
+    CardRules rules;
+    std::uint64_t lastUse = 0;                 // 0: holds no hand
+  };
+
+  CardRules& GroupsOf(const Cards& hand) {
+    const CardArray h = ToArray(hand);
+    Held* oldest = &held_[0];
+    for (Held& held : held_) {
+      if (held.lastUse && held.hand == h) {
+        held.lastUse = ++uses_;
+        return held.rules;
+      }
+      if (held.lastUse < oldest->lastUse) oldest = &held;
+    }
+    oldest->hand = h;
+    oldest->rules.BuildHandGroups(h.data());
+    oldest->lastUse = ++uses_;
+    return oldest->rules;
+  }
+
+  CardRules rules_;                            // the checks: they read no groups
+  std::array<Held, 4> held_;
+  std::uint64_t uses_ = 0;
 };
 
 }  // namespace
