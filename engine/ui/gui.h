@@ -87,7 +87,8 @@ struct GuiProps {
   int32_t walkDepth = 0;            // nested walks running over the children
   int32_t childListChanges = 0;
   // Which children were found quiet (ticking them changed nothing) by the
-  // last walk over them, at scene-change count quietAt; 0 = none known.
+  // last walk over them, at tick-change count quietAt (scene_changes.h);
+  // 0 = none known.
   uint64_t quietAt = 0;
   uint64_t allQuietAt = 0;          // every child quiet at this count; 0 = not known
   std::vector<uint8_t> quietChildren;

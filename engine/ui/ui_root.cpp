@@ -256,8 +256,8 @@ void uiRoot::OnSize(int width, int height) {
 
 LRESULT uiRoot::WindowProc(uint32_t msg, WPARAM wp, LPARAM lp) {
   // Whatever reaches the window (input, timers, posted messages) may change
-  // what the tree ticks or shows.
-  NoteSceneChange();
+  // what the tree shows; what changes its ticking is counted where it happens.
+  NoteDrawChange();
   switch (msg) {
     case WM_DESTROY: running_ = false; return 0;
     case WM_SIZE: return OnWmSize(uint32_t(wp), LOWORD(uintptr_t(lp)), HIWORD(uintptr_t(lp)));
