@@ -133,6 +133,9 @@ struct WaitSource {
 };
 int AddWaitSource(WaitSource source);      // an id for RemoveWaitSource
 void RemoveWaitSource(int id);
+// Called before a descriptor that a wait source collected is closed, from any
+// thread: the wait's epoll set is made anew, since the number may be reused.
+void ForgetWaitDescriptor(int fd);
 
 std::unique_ptr<Backend> MakeSdlBackend();
 std::unique_ptr<Backend> MakeHeadlessBackend();

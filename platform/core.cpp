@@ -5,6 +5,7 @@
 #include "platform/ime.h"
 #include "platform/overlay.h"
 
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -46,6 +47,12 @@ struct State {
   // wake-up descriptor. Posts at other times cost no system call.
   std::atomic<bool> waiting{false};
   std::vector<pollfd> waitFds, waitResults;
+  // The descriptors of the wait, kept registered in one epoll set between
+  // waits (-1: none made; poll(2) stands in when it cannot be made).
+  int epollFd = -1;
+  std::vector<pollfd> epollSet;     // what the set holds, by descriptor
+  std::vector<pollfd> epollWant;    // what the next wait asks of it
+  uint64_t epollCloses = 0;         // descriptor closes seen when the set was last made
   std::vector<int> hookIds;
   struct WaitSpan { int id; size_t first, count; };
   std::vector<WaitSpan> waitSpans;
@@ -68,6 +75,11 @@ detail::Backend* B() { return S().backend.get(); }
 // The wake-up descriptor: an eventfd made once and kept for the process's life,
 // so that a signal handler may write it at any time.
 std::atomic<int> g_wakeFd{-1};
+
+// Descriptors closed anywhere since start-up (ForgetWaitDescriptor): a closed
+// descriptor leaves the wait's epoll set by itself, and its number may come
+// back as another socket, which the set must then be told of.
+std::atomic<uint64_t> g_descriptorCloses{0};
 
 int WakeFd() {
   int fd = g_wakeFd.load();
@@ -167,6 +179,7 @@ int AddWaitSource(WaitSource source) {
   return id;
 }
 void RemoveWaitSource(int id) { S().waitSources.erase(id); }
+void ForgetWaitDescriptor(int) { g_descriptorCloses.fetch_add(1); }
 std::vector<WindowRec*> LiveWindows() {
   std::vector<WindowRec*> out;
   for (WindowRec* w : S().windows)
@@ -216,6 +229,9 @@ void Shutdown() {
   s.timers.clear();
   s.pollHooks.clear();
   s.waitSources.clear();
+  if (s.epollFd >= 0) ::close(s.epollFd);
+  s.epollFd = -1;
+  s.epollSet.clear();
   std::lock_guard<std::mutex> g(s.queueLock);
   s.posted.clear();
   s.quitPosted = false;
@@ -528,7 +544,61 @@ bool SomethingWaiting() {
   return false;
 }
 
-// One poll(2) on the wake-up descriptor, the backend's (nativeFd, -1 none) and
+// Waits on fds as poll(2) would, through the epoll set: the set is brought in
+// line with fds (one descriptor may be asked for by several entries), so an
+// idle wait costs the kernel one descriptor, not one per entry. False when
+// no set can be made; the caller polls instead.
+bool EpollWait(State& s, std::vector<pollfd>& fds, int timeoutMs, int* rc) {
+  const uint64_t closes = g_descriptorCloses.load();
+  if (s.epollFd < 0 || closes != s.epollCloses) {
+    if (s.epollFd >= 0) ::close(s.epollFd);
+    s.epollFd = ::epoll_create1(EPOLL_CLOEXEC);
+    s.epollSet.clear();
+    s.epollCloses = closes;
+    if (s.epollFd < 0) return false;
+  }
+  // What the set must hold: each descriptor once, with every entry's events.
+  std::vector<pollfd>& want = s.epollWant;
+  want.clear();
+  for (const pollfd& p : fds) {
+    auto it = std::find_if(want.begin(), want.end(), [&](const pollfd& w) { return w.fd == p.fd; });
+    if (it == want.end()) want.push_back({p.fd, p.events, 0});
+    else it->events = short(it->events | p.events);
+  }
+  auto control = [&](int op, const pollfd& p) {
+    epoll_event ev{};
+    ev.events = uint32_t(uint16_t(p.events));
+    ev.data.fd = p.fd;
+    return ::epoll_ctl(s.epollFd, op, p.fd, &ev) == 0;
+  };
+  bool ok = true;
+  for (const pollfd& had : s.epollSet)
+    if (std::none_of(want.begin(), want.end(), [&](const pollfd& w) { return w.fd == had.fd; }))
+      ::epoll_ctl(s.epollFd, EPOLL_CTL_DEL, had.fd, nullptr);   // gone already when it was closed
+  for (const pollfd& w : want) {
+    auto had = std::find_if(s.epollSet.begin(), s.epollSet.end(), [&](const pollfd& p) { return p.fd == w.fd; });
+    if (had == s.epollSet.end()) ok = ok && (control(EPOLL_CTL_ADD, w) || (errno == EEXIST && control(EPOLL_CTL_MOD, w)));
+    else if (had->events != w.events) ok = ok && (control(EPOLL_CTL_MOD, w) || (errno == ENOENT && control(EPOLL_CTL_ADD, w)));
+  }
+  if (!ok) {
+    // A descriptor the set refuses (not one epoll can watch): poll this time, and make the set anew next time.
+    ::close(s.epollFd);
+    s.epollFd = -1;
+    s.epollSet.clear();
+    return false;
+  }
+  s.epollSet.assign(want.begin(), want.end());
+  epoll_event events[16];
+  *rc = ::epoll_wait(s.epollFd, events, 16, timeoutMs);
+  for (pollfd& p : fds) p.revents = 0;
+  for (int i = 0; i < *rc; ++i)
+    for (pollfd& p : fds)
+      if (p.fd == events[i].data.fd)
+        p.revents = short(uint16_t(events[i].events) & uint16_t(p.events | POLLERR | POLLHUP));
+  return true;
+}
+
+// One wait on the wake-up descriptor, the backend's (nativeFd, -1 none) and
 // every wait source's, for up to ms milliseconds; then each source hears its
 // results. True when the backend's descriptor became readable.
 bool WaitOnDescriptors(uint32_t ms, int nativeFd) {
@@ -544,7 +614,11 @@ bool WaitOnDescriptors(uint32_t ms, int nativeFd) {
     source.collect(&fds);
     spans.push_back({id, first, fds.size() - first});
   }
-  int rc = ::poll(fds.data(), fds.size(), int(std::min<uint32_t>(ms, 0x7FFFFFFF)));
+  const int timeoutMs = int(std::min<uint32_t>(ms, 0x7FFFFFFF));
+  int rc = 0;
+  // Only a wait that may sleep goes through the set; a look without waiting
+  // polls, which costs no changes to it.
+  if (timeoutMs == 0 || !EpollWait(s, fds, timeoutMs, &rc)) rc = ::poll(fds.data(), fds.size(), timeoutMs);
   // The wait is over: what the sources post now needs no wake-up.
   s.waiting.store(false);
   if (rc < 0) {

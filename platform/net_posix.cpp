@@ -177,6 +177,7 @@ int SocketClose(SOCKET s) {
     st.tags.erase(s);
     UpdateHookLocked(st);
   }
+  detail::ForgetWaitDescriptor(s);
   if (::close(s) != 0) return FailErrno();
   return 0;
 }
