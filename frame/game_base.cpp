@@ -56,6 +56,18 @@ bool GameBase::DispatchOneMessage() {
   return true;
 }
 
+void GameBase::ResetFrameView() {
+  for (QueuedPacket* p : queue_) ReturnBuffer(p);
+  queue_.clear();
+  ownStatus_ = 0;
+  ownSeat_ = 0;
+  std::memset(ownName_, 0, sizeof ownName_);
+  ownIdLow_ = ownIdHigh_ = 0;
+  ownSex_ = 0;
+  table_ = TableRecord{};
+  videoLogin_ = VideoLoginRecord{};
+}
+
 void GameBase::SetOwnName(const char* name) {
   std::memset(ownName_, 0, sizeof ownName_);
   if (!name) return;
