@@ -6,8 +6,8 @@
 // Seeds: fuzz/seeds/packet_seeds.cpp.
 //
 // The room (a root window with the frame and its controls, connecting to a
-// lobby server that cannot be reached) is built once. Before each input it
-// is returned to its starting state: the frame's ResetRoom, the controls'
+// lobby server that cannot be reached) is built once, by the first input.
+// After each input it is returned to its starting state: the frame's ResetRoom, the controls'
 // places, looks and texts from a copy taken after the build, the clock, and
 // the window messages the start had posted (the failed connect). With
 // CARD_FUZZ_CHECK_RESET set, every input also runs on a room built anew and
@@ -28,6 +28,7 @@
 #include "frame/game_frame.h"
 #include "frame/lobby_link.h"
 #include "net/room_records.h"
+#include "platform/base/log.h"
 #include "platform/headless.h"
 #include "platform/shm.h"
 
@@ -62,6 +63,7 @@ struct Environment {
   GameApp app;
   std::string block;
   Environment() {
+    plat::SetLogSink(plat::QuietLogSink());
     plat::Init("headless");
     InitHandlePools();
     // The room's pictures from the generated pack beside the program.
@@ -184,7 +186,14 @@ struct ControlLook {
   }
 
   // Puts the control back through its own operations, where it differs.
+  // The text first: a text control takes the size of its text.
   void Restore(GUI* g) const {
+    if (isText) {
+      auto* t = static_cast<uiTextCtrl*>(g);
+      if (text != t->GetText()) t->SetText(text.c_str());
+      if (t->GetFont() != font) t->SetFont(font);
+      if (t->GetColour() != colour) t->SetColour(colour);
+    }
     if (g->IsVisible() != visible) g->Show(visible);
     if (g->IsActive() != active) g->SetActive(active);
     if (g->IsEnabled() != enabled) g->SetEnabled(enabled);
@@ -193,12 +202,6 @@ struct ControlLook {
     if (buttonEnabled >= 0) {
       auto* b = static_cast<uiButton*>(g);
       if (int(b->IsButtonEnabled()) != buttonEnabled) b->Enable(buttonEnabled);
-    }
-    if (isText) {
-      auto* t = static_cast<uiTextCtrl*>(g);
-      if (t->GetFont() != font) t->SetFont(font);
-      if (t->GetColour() != colour) t->SetColour(colour);
-      if (text != t->GetText()) t->SetText(text.c_str());
     }
     if (AnimInstance* a = g->Anim(); a && hasAnim) {
       a->current = animCurrent;
@@ -263,8 +266,8 @@ struct World {
     for (const plat::MSG& m : startMessages) plat::PostMessage(m.hwnd, m.message, m.wParam, m.lParam);
   }
 
-  // The room back to its start, with nothing of it waiting in the queue.
-  void Quieten() {
+  // The room back to its start, the start's messages posted again.
+  void Reset() {
     plat::headless::SetTime(startTime);
     room.frame->ResetRoom();
     size_t i = 0;
@@ -275,14 +278,14 @@ struct World {
       looks[i++].Restore(g);
     });
     if (i != looks.size()) Room::Fail("the room lost controls");
+    DropMessages();
+    RepostStartMessages();
+  }
+
+  static void DropMessages() {
     plat::MSG m;
     while (plat::PeekMessage(&m, nullptr, 0, 0, plat::PM_REMOVE)) {
     }
-  }
-
-  void Reset() {
-    Quieten();
-    RepostStartMessages();
   }
 };
 
@@ -343,17 +346,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   World& world = TheWorld();
   // CARD_FUZZ_CHECK_RESET: the same input on a room built the long way must
   // leave it as it leaves the reused one, or the reset is not the start.
+  // The reused room waits meanwhile with nothing in the queue.
   static const bool check = std::getenv("CARD_FUZZ_CHECK_RESET") != nullptr;
   std::string fresh;
   if (check) {
-    world.Quieten();
+    World::DropMessages();
     plat::headless::SetTime(world.buildTime);
     Room built = Room::Build(&world.env.app);
     Run(built.frame, data, size);
     fresh = Digest(built);
     built.Destroy();
+    World::DropMessages();
+    plat::headless::SetTime(world.startTime);
+    world.RepostStartMessages();
   }
-  world.Reset();
   Run(world.room.frame, data, size);
   if (check) {
     std::string reused = Digest(world.room);
@@ -368,6 +374,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
   }
+  // Within the input, so that what it made is freed within it too.
+  world.Reset();
   return 0;
 }
 
