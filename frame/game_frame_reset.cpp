@@ -61,10 +61,7 @@ void GameFrame::ResetRoom() {
     m_AdAddress = ad;
     if (m_AdHost.GetHwnd()) m_AdHost.Load(m_AdAddress.c_str());
   }
-  if (m_lpTextView) {
-    m_lpTextView->Reload();
-    if (WebBrowser* b = m_lpTextView->Browser()) b->ScrollTo(0, 0);
-  }
+  if (m_lpTextView) m_lpTextView->Reload();
   if (m_pPlayerList) {
     m_pPlayerList->Clear();
     m_pPlayerList->SetOwnId(0);
