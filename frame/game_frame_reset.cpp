@@ -127,7 +127,7 @@ std::string GameFrame::RoomStateText() {
     add("left", uint64_t(int64_t(seconds)));
   }
   addText("phraseSound", m_LastPhraseSound);
-  add("phraseChannel", uint64_t(int64_t(m_nLastPhraseChannel)));
+  add("phrasePlaying", m_nLastPhraseChannel != 0);   // the channel's number is the sound layer's
   addText("ad", m_AdAddress);
   add("startMaximized", m_bStartMaximized);
   add("version", m_nGameVersion);
