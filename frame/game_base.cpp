@@ -7,7 +7,9 @@
 
 GameBase::GameBase() = default;
 
-GameBase::~GameBase() {
+GameBase::~GameBase() { FreeEntries(); }
+
+void GameBase::FreeEntries() {
   for (QueuedPacket* p : queue_) delete p;
   for (QueuedPacket* p : spare_) delete p;
   queue_.clear();
@@ -57,8 +59,7 @@ bool GameBase::DispatchOneMessage() {
 }
 
 void GameBase::ResetFrameView() {
-  for (QueuedPacket* p : queue_) ReturnBuffer(p);
-  queue_.clear();
+  FreeEntries();
   ownStatus_ = 0;
   ownSeat_ = 0;
   std::memset(ownName_, 0, sizeof ownName_);

@@ -67,8 +67,8 @@ class GameBase : public GUI, public VideoChatEvents {
   size_t QueuedMessageCount() const { return queue_.size(); }
 
   // Back to the values of a game just made, for a frame that is used again:
-  // the queue emptied (its entries kept as spares, none handed to the game),
-  // the own user, the table and the video login cleared. A derived game's
+  // the queue emptied and its entries freed with the spares (none is handed
+  // to the game), the own user, the table and the video login cleared. A derived game's
   // own state is its own.
   void ResetFrameView();
 
@@ -120,6 +120,8 @@ class GameBase : public GUI, public VideoChatEvents {
   void SetChatEditSizeAdjust(int dw, int dh);
 
  private:
+  void FreeEntries();   // the queued and the spare entries
+
   std::mutex lock_;
   std::list<QueuedPacket*> queue_;
   std::list<QueuedPacket*> spare_;

@@ -1,5 +1,6 @@
 // The room returned to its starting state, for a frame used again without
 // being built anew, and the room's state as text, for comparing two frames.
+#include "engine/html/html_container.h"
 #include "engine/html/html_document.h"
 #include "engine/html/html_view.h"
 #include "engine/ui/ui_flash_ctrl.h"
@@ -61,9 +62,14 @@ void GameFrame::ResetRoom() {
     m_AdAddress = ad;
     if (m_AdHost.GetHwnd()) m_AdHost.Load(m_AdAddress.c_str());
   }
-  if (m_lpTextView) m_lpTextView->Reload();
+  if (m_lpTextView) {
+    m_lpTextView->Reload();
+    // The words of the old lines would stay in the view's cache; a new view has none of them.
+    if (WebBrowser* b = m_lpTextView->Browser(); b && b->View()) b->View()->Container().ForgetConvertedWords();
+  }
   if (m_pPlayerList) {
     m_pPlayerList->Clear();
+    m_pPlayerList->DropSpareEntries();
     m_pPlayerList->SetOwnId(0);
   }
   if (m_lpEmoteUI) {
