@@ -7,11 +7,12 @@
 //
 // The room (a root window with the frame and its controls, connecting to a
 // lobby server that cannot be reached) is built once, by the first input.
-// After each input it is returned to its starting state: the frame's ResetRoom, the controls'
-// places, looks and texts from a copy taken after the build, the clock, and
-// the window messages the start had posted (the failed connect). With
-// CARD_FUZZ_CHECK_RESET set, every input also runs on a room built anew and
-// the two rooms must then agree on every control (class, name, flags,
+// After each input it is returned to its starting state: the frame's
+// ResetRoom, the controls' places, looks and texts from a copy taken after
+// the build, the clock, and an empty queue; the window messages the start
+// had posted (the failed connect) are posted again as the next input begins.
+// With CARD_FUZZ_CHECK_RESET set, every input also runs on a room built anew
+// and the two rooms must then agree on every control (class, name, flags,
 // rectangle, picture frame, text) and every field of the room's state.
 #include "app/game_app.h"
 #include "engine/core/engine_module.h"
@@ -258,15 +259,17 @@ struct World {
     plat::MSG m;
     while (plat::PeekMessage(&m, nullptr, 0, 0, plat::PM_REMOVE))
       if (m.message != plat::WM_QUIT) startMessages.push_back(m);
-    RepostStartMessages();
   }
   ~World() { room.Destroy(); }
 
+  // The start's messages go into the queue as each input begins, and the
+  // queue is emptied as it ends: what the queue takes within an input it
+  // gives back within it.
   void RepostStartMessages() {
     for (const plat::MSG& m : startMessages) plat::PostMessage(m.hwnd, m.message, m.wParam, m.lParam);
   }
 
-  // The room back to its start, the start's messages posted again.
+  // The room back to its start, with nothing of it in the queue.
   void Reset() {
     plat::headless::SetTime(startTime);
     room.frame->ResetRoom();
@@ -279,7 +282,6 @@ struct World {
     });
     if (i != looks.size()) Room::Fail("the room lost controls");
     DropMessages();
-    RepostStartMessages();
   }
 
   static void DropMessages() {
@@ -350,7 +352,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool check = std::getenv("CARD_FUZZ_CHECK_RESET") != nullptr;
   std::string fresh;
   if (check) {
-    World::DropMessages();
     plat::headless::SetTime(world.buildTime);
     Room built = Room::Build(&world.env.app);
     Run(built.frame, data, size);
@@ -358,8 +359,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     built.Destroy();
     World::DropMessages();
     plat::headless::SetTime(world.startTime);
-    world.RepostStartMessages();
   }
+  world.RepostStartMessages();
   Run(world.room.frame, data, size);
   if (check) {
     std::string reused = Digest(world.room);
