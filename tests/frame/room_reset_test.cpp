@@ -10,17 +10,6 @@ namespace {
 
 using proto::Bytes;
 
-Bytes Player(const char* name, int16_t seat, uint32_t idLow, bool self, uint32_t kind) {
-  proto::PlayerRecord r;
-  r.kind = kind;
-  r.name = name;
-  r.seat = seat;
-  r.idLow = idLow;
-  r.isSelf = self ? 1 : 0;
-  r.status = 1;
-  return proto::Encode(r);
-}
-
 class RoomResetTest : public FrameTest {
  protected:
   // A room in play: a key, a table, users seated and watching, a ready seat,
@@ -41,8 +30,8 @@ void RoomResetTest::PlayARound() {
   table[0] = 1;
   table[13] = 7;
   frame->OnRoomMessage(proto::kRoomTableCode, table.data(), uint16_t(table.size()));
-  for (const Bytes& p : {Player("我", 2, 10001, true, 0), Player("东", 3, 2, false, 0),
-                         Player("看", 0, 5, false, proto::PlayerRecord::kOnlooker)})
+  for (const Bytes& p : {Player(0, "我", 2, 10001, true), Player(0, "东", 3, 2, false),
+                         Player(0, "看", 0, 5, false, proto::PlayerRecord::kOnlooker)})
     frame->OnRoomMessage(proto::kRoomPlayerCode, p.data(), uint16_t(p.size()));
   const Bytes ready{3, 0, 0, 0, 0, 0, 0, 0, 0};
   frame->OnRoomMessage(proto::kRoomReadyCode, ready.data(), uint16_t(ready.size()));
