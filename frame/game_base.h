@@ -68,8 +68,8 @@ class GameBase : public GUI, public VideoChatEvents {
 
   // Back to the values of a game just made, for a frame that is used again:
   // the queue emptied and its entries freed with the spares (none is handed
-  // to the game), the own user, the table and the video login cleared. A derived game's
-  // own state is its own.
+  // to the game), the own user, the table and the video login cleared. A
+  // derived game's own state is its own.
   void ResetFrameView();
 
   // ---- the own user, as the frame reports it ----------------------------------------------
