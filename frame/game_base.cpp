@@ -7,7 +7,9 @@
 
 GameBase::GameBase() = default;
 
-GameBase::~GameBase() {
+GameBase::~GameBase() { FreeEntries(); }
+
+void GameBase::FreeEntries() {
   for (QueuedPacket* p : queue_) delete p;
   for (QueuedPacket* p : spare_) delete p;
   queue_.clear();
@@ -54,6 +56,17 @@ bool GameBase::DispatchOneMessage() {
   OnGameMessage(entry->code, entry->data, entry->length);
   ReturnBuffer(entry);
   return true;
+}
+
+void GameBase::ResetFrameView() {
+  FreeEntries();
+  ownStatus_ = 0;
+  ownSeat_ = 0;
+  std::memset(ownName_, 0, sizeof ownName_);
+  ownIdLow_ = ownIdHigh_ = 0;
+  ownSex_ = 0;
+  table_ = TableRecord{};
+  videoLogin_ = VideoLoginRecord{};
 }
 
 void GameBase::SetOwnName(const char* name) {

@@ -66,6 +66,12 @@ class GameBase : public GUI, public VideoChatEvents {
   void ReturnBuffer(QueuedPacket* entry);      // back to the spare list
   size_t QueuedMessageCount() const { return queue_.size(); }
 
+  // Back to the values of a game just made, for a frame that is used again:
+  // the queue emptied and its entries freed with the spares (none is handed
+  // to the game), the own user, the table and the video login cleared. A
+  // derived game's own state is its own.
+  void ResetFrameView();
+
   // ---- the own user, as the frame reports it ----------------------------------------------
   void SetOwnStatus(uint8_t status) { ownStatus_ = status; }
   uint8_t GetOwnStatus() const { return ownStatus_; }      // 0 unknown, 1 seated, 2 ready, 3 onlooker
@@ -114,6 +120,8 @@ class GameBase : public GUI, public VideoChatEvents {
   void SetChatEditSizeAdjust(int dw, int dh);
 
  private:
+  void FreeEntries();   // the queued and the spare entries
+
   std::mutex lock_;
   std::list<QueuedPacket*> queue_;
   std::list<QueuedPacket*> spare_;

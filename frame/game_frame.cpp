@@ -99,6 +99,8 @@ GameFrame::~GameFrame() {
   m_LobbyLink.Unload();
 }
 
+void GameFrame::ClaimProcessFrame() { g_frame = this; }
+
 bool GameFrame::CreateControl(int, int w, int h) { return GUI::Create("主游戏框架", w, h, nullptr, 0); }
 
 int GameFrame::GetWindowWidth() const { return LiveGameDescriptor().width; }

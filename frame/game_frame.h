@@ -210,6 +210,22 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   // Installs a game object without the factory (tests); the frame owns it.
   bool AttachGame(GameBase* game);
 
+  // ---- reuse ---------------------------------------------------------------------------------------
+  // Returns the room to the state its creation left it in, for a frame that
+  // is used again without being built anew (the fuzz target's): the room's
+  // users, seats, table, flood gates, clocks, countdowns and web addresses,
+  // the lines of the chat view, the rows of the player list, the quick-phrase
+  // style, the joke animation, the queued room messages and the session key,
+  // the game's queue and its view of the own user; then the start's own
+  // ResetTable. The frame's timers are stopped and the frame is the process's
+  // frame and host again. The controls' places, looks and texts are the
+  // caller's (a copy of them taken after creation), as are the clock and the
+  // window messages the start posted; what the game set up stays.
+  void ResetRoom();
+  // Every field the room's messages, timers and controls change, as text:
+  // two frames that took the same inputs from the same start give the same.
+  std::string RoomStateText();
+
  private:
   void FillUser(UserRecord* user, const proto::PlayerRecord& r, bool entering) const;
   void OnPlayerRecord(const proto::PlayerRecord& r);
@@ -230,6 +246,9 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   void OnPhraseMessage(const proto::EmoteMessage& e);
   void OnOwnEnterButtons(bool onlooker, uint32_t sex);
   void UpdateWebButtons();
+  std::string ConfiguredAdAddress() const;   // Config.ini's, else about:blank
+  bool CreateJokeFlash();
+  void ClaimProcessFrame();                  // GetGameFrame answers this frame
   uint64_t Reopen(uint64_t now, int32_t interval) const;
   LuaHost m_Lua;
 

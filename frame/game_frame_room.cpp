@@ -135,11 +135,10 @@ bool GameFrame::CreateControls(int, int) {
   m_pConfig = CreateIniFile();
   if (!m_pConfig) return false;
   m_pConfig->LoadFile(FullPath("Config.ini").c_str(), 0);
-  m_AdAddress = m_pConfig->GetValue("WEB", "ADURL", "");
+  m_AdAddress = ConfiguredAdAddress();
   {
     RECT empty{0, 0, 0, 0};
     if (Hwnd()) m_AdHost.Create(0, "", plat::WS_CHILD | plat::WS_VISIBLE, &empty, Hwnd(), 0);
-    if (m_AdAddress.empty()) m_AdAddress = "about:blank";
     if (m_AdHost.GetHwnd()) m_AdHost.Load(m_AdAddress.c_str());
   }
 
@@ -325,21 +324,32 @@ bool GameFrame::CreateControls(int, int) {
   m_lpEmoteUI->Init();
   PlacePhraseButtons();
 
-  auto* flash = new (std::nothrow) uiFlashCtrl;
-  if (!flash) return false;
-  if (!flash->Create("俏皮话动画flash", 200, 200, this, 0) || !m_pGame->AddChild(flash, 0, 0)) {
-    delete flash;
-    return false;
-  }
-  flash->SetEnabled(false);
-  flash->Show(false);
-  m_pJokeFlash = flash;
+  if (!CreateJokeFlash()) return false;
 
   if (!StartFromCommandLine()) return false;
 
   ChooseWindowMode(plat::GetSystemMetrics(plat::SM_CXSCREEN), plat::GetSystemMetrics(plat::SM_CYSCREEN));
 
   m_ForbiddenWords = LoadForbiddenWords("Data\\minganci.txt");
+  return true;
+}
+
+std::string GameFrame::ConfiguredAdAddress() const {
+  std::string address = m_pConfig ? m_pConfig->GetValue("WEB", "ADURL", "") : "";
+  return address.empty() ? "about:blank" : address;
+}
+
+// The joke animation's control, on the game's table.
+bool GameFrame::CreateJokeFlash() {
+  auto* flash = new (std::nothrow) uiFlashCtrl;
+  if (!flash) return false;
+  if (!m_pGame || !flash->Create("俏皮话动画flash", 200, 200, this, 0) || !m_pGame->AddChild(flash, 0, 0)) {
+    delete flash;
+    return false;
+  }
+  flash->SetEnabled(false);
+  flash->Show(false);
+  m_pJokeFlash = flash;
   return true;
 }
 

@@ -49,6 +49,8 @@ class uiUserList : public GUI {
   bool SetStatus(uint64_t id, uint16_t status);
   bool RemoveRow(uint64_t id);
   bool Clear();
+  // Frees the entries kept for rows to come, as a new list has none.
+  void DropSpareEntries() { free_.clear(); }
   PlayerListEntry* Find(uint64_t id) const;
   size_t RowCount() const { return rows_.size(); }
 

@@ -83,6 +83,8 @@ class HtmlContainer final : public litehtml::document_container {
                   const std::function<void(const litehtml::tchar_t*)>& on_space) override;
 
   const std::string& Cursor() const { return cursor_; }
+  // Forgets the words converted for drawing; they are converted again when next measured.
+  void ForgetConvertedWords() { gbk_.clear(); }
 
  private:
   struct Face;

@@ -255,7 +255,7 @@ void HtmlDocument::Open() {
   pieces_.clear();
   segments_.clear();
   segments_.emplace_back();
-  prefix_.clear();
+  std::string().swap(prefix_);   // the old page's head goes with it
   pressed_ = hover_ = nullptr;
   layoutDirty_ = true;
 }

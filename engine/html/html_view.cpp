@@ -98,8 +98,9 @@ int HtmlView::ViewHeight() const { return std::max(0, height_ - 2 * Inset()); }
 int HtmlView::MaxScrollY() { return std::max(0, document_.Height() - ViewHeight()); }
 
 void HtmlView::ScrollTo(int, int y) {
-  int target = y < 0 ? document_.Height() : y;
-  target = std::clamp(target, 0, MaxScrollY());
+  // The top needs no layout: the document is laid out when it is next measured or drawn.
+  int target = y == 0 ? 0 : y < 0 ? document_.Height() : y;
+  if (target != 0) target = std::clamp(target, 0, MaxScrollY());
   if (target != scrollY_) {
     scrollY_ = target;
     Invalidate();

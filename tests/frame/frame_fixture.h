@@ -20,6 +20,7 @@
 #include "frame/ui_user_list.h"
 #include "frame/game_frame.h"
 #include "frame/lobby_link.h"
+#include "net/room_records.h"
 #include "platform/headless.h"
 #include "platform/shm.h"
 #include "tests/support/channel_capture.h"
@@ -176,6 +177,21 @@ class FrameLog : public ChannelCapture {
  protected:
   void Take(int, const std::string& text) override { lines.push_back(text); }
 };
+
+// A player record's body: a user of the room who enters (action 0), leaves or changes.
+inline proto::Bytes Player(uint8_t action, const char* name, int16_t seat, uint32_t idLow, bool self,
+                           uint32_t kind = 0) {
+  proto::PlayerRecord r;
+  r.action = action;
+  r.kind = kind;
+  r.name = name;
+  r.seat = seat;
+  r.idLow = idLow;
+  r.isSelf = self ? 1 : 0;
+  r.wins = 3;
+  r.status = 1;
+  return proto::Encode(r);
+}
 
 inline void RegisterTestGame() {
   static GameDescriptor d = [] {

@@ -16,19 +16,6 @@ namespace {
 
 using proto::Bytes;
 
-Bytes Player(uint8_t action, const char* name, int16_t seat, uint32_t idLow, bool self, uint32_t kind = 0) {
-  proto::PlayerRecord r;
-  r.action = action;
-  r.kind = kind;
-  r.name = name;
-  r.seat = seat;
-  r.idLow = idLow;
-  r.isSelf = self ? 1 : 0;
-  r.wins = 3;
-  r.status = 1;
-  return proto::Encode(r);
-}
-
 bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
 
 TEST_F(FrameTest, RoomMessagesTakeEffectOnlyAtTheirExactLength) {
