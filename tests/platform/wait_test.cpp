@@ -171,6 +171,45 @@ TEST_F(WaitTest, ASocketPacketEndsTheWait) {
   EXPECT_TRUE(Seen(kSocketMessage, WPARAM(client), FD_READ));
 }
 
+// The wait keeps its descriptors registered from one wait to the next: a
+// connection accepted on the number of one closed since the last wait, and
+// asked for the same events, is waited on as a new one.
+TEST_F(WaitTest, AConnectionOnAClosedOnesNumberEndsTheWait) {
+  SOCKET listener = Keep(SocketCreate());
+  ASSERT_EQ(SocketBind(listener, LoopbackIPv4(), 0), 0);
+  ASSERT_EQ(SocketListen(listener, 2), 0);
+  uint16_t port = 0;
+  ASSERT_EQ(SocketLocalName(listener, nullptr, &port), 0);
+  auto accepted = [&](SOCKET* far) {
+    *far = Keep(SocketCreate());
+    SocketConnect(*far, LoopbackIPv4(), port);
+    EXPECT_EQ(SocketWait(listener, true, false, 2000), 1);
+    return SocketAccept(listener, nullptr, nullptr);
+  };
+  SOCKET far1 = -1, far2 = -1;
+  SOCKET first = Keep(accepted(&far1));
+  ASSERT_GE(first, 0);
+  ASSERT_EQ(WSAAsyncSelect(first, window_, kSocketMessage, FD_READ | FD_CLOSE), 0);
+  for (int i = 0; i < 3; ++i) {   // whatever the registration told comes first
+    WaitMessage(20);
+    Drain();
+  }
+  ExpectAQuietWaitLasts();   // the wait has the first connection in its set
+  // Between two waits: the first closes and the next takes its number.
+  far2 = Keep(SocketCreate());
+  SocketConnect(far2, LoopbackIPv4(), port);
+  ASSERT_EQ(SocketWait(listener, true, false, 2000), 1);
+  SocketClose(first);
+  sockets_.erase(std::find(sockets_.begin(), sockets_.end(), first));
+  SOCKET second = Keep(SocketAccept(listener, nullptr, nullptr));
+  ASSERT_EQ(second, first) << "the new connection did not take the closed one's number";
+  ASSERT_EQ(WSAAsyncSelect(second, window_, kSocketMessage, FD_READ | FD_CLOSE), 0);
+  double ms = TimedWait(kLongWaitMs, [far2] { SocketSend(far2, "x", 1, 0); });
+  EXPECT_LT(ms, kWokenWithinMs);
+  Drain();
+  EXPECT_TRUE(Seen(kSocketMessage, WPARAM(second), FD_READ));
+}
+
 TEST_F(WaitTest, TheClosingOfThePeerEndsTheWait) {
   SOCKET client = -1, peer = -1;
   ASSERT_NO_FATAL_FAILURE(ConnectedPair(&client, &peer));
