@@ -11,35 +11,53 @@ namespace {
 constexpr int kMaxPerPoint = 8;   // two packs
 constexpr int kMaxJokers = 4;
 
-GroupRecord Single(uint8_t key, uint8_t suit, CardId card) { return GroupRecord{key, suit, 1, 0, {card}}; }
-
 }  // namespace
 
+// A new record at the end of a list, on a card buffer of the last groups when
+// one is left: a hand is grouped after every play, and the buffers keep their room.
+GroupRecord& CardRules::NewGroup(int list, uint8_t key, uint8_t suit, uint8_t count) {
+  GroupRecord& rec = groups_[list].emplace_back();
+  rec.key = key;
+  rec.suit = suit;
+  rec.count = count;
+  if (!spare_.empty()) {
+    rec.cards = std::move(spare_.back());
+    spare_.pop_back();
+    rec.cards.clear();
+  }
+  return rec;
+}
+
 void CardRules::BuildHandGroups(const CardId hand[kHandSize]) {
-  for (auto& list : groups_) list.clear();
+  for (auto& list : groups_) {
+    for (GroupRecord& rec : list) spare_.push_back(std::move(rec.cards));
+    list.clear();
+  }
   CardInfo info[kHandSize];
+  int held[16] = {};   // cards of each point, jokers at 14 and 15
   for (int i = 0; i < kHandSize; ++i) {
     info[i] = CardInfo{};
     DecodeCard(hand[i], info[i]);
+    ++held[info[i].point];
   }
 
   // Jokers, small ones first; a hand from outside may claim more than two packs
   // hold, so anything past four is ignored.
   for (uint8_t point : {uint8_t(14), uint8_t(15)})
     for (int i = 0; i < kHandSize && groups_[9].size() < kMaxJokers; ++i)
-      if (info[i].point == point) groups_[9].push_back(Single(point, 0, info[i].code));
+      if (info[i].point == point) NewGroup(9, point, 0, 1).cards.push_back(info[i].code);
 
   static constexpr uint8_t kRankOrder[13] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 1, 2};
   for (uint8_t p : kRankOrder) {
-    GroupRecord rec{p, 0, 0, 0, {}};
-    for (int i = 0; i < kHandSize && rec.cards.size() < kMaxPerPoint; ++i) {
+    const int count = std::min(held[p], kMaxPerPoint);
+    if (count == 0) continue;
+    GroupRecord& rec = NewGroup(count - 1, p, 0, uint8_t(count));
+    rec.cards.reserve(size_t(count));
+    for (int i = 0; i < kHandSize && int(rec.cards.size()) < count; ++i) {
       if (info[i].point != p) continue;
       rec.cards.push_back(info[i].code);
-      if (p == 5 || p == 10 || p == 13) groups_[8].push_back(Single(p, info[i].suit, info[i].code));
+      if (p == 5 || p == 10 || p == 13) NewGroup(8, p, info[i].suit, 1).cards.push_back(info[i].code);
     }
-    if (rec.cards.empty()) continue;
-    rec.count = uint8_t(rec.cards.size());
-    groups_[rec.count - 1].push_back(std::move(rec));
   }
 }
 
