@@ -33,19 +33,22 @@ void CardRules::BuildHandGroups(const CardId hand[kHandSize]) {
     for (GroupRecord& rec : list) spare_.push_back(std::move(rec.cards));
     list.clear();
   }
+  // One pass over the hand: where each point's cards sit, in hand order.
   CardInfo info[kHandSize];
-  int held[16] = {};   // cards of each point, jokers at 14 and 15
+  uint8_t at[16][kHandSize];   // points 1..13, jokers 14 and 15; 0 not a card
+  int held[16] = {};
   for (int i = 0; i < kHandSize; ++i) {
     info[i] = CardInfo{};
     DecodeCard(hand[i], info[i]);
-    ++held[info[i].point];
+    const int p = info[i].point;
+    at[p][held[p]++] = uint8_t(i);
   }
 
   // Jokers, small ones first; a hand from outside may claim more than two packs
   // hold, so anything past four is ignored.
-  for (uint8_t point : {uint8_t(14), uint8_t(15)})
-    for (int i = 0; i < kHandSize && groups_[9].size() < kMaxJokers; ++i)
-      if (info[i].point == point) NewGroup(9, point, 0, 1).cards.push_back(info[i].code);
+  for (int point : {14, 15})
+    for (int k = 0; k < held[point] && groups_[9].size() < kMaxJokers; ++k)
+      NewGroup(9, uint8_t(point), 0, 1).cards.push_back(info[at[point][k]].code);
 
   static constexpr uint8_t kRankOrder[13] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 1, 2};
   for (uint8_t p : kRankOrder) {
@@ -53,10 +56,11 @@ void CardRules::BuildHandGroups(const CardId hand[kHandSize]) {
     if (count == 0) continue;
     GroupRecord& rec = NewGroup(count - 1, p, 0, uint8_t(count));
     rec.cards.reserve(size_t(count));
-    for (int i = 0; i < kHandSize && int(rec.cards.size()) < count; ++i) {
-      if (info[i].point != p) continue;
-      rec.cards.push_back(info[i].code);
-      if (p == 5 || p == 10 || p == 13) NewGroup(8, p, info[i].suit, 1).cards.push_back(info[i].code);
+    const bool lone = p == 5 || p == 10 || p == 13;   // also listed alone with their suits
+    for (int k = 0; k < count; ++k) {
+      const CardInfo& card = info[at[p][k]];
+      rec.cards.push_back(card.code);
+      if (lone) NewGroup(8, p, card.suit, 1).cards.push_back(card.code);
     }
   }
 }
