@@ -31,8 +31,8 @@ void AddHint(HintList& out, uint8_t key, const GroupRecord& rec, size_t take,
   hint.count = uint8_t(hint.cards.size());
 }
 
-// The hints one search offers at most: every group, joker bomb, chain and
-// five-ten-king of a hand; room for them at once spares the list's regrowth.
+// Room for the hints of a usual hand at once spares the list's regrowth; a
+// hand with many five-ten-kings grows it further.
 constexpr size_t kUsualHints = 64;
 
 // Common suit of the cards that are not jokers; 0 when they differ.
