@@ -192,9 +192,17 @@ class CardRules {
  private:
   int JokerCount() const;                                      // jokers held, at most 4
   CardId Joker(int i) const;                                   // joker i (0-based) of list 9
-  void FindFiveTenKingsUpTo(int lastSuit, size_t limit, HintList& out) const;
+  // The finders' bodies: each appends its hints to out and leaves what is there.
+  void AddSingles(uint32_t lastValue, HintList& out) const;
+  void AddPairs(uint32_t lastValue, HintList& out) const;
+  void AddTriples(uint32_t lastValue, HintList& out) const;
+  void AddJokerBombs(uint32_t lastValue, int lastCount, HintList& out) const;
+  void AddFiveTenKings(int lastSuit, size_t limit, HintList& out) const;
+  void AddRuns(int size, uint32_t lastValue, int lastCount, HintList& out) const;   // pairs 2, triples 3
   void AppendFourJokers(HintList& out) const;
+  GroupRecord& NewGroup(int list, uint8_t key, uint8_t suit, uint8_t count);
 
   HandGroups groups_;
+  std::vector<std::vector<CardId>> spare_;   // card buffers of the last groups, reused by the next
   JokerSearch search_ = JokerSearch::Sorted;
 };

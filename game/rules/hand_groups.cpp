@@ -11,35 +11,57 @@ namespace {
 constexpr int kMaxPerPoint = 8;   // two packs
 constexpr int kMaxJokers = 4;
 
-GroupRecord Single(uint8_t key, uint8_t suit, CardId card) { return GroupRecord{key, suit, 1, 0, {card}}; }
-
 }  // namespace
 
+// A new record at the end of a list, on a card buffer of the last groups when
+// one is left: a hand is grouped after every play, and the buffers keep their room.
+GroupRecord& CardRules::NewGroup(int list, uint8_t key, uint8_t suit, uint8_t count) {
+  GroupRecord& rec = groups_[list].emplace_back();
+  rec.key = key;
+  rec.suit = suit;
+  rec.count = count;
+  if (!spare_.empty()) {
+    rec.cards = std::move(spare_.back());
+    spare_.pop_back();
+    rec.cards.clear();
+  }
+  return rec;
+}
+
 void CardRules::BuildHandGroups(const CardId hand[kHandSize]) {
-  for (auto& list : groups_) list.clear();
+  for (auto& list : groups_) {
+    for (GroupRecord& rec : list) spare_.push_back(std::move(rec.cards));
+    list.clear();
+  }
+  // One pass over the hand: where each point's cards sit, in hand order.
   CardInfo info[kHandSize];
+  uint8_t at[16][kHandSize];   // points 1..13, jokers 14 and 15; 0 not a card
+  int held[16] = {};
   for (int i = 0; i < kHandSize; ++i) {
     info[i] = CardInfo{};
     DecodeCard(hand[i], info[i]);
+    const int p = info[i].point;
+    at[p][held[p]++] = uint8_t(i);
   }
 
   // Jokers, small ones first; a hand from outside may claim more than two packs
   // hold, so anything past four is ignored.
-  for (uint8_t point : {uint8_t(14), uint8_t(15)})
-    for (int i = 0; i < kHandSize && groups_[9].size() < kMaxJokers; ++i)
-      if (info[i].point == point) groups_[9].push_back(Single(point, 0, info[i].code));
+  for (int point : {14, 15})
+    for (int k = 0; k < held[point] && groups_[9].size() < kMaxJokers; ++k)
+      NewGroup(9, uint8_t(point), 0, 1).cards.push_back(info[at[point][k]].code);
 
   static constexpr uint8_t kRankOrder[13] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 1, 2};
   for (uint8_t p : kRankOrder) {
-    GroupRecord rec{p, 0, 0, 0, {}};
-    for (int i = 0; i < kHandSize && rec.cards.size() < kMaxPerPoint; ++i) {
-      if (info[i].point != p) continue;
-      rec.cards.push_back(info[i].code);
-      if (p == 5 || p == 10 || p == 13) groups_[8].push_back(Single(p, info[i].suit, info[i].code));
+    const int count = std::min(held[p], kMaxPerPoint);
+    if (count == 0) continue;
+    GroupRecord& rec = NewGroup(count - 1, p, 0, uint8_t(count));
+    rec.cards.reserve(size_t(count));
+    const bool lone = p == 5 || p == 10 || p == 13;   // also listed alone with their suits
+    for (int k = 0; k < count; ++k) {
+      const CardInfo& card = info[at[p][k]];
+      rec.cards.push_back(card.code);
+      if (lone) NewGroup(8, p, card.suit, 1).cards.push_back(card.code);
     }
-    if (rec.cards.empty()) continue;
-    rec.count = uint8_t(rec.cards.size());
-    groups_[rec.count - 1].push_back(std::move(rec));
   }
 }
 

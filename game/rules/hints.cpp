@@ -18,12 +18,22 @@ GroupRecord Hint(uint8_t key, std::vector<CardId> cards, uint8_t suit = 0) {
   return GroupRecord{key, suit, count, 0, std::move(cards)};
 }
 
-// The first `take` cards of a group record, followed by the given jokers.
-std::vector<CardId> CardsOf(const GroupRecord& rec, size_t take, std::initializer_list<CardId> jokers = {}) {
-  std::vector<CardId> cards(rec.cards.begin(), rec.cards.begin() + std::min(take, rec.cards.size()));
-  cards.insert(cards.end(), jokers.begin(), jokers.end());
-  return cards;
+// A hint of the first `take` cards of a group record followed by the given
+// jokers, its cards in one buffer of the exact size.
+void AddHint(HintList& out, uint8_t key, const GroupRecord& rec, size_t take,
+             std::initializer_list<CardId> jokers = {}) {
+  take = std::min(take, rec.cards.size());
+  GroupRecord& hint = out.emplace_back();
+  hint.key = key;
+  hint.cards.reserve(take + jokers.size());
+  hint.cards.assign(rec.cards.begin(), rec.cards.begin() + long(take));
+  hint.cards.insert(hint.cards.end(), jokers.begin(), jokers.end());
+  hint.count = uint8_t(hint.cards.size());
 }
+
+// Room for the hints of a usual hand at once spares the list's regrowth; a
+// hand with many five-ten-kings grows it further.
+constexpr size_t kUsualHints = 64;
 
 // Common suit of the cards that are not jokers; 0 when they differ.
 uint8_t CommonSuit(std::initializer_list<CardId> cards) {
@@ -55,41 +65,59 @@ void CardRules::OrderByJokers(HintList& list) {
 
 void CardRules::FindSingles(uint32_t lastValue, HintList& out) const {
   out.clear();
+  AddSingles(lastValue, out);
+}
+
+void CardRules::AddSingles(uint32_t lastValue, HintList& out) const {
   const int w = KeyWeight(lastValue);
   for (int list = 0; list <= 7; ++list)
     for (const GroupRecord& rec : groups_[list])
-      if (kWeight[rec.key] > w) out.push_back(Hint(rec.key, CardsOf(rec, 1)));
+      if (kWeight[rec.key] > w) AddHint(out, rec.key, rec, 1);
 }
 
 void CardRules::FindPairs(uint32_t lastValue, HintList& out) const {
   out.clear();
+  AddPairs(lastValue, out);
+}
+
+// The natural groups hold no jokers, so the hints come out in joker order:
+// natural pairs first, then a card with a joker.
+void CardRules::AddPairs(uint32_t lastValue, HintList& out) const {
   const int w = KeyWeight(lastValue), J = JokerCount();
   for (int list = 1; list <= 7; ++list)
     for (const GroupRecord& rec : groups_[list])
-      if (kWeight[rec.cards[0]] > w) out.push_back(Hint(rec.cards[0], CardsOf(rec, 2)));
+      if (kWeight[rec.cards[0]] > w) AddHint(out, rec.cards[0], rec, 2);
   if (J < 1) return;
   for (const GroupRecord& rec : groups_[0])
-    if (kWeight[rec.cards[0]] > w) out.push_back(Hint(rec.cards[0], CardsOf(rec, 1, {Joker(0)})));
-  OrderByJokers(out);
+    if (kWeight[rec.cards[0]] > w) AddHint(out, rec.cards[0], rec, 1, {Joker(0)});
 }
 
 void CardRules::FindTriples(uint32_t lastValue, HintList& out) const {
   out.clear();
+  AddTriples(lastValue, out);
+}
+
+// In joker order as they are made: natural triples, a pair with a joker, a
+// card with two.
+void CardRules::AddTriples(uint32_t lastValue, HintList& out) const {
   const int w = KeyWeight(lastValue), J = JokerCount();
   for (int list = 2; list <= 7; ++list)
     for (const GroupRecord& rec : groups_[list])
-      if (kWeight[rec.cards[0]] > w) out.push_back(Hint(rec.cards[0], CardsOf(rec, 3)));
+      if (kWeight[rec.cards[0]] > w) AddHint(out, rec.cards[0], rec, 3);
   if (J < 1) return;
   for (const GroupRecord& rec : groups_[1])
-    if (kWeight[rec.cards[0]] > w) out.push_back(Hint(rec.cards[0], CardsOf(rec, 2, {Joker(0)})));
+    if (kWeight[rec.cards[0]] > w) AddHint(out, rec.cards[0], rec, 2, {Joker(0)});
   if (J >= 2)
     for (const GroupRecord& rec : groups_[0])
-      if (kWeight[rec.cards[0]] > w) out.push_back(Hint(rec.cards[0], CardsOf(rec, 1, {Joker(0), Joker(1)})));
-  OrderByJokers(out);
+      if (kWeight[rec.cards[0]] > w) AddHint(out, rec.cards[0], rec, 1, {Joker(0), Joker(1)});
 }
 
 void CardRules::FindJokerBombs(uint32_t lastValue, int lastCount, HintList& out) const {
   out.clear();
+  AddJokerBombs(lastValue, lastCount, out);
+}
+
+void CardRules::AddJokerBombs(uint32_t lastValue, int lastCount, HintList& out) const {
   const int w = KeyWeight(lastValue), J = JokerCount();
   if (J == 0 || lastCount < 4) return;
   for (int list = 0; list <= 7; ++list) {
@@ -97,45 +125,60 @@ void CardRules::FindJokerBombs(uint32_t lastValue, int lastCount, HintList& out)
     if (lastCount > size) continue;
     for (const GroupRecord& rec : groups_[list]) {
       if (lastCount == size && kWeight[rec.key] <= w) continue;
-      std::vector<CardId> cards = rec.cards;
-      for (int j = 0; j < J; ++j) cards.push_back(Joker(j));
-      out.push_back(Hint(rec.key, std::move(cards)));
+      GroupRecord& hint = out.emplace_back();
+      hint.key = rec.key;
+      hint.cards.reserve(rec.cards.size() + size_t(J));
+      hint.cards = rec.cards;
+      for (int j = 0; j < J; ++j) hint.cards.push_back(Joker(j));
+      hint.count = uint8_t(hint.cards.size());
     }
   }
 }
 
 void CardRules::FindFiveTenKings(int lastSuit, HintList& out) const {
-  FindFiveTenKingsUpTo(lastSuit, SIZE_MAX, out);
+  out.clear();
+  AddFiveTenKings(lastSuit, SIZE_MAX, out);
 }
 
-void CardRules::FindFiveTenKingsUpTo(int lastSuit, size_t limit, HintList& out) const {
-  out.clear();
-  if (groups_[8].empty()) return;
-  std::vector<CardId> fives, tens, kings;
-  for (const GroupRecord& rec : groups_[8])
-    (rec.key == 5 ? fives : rec.key == 10 ? tens : kings).push_back(rec.cards[0]);
+// At most `limit` hints are added.
+void CardRules::AddFiveTenKings(int lastSuit, size_t limit, HintList& out) const {
+  if (groups_[8].empty() || limit == 0) return;
+  // A point is held eight times at most.
+  CardId fives[8], tens[8], kings[8];
+  int nf = 0, nt = 0, nk = 0;
+  for (const GroupRecord& rec : groups_[8]) {
+    CardId* into = rec.key == 5 ? fives : rec.key == 10 ? tens : kings;
+    int& n = rec.key == 5 ? nf : rec.key == 10 ? nt : nk;
+    if (n < 8) into[n++] = rec.cards[0];
+  }
 
+  size_t added = 0;
   auto offer = [&](CardId a, CardId b, CardId c) {
-    if (out.size() >= limit) return false;
     uint8_t suit = CommonSuit({a, b, c});
-    if (int(suit) > lastSuit) out.push_back(Hint(0, {a, b, c}, suit));
-    return out.size() < limit;
+    if (int(suit) > lastSuit) {
+      GroupRecord& hint = out.emplace_back();
+      hint.suit = suit;
+      hint.count = 3;
+      hint.cards = {a, b, c};
+      ++added;
+    }
+    return added < limit;
   };
-  for (CardId k : kings)
-    for (CardId t : tens)
-      for (CardId f : fives)
-        if (!offer(k, t, f)) return;
+  for (int k = 0; k < nk; ++k)
+    for (int t = 0; t < nt; ++t)
+      for (int f = 0; f < nf; ++f)
+        if (!offer(kings[k], tens[t], fives[f])) return;
   if (JokerCount() < 1) return;
   const CardId j = Joker(0);
-  for (CardId k : kings)
-    for (CardId t : tens)
-      if (!offer(k, t, j)) return;
-  for (CardId k : kings)
-    for (CardId f : fives)
-      if (!offer(k, j, f)) return;
-  for (CardId t : tens)
-    for (CardId f : fives)
-      if (!offer(j, t, f)) return;
+  for (int k = 0; k < nk; ++k)
+    for (int t = 0; t < nt; ++t)
+      if (!offer(kings[k], tens[t], j)) return;
+  for (int k = 0; k < nk; ++k)
+    for (int f = 0; f < nf; ++f)
+      if (!offer(kings[k], j, fives[f])) return;
+  for (int t = 0; t < nt; ++t)
+    for (int f = 0; f < nf; ++f)
+      if (!offer(j, tens[t], fives[f])) return;
 }
 
 bool CardRules::FindHints(CardId lastPlay[kHandSize], PlayType tableType, HintList& out) const {
@@ -143,10 +186,10 @@ bool CardRules::FindHints(CardId lastPlay[kHandSize], PlayType tableType, HintLi
   const PlayType type = PlayTypeFromWire(int32_t(tableType));
   const PlayInfo last = ReadTablePlay(lastPlay, type);
   if (type == PlayType::Empty || type == PlayType::Invalid || type == PlayType::FourJokers) return false;
+  out.reserve(kUsualHints);
 
   const int w = kWeight[last.key()];
   const int lastCount = int(last.count);
-  HintList part;
   auto allOf = [&](int list) { Append(out, groups_[list]); };
   auto higherOf = [&](int list) {
     for (const GroupRecord& rec : groups_[list])
@@ -155,8 +198,7 @@ bool CardRules::FindHints(CardId lastPlay[kHandSize], PlayType tableType, HintLi
   auto strongerClasses = [&](bool withBombs) {
     if (withBombs) {
       for (int list = 3; list <= 5; ++list) allOf(list);
-      FindJokerBombs(0, 4, part);
-      Append(out, part);
+      AddJokerBombs(0, 4, out);
     }
     allOf(6);
     allOf(7);
@@ -177,8 +219,9 @@ bool CardRules::FindHints(CardId lastPlay[kHandSize], PlayType tableType, HintLi
       int bombs = 0, width = 0;
       uint8_t top = 0;
       MeasureBombChain(lastPlay, bombs, width, top);
-      FindBombChains(part);
-      for (GroupRecord& chain : part) {
+      HintList chains;
+      FindBombChains(chains);
+      for (GroupRecord& chain : chains) {
         bool beats = chain.count > lastCount ||
                      (chain.count == lastCount &&
                       (chain.suit > width || (chain.suit == width && kWeight[chain.fourth] > kWeight[top])));
@@ -195,26 +238,22 @@ bool CardRules::FindHints(CardId lastPlay[kHandSize], PlayType tableType, HintLi
         if (lastCount == size) higherOf(list);
         else if (lastCount < size) allOf(list);
       }
-      FindJokerBombs(last.value, lastCount, part);
-      Append(out, part);
+      AddJokerBombs(last.value, lastCount, out);
       strongerClasses(false);
       break;
     case PlayType::FiveTenKing:
-      FindFiveTenKings(last.suit(), part);
-      Append(out, part);
+      AddFiveTenKings(last.suit(), SIZE_MAX, out);
       strongerClasses(true);
       break;
     default: {
       switch (type) {
-        case PlayType::Single: FindSingles(last.value, part); break;
-        case PlayType::Pair: FindPairs(last.value, part); break;
-        case PlayType::Triple: FindTriples(last.value, part); break;
-        case PlayType::PairRun: FindPairRuns(last.value, lastCount, part); break;
-        default: FindTripleRuns(last.value, lastCount, part); break;
+        case PlayType::Single: AddSingles(last.value, out); break;
+        case PlayType::Pair: AddPairs(last.value, out); break;
+        case PlayType::Triple: AddTriples(last.value, out); break;
+        case PlayType::PairRun: AddRuns(2, last.value, lastCount, out); break;
+        default: AddRuns(3, last.value, lastCount, out); break;
       }
-      Append(out, part);
-      FindFiveTenKingsUpTo(-1, 1, part);   // only the first five-ten-king
-      Append(out, part);
+      AddFiveTenKings(-1, 1, out);   // only the first five-ten-king
       strongerClasses(true);
       break;
     }

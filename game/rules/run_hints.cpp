@@ -1,5 +1,6 @@
 // Hints that answer runs of pairs, runs of triples and chains of bombs.
 #include <algorithm>
+#include <array>
 
 #include "game/rules/card_rules.h"
 #include "game/rules/rules_internal.h"
@@ -14,32 +15,35 @@ constexpr CardId kJokerSlot = 0;   // a place in a run entry that a joker fills
 struct RunEntry {
   int need = 0;                    // jokers it needs
   CardId key = 0;                  // a card of the point, or the point's suit-1 code
-  std::vector<CardId> cards;       // its cards, kJokerSlot where a joker goes
+  std::array<CardId, 3> cards{};   // its cards, kJokerSlot where a joker goes
 };
 
-void SortByKeyWeight(std::vector<RunEntry>& entries) {
-  for (size_t i = 0; i + 1 < entries.size(); ++i)
-    for (size_t j = i + 1; j < entries.size(); ++j)
-      if (kWeight[entries[i].key] > kWeight[entries[j].key]) std::swap(entries[i], entries[j]);
-}
+// The run points (three .. ace) each give one entry at most.
+constexpr int kMaxEntries = 12;
 
 }  // namespace
 
-// Runs of `size`-card groups (pairs or triples) as long as the table's run.
-static void FindRuns(const HandGroups& groups, int jokers, int size, uint32_t lastValue, int lastCount,
-                     HintList& out) {
-  out.clear();
+// Runs of `size`-card groups (pairs or triples) as long as the table's run,
+// added to out; fewer jokers first, in window order within the same number.
+void CardRules::AddRuns(int size, uint32_t lastValue, int lastCount, HintList& out) const {
+  const HandGroups& groups = groups_;
+  const int jokers = JokerCount();
   const int n = lastCount / size;
-  std::vector<RunEntry> entries;
+  RunEntry entries[kMaxEntries];
+  int count = 0;
   bool hasEntry[14] = {};
+  auto add = [&](int need, CardId key, const CardId* cards, int natural) {
+    if (count == kMaxEntries) return;
+    RunEntry& e = entries[count++];
+    e.need = need;
+    e.key = key;
+    for (int i = 0; i < size; ++i) e.cards[size_t(i)] = i < natural ? cards[i] : kJokerSlot;
+  };
   auto addFromList = [&](int list, int need) {
     for (const GroupRecord& rec : groups[list]) {
       if (rec.key == 2) continue;   // a two never enters a run
-      RunEntry e{need, rec.cards[0], {}};
-      e.cards.assign(rec.cards.begin(), rec.cards.begin() + std::min<size_t>(size - need, rec.cards.size()));
-      e.cards.resize(size, kJokerSlot);
+      add(need, rec.cards[0], rec.cards.data(), std::min<int>(size - need, int(rec.cards.size())));
       hasEntry[rec.key] = true;
-      entries.push_back(std::move(e));
     }
   };
   // Natural groups first, then groups completed by one, two (or three) jokers.
@@ -48,39 +52,54 @@ static void FindRuns(const HandGroups& groups, int jokers, int size, uint32_t la
   if (jokers >= size) {
     static constexpr CardId kPoints[12] = {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
     for (CardId p : kPoints)
-      if (!hasEntry[p]) entries.push_back(RunEntry{size, p, std::vector<CardId>(size, kJokerSlot)});
+      if (!hasEntry[p]) add(size, p, nullptr, 0);
   }
-  SortByKeyWeight(entries);
+  // Each point enters once, so the weights differ and the order is the same
+  // whichever way it is sorted.
+  for (int i = 1; i < count; ++i)
+    for (int j = i; j > 0 && kWeight[entries[j - 1].key] > kWeight[entries[j].key]; --j)
+      std::swap(entries[j - 1], entries[j]);
 
   // A run needs two groups at least; a shorter window has no meaning.
-  if (n < 2 || int(entries.size()) < n) return;
+  if (n < 2 || count < n) return;
   const int lastWeight = kWeight[lastValue & 0xFF];
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const size_t end = i + n - 1;
-    const int endWeight = end < entries.size() ? kWeight[entries[end].key] : 0;
+  int windowNeed[kMaxEntries];   // jokers of the run starting at each entry; -1 for none
+  for (int i = 0; i < count; ++i) {
+    windowNeed[i] = -1;
+    const int end = i + n - 1;
+    const int endWeight = end < count ? kWeight[entries[end].key] : 0;
     if (endWeight != kWeight[entries[i].key] + n - 1) continue;
     int need = 0;
-    for (size_t e = i; e <= end; ++e) need += entries[e].need;
+    for (int e = i; e <= end; ++e) need += entries[e].need;
     if (need > jokers) continue;
-    const CardId key = entries[end].key;
-    if (kWeight[key] <= lastWeight) continue;
-    GroupRecord rec{key, 0, 0, 0, {}};
-    int nextJoker = 0;
-    for (size_t e = i; e <= end; ++e)
-      for (CardId c : entries[e].cards)
-        rec.cards.push_back(c == kJokerSlot ? groups[9][nextJoker++].cards[0] : c);
-    rec.count = uint8_t(rec.cards.size());
-    out.push_back(std::move(rec));
+    if (kWeight[entries[end].key] <= lastWeight) continue;
+    windowNeed[i] = need;
   }
-  if (jokers >= 1) CardRules::OrderByJokers(out);
+  // Each joker slot takes the next joker, so a run holds exactly `need` jokers.
+  for (int need = 0; need <= jokers; ++need)
+    for (int i = 0; i < count; ++i) {
+      if (windowNeed[i] != need) continue;
+      GroupRecord& rec = out.emplace_back();
+      rec.key = entries[i + n - 1].key;
+      rec.cards.reserve(size_t(n * size));
+      int nextJoker = 0;
+      for (int e = i; e < i + n; ++e)
+        for (int c = 0; c < size; ++c) {
+          const CardId card = entries[e].cards[size_t(c)];
+          rec.cards.push_back(card == kJokerSlot ? groups[9][size_t(nextJoker++)].cards[0] : card);
+        }
+      rec.count = uint8_t(rec.cards.size());
+    }
 }
 
 void CardRules::FindPairRuns(uint32_t lastValue, int lastCount, HintList& out) const {
-  FindRuns(groups_, JokerCount(), 2, lastValue, lastCount, out);
+  out.clear();
+  AddRuns(2, lastValue, lastCount, out);
 }
 
 void CardRules::FindTripleRuns(uint32_t lastValue, int lastCount, HintList& out) const {
-  FindRuns(groups_, JokerCount(), 3, lastValue, lastCount, out);
+  out.clear();
+  AddRuns(3, lastValue, lastCount, out);
 }
 
 void CardRules::MeasureBombChain(CardId lastPlay[kHandSize], int& bombs, int& width, uint8_t& top) const {

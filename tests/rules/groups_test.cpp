@@ -1,3 +1,4 @@
+#include "tests/rules/play_gen.h"
 #include "tests/rules/rules_test_util.h"
 
 namespace {
@@ -52,6 +53,23 @@ TEST(HandGroups, HandsBeyondTwoPacksAreClamped) {
   for (const GroupRecord& r : hints) {
     EXPECT_LE(r.cards.size(), 12u);
     EXPECT_EQ(r.count, r.cards.size());
+  }
+}
+
+// A rules object groups hand after hand (the table's each turn, a bot's after
+// every play): each grouping must equal that of a new object, whatever the
+// hands before it held.
+TEST(HandGroups, RegroupingEqualsAFreshObject) {
+  CardRules reused;
+  playgen::Generator gen(4242);
+  for (int round = 0; round < 2000; ++round) {
+    playgen::Shoe shoe;
+    Cards hand = gen.Uniform(0, 2) == 0 ? gen.MakeRichHand(shoe) : gen.MakeHand(shoe, gen.Uniform(0, 27));
+    CardArray a = playgen::ToArray(hand);
+    reused.BuildHandGroups(a.data());
+    CardRules fresh;
+    fresh.BuildHandGroups(a.data());
+    ASSERT_EQ(reused.Groups(), fresh.Groups()) << ::testing::PrintToString(hand);
   }
 }
 

@@ -1,3 +1,4 @@
+#include "tests/rules/hint_signature.h"
 #include "tests/rules/rules_test_util.h"
 
 namespace {
@@ -173,6 +174,13 @@ TEST(Hints, RunFindersRefuseWindowsShorterThanTwoGroups) {
   }
   rules.FindTripleRuns(0, 6, out);
   EXPECT_FALSE(out.empty());
+}
+
+// Every hint and lead over thousands of seeded deals against the value they
+// gave when they were pinned: a hint lost, added or moved, or a card of one
+// changed, moves it. A change meant to alter the answers pins the new value.
+TEST(Hints, AnswersOverSeededDealsStayTheSame) {
+  EXPECT_EQ(playgen::BehaviourSignature(), 0x15dcae730a89d81eull);
 }
 
 }  // namespace

@@ -25,6 +25,11 @@ inline std::vector<Cards> CardLists(const HintList& hints) {
 
 inline void PrintTo(PlayType t, std::ostream* os) { *os << int(t); }
 
+inline void PrintTo(const GroupRecord& r, std::ostream* os) {
+  *os << "{key " << int(r.key) << ", suit " << int(r.suit) << ", count " << int(r.count) << ", fourth "
+      << int(r.fourth) << ", cards " << ::testing::PrintToString(r.cards) << "}";
+}
+
 inline std::ostream& operator<<(std::ostream& os, const PlayInfo& p) {
   return os << "{type " << int(p.type) << ", count " << p.count << ", key " << int(p.key()) << ", suit "
             << int(p.suit()) << ", width " << int(p.width()) << "}";
