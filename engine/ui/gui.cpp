@@ -477,19 +477,21 @@ void GUI::Tick(float dt) {
 // Each walk iterates its own copy of the children, and pending deletions run
 // only when no walk of this control is in progress, so a handler may remove
 // controls (even itself) at any depth.
-template <class Visit>
-void GUI::WalkChildren(Visit visit) {
+template <class Visit, class Wanted>
+void GUI::WalkChildren(Visit visit, Wanted wanted) {
   if (p_.children.empty()) return;
   p_.childListChanges = 0;
   DeletePending();
   WalkSegment walk(p_.children, p_.walkDepth);
-  // An idle frame's walk is bound by loading controls that left the cache
-  // since the last frame: asking for all of them first, and for the next
-  // one's picture state before each visit, lets the loads overlap.
-  for (size_t i = walk.begin(); i != walk.end(); ++i) __builtin_prefetch(walk.at(i));
-  for (size_t i = walk.begin(); i != walk.end(); ++i) {
-    if (i + 1 != walk.end()) __builtin_prefetch(walk.at(i + 1)->p_.anim);
-    visit(walk.at(i));
+  const size_t n = walk.end() - walk.begin();
+  // A walk is bound by loading controls that left the cache since the last
+  // frame: asking for all it will look at first, and for the next one's
+  // picture state before each visit, lets the loads overlap.
+  for (size_t k = 0; k < n; ++k)
+    if (wanted(k)) __builtin_prefetch(walk.at(walk.begin() + k));
+  for (size_t k = 0; k < n; ++k) {
+    if (k + 1 < n && wanted(k + 1)) __builtin_prefetch(walk.at(walk.begin() + k + 1)->p_.anim);
+    visit(walk.at(walk.begin() + k), k);
   }
 }
 
@@ -540,47 +542,39 @@ bool QuietNow(const GUI* c) {
 
 // Ticking a child that is quiet (IsTickQuiet) and whose own children are all
 // quiet changes nothing. A walk notes which children were quiet, and while
-// the scene-change count stays where that walk left it the next walks pass
+// the tick-change count stays where that walk left it the next walks pass
 // them over without loading them: an idle tree costs a walk of the few
-// controls that tick every frame. Once anything changes, the rest of the walk
-// visits every child as before, in order, and finds them out again.
+// controls that tick every frame. Once anything changes what is ticked, the
+// rest of the walk visits every child as before, in order, and finds them out
+// again.
 void GUI::TickChildren(float dt) {
   if (p_.children.empty()) return;
+  const size_t n = p_.children.size();
   const uint64_t at = TickChangeCount();
-  const bool known = p_.quietAt == at && p_.quietChildren.size() == p_.children.size();
+  if (p_.quietAt != at || p_.quietChildren.size() != n) p_.quietChildren.assign(n, 0);
+  std::vector<uint8_t>& quiet = p_.quietChildren;
   const bool checking = CheckingQuietFrames();
-  p_.childListChanges = 0;
-  DeletePending();
-  WalkSegment walk(p_.children, p_.walkDepth);
-  const size_t n = walk.end() - walk.begin();
-  if (!known) p_.quietChildren.assign(n, 0);
-  for (size_t k = 0; k < n; ++k)
-    if (!p_.quietChildren[k]) __builtin_prefetch(walk.at(walk.begin() + k));
   bool allQuiet = true;
-  for (size_t k = 0; k < n; ++k) {
-    GUI* c = walk.at(walk.begin() + k);
-    const bool wasQuiet = known && k < p_.quietChildren.size() && p_.quietChildren[k];
-    // A quiet child changes nothing at all when ticked; it stays quiet while
-    // nothing changes what is ticked (a change that is only drawn leaves it).
-    const uint64_t before = SceneChangeCount();
-    if (wasQuiet && TickChangeCount() == at) {
-      if (checking && c->IsActive()) {
-        c->Tick(dt);
-        if (SceneChangeCount() != before) QuietFrameFault("a control taken for quiet changed when ticked", c);
-      }
-      continue;
-    }
-    const uint64_t tickBefore = TickChangeCount();
-    bool quiet = true;
-    if (c->IsActive()) {
-      c->Tick(dt);
-      quiet = QuietNow(c) && (c->p_.children.empty() || c->p_.allQuietAt == TickChangeCount());
-    }
-    quiet = quiet && SceneChangeCount() == before && TickChangeCount() == tickBefore;
-    if (k < p_.quietChildren.size()) p_.quietChildren[k] = quiet ? 1 : 0;
-    allQuiet = allQuiet && quiet;
-  }
-  const bool settled = TickChangeCount() == at && p_.quietChildren.size() == n;
+  WalkChildren(
+      [&](GUI* c, size_t k) {
+        // A quiet child changes nothing at all when ticked; it stays quiet while
+        // nothing changes what is ticked (a change that is only drawn leaves it).
+        const uint64_t before = SceneChangeCount(), tickBefore = TickChangeCount();
+        const bool known = k < quiet.size() && quiet[k] && tickBefore == at;
+        if (known && !checking) return;
+        if (c->IsActive()) c->Tick(dt);
+        if (known) {
+          if (SceneChangeCount() != before) QuietFrameFault("a control taken for quiet changed when ticked", c);
+          return;
+        }
+        const bool now = (!c->IsActive() || (QuietNow(c) && (c->p_.children.empty() ||
+                                                             c->p_.allQuietAt == TickChangeCount()))) &&
+                         SceneChangeCount() == before && TickChangeCount() == tickBefore;
+        if (k < quiet.size()) quiet[k] = now ? 1 : 0;
+        allQuiet = allQuiet && now;
+      },
+      [&](size_t k) { return k >= quiet.size() || !quiet[k]; });
+  const bool settled = TickChangeCount() == at && quiet.size() == n;
   p_.quietAt = settled ? at : 0;
   p_.allQuietAt = settled && allQuiet ? at : 0;
 }
@@ -610,10 +604,12 @@ void GUI::Render() {
 }
 
 void GUI::RenderChildren() {
-  WalkChildren([](GUI* c) {
-    if (c->IsDirty()) c->RefreshPaintRect();
-    if (c->IsVisible()) c->Render();
-  });
+  WalkChildren(
+      [](GUI* c, size_t) {
+        if (c->IsDirty()) c->RefreshPaintRect();
+        if (c->IsVisible()) c->Render();
+      },
+      [](size_t) { return true; });
 }
 
 bool GUI::BoundDestination(RECT* out) const {

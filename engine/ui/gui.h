@@ -307,7 +307,9 @@ class GUI {
   void DeletePending();
   // Visits the children the walk starts with, in drawing order, after the
   // deletions no walk holds back.
-  template <class Visit> void WalkChildren(Visit visit);
+  // visit(child, index in the walk); wanted(index) says whether the walk will
+  // look at that child (the others are not loaded ahead).
+  template <class Visit, class Wanted> void WalkChildren(Visit visit, Wanted wanted);
 
   GuiProps p_;
 };
