@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
   record.title = "四人纸牌";
   record.roomName = "测试房间";
   std::string enterText = "local-enter";
-  std::string block = "cardlobby-" + std::to_string(getpid());
+  const std::string ownBlock = "cardlobby-" + std::to_string(getpid());
+  std::string block = ownBlock;
   bool keepBlock = false;
   int clientAt = -1;
   for (int i = 1; i < argc; ++i) {
@@ -123,6 +124,13 @@ int main(int argc, char** argv) {
   std::memcpy(record.enterText, enterText.data(), std::min(enterText.size(), sizeof record.enterText));
 
   int h = plat::shm::Create(block.c_str(), LobbyRecord::kSize, 0);
+  if (h == -1 && errno == EEXIST && block == ownBlock) {
+    // A block named after this process's id was left by an earlier process
+    // of the same id that was killed before removing it: nobody else can
+    // own it, so it goes.
+    plat::shm::Remove(block.c_str());
+    h = plat::shm::Create(block.c_str(), LobbyRecord::kSize, 0);
+  }
   if (h == -1) {
     std::fprintf(stderr, "lobby-launch: can't create the block %s: %s\n", block.c_str(), std::strerror(errno));
     return 1;
