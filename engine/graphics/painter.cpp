@@ -4,6 +4,7 @@
 #include "engine/graphics/particles.h"
 
 #include "engine/graphics/image_io.h"
+#include "engine/graphics/scene_changes.h"
 #include "engine/graphics/soft_renderer.h"
 #include "platform/gbk.h"
 
@@ -118,7 +119,10 @@ bool Painter::BeginScene(HSCENE scene) {
 void Painter::EndScene(bool present) {
   if (target_) {
     target_->Flush();
-    if (present && target_ == backBuffer_) target_->Present(window_);
+    if (target_ == backBuffer_) {
+      if (present) target_->Present(window_);
+      else if (!RectEmpty(target_->GetDirtyRect())) NoteDrawChange();  // left for a later present
+    }
   }
   target_ = backBuffer_;
   inScene_ = 0;
@@ -175,6 +179,15 @@ void Painter::MarkAllDirty() {
 
 void Painter::MarkDirty(const plat::RECT* r) {
   if (target_) target_->MarkDirty(r);  // null marks the whole target
+}
+
+void Painter::MarkPainted(const plat::RECT& r) {
+  if (!target_) return;
+  // Marked while the back buffer's scene is open, the area is presented when
+  // the scene ends: it leaves nothing for a later frame (a scene ended
+  // without its present counts it then).
+  if (inScene_ && target_ == backBuffer_) target_->MarkDirtyPresentedNow(&r);
+  else target_->MarkDirty(&r);
 }
 
 void Painter::GetDirtyRect(plat::RECT* out) {

@@ -37,6 +37,10 @@ class Painter {
   virtual uint32_t Height();
   virtual void MarkAllDirty();                           // back buffer: everything
   virtual void MarkDirty(const plat::RECT* r);           // target
+  // An area a control's picture left or now covers, marked as the control is
+  // drawn: within a scene of the back buffer it is not counted as a change of
+  // the scene, since the scene's present shows it (scene_changes.h).
+  void MarkPainted(const plat::RECT& r);
   virtual void GetDirtyRect(plat::RECT* out);
   virtual void SetClip(int32_t x, int32_t y, int32_t w, int32_t h);  // a zero side removes the clip
   virtual void GetClip(plat::RECT* out);

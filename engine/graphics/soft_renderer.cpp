@@ -73,15 +73,18 @@ bool SoftRenderer::Resize(uint32_t w, uint32_t h) {
 // ---- state ----------------------------------------------------------------------------------
 
 void SoftRenderer::MarkDirty(const plat::RECT* r) {
+  if (MarkDirtyPresentedNow(r)) NoteDrawChange();
+}
+
+bool SoftRenderer::MarkDirtyPresentedNow(const plat::RECT* r) {
   if (!r) {
     dirty_ = bounds_;
-    NoteDrawChange();
-    return;
+    return true;
   }
   plat::RECT in = RectIntersect(*r, bounds_);
-  if (RectEmpty(in)) return;
+  if (RectEmpty(in)) return false;
   dirty_ = RectUnion(dirty_, in);
-  NoteDrawChange();
+  return true;
 }
 
 void SoftRenderer::SetClip(const plat::RECT* r) { clip_ = r ? *r : plat::RECT{}; }

@@ -67,6 +67,10 @@ class SoftRenderer {
   plat::RECT GetDirtyRect() const { return dirty_; }
   plat::RECT GetClip() const { return clip_; }
   void MarkDirty(const plat::RECT* r);     // union with r ∩ bounds; null = everything
+  // The same, for an area that the open scene presents when it ends: nothing
+  // is left for a later frame, so it is not counted as a change of the scene.
+  // True when the area met the bounds.
+  bool MarkDirtyPresentedNow(const plat::RECT* r);
   void SetClip(const plat::RECT* r);       // null = no clip
   uint32_t SetBlendMode(uint32_t mode);    // previous; values above 3 store 0
   uint32_t GetBlendMode() const { return blend_; }

@@ -652,8 +652,8 @@ bool GUI::SetPaintRect(const RECT* rect, RECT* visibleOut, bool force) {
     if (RectEmpty(r)) return false;
   }
   if (!RectEqual(r, p_.paintRect) || force) {
-    PainterMarkDirty(painter, p_.paintRect);
-    PainterMarkDirty(painter, r);
+    PainterMarkPainted(painter, p_.paintRect);
+    PainterMarkPainted(painter, r);
     p_.paintRect = r;
   }
   if (visibleOut) *visibleOut = r;

@@ -17,9 +17,11 @@ void DestroyPainterFor(Painter* p);
 bool PainterBeginScene(Painter* p);
 void PainterSetClearColour(Painter* p, uint32_t argb);
 void PainterEndScene(Painter* p, bool present);
+bool PainterHasDirty(Painter* p);  // some area of the current target is marked dirty
 bool PainterResize(Painter* p, int width, int height);
 void PainterMarkAllDirty(Painter* p);
 void PainterMarkDirty(Painter* p, const plat::RECT& r);
+void PainterMarkPainted(Painter* p, const plat::RECT& r);  // as a control is drawn: Painter::MarkPainted
 plat::RECT PainterClip(Painter* p);
 void PainterSetClip(Painter* p, int x, int y, int width, int height);
 void PainterSetPresentation(Painter* p, bool on);

@@ -194,26 +194,31 @@ void uiRoot::FrameStep(float dt) {
   Tick(dt);
   // A window destroyed during this pass has nothing left to present to.
   if (inResize_ || !window_ || !IsWindow(window_)) return;
-  // A draw of a tree in which nothing changed since a draw that changed
-  // nothing itself would queue the same pictures and find nothing dirty:
-  // it presents nothing and is skipped. (A clear colour redraws every frame.)
+  // A draw of a tree in which nothing changed since a draw that noted no
+  // change itself would queue the same pictures and find nothing dirty: it
+  // presents nothing and is skipped. (The areas that the controls' pictures
+  // left or cover, marked as the draw reaches them, are presented by that
+  // draw: they are not changes left for the next one. A clear colour
+  // redraws every frame.)
   const uint64_t at = SceneChangeCount();
   const bool unchanged = at == quietDrawAt_ && clearColour_ == 0;
   if (unchanged && !CheckingQuietFrames()) return;
-  DrawFrame();
+  const bool drew = DrawFrame();
   const bool settled = SceneChangeCount() == at;
-  if (unchanged && !settled) QuietFrameFault("a draw taken for unchanged drew", nullptr);
+  if (unchanged && (!settled || drew)) QuietFrameFault("a draw taken for unchanged drew", nullptr);
   quietDrawAt_ = settled ? at : 0;
 }
 
-void uiRoot::DrawFrame() {
+bool uiRoot::DrawFrame() {
   std::lock_guard<std::recursive_mutex> g(drawLock_);
-  if (!painter_) return;
+  if (!painter_) return false;
   PainterBeginScene(painter_);
   if (clearColour_) PainterSetClearColour(painter_, clearColour_);
   Render();
+  const bool dirty = PainterHasDirty(painter_);
   PainterEndScene(painter_, true);
   drawn_ = true;
+  return dirty;
 }
 
 bool uiRoot::Destroy() {

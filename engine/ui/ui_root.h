@@ -93,7 +93,7 @@ class uiRoot : public GUI {
  private:
   friend class GUI;
   void FrameStep(float dt);
-  void DrawFrame();
+  bool DrawFrame();  // true when it found something to present
   LRESULT OnWmSize(uint32_t type, int width, int height);
   LRESULT OnWindowPosChanged(uint32_t msg, WPARAM wp, LPARAM lp);
   void CancelPress(int button);

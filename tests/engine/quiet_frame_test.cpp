@@ -84,13 +84,15 @@ TEST_F(QuietFrameTest, AnIdleTreeIsDrawnOnceAndAChangeIsShownAtOnce) {
     presents[size_t(n)] = headless::PresentCount(window);
     if (n == 12) s->MoveTo(40, 20);
   });
-  // The first frame draws; the one after finds nothing changed by the draw
-  // and is the last until the move.
+  // The first frame draws; the pictures it drew are all it changed, so it
+  // is the last draw until the move, and the move's draw the last after it.
   EXPECT_GE(paints[3], 1);
+  EXPECT_EQ(paints[3], paints[2]) << "the frame after the first drew again";
   EXPECT_EQ(paints[12], paints[3]) << "idle frames drew";
   EXPECT_EQ(presents[12], presents[3]) << "idle frames presented";
   EXPECT_GT(paints[13], paints[12]) << "the move was not drawn in its own frame";
   EXPECT_EQ(presents[13], presents[12] + 1);
+  EXPECT_EQ(paints[14], paints[13]) << "the frame after the move's drew again";
   EXPECT_EQ(paints[30], paints[15]);
   EXPECT_EQ(PixelAt(45, 25), 0xFFFF0000u);
   EXPECT_EQ(PixelAt(7, 7), 0xFF0000FFu) << "the square's old place was not drawn again";
