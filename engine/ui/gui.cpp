@@ -187,7 +187,9 @@ static bool Restack(GUI* self, bool top) {
     if (top) kids.push_back(self);
     else kids.insert(kids.begin(), self);
     parent->Props().childListChanges += 2;
-    self->Invalidate(nullptr, nullptr, true);   // counts the change
+    // The walks know the quiet children by their places, which just changed.
+    NoteSceneChange();
+    self->Invalidate(nullptr, nullptr, true);
   }
   return true;
 }

@@ -123,6 +123,23 @@ TEST_F(QuietFrameTest, QuietControlsAreTickedOnlyWhileSomethingChanges) {
   EXPECT_EQ(updates[40] - updates[25], 15) << "a control that is not quiet is ticked every frame";
 }
 
+TEST_F(QuietFrameTest, AControlMovedInTheDrawingOrderIsTickedInItsNewPlace) {
+  // The walk knows its quiet children by their places: a quiet control
+  // brought above a sliding one leaves its place to it, which must still move.
+  auto* sleeper = new Sleeper("sleeper");
+  auto* slider = new Sleeper("slider");
+  ASSERT_TRUE(root->AddChild(sleeper, 0, 0));
+  ASSERT_TRUE(root->AddChild(slider, 0, 50));
+  std::vector<int> xs(31);
+  RunFrames(30, [&](int n) {
+    xs[size_t(n)] = slider->X();
+    if (n == 5) slider->SlideTo(100, 50, 10, false);
+    if (n == 8) sleeper->BringToTop();
+  });
+  for (int n = 9; n <= 14; ++n) EXPECT_EQ(xs[size_t(n + 1)] - xs[size_t(n)], 10) << "frame " << n;
+  EXPECT_EQ(slider->X(), 100);
+}
+
 TEST_F(QuietFrameTest, TheCheckStopsAtAChangeTheSkipWouldHaveMissed) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // A control that calls itself quiet and moves in its update.
