@@ -1,5 +1,6 @@
 #include "video/video_view.h"
 
+#include "engine/graphics/scene_changes.h"
 #include "engine/ui/ui_quad_ctrl.h"
 #include "engine/ui/ui_text_ctrl.h"
 #include "platform/base/clock.h"
@@ -48,6 +49,7 @@ bool VideoView::ShowUser(uint32_t userId) {
   // The cadence counts from now: a due tick left at 0 would look like the
   // future for half the tick range once the count passes 2^31.
   dueTick_ = plat::GetTickCount();
+  NoteSceneChange();   // with an image it ticks, even if it was shown already
   Show(true);
   picture_->Show(true);
   return SetSize(surface->w, surface->h);
@@ -104,8 +106,10 @@ bool VideoView::Update(float dt) {
   return GUI::Update(dt);
 }
 
-// While it has a picture its frames fall due by the clock.
-bool VideoView::IsTickQuiet() const { return !picture_ && GUI::IsTickQuiet(); }
+// While its picture is shown with an image its frames fall due by the clock.
+bool VideoView::IsTickQuiet() const {
+  return !(picture_ && picture_->IsVisible() && picture_->GetImage()) && GUI::IsTickQuiet();
+}
 
 void VideoView::OnMButton(int, int, int kind) {
   if (kind != kMouseClick) return;

@@ -164,6 +164,7 @@ void AnimInstance::Clear() {
 void AnimInstance::Play(int32_t loops, int32_t newStep, bool mute) {
   // A step of 0 would divide by zero and never move: the call is ignored.
   if (views.empty() || newStep == 0) return;
+  const int32_t before = stepsLeft;
   if (loops == 0) {
     stepsLeft = 0;
   } else if (loops < 0) {
@@ -173,10 +174,19 @@ void AnimInstance::Play(int32_t loops, int32_t newStep, bool mute) {
     int64_t steps = int64_t(views.size()) / magnitude * int64_t(loops);
     stepsLeft = steps > INT32_MAX ? INT32_MAX : int32_t(steps);
   }
+  // Asked again for what it already does (a clock restarted every second),
+  // the instance is as it was: nothing to count.
+  const uint32_t newSound = mute ? 0 : 1, newStopped = stepsLeft == 0 ? 1 : 0;
+  if (step == newStep && soundOn == newSound && stopped == newStopped && stepsLeft == before) return;
   step = newStep;
-  soundOn = mute ? 0 : 1;
-  stopped = stepsLeft == 0 ? 1 : 0;
+  soundOn = newSound;
+  stopped = newStopped;
   NoteSceneChange();
+}
+
+bool AnimInstance::AdvanceChangesNothing() const {
+  if (stepsLeft == 0 || stopped || current < 0 || size_t(current) >= views.size()) return true;
+  return views.size() == 1 && stepsLeft < 0 && (!soundOn || !views[0]->sound);
 }
 
 void AnimInstance::Advance(bool mute) {

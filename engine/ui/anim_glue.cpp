@@ -35,6 +35,7 @@ bool BindTextureResource(AnimInstance** slot, const char* name, int x, int y, in
 
 void ReleaseAnim(AnimInstance* a) { delete a; }
 int AnimStepsLeft(const AnimInstance* a) { return a ? a->stepsLeft : 0; }
+bool AnimAdvanceChangesNothing(const AnimInstance* a) { return !a || a->AdvanceChangesNothing(); }
 void AnimAdvance(AnimInstance* a, bool mute) {
   if (a) a->Advance(mute);
 }

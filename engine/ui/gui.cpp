@@ -553,9 +553,11 @@ void GUI::TickChildren(float dt) {
   if (p_.children.empty()) return;
   const size_t n = p_.children.size();
   const uint64_t at = TickChangeCount();
+  const bool checking = CheckingQuietFrames();
+  // Children all known quiet are passed over without a walk at all.
+  if (p_.allQuietAt == at && at != 0 && p_.quietChildren.size() == n && !checking) return;
   if (p_.quietAt != at || p_.quietChildren.size() != n) p_.quietChildren.assign(n, 0);
   std::vector<uint8_t>& quiet = p_.quietChildren;
-  const bool checking = CheckingQuietFrames();
   bool allQuiet = true;
   WalkChildren(
       [&](GUI* c, size_t k) {
@@ -582,7 +584,7 @@ void GUI::TickChildren(float dt) {
 }
 
 bool GUI::IsTickQuiet() const {
-  if (p_.anim && AnimStepsLeft(p_.anim) != 0) return false;
+  if (!AnimAdvanceChangesNothing(p_.anim)) return false;
   if (!p_.moveQueue.empty()) return false;
   return !(p_.root && p_.root->PressedLeft() == this);
 }

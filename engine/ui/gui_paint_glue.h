@@ -35,6 +35,7 @@ bool BindTextureResource(AnimInstance** slot, const char* name, int x, int y, in
                          int alpha);
 void ReleaseAnim(AnimInstance* a);
 int AnimStepsLeft(const AnimInstance* a);
+bool AnimAdvanceChangesNothing(const AnimInstance* a);  // AnimInstance::AdvanceChangesNothing
 void AnimAdvance(AnimInstance* a, bool mute);
 const FrameView* AnimCurrentView(const AnimInstance* a);
 const FrameView* AnimFrameAt(const AnimInstance* a, uint32_t index);

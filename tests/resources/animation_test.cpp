@@ -1,5 +1,6 @@
 // Animations: both file forms (read, written and read back, hostile input)
 // and the playing state of an instance.
+#include "engine/graphics/scene_changes.h"
 #include "engine/resources/animation.h"
 #include "engine/resources/resource_manager.h"
 #include "engine/resources/xml_reader.h"
@@ -317,6 +318,56 @@ TEST_F(InstanceTest, PlayCountsStepsAndAStepOfZeroDoesNothing) {
   EXPECT_EQ(inst.stepsLeft, 18);
   EXPECT_EQ(inst.step, 1);
   EXPECT_EQ(inst.soundOn, 1u);
+}
+
+// What the frame loop may leave unticked: an instance whose advance can
+// change nothing seen or heard. Each case's claim is held against advances.
+TEST_F(InstanceTest, AnAdvanceThatChangesNothingIsKnownAsSuch) {
+  struct Case {
+    const char* what;
+    int views, loops;
+    bool sounding, mute, nothing;
+  } cases[] = {
+      {"stopped", 3, 0, false, false, true},
+      {"one silent picture forever", 1, -1, false, false, true},
+      {"one picture with a sound, muted", 1, -1, true, true, true},
+      {"one picture with a sound", 1, -1, true, false, false},
+      {"one picture a few times: its end is told", 1, 3, false, false, false},
+      {"two pictures forever", 2, -1, false, true, false},
+  };
+  for (const Case& c : cases) {
+    Fill(c.views);
+    inst.views[0]->sound = c.sounding ? &sound : nullptr;
+    inst.SetFrame(0, true, false);
+    inst.Play(c.loops, 1, c.mute);
+    EXPECT_EQ(inst.AdvanceChangesNothing(), c.nothing) << c.what;
+    played.clear();
+    const int stepsBefore = inst.stepsLeft;
+    bool changed = false;
+    for (int i = 0; i < 4; ++i) {
+      inst.Advance(false);
+      changed = changed || inst.changed || inst.current != 0;
+    }
+    if (c.nothing) {
+      EXPECT_FALSE(changed) << c.what;
+      EXPECT_TRUE(played.empty()) << c.what;
+      EXPECT_EQ(inst.stepsLeft, stepsBefore) << c.what;
+    }
+  }
+}
+
+// Asked again to do what it already does, an instance has nothing to report.
+TEST_F(InstanceTest, PlayingAgainAsBeforeIsNoChange) {
+  Fill(1);
+  inst.Play(-1, 1, true);
+  const uint64_t at = SceneChangeCount();
+  inst.Play(-1, 1, true);
+  EXPECT_EQ(SceneChangeCount(), at);
+  inst.Play(-1, 1, false);
+  EXPECT_NE(SceneChangeCount(), at) << "the sound was turned on";
+  const uint64_t again = SceneChangeCount();
+  inst.Play(2, 1, false);
+  EXPECT_NE(SceneChangeCount(), again) << "a count of steps was set";
 }
 
 // Sleeps read from a file may be negative, down to the lowest value: such a
