@@ -117,11 +117,14 @@ room_case() {
 }
 
 # BACKEND LABEL [SERVER OPTIONS]: mid-round, the turn at a bot that thinks for
-# 30 s (with this seed the banker, seat 3, acts first; the own seat is 1).
+# 30 s (with this seed the banker, seat 3, acts first; the own seat is 1). The
+# turn clocks give it the minute it needs: with the default 10 s the server
+# would take the turn from it, and the clock's last seconds would sound.
 table_case() {
   : >"$WORK/server.log"
   rm -f "$WORK/port"   # the last server's port is not this one's
-  start_test_server --bots 3 --seat 1 --seed 7 --auto-ready --think-ms 30000 --time-limit 300 "${@:3}"
+  start_test_server --bots 3 --seat 1 --seed 7 --auto-ready --think-ms 30000 --roar-seconds 60 --turn-seconds 60 \
+    --time-limit 300 "${@:3}"
   run_client "$1"
   server_log_has "table: round 1, banker" 200 || { tail -5 "$WORK/server.log"; window_check_fail "$2: no round"; }
   sleep 4   # the deal is shown
@@ -157,6 +160,8 @@ room_case sdl "room, window, no video" --no-video
 room_case headless "room, headless, no video" --no-video
 table_case sdl "table, window, no video" --no-video
 table_case headless "table, headless, no video" --no-video
+# Not idle: the default clocks, whose last five seconds sound, run out turn after turn.
+table_case sdl "table, clocks running out, window" --roar-seconds 10 --turn-seconds 20
 round_case sdl "whole round on trustee, window"
 round_case headless "whole round on trustee, headless"
 echo "goals: <= 0.3% of a core and <= 200 calls/s idle; <= 5% of a core for the round"

@@ -12,12 +12,11 @@
 namespace plat::sdl_impl {
 namespace {
 
-// SDL's window-manager query (declared with Xlib's types, so not in the
-// shared table) and Xlib's count of queued events. Both libraries are
-// already mapped once SDL's X11 driver runs: found here, never loaded.
+// SDL's window-manager query, declared with Xlib's types, so not in the
+// shared table. SDL is already mapped once its X11 driver runs: found here,
+// never loaded.
 struct XlibCalls {
   decltype(&::SDL_GetWindowWMInfo) wmInfo = nullptr;
-  int (*eventsQueued)(Display*, int) = nullptr;
   bool ok = false;
 };
 
@@ -25,11 +24,9 @@ const XlibCalls& Xlib() {
   static const XlibCalls calls = [] {
     XlibCalls c;
     void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!sdl || !x11) return c;
+    if (!sdl) return c;
     c.wmInfo = reinterpret_cast<decltype(c.wmInfo)>(dlsym(sdl, "SDL_GetWindowWMInfo"));
-    c.eventsQueued = reinterpret_cast<int (*)(Display*, int)>(dlsym(x11, "XEventsQueued"));
-    c.ok = c.wmInfo && c.eventsQueued;
+    c.ok = c.wmInfo != nullptr;
     return c;
   }();
   return calls;
@@ -50,9 +47,10 @@ bool OpenX11Link(SDL_Window* window, X11Link* out) {
 // No input or output: Xlib's count of the events it holds, and SDL's queue.
 // (What the program asks of the server is already sent: SDL flushes after its
 // requests, and every look for events flushes.)
+// Xlib's count is read as it stands, without taking the display's lock: only
+// this thread (the one SDL's video runs on) reads or writes the connection.
 bool X11EventsQueued(const X11Link& link) {
-  return Xlib().eventsQueued(static_cast<Display*>(link.display), QueuedAlready) > 0 ||
-         Sdl().HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  return QLength(static_cast<Display*>(link.display)) > 0 || Sdl().HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 }  // namespace plat::sdl_impl
