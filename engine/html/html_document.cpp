@@ -316,8 +316,8 @@ void HtmlDocument::Write(const std::string& gbk) {
       at = g + 1;
     }
     head +=
-        "<style>html,body{margin-top:0;margin-bottom:0;padding-top:0;padding-bottom:0;"
-        "border-top-width:0;border-bottom-width:0}</style></head>";
+        "<style>html,body{margin-top:0 !important;margin-bottom:0 !important;padding-top:0 !important;"
+        "padding-bottom:0 !important;border-top-width:0 !important;border-bottom-width:0 !important}</style></head>";
     std::string body = "<body>";
     size_t b = FindNoCase(base_, "<body", 0);
     if (b != std::string::npos && b + 5 < base_.size() && (base_[b + 5] == '>' || std::isspace(uint8_t(base_[b + 5])))) {
