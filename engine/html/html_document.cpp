@@ -330,13 +330,15 @@ void HtmlDocument::Write(const std::string& gbk) {
   bool fresh = !last || (!pieces_.empty() && pieces_.back().endsLine && last->lines >= HtmlDocument::kSegmentLines) ||
                last->pieces >= kSegmentPieces;
   if (fresh) {
+    // The full segment is laid out once more as one part; a segment of
+    // many parts would hold a document for every line.
+    if (last && (last->parts.size() > 1 || last->laidPieces < last->pieces)) last->stale = true;
     segments_.emplace_back();
     last = &segments_.back();
   }
   pieces_.push_back(Piece{gbk, piece.lines, piece.endsLine});
   last->pieces += 1;
   last->lines += piece.lines;
-  last->stale = true;
   Cap();
 }
 
@@ -349,20 +351,47 @@ void HtmlDocument::Cap() {
     Segment& first = segments_[1];
     lines -= first.lines;
     for (size_t i = 0; i < first.pieces && !pieces_.empty(); ++i) pieces_.pop_front();
-    if (pressed_ == &first) pressed_ = nullptr;
-    if (hover_ == &first) hover_ = nullptr;
+    DropParts(first, 0);
     segments_.erase(segments_.begin() + 1);
   }
 }
 
 // ---- layout ------------------------------------------------------------------------
-std::string HtmlDocument::SegmentHtml(size_t index) const {
+std::string HtmlDocument::PartHtml(size_t index, size_t from, size_t count) const {
   if (index == 0) return plat::GbkToUtf8(base_);
-  size_t first = 0;
+  size_t first = from;
   for (size_t i = 1; i < index; ++i) first += segments_[i].pieces;
   std::string gbk;
-  for (size_t i = first; i < first + segments_[index].pieces && i < pieces_.size(); ++i) gbk += pieces_[i].gbk;
+  for (size_t i = first; i < first + count && i < pieces_.size(); ++i) gbk += pieces_[i].gbk;
   return prefix_ + plat::GbkToUtf8(gbk) + "</body></html>";
+}
+
+HtmlDocument::Part HtmlDocument::LayOutPart(size_t index, size_t from, size_t count) {
+  Part p;
+  p.pieces = count;
+  // Deeper nesting than any page needs would exhaust the parser's stack.
+  p.doc = litehtml::document::createFromUTF8(LimitNesting(PartHtml(index, from, count), kMaxDepth).c_str(),
+                                             container_, container_->Context(), container_->FixedStyles());
+  if (!p.doc) return p;
+  p.doc->render(std::max(1, width_));
+  p.height = std::max(0, p.doc->height());
+  p.width = std::max(0, p.doc->width());
+  if (p.doc->root()) {
+    p.trailing = p.doc->root()->content_margins_bottom();
+    if (auto body = p.doc->root()->select_one("body")) p.trailing += body->content_margins_bottom();
+    p.trailing = std::clamp(p.trailing, 0, p.height);
+  }
+  return p;
+}
+
+void HtmlDocument::DropParts(Segment& s, size_t keep) {
+  while (s.parts.size() > keep) {
+    Part* p = &s.parts.back();
+    if (pressed_ == p) pressed_ = nullptr;
+    if (hover_ == p) hover_ = nullptr;
+    s.laidPieces -= std::min(s.laidPieces, p->pieces);
+    s.parts.pop_back();
+  }
 }
 
 void HtmlDocument::SetWidth(int width) {
@@ -377,30 +406,31 @@ void HtmlDocument::Layout() {
   if (!layoutDirty_) return;
   layoutDirty_ = false;
   int y = 0;
+  size_t firstPiece = 0;   // the segment's first piece
   for (size_t i = 0; i < segments_.size(); ++i) {
     Segment& s = segments_[i];
-    if (s.stale) {
-      if (pressed_ == &s) pressed_ = nullptr;
-      if (hover_ == &s) hover_ = nullptr;
-      // Deeper nesting than any page needs would exhaust the parser's stack.
-      s.doc = litehtml::document::createFromUTF8(LimitNesting(SegmentHtml(i), kMaxDepth).c_str(), container_,
-                                                 container_->Context(),
-                                                 container_->FixedStyles());
-      if (s.doc) s.doc->render(std::max(1, width_));
-      s.height = s.doc ? std::max(0, s.doc->height()) : 0;
-      s.width = s.doc ? std::max(0, s.doc->width()) : 0;
-      s.trailing = 0;
-      if (s.doc && s.doc->root()) {
-        s.trailing = s.doc->root()->content_margins_bottom();
-        if (auto body = s.doc->root()->select_one("body")) s.trailing += body->content_margins_bottom();
-        s.trailing = std::clamp(s.trailing, 0, s.height);
-      }
-      s.stale = false;
+    const size_t pieces = i == 0 ? 1 : s.pieces;
+    if (s.stale) DropParts(s, 0);
+    if (s.laidPieces < pieces) {
+      // New pieces join the last part unless it ends a line; then they
+      // start a part of their own (a part begins where a segment may).
+      if (!s.parts.empty() && !pieces_[firstPiece + s.laidPieces - 1].endsLine) DropParts(s, s.parts.size() - 1);
+      s.parts.push_back(LayOutPart(i, s.laidPieces, pieces - s.laidPieces));
+      s.laidPieces = pieces;
     }
+    s.stale = false;
     s.y = y;
+    s.height = s.width = 0;
+    for (Part& p : s.parts) {
+      p.y = y + s.height;
+      s.height += p.height;
+      s.width = std::max(s.width, p.width);
+    }
+    s.trailing = s.parts.empty() ? 0 : s.parts.back().trailing;
     y += s.height;
     // The lines follow the first part's content; its bottom edge goes below the last line.
     if (i == 0) y -= Trailing();
+    if (i > 0) firstPiece += s.pieces;
   }
 }
 
@@ -420,7 +450,8 @@ int HtmlDocument::Height() {
 
 uint32_t HtmlDocument::Background() {
   Layout();
-  const auto& doc = segments_.front().doc;
+  static const std::shared_ptr<litehtml::document> none;
+  const auto& doc = segments_.front().parts.empty() ? none : segments_.front().parts.front().doc;
   if (doc && doc->root()) {
     // The root's own background, else the body's (which paints the whole canvas).
     for (const char* sel : {"html", "body"}) {
@@ -438,11 +469,12 @@ uint32_t HtmlDocument::Background() {
 std::string HtmlDocument::Text() {
   Layout();
   std::string utf8;
-  for (const Segment& s : segments_) {
-    if (!s.doc || !s.doc->root()) continue;
-    auto body = s.doc->root()->select_one("body");
-    if (body) VisibleText(*body, &utf8);
-  }
+  for (const Segment& s : segments_)
+    for (const Part& p : s.parts) {
+      if (!p.doc || !p.doc->root()) continue;
+      auto body = p.doc->root()->select_one("body");
+      if (body) VisibleText(*body, &utf8);
+    }
   return HtmlContainer::ToDrawableGbk(utf8);
 }
 
@@ -452,23 +484,26 @@ void HtmlDocument::Draw(Texture* target, int scrollY, int viewWidth) {
   const int viewH = int(target->Height());
   const int viewW = std::min<int>(viewWidth, int(target->Width()));
   for (size_t i = 0; i < segments_.size(); ++i) {
-    const Segment& s = segments_[i];
-    // The first part ends where the lines begin.
-    const int bottom = s.y + s.height - (i == 0 ? Trailing() : 0);
-    if (!s.doc || bottom <= scrollY || s.y >= scrollY + viewH) continue;
-    litehtml::position clip(0, 0, viewW, std::min(viewH, bottom - scrollY));
-    s.doc->draw(reinterpret_cast<litehtml::uint_ptr>(target), 0, s.y - scrollY, &clip);
+    for (const Part& p : segments_[i].parts) {
+      // The first part ends where the lines begin.
+      const int bottom = p.y + p.height - (i == 0 ? Trailing() : 0);
+      if (!p.doc || bottom <= scrollY || p.y >= scrollY + viewH) continue;
+      litehtml::position clip(0, 0, viewW, std::min(viewH, bottom - scrollY));
+      p.doc->draw(reinterpret_cast<litehtml::uint_ptr>(target), 0, p.y - scrollY, &clip);
+    }
   }
 }
 
 // ---- mouse ---------------------------------------------------------------------------
-HtmlDocument::Segment* HtmlDocument::SegmentAt(int y, int* localY) {
+HtmlDocument::Part* HtmlDocument::PartAt(int y, int* localY) {
   Layout();
-  // The latest segment first: the first part's bottom edge lies under the lines.
+  // The latest part first: the first part's bottom edge lies under the lines.
   for (auto it = segments_.rbegin(); it != segments_.rend(); ++it) {
-    if (y >= it->y && y < it->y + it->height) {
-      *localY = y - it->y;
-      return it->doc ? &*it : nullptr;
+    for (auto p = it->parts.rbegin(); p != it->parts.rend(); ++p) {
+      if (y >= p->y && y < p->y + p->height) {
+        *localY = y - p->y;
+        return p->doc ? &*p : nullptr;
+      }
     }
   }
   return nullptr;
@@ -476,7 +511,7 @@ HtmlDocument::Segment* HtmlDocument::SegmentAt(int y, int* localY) {
 
 bool HtmlDocument::MouseMove(int x, int y) {
   int ly = 0;
-  Segment* s = SegmentAt(y, &ly);
+  Part* s = PartAt(y, &ly);
   litehtml::position::vector boxes;
   bool redraw = false;
   if (hover_ && hover_ != s && hover_->doc) redraw = hover_->doc->on_mouse_leave(boxes);
@@ -487,14 +522,14 @@ bool HtmlDocument::MouseMove(int x, int y) {
 
 bool HtmlDocument::LButtonDown(int x, int y) {
   int ly = 0;
-  Segment* s = SegmentAt(y, &ly);
+  Part* s = PartAt(y, &ly);
   pressed_ = s;
   litehtml::position::vector boxes;
   return s && s->doc->on_lbutton_down(x, ly, x, ly, boxes);
 }
 
 bool HtmlDocument::LButtonUp(int x, int y) {
-  Segment* s = pressed_;
+  Part* s = pressed_;
   pressed_ = nullptr;
   if (!s || !s->doc) return false;
   litehtml::position::vector boxes;

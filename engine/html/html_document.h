@@ -8,9 +8,11 @@
 // this way) is not laid out again as a whole for each write. When what was
 // written so far leaves no element open, each further write that is complete
 // markup by itself goes into a run of small segment documents below the first
-// part; only the last segment is parsed and laid out again. The segments
-// carry the first part's style sheets and body attributes, so they look the
-// same. A write that leaves markup open folds everything back into one
+// part; only the last segment is parsed and laid out again, and within it
+// only the lines written since it was last laid out (the lines before them
+// keep their layout until the segment is full, when it is laid out once
+// more as one). The segments carry the first part's style sheets and body
+// attributes, so they look the same. A write that leaves markup open folds everything back into one
 // document. Segment writes are capped: the document keeps its last lines up
 // to the cap (2,000 by default), dropping the oldest a segment at a time, so
 // it holds between the cap and one segment (16 lines) more.
@@ -83,19 +85,30 @@ class HtmlDocument {
     size_t lines = 0;
     bool endsLine = false;
   };
+  // One laid-out document over consecutive pieces of a segment.
+  struct Part {
+    size_t pieces = 0;
+    std::shared_ptr<litehtml::document> doc;
+    int y = 0, height = 0, width = 0;        // y: in the whole document
+    int trailing = 0;                        // bottom margins, paddings and borders of html and body
+  };
   struct Segment {
     size_t pieces = 0;                       // line segments: how many pieces
     size_t lines = 0;
-    std::shared_ptr<litehtml::document> doc;
+    // Laid out as one part; the last segment, while it grows, as runs of
+    // whole lines, so that a line added lays out only the run it joins.
+    std::deque<Part> parts;
+    size_t laidPieces = 0;                   // the pieces the parts cover
     int y = 0, height = 0, width = 0;
-    int trailing = 0;                        // bottom margins, paddings and borders of html and body
-    bool stale = true;
+    int trailing = 0;                        // the last part's
+    bool stale = true;                       // laid out again as one part
   };
-
   void FoldPieces();
   void Cap();
-  std::string SegmentHtml(size_t index) const;
-  Segment* SegmentAt(int y, int* localY);
+  std::string PartHtml(size_t index, size_t from, size_t count) const;
+  Part LayOutPart(size_t index, size_t from, size_t count);
+  void DropParts(Segment& s, size_t keep);   // forgets the parts after the first keep
+  Part* PartAt(int y, int* localY);
   int Trailing() const;                      // the first part's bottom edge, which ends the whole document
 
   HtmlContainer* container_;
@@ -108,6 +121,6 @@ class HtmlDocument {
   size_t cap_ = 2000;
   int width_ = 0;
   bool layoutDirty_ = true;
-  Segment* pressed_ = nullptr;
-  Segment* hover_ = nullptr;
+  Part* pressed_ = nullptr;                  // parts stay in place while their segment is kept
+  Part* hover_ = nullptr;
 };
