@@ -249,6 +249,7 @@ HtmlDocument::HtmlDocument(HtmlContainer* container) : container_(container) { O
 HtmlDocument::~HtmlDocument() = default;
 
 void HtmlDocument::Open() {
+  ResolveMark();
   open_ = true;
   segmented_ = false;
   base_.clear();
@@ -275,6 +276,7 @@ size_t HtmlDocument::LineCount() const {
 }
 
 void HtmlDocument::FoldPieces() {
+  ResolveMark();
   for (const Piece& p : pieces_) base_ += p.gbk;
   pieces_.clear();
   segments_.resize(1);
@@ -287,6 +289,7 @@ void HtmlDocument::Write(const std::string& gbk) {
   if (!open_) Open();
   layoutDirty_ = true;
   if (base_.empty() && !segmented_) {
+    ResolveMark();
     base_ = gbk;
     segments_[0].stale = true;
     return;
@@ -301,6 +304,7 @@ void HtmlDocument::Write(const std::string& gbk) {
     Scan whole = ScanMarkup(base_, true);
     if (!whole.closed || !whole.endsLine) {
       // Segments begin on a line of their own: the first part must end one.
+      ResolveMark();
       base_ += gbk;
       segments_[0].stale = true;
       return;
@@ -332,6 +336,7 @@ void HtmlDocument::Write(const std::string& gbk) {
   if (fresh) {
     // The full segment is laid out once more as one part; a segment of
     // many parts would hold a document for every line.
+    ResolveMark();
     if (last && (last->parts.size() > 1 || last->laidPieces < last->pieces)) last->stale = true;
     segments_.emplace_back();
     last = &segments_.back();
@@ -348,6 +353,7 @@ void HtmlDocument::Cap() {
   // and no remaining segment has to be laid out again.
   size_t lines = LineCount();
   while (segments_.size() > 2 && lines - segments_[1].lines >= cap_) {
+    ResolveMark();
     Segment& first = segments_[1];
     lines -= first.lines;
     for (size_t i = 0; i < first.pieces && !pieces_.empty(); ++i) pieces_.pop_front();
@@ -397,6 +403,7 @@ void HtmlDocument::DropParts(Segment& s, size_t keep) {
 void HtmlDocument::SetWidth(int width) {
   width = std::max(1, width);
   if (width == width_) return;
+  ResolveMark();
   width_ = width;
   for (Segment& s : segments_) s.stale = true;
   layoutDirty_ = true;
@@ -411,13 +418,17 @@ void HtmlDocument::Layout() {
     Segment& s = segments_[i];
     const size_t pieces = i == 0 ? 1 : s.pieces;
     if (s.stale) DropParts(s, 0);
-    if (s.laidPieces < pieces) {
+    auto layOutTo = [&](size_t to) {
+      if (s.laidPieces >= to) return;
       // New pieces join the last part unless it ends a line; then they
       // start a part of their own (a part begins where a segment may).
       if (!s.parts.empty() && !pieces_[firstPiece + s.laidPieces - 1].endsLine) DropParts(s, s.parts.size() - 1);
-      s.parts.push_back(LayOutPart(i, s.laidPieces, pieces - s.laidPieces));
-      s.laidPieces = pieces;
-    }
+      s.parts.push_back(LayOutPart(i, s.laidPieces, to - s.laidPieces));
+      s.laidPieces = to;
+    };
+    const bool marked = markPending_ && i == markSegment_;
+    if (marked) layOutTo(markPieces_);     // a part ends at the mark (a line end)
+    layOutTo(pieces);
     s.stale = false;
     s.y = y;
     s.height = s.width = 0;
@@ -427,11 +438,50 @@ void HtmlDocument::Layout() {
       s.width = std::max(s.width, p.width);
     }
     s.trailing = s.parts.empty() ? 0 : s.parts.back().trailing;
+    if (marked) {
+      // The segment ended at the mark when the height was remembered.
+      int h = 0;
+      size_t covered = 0;
+      for (const Part& p : s.parts) {
+        if (covered >= markPieces_) break;
+        h += p.height;
+        covered += p.pieces;
+      }
+      remembered_ = s.y + h + Trailing();
+      markPending_ = false;
+    }
     y += s.height;
     // The lines follow the first part's content; its bottom edge goes below the last line.
     if (i == 0) y -= Trailing();
     if (i > 0) firstPiece += s.pieces;
   }
+}
+
+void HtmlDocument::RememberHeight() {
+  markPending_ = false;
+  // Measured later only where the lines before the mark keep their layout:
+  // the mark ends a line of the last line segment.
+  if (!layoutDirty_ || !segmented_ || segments_.size() < 2 || pieces_.empty() || !pieces_.back().endsLine) {
+    remembered_ = Height();
+    return;
+  }
+  markPending_ = true;
+  markSegment_ = segments_.size() - 1;
+  markPieces_ = segments_.back().pieces;
+}
+
+int HtmlDocument::RememberedHeight() {
+  ResolveMark();
+  return remembered_;
+}
+
+void HtmlDocument::ResolveMark() {
+  if (!markPending_) return;
+  // The mark's segment is measured even when nothing else changed, and the
+  // layout stays due: the caller is about to change the document.
+  layoutDirty_ = true;
+  Layout();
+  layoutDirty_ = true;
 }
 
 int HtmlDocument::Trailing() const { return segments_.size() > 1 ? segments_[0].trailing : 0; }

@@ -54,6 +54,11 @@ class HtmlDocument {
   int Width();
   int Height();
   uint32_t Background();                     // the page's background colour (ARGB)
+  // The height as it is now, measured when RememberedHeight asks: lines
+  // written in between are not laid out for it, and the lines before them
+  // are laid out as they would have been now.
+  void RememberHeight();
+  int RememberedHeight();
   // Draws the content rows [scrollY, scrollY + target height) at the target's top.
   void Draw(Texture* target, int scrollY, int viewWidth);
 
@@ -105,6 +110,7 @@ class HtmlDocument {
   };
   void FoldPieces();
   void Cap();
+  void ResolveMark();                        // what lies before the mark is about to change: measure it now
   std::string PartHtml(size_t index, size_t from, size_t count) const;
   Part LayOutPart(size_t index, size_t from, size_t count);
   void DropParts(Segment& s, size_t keep);   // forgets the parts after the first keep
@@ -121,6 +127,11 @@ class HtmlDocument {
   size_t cap_ = 2000;
   int width_ = 0;
   bool layoutDirty_ = true;
+  // A remembered height not measured yet: the end of the last segment's
+  // first markPieces_ pieces, segment markSegment_.
+  bool markPending_ = false;
+  size_t markSegment_ = 0, markPieces_ = 0;
+  int remembered_ = 0;
   Part* pressed_ = nullptr;                  // parts stay in place while their segment is kept
   Part* hover_ = nullptr;
 };

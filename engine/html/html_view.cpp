@@ -98,13 +98,34 @@ int HtmlView::ViewHeight() const { return std::max(0, height_ - 2 * Inset()); }
 int HtmlView::MaxScrollY() { return std::max(0, document_.Height() - ViewHeight()); }
 
 void HtmlView::ScrollTo(int, int y) {
+  if (y < 0) {
+    // The repaint the move would ask for is asked now: every write asked for
+    // one already, so it is the one waiting.
+    document_.RememberHeight();
+    endPending_ = true;
+    endViewHeight_ = ViewHeight();
+    Invalidate();
+    return;
+  }
+  SettleEnd();
   // The top needs no layout: the document is laid out when it is next measured or drawn.
-  int target = y == 0 ? 0 : y < 0 ? document_.Height() : y;
+  int target = y;
   if (target != 0) target = std::clamp(target, 0, MaxScrollY());
   if (target != scrollY_) {
     scrollY_ = target;
     Invalidate();
   }
+}
+
+void HtmlView::SettleEnd() {
+  if (!endPending_) return;
+  endPending_ = false;
+  scrollY_ = std::max(0, document_.RememberedHeight() - endViewHeight_);
+}
+
+int HtmlView::ScrollY() {
+  SettleEnd();
+  return scrollY_;
 }
 
 void HtmlView::Invalidate() {
@@ -144,6 +165,7 @@ void HtmlView::DrawScrollBar() {
 void HtmlView::Paint() {
   if (!window_ || !IsWindow(window_) || !surface_) return;
   Texture* t = surface_.get();
+  SettleEnd();
   scrollY_ = std::clamp(scrollY_, 0, MaxScrollY());
   const int inset = Inset();
   t->Fill(document_.Background());
@@ -191,6 +213,7 @@ LRESULT HtmlView::WindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT HtmlView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+  SettleEnd();
   const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
   const int inset = Inset();
   const bool inBar = ScrollBarShown() && x >= inset + ViewWidth();

@@ -6,6 +6,9 @@
 #include "html_fixture.h"
 
 #include "engine/html/html_document.h"
+#include "engine/html/html_view.h"
+
+#include <algorithm>
 
 #include <cstring>
 #include <memory>
@@ -63,35 +66,64 @@ TEST_F(IncrementalLayoutTest, MeasuredAfterEveryWriteDrawsAsLaidOutOnce) {
   for (size_t round = 0; round < 24; ++round) {
     const std::string& page = pages[round % (sizeof pages / sizeof *pages)];
     SCOPED_TRACE("round " + std::to_string(round) + ", page " + page);
-    HtmlContainer c1, c2, c3;
-    HtmlDocument stepwise(&c1), once(&c2), whole(&c3);
+    HtmlContainer c1, c2, c3, c4;
+    HtmlDocument stepwise(&c1), once(&c2), whole(&c3), eager(&c4);
     const int width = 120 + int(rng() % 200);
     const size_t cap = 20 + rng() % 60;
-    for (HtmlDocument* d : {&stepwise, &once}) {
+    for (HtmlDocument* d : {&stepwise, &once, &eager}) {
       d->SetWidth(width);
       d->SetLineCap(cap);
       d->Write(page);
     }
+    // A height remembered by stepwise and, laid out at once, by eager; it
+    // is asked for later, after more writes, a width change or a new cap.
+    bool remembering = false;
+    int rememberedThen = 0;
+    auto check = [&] {
+      if (remembering) EXPECT_EQ(stepwise.RememberedHeight(), rememberedThen);
+      remembering = false;
+    };
+    auto write = [&](const std::string& markup) {
+      for (HtmlDocument* d : {&stepwise, &once, &eager}) d->Write(markup);
+    };
     const int lines = 1 + int(rng() % 90);
     for (int i = 0; i < lines; ++i) {
       // A line in one or more runs, then its break; measured at random points.
       int runs = 1 + int(rng() % 3);
       for (int r = 0; r < runs; ++r) {
-        std::string run = RandomRun(rng);
-        stepwise.Write(run);
-        once.Write(run);
+        write(RandomRun(rng));
         if (rng() % 4 == 0) stepwise.Height();
+        if (rng() % 8 == 0) {
+          check();
+          stepwise.RememberHeight();
+          rememberedThen = eager.Height();
+          remembering = true;
+        }
       }
-      stepwise.Write("<BR>");
-      once.Write("<BR>");
-      if (rng() % 8) stepwise.Height();
+      write("<BR>");
+      switch (rng() % 8) {
+        case 0: break;
+        case 1: case 2: case 3:
+          check();
+          stepwise.RememberHeight();
+          rememberedThen = eager.Height();
+          remembering = true;
+          break;
+        case 4: check(); break;
+        default: stepwise.Height();
+      }
       if (rng() % 16 == 0) {
         // A width change between writes lays everything out again.
-        stepwise.SetWidth(120 + int(rng() % 200));
+        int w = 120 + int(rng() % 200);
+        stepwise.SetWidth(w);
+        check();
+        eager.SetWidth(w);
         stepwise.Height();
         stepwise.SetWidth(width);
+        eager.SetWidth(width);
       }
     }
+    check();
     ASSERT_EQ(stepwise.Source(), once.Source());
     // What is left after the cap, written at once.
     whole.SetWidth(width);
@@ -106,6 +138,45 @@ TEST_F(IncrementalLayoutTest, MeasuredAfterEveryWriteDrawsAsLaidOutOnce) {
         EXPECT_EQ(FirstDifferingRow(stepwise, *other, width, 200, scroll), -1) << "scrolled " << scroll;
     }
   }
+}
+
+// A scroll to the end is to the end as it was at the call, though the lines
+// written after it are laid out with the ones before it only when the view
+// next needs its position.
+TEST_F(IncrementalLayoutTest, ScrollToTheEndStaysWhereTheEndWas) {
+  HtmlView view;
+  ASSERT_TRUE(view.Create(host, 0, 0, 200, 120));
+  HtmlContainer c;
+  HtmlDocument eager(&c);
+  eager.SetWidth(view.ViewWidth());
+  const std::string page = "<html><body style=\"font-size:12px;margin:2px\">";
+  view.Document().Write(page);
+  eager.Write(page);
+  int expected = 0;
+  for (int i = 0; i < 40; ++i) {
+    std::string line = "<FONT COLOR=\"#0000ff\">line " + std::to_string(i) + (i % 3 ? " wraps wraps wraps" : "") + "</FONT>";
+    for (const std::string& piece : {line, std::string("<BR>")}) {
+      view.Document().Write(piece);
+      eager.Write(piece);
+    }
+    if (i % 5 == 4) {
+      // Asked for before the next line is written, and after it.
+      EXPECT_EQ(view.ScrollY(), expected) << "line " << i;
+    }
+    view.ScrollTo(0, -1);
+    expected = std::max(0, eager.Height() - view.ViewHeight());
+    if (i % 7 == 6) {
+      view.Paint();
+      EXPECT_EQ(view.ScrollY(), expected) << "line " << i;
+    }
+  }
+  EXPECT_GT(expected, 0);
+  // A new page: the end of the old one still holds until the view moves.
+  view.Document().Open();
+  EXPECT_EQ(view.ScrollY(), expected);
+  view.ScrollTo(0, 0);
+  EXPECT_EQ(view.ScrollY(), 0);
+  view.Destroy();
 }
 
 }  // namespace
