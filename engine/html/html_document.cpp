@@ -250,6 +250,19 @@ HtmlDocument::~HtmlDocument() = default;
 
 void HtmlDocument::Open() {
   ResolveMark();
+  // A page never laid out leaves the spare of the one before it.
+  if (!segments_.empty() && !segments_[0].stale && segments_[0].parts.size() == 1) {
+    spare_ = Spare{};
+    Part& first = segments_[0].parts.front();
+    if (first.doc && first.selfContained && !first.touched) {
+      spare_.held = true;
+      spare_.gbk = std::move(base_);
+      spare_.width = width_;
+      spare_.viewW = container_->ViewportWidth();
+      spare_.viewH = container_->ViewportHeight();
+      spare_.part = std::move(first);
+    }
+  }
   open_ = true;
   segmented_ = false;
   base_.clear();
@@ -375,6 +388,7 @@ std::string HtmlDocument::PartHtml(size_t index, size_t from, size_t count) cons
 HtmlDocument::Part HtmlDocument::LayOutPart(size_t index, size_t from, size_t count) {
   Part p;
   p.pieces = count;
+  const size_t asked = container_->OutsideAsks();
   // Deeper nesting than any page needs would exhaust the parser's stack.
   p.doc = litehtml::document::createFromUTF8(LimitNesting(PartHtml(index, from, count), kMaxDepth).c_str(),
                                              container_, container_->Context(), container_->FixedStyles());
@@ -387,6 +401,7 @@ HtmlDocument::Part HtmlDocument::LayOutPart(size_t index, size_t from, size_t co
     if (auto body = p.doc->root()->select_one("body")) p.trailing += body->content_margins_bottom();
     p.trailing = std::clamp(p.trailing, 0, p.height);
   }
+  p.selfContained = container_->OutsideAsks() == asked;
   return p;
 }
 
@@ -426,6 +441,15 @@ void HtmlDocument::Layout() {
       s.parts.push_back(LayOutPart(i, s.laidPieces, to - s.laidPieces));
       s.laidPieces = to;
     };
+    if (i == 0 && s.laidPieces == 0) {
+      // The page as it was before it was opened again, where nothing differs.
+      if (spare_.held && spare_.gbk == base_ && spare_.width == width_ &&
+          spare_.viewW == container_->ViewportWidth() && spare_.viewH == container_->ViewportHeight()) {
+        s.parts.push_back(std::move(spare_.part));
+        s.laidPieces = 1;
+      }
+      spare_ = Spare{};
+    }
     const bool marked = markPending_ && i == markSegment_;
     if (marked) layOutTo(markPieces_);     // a part ends at the mark (a line end)
     layOutTo(pieces);
@@ -566,6 +590,7 @@ bool HtmlDocument::MouseMove(int x, int y) {
   bool redraw = false;
   if (hover_ && hover_ != s && hover_->doc) redraw = hover_->doc->on_mouse_leave(boxes);
   hover_ = s;
+  if (s) s->touched = true;
   if (s) redraw = s->doc->on_mouse_over(x, ly, x, ly, boxes) || redraw;
   return redraw;
 }
@@ -574,6 +599,7 @@ bool HtmlDocument::LButtonDown(int x, int y) {
   int ly = 0;
   Part* s = PartAt(y, &ly);
   pressed_ = s;
+  if (s) s->touched = true;
   litehtml::position::vector boxes;
   return s && s->doc->on_lbutton_down(x, ly, x, ly, boxes);
 }

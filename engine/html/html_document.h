@@ -96,6 +96,17 @@ class HtmlDocument {
     std::shared_ptr<litehtml::document> doc;
     int y = 0, height = 0, width = 0;        // y: in the whole document
     int trailing = 0;                        // bottom margins, paddings and borders of html and body
+    bool selfContained = false;              // laid out from its text alone, asking for no image or style sheet
+    bool touched = false;                    // the mouse reached it: an element may show a hover or a press
+  };
+  // The first part of the page before the last open, while no mouse touched
+  // it: the page opened again with the same text at the same size takes it
+  // in place of a layout of its own.
+  struct Spare {
+    bool held = false;
+    std::string gbk;
+    int width = 0, viewW = 0, viewH = 0;
+    Part part;
   };
   struct Segment {
     size_t pieces = 0;                       // line segments: how many pieces
@@ -132,6 +143,7 @@ class HtmlDocument {
   bool markPending_ = false;
   size_t markSegment_ = 0, markPieces_ = 0;
   int remembered_ = 0;
+  Spare spare_;
   Part* pressed_ = nullptr;                  // parts stay in place while their segment is kept
   Part* hover_ = nullptr;
 };

@@ -140,6 +140,36 @@ TEST_F(IncrementalLayoutTest, MeasuredAfterEveryWriteDrawsAsLaidOutOnce) {
   }
 }
 
+// A page opened again with the same text takes the layout it had, where
+// nothing can differ: the mouse left no hover or press on it.
+TEST_F(IncrementalLayoutTest, PageOpenedAgainDrawsAsANewOne) {
+  const std::string page =
+      "<html><head><style>a{color:#0000ff}a:hover{color:#ff0000;background-color:#00ff00}</style></head>"
+      "<body style=\"font-size:12px;margin:2px\"><a href=\"x\">a link to hover over</a><br>";
+  HtmlContainer c1, c2;
+  HtmlDocument reused(&c1);
+  reused.SetWidth(200);
+  for (bool hovered : {false, true}) {
+    SCOPED_TRACE(hovered ? "hovered before it was opened again" : "untouched");
+    reused.Open();
+    reused.Write(page);
+    reused.Write("<FONT COLOR=\"#000000\">a line</FONT>");
+    reused.Write("<BR>");
+    ASSERT_GT(reused.Height(), 0);
+    if (hovered) {
+      EXPECT_TRUE(reused.MouseMove(10, 8));
+    }
+    reused.Open();
+    reused.Write(page);
+    HtmlDocument fresh(&c2);
+    fresh.SetWidth(200);
+    fresh.Write(page);
+    EXPECT_EQ(reused.Height(), fresh.Height());
+    EXPECT_EQ(reused.Text(), fresh.Text());
+    EXPECT_EQ(FirstDifferingRow(reused, fresh, 200, 60, 0), -1);
+  }
+}
+
 // A scroll to the end is to the end as it was at the call, though the lines
 // written after it are laid out with the ones before it only when the view
 // next needs its position.
