@@ -194,15 +194,15 @@ void HtmlView::OnScrollBarPress(int y) {
   int th = 0;
   int top = ThumbTop(&th);
   if (y < y0 + s) {
-    ScrollTo(0, scrollY_ - 12);
+    ScrollToRow(scrollY_ - 12);
   } else if (y >= y0 + h - s) {
-    ScrollTo(0, scrollY_ + 12);
+    ScrollToRow(scrollY_ + 12);
   } else if (th > 0 && y >= y0 + top && y < y0 + top + th) {
     dragging_ = true;
     dragOffset_ = y - (y0 + top);
     SetCapture(window_);
   } else if (th > 0) {
-    ScrollTo(0, y < y0 + top ? scrollY_ - ViewHeight() : scrollY_ + ViewHeight());
+    ScrollToRow(y < y0 + top ? scrollY_ - ViewHeight() : scrollY_ + ViewHeight());
   }
 }
 
@@ -229,7 +229,7 @@ LRESULT HtmlView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY: window_ = nullptr; return 0;
     case WM_MOUSEWHEEL: {
       int16_t delta = int16_t(HIWORD(wp));
-      ScrollTo(0, scrollY_ - (delta / 120 != 0 ? delta / 120 : (delta > 0 ? 1 : -1)) * kWheelStep);
+      ScrollToRow(scrollY_ - (delta / 120 != 0 ? delta / 120 : (delta > 0 ? 1 : -1)) * kWheelStep);
       return 0;
     }
     case WM_MOUSEMOVE: {
@@ -237,7 +237,7 @@ LRESULT HtmlView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         int th = 0;
         ThumbTop(&th);
         int track = ViewHeight() - 2 * kScrollBarWidth - th;
-        if (track > 0) ScrollTo(0, int(int64_t(y - inset - kScrollBarWidth - dragOffset_) * MaxScrollY() / track));
+        if (track > 0) ScrollToRow(int(int64_t(y - inset - kScrollBarWidth - dragOffset_) * MaxScrollY() / track));
         return 0;
       }
       if (inBar) {

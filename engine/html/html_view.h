@@ -15,6 +15,7 @@
 
 #include "platform/plat.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,7 +77,9 @@ class HtmlView {
   bool ScrollBarShown() const;
   int ThumbTop(int* thumbHeight);
   void OnScrollBarPress(int y);
-  void SettleEnd();                            // a scroll to the end waiting to be measured takes its place
+  void SettleEnd();
+  // The view's own moves (wheel, arrows, track, thumb): a row, never the far end.
+  void ScrollToRow(int y) { ScrollTo(0, std::max(0, y)); }                            // a scroll to the end waiting to be measured takes its place
   int Inset() const { return border_ ? 2 : 0; }
 
   HtmlContainer container_;
