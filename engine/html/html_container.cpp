@@ -413,6 +413,7 @@ void HtmlContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::lis
 }
 
 Texture* HtmlContainer::Image(const std::string& src, const std::string& base) {
+  ++outsideAsks_;
   if (src.empty() || !resolver_) return nullptr;
   std::string name = resolver_(src, base);
   if (name.empty()) return nullptr;
@@ -509,6 +510,7 @@ void HtmlContainer::set_cursor(const litehtml::tchar_t* cursor) { cursor_ = curs
 
 void HtmlContainer::import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) {
   text.clear();
+  ++outsideAsks_;
   std::string name = resolver_ ? resolver_(url, baseurl) : std::string();
   if (name.empty()) return;
   uint32_t size = 0;

@@ -83,6 +83,11 @@ class HtmlContainer final : public litehtml::document_container {
                   const std::function<void(const litehtml::tchar_t*)>& on_space) override;
 
   const std::string& Cursor() const { return cursor_; }
+  int ViewportWidth() const { return viewW_; }
+  int ViewportHeight() const { return viewH_; }
+  // How often a document asked for something outside its text (an image, a
+  // style sheet): a layout that asked may come out otherwise another time.
+  size_t OutsideAsks() const { return outsideAsks_; }
   // Forgets the words converted for drawing; they are converted again when next measured.
   void ForgetConvertedWords() { gbk_.clear(); }
 
@@ -105,4 +110,5 @@ class HtmlContainer final : public litehtml::document_container {
   Resolver resolver_;
   LinkHandler onLink_;
   std::string cursor_;
+  size_t outsideAsks_ = 0;
 };

@@ -249,6 +249,20 @@ HtmlDocument::HtmlDocument(HtmlContainer* container) : container_(container) { O
 HtmlDocument::~HtmlDocument() = default;
 
 void HtmlDocument::Open() {
+  ResolveMark();
+  // A page never laid out leaves the spare of the one before it.
+  if (!segments_.empty() && !segments_[0].stale && segments_[0].parts.size() == 1) {
+    spare_ = Spare{};
+    Part& first = segments_[0].parts.front();
+    if (first.doc && first.selfContained && !first.touched) {
+      spare_.held = true;
+      spare_.gbk = std::move(base_);
+      spare_.width = width_;
+      spare_.viewW = container_->ViewportWidth();
+      spare_.viewH = container_->ViewportHeight();
+      spare_.part = std::move(first);
+    }
+  }
   open_ = true;
   segmented_ = false;
   base_.clear();
@@ -275,6 +289,7 @@ size_t HtmlDocument::LineCount() const {
 }
 
 void HtmlDocument::FoldPieces() {
+  ResolveMark();
   for (const Piece& p : pieces_) base_ += p.gbk;
   pieces_.clear();
   segments_.resize(1);
@@ -287,6 +302,7 @@ void HtmlDocument::Write(const std::string& gbk) {
   if (!open_) Open();
   layoutDirty_ = true;
   if (base_.empty() && !segmented_) {
+    ResolveMark();
     base_ = gbk;
     segments_[0].stale = true;
     return;
@@ -301,6 +317,7 @@ void HtmlDocument::Write(const std::string& gbk) {
     Scan whole = ScanMarkup(base_, true);
     if (!whole.closed || !whole.endsLine) {
       // Segments begin on a line of their own: the first part must end one.
+      ResolveMark();
       base_ += gbk;
       segments_[0].stale = true;
       return;
@@ -316,8 +333,8 @@ void HtmlDocument::Write(const std::string& gbk) {
       at = g + 1;
     }
     head +=
-        "<style>html,body{margin-top:0;margin-bottom:0;padding-top:0;padding-bottom:0;"
-        "border-top-width:0;border-bottom-width:0}</style></head>";
+        "<style>html,body{margin-top:0 !important;margin-bottom:0 !important;padding-top:0 !important;"
+        "padding-bottom:0 !important;border-top-width:0 !important;border-bottom-width:0 !important}</style></head>";
     std::string body = "<body>";
     size_t b = FindNoCase(base_, "<body", 0);
     if (b != std::string::npos && b + 5 < base_.size() && (base_[b + 5] == '>' || std::isspace(uint8_t(base_[b + 5])))) {
@@ -330,13 +347,16 @@ void HtmlDocument::Write(const std::string& gbk) {
   bool fresh = !last || (!pieces_.empty() && pieces_.back().endsLine && last->lines >= HtmlDocument::kSegmentLines) ||
                last->pieces >= kSegmentPieces;
   if (fresh) {
+    // The full segment is laid out once more as one part; a segment of
+    // many parts would hold a document for every line.
+    ResolveMark();
+    if (last && (last->parts.size() > 1 || last->laidPieces < last->pieces)) last->stale = true;
     segments_.emplace_back();
     last = &segments_.back();
   }
   pieces_.push_back(Piece{gbk, piece.lines, piece.endsLine});
   last->pieces += 1;
   last->lines += piece.lines;
-  last->stale = true;
   Cap();
 }
 
@@ -346,28 +366,59 @@ void HtmlDocument::Cap() {
   // and no remaining segment has to be laid out again.
   size_t lines = LineCount();
   while (segments_.size() > 2 && lines - segments_[1].lines >= cap_) {
+    ResolveMark();
     Segment& first = segments_[1];
     lines -= first.lines;
     for (size_t i = 0; i < first.pieces && !pieces_.empty(); ++i) pieces_.pop_front();
-    if (pressed_ == &first) pressed_ = nullptr;
-    if (hover_ == &first) hover_ = nullptr;
+    DropParts(first, 0);
     segments_.erase(segments_.begin() + 1);
   }
 }
 
 // ---- layout ------------------------------------------------------------------------
-std::string HtmlDocument::SegmentHtml(size_t index) const {
+std::string HtmlDocument::PartHtml(size_t index, size_t from, size_t count) const {
   if (index == 0) return plat::GbkToUtf8(base_);
-  size_t first = 0;
+  size_t first = from;
   for (size_t i = 1; i < index; ++i) first += segments_[i].pieces;
   std::string gbk;
-  for (size_t i = first; i < first + segments_[index].pieces && i < pieces_.size(); ++i) gbk += pieces_[i].gbk;
+  for (size_t i = first; i < first + count && i < pieces_.size(); ++i) gbk += pieces_[i].gbk;
   return prefix_ + plat::GbkToUtf8(gbk) + "</body></html>";
+}
+
+HtmlDocument::Part HtmlDocument::LayOutPart(size_t index, size_t from, size_t count) {
+  Part p;
+  p.pieces = count;
+  const size_t asked = container_->OutsideAsks();
+  // Deeper nesting than any page needs would exhaust the parser's stack.
+  p.doc = litehtml::document::createFromUTF8(LimitNesting(PartHtml(index, from, count), kMaxDepth).c_str(),
+                                             container_, container_->Context(), container_->FixedStyles());
+  if (!p.doc) return p;
+  p.doc->render(std::max(1, width_));
+  p.height = std::max(0, p.doc->height());
+  p.width = std::max(0, p.doc->width());
+  if (p.doc->root()) {
+    p.trailing = p.doc->root()->content_margins_bottom();
+    if (auto body = p.doc->root()->select_one("body")) p.trailing += body->content_margins_bottom();
+    p.trailing = std::clamp(p.trailing, 0, p.height);
+  }
+  p.selfContained = container_->OutsideAsks() == asked;
+  return p;
+}
+
+void HtmlDocument::DropParts(Segment& s, size_t keep) {
+  while (s.parts.size() > keep) {
+    Part* p = &s.parts.back();
+    if (pressed_ == p) pressed_ = nullptr;
+    if (hover_ == p) hover_ = nullptr;
+    s.laidPieces -= std::min(s.laidPieces, p->pieces);
+    s.parts.pop_back();
+  }
 }
 
 void HtmlDocument::SetWidth(int width) {
   width = std::max(1, width);
   if (width == width_) return;
+  ResolveMark();
   width_ = width;
   for (Segment& s : segments_) s.stale = true;
   layoutDirty_ = true;
@@ -377,31 +428,84 @@ void HtmlDocument::Layout() {
   if (!layoutDirty_) return;
   layoutDirty_ = false;
   int y = 0;
+  size_t firstPiece = 0;   // the segment's first piece
   for (size_t i = 0; i < segments_.size(); ++i) {
     Segment& s = segments_[i];
-    if (s.stale) {
-      if (pressed_ == &s) pressed_ = nullptr;
-      if (hover_ == &s) hover_ = nullptr;
-      // Deeper nesting than any page needs would exhaust the parser's stack.
-      s.doc = litehtml::document::createFromUTF8(LimitNesting(SegmentHtml(i), kMaxDepth).c_str(), container_,
-                                                 container_->Context(),
-                                                 container_->FixedStyles());
-      if (s.doc) s.doc->render(std::max(1, width_));
-      s.height = s.doc ? std::max(0, s.doc->height()) : 0;
-      s.width = s.doc ? std::max(0, s.doc->width()) : 0;
-      s.trailing = 0;
-      if (s.doc && s.doc->root()) {
-        s.trailing = s.doc->root()->content_margins_bottom();
-        if (auto body = s.doc->root()->select_one("body")) s.trailing += body->content_margins_bottom();
-        s.trailing = std::clamp(s.trailing, 0, s.height);
+    const size_t pieces = i == 0 ? 1 : s.pieces;
+    if (s.stale) DropParts(s, 0);
+    auto layOutTo = [&](size_t to) {
+      if (s.laidPieces >= to) return;
+      // New pieces join the last part unless it ends a line; then they
+      // start a part of their own (a part begins where a segment may).
+      if (!s.parts.empty() && !pieces_[firstPiece + s.laidPieces - 1].endsLine) DropParts(s, s.parts.size() - 1);
+      s.parts.push_back(LayOutPart(i, s.laidPieces, to - s.laidPieces));
+      s.laidPieces = to;
+    };
+    if (i == 0 && s.laidPieces == 0) {
+      // The page as it was before it was opened again, where nothing differs.
+      if (spare_.held && spare_.gbk == base_ && spare_.width == width_ &&
+          spare_.viewW == container_->ViewportWidth() && spare_.viewH == container_->ViewportHeight()) {
+        s.parts.push_back(std::move(spare_.part));
+        s.laidPieces = 1;
       }
-      s.stale = false;
+      spare_ = Spare{};
     }
+    const bool marked = markPending_ && i == markSegment_;
+    if (marked) layOutTo(markPieces_);     // a part ends at the mark (a line end)
+    layOutTo(pieces);
+    s.stale = false;
     s.y = y;
+    s.height = s.width = 0;
+    for (Part& p : s.parts) {
+      p.y = y + s.height;
+      s.height += p.height;
+      s.width = std::max(s.width, p.width);
+    }
+    s.trailing = s.parts.empty() ? 0 : s.parts.back().trailing;
+    if (marked) {
+      // The segment ended at the mark when the height was remembered.
+      int h = 0;
+      size_t covered = 0;
+      for (const Part& p : s.parts) {
+        if (covered >= markPieces_) break;
+        h += p.height;
+        covered += p.pieces;
+      }
+      remembered_ = s.y + h + Trailing();
+      markPending_ = false;
+    }
     y += s.height;
     // The lines follow the first part's content; its bottom edge goes below the last line.
     if (i == 0) y -= Trailing();
+    if (i > 0) firstPiece += s.pieces;
   }
+}
+
+void HtmlDocument::RememberHeight() {
+  markPending_ = false;
+  // Measured later only where the lines before the mark keep their layout:
+  // the mark ends a line of the last line segment.
+  if (!layoutDirty_ || !segmented_ || segments_.size() < 2 || pieces_.empty() || !pieces_.back().endsLine) {
+    remembered_ = Height();
+    return;
+  }
+  markPending_ = true;
+  markSegment_ = segments_.size() - 1;
+  markPieces_ = segments_.back().pieces;
+}
+
+int HtmlDocument::RememberedHeight() {
+  ResolveMark();
+  return remembered_;
+}
+
+void HtmlDocument::ResolveMark() {
+  if (!markPending_) return;
+  // The mark's segment is measured even when nothing else changed, and the
+  // layout stays due: the caller is about to change the document.
+  layoutDirty_ = true;
+  Layout();
+  layoutDirty_ = true;
 }
 
 int HtmlDocument::Trailing() const { return segments_.size() > 1 ? segments_[0].trailing : 0; }
@@ -420,7 +524,8 @@ int HtmlDocument::Height() {
 
 uint32_t HtmlDocument::Background() {
   Layout();
-  const auto& doc = segments_.front().doc;
+  static const std::shared_ptr<litehtml::document> none;
+  const auto& doc = segments_.front().parts.empty() ? none : segments_.front().parts.front().doc;
   if (doc && doc->root()) {
     // The root's own background, else the body's (which paints the whole canvas).
     for (const char* sel : {"html", "body"}) {
@@ -438,11 +543,12 @@ uint32_t HtmlDocument::Background() {
 std::string HtmlDocument::Text() {
   Layout();
   std::string utf8;
-  for (const Segment& s : segments_) {
-    if (!s.doc || !s.doc->root()) continue;
-    auto body = s.doc->root()->select_one("body");
-    if (body) VisibleText(*body, &utf8);
-  }
+  for (const Segment& s : segments_)
+    for (const Part& p : s.parts) {
+      if (!p.doc || !p.doc->root()) continue;
+      auto body = p.doc->root()->select_one("body");
+      if (body) VisibleText(*body, &utf8);
+    }
   return HtmlContainer::ToDrawableGbk(utf8);
 }
 
@@ -452,23 +558,26 @@ void HtmlDocument::Draw(Texture* target, int scrollY, int viewWidth) {
   const int viewH = int(target->Height());
   const int viewW = std::min<int>(viewWidth, int(target->Width()));
   for (size_t i = 0; i < segments_.size(); ++i) {
-    const Segment& s = segments_[i];
-    // The first part ends where the lines begin.
-    const int bottom = s.y + s.height - (i == 0 ? Trailing() : 0);
-    if (!s.doc || bottom <= scrollY || s.y >= scrollY + viewH) continue;
-    litehtml::position clip(0, 0, viewW, std::min(viewH, bottom - scrollY));
-    s.doc->draw(reinterpret_cast<litehtml::uint_ptr>(target), 0, s.y - scrollY, &clip);
+    for (const Part& p : segments_[i].parts) {
+      // The first part ends where the lines begin.
+      const int bottom = p.y + p.height - (i == 0 ? Trailing() : 0);
+      if (!p.doc || bottom <= scrollY || p.y >= scrollY + viewH) continue;
+      litehtml::position clip(0, 0, viewW, std::min(viewH, bottom - scrollY));
+      p.doc->draw(reinterpret_cast<litehtml::uint_ptr>(target), 0, p.y - scrollY, &clip);
+    }
   }
 }
 
 // ---- mouse ---------------------------------------------------------------------------
-HtmlDocument::Segment* HtmlDocument::SegmentAt(int y, int* localY) {
+HtmlDocument::Part* HtmlDocument::PartAt(int y, int* localY) {
   Layout();
-  // The latest segment first: the first part's bottom edge lies under the lines.
+  // The latest part first: the first part's bottom edge lies under the lines.
   for (auto it = segments_.rbegin(); it != segments_.rend(); ++it) {
-    if (y >= it->y && y < it->y + it->height) {
-      *localY = y - it->y;
-      return it->doc ? &*it : nullptr;
+    for (auto p = it->parts.rbegin(); p != it->parts.rend(); ++p) {
+      if (y >= p->y && y < p->y + p->height) {
+        *localY = y - p->y;
+        return p->doc ? &*p : nullptr;
+      }
     }
   }
   return nullptr;
@@ -476,25 +585,27 @@ HtmlDocument::Segment* HtmlDocument::SegmentAt(int y, int* localY) {
 
 bool HtmlDocument::MouseMove(int x, int y) {
   int ly = 0;
-  Segment* s = SegmentAt(y, &ly);
+  Part* s = PartAt(y, &ly);
   litehtml::position::vector boxes;
   bool redraw = false;
   if (hover_ && hover_ != s && hover_->doc) redraw = hover_->doc->on_mouse_leave(boxes);
   hover_ = s;
+  if (s) s->touched = true;
   if (s) redraw = s->doc->on_mouse_over(x, ly, x, ly, boxes) || redraw;
   return redraw;
 }
 
 bool HtmlDocument::LButtonDown(int x, int y) {
   int ly = 0;
-  Segment* s = SegmentAt(y, &ly);
+  Part* s = PartAt(y, &ly);
   pressed_ = s;
+  if (s) s->touched = true;
   litehtml::position::vector boxes;
   return s && s->doc->on_lbutton_down(x, ly, x, ly, boxes);
 }
 
 bool HtmlDocument::LButtonUp(int x, int y) {
-  Segment* s = pressed_;
+  Part* s = pressed_;
   pressed_ = nullptr;
   if (!s || !s->doc) return false;
   litehtml::position::vector boxes;

@@ -8,9 +8,11 @@
 // this way) is not laid out again as a whole for each write. When what was
 // written so far leaves no element open, each further write that is complete
 // markup by itself goes into a run of small segment documents below the first
-// part; only the last segment is parsed and laid out again. The segments
-// carry the first part's style sheets and body attributes, so they look the
-// same. A write that leaves markup open folds everything back into one
+// part; only the last segment is parsed and laid out again, and within it
+// only the lines written since it was last laid out (the lines before them
+// keep their layout until the segment is full, when it is laid out once
+// more as one). The segments carry the first part's style sheets and body
+// attributes, so they look the same. A write that leaves markup open folds everything back into one
 // document. Segment writes are capped: the document keeps its last lines up
 // to the cap (2,000 by default), dropping the oldest a segment at a time, so
 // it holds between the cap and one segment (16 lines) more.
@@ -52,6 +54,11 @@ class HtmlDocument {
   int Width();
   int Height();
   uint32_t Background();                     // the page's background colour (ARGB)
+  // The height as it is now, measured when RememberedHeight asks: lines
+  // written in between are not laid out for it, and the lines before them
+  // are laid out as they would have been now.
+  void RememberHeight();
+  int RememberedHeight();
   // Draws the content rows [scrollY, scrollY + target height) at the target's top.
   void Draw(Texture* target, int scrollY, int viewWidth);
 
@@ -83,19 +90,42 @@ class HtmlDocument {
     size_t lines = 0;
     bool endsLine = false;
   };
+  // One laid-out document over consecutive pieces of a segment.
+  struct Part {
+    size_t pieces = 0;
+    std::shared_ptr<litehtml::document> doc;
+    int y = 0, height = 0, width = 0;        // y: in the whole document
+    int trailing = 0;                        // bottom margins, paddings and borders of html and body
+    bool selfContained = false;              // laid out from its text alone, asking for no image or style sheet
+    bool touched = false;                    // the mouse reached it: an element may show a hover or a press
+  };
+  // The first part of the page before the last open, while no mouse touched
+  // it: the page opened again with the same text at the same size takes it
+  // in place of a layout of its own.
+  struct Spare {
+    bool held = false;
+    std::string gbk;
+    int width = 0, viewW = 0, viewH = 0;
+    Part part;
+  };
   struct Segment {
     size_t pieces = 0;                       // line segments: how many pieces
     size_t lines = 0;
-    std::shared_ptr<litehtml::document> doc;
+    // Laid out as one part; the last segment, while it grows, as runs of
+    // whole lines, so that a line added lays out only the run it joins.
+    std::deque<Part> parts;
+    size_t laidPieces = 0;                   // the pieces the parts cover
     int y = 0, height = 0, width = 0;
-    int trailing = 0;                        // bottom margins, paddings and borders of html and body
-    bool stale = true;
+    int trailing = 0;                        // the last part's
+    bool stale = true;                       // laid out again as one part
   };
-
   void FoldPieces();
   void Cap();
-  std::string SegmentHtml(size_t index) const;
-  Segment* SegmentAt(int y, int* localY);
+  void ResolveMark();                        // what lies before the mark is about to change: measure it now
+  std::string PartHtml(size_t index, size_t from, size_t count) const;
+  Part LayOutPart(size_t index, size_t from, size_t count);
+  void DropParts(Segment& s, size_t keep);   // forgets the parts after the first keep
+  Part* PartAt(int y, int* localY);
   int Trailing() const;                      // the first part's bottom edge, which ends the whole document
 
   HtmlContainer* container_;
@@ -108,6 +138,12 @@ class HtmlDocument {
   size_t cap_ = 2000;
   int width_ = 0;
   bool layoutDirty_ = true;
-  Segment* pressed_ = nullptr;
-  Segment* hover_ = nullptr;
+  // A remembered height not measured yet: the end of the last segment's
+  // first markPieces_ pieces, segment markSegment_.
+  bool markPending_ = false;
+  size_t markSegment_ = 0, markPieces_ = 0;
+  int remembered_ = 0;
+  Spare spare_;
+  Part* pressed_ = nullptr;                  // parts stay in place while their segment is kept
+  Part* hover_ = nullptr;
 };

@@ -98,13 +98,34 @@ int HtmlView::ViewHeight() const { return std::max(0, height_ - 2 * Inset()); }
 int HtmlView::MaxScrollY() { return std::max(0, document_.Height() - ViewHeight()); }
 
 void HtmlView::ScrollTo(int, int y) {
+  if (y < 0) {
+    // The repaint the move would ask for is asked now: every write asked for
+    // one already, so it is the one waiting.
+    document_.RememberHeight();
+    endPending_ = true;
+    endViewHeight_ = ViewHeight();
+    Invalidate();
+    return;
+  }
+  SettleEnd();
   // The top needs no layout: the document is laid out when it is next measured or drawn.
-  int target = y == 0 ? 0 : y < 0 ? document_.Height() : y;
+  int target = y;
   if (target != 0) target = std::clamp(target, 0, MaxScrollY());
   if (target != scrollY_) {
     scrollY_ = target;
     Invalidate();
   }
+}
+
+void HtmlView::SettleEnd() {
+  if (!endPending_) return;
+  endPending_ = false;
+  scrollY_ = std::max(0, document_.RememberedHeight() - endViewHeight_);
+}
+
+int HtmlView::ScrollY() {
+  SettleEnd();
+  return scrollY_;
 }
 
 void HtmlView::Invalidate() {
@@ -144,6 +165,7 @@ void HtmlView::DrawScrollBar() {
 void HtmlView::Paint() {
   if (!window_ || !IsWindow(window_) || !surface_) return;
   Texture* t = surface_.get();
+  SettleEnd();
   scrollY_ = std::clamp(scrollY_, 0, MaxScrollY());
   const int inset = Inset();
   t->Fill(document_.Background());
@@ -172,15 +194,15 @@ void HtmlView::OnScrollBarPress(int y) {
   int th = 0;
   int top = ThumbTop(&th);
   if (y < y0 + s) {
-    ScrollTo(0, scrollY_ - 12);
+    ScrollToRow(scrollY_ - 12);
   } else if (y >= y0 + h - s) {
-    ScrollTo(0, scrollY_ + 12);
+    ScrollToRow(scrollY_ + 12);
   } else if (th > 0 && y >= y0 + top && y < y0 + top + th) {
     dragging_ = true;
     dragOffset_ = y - (y0 + top);
     SetCapture(window_);
   } else if (th > 0) {
-    ScrollTo(0, y < y0 + top ? scrollY_ - ViewHeight() : scrollY_ + ViewHeight());
+    ScrollToRow(y < y0 + top ? scrollY_ - ViewHeight() : scrollY_ + ViewHeight());
   }
 }
 
@@ -191,6 +213,7 @@ LRESULT HtmlView::WindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT HtmlView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+  SettleEnd();
   const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
   const int inset = Inset();
   const bool inBar = ScrollBarShown() && x >= inset + ViewWidth();
@@ -206,7 +229,7 @@ LRESULT HtmlView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY: window_ = nullptr; return 0;
     case WM_MOUSEWHEEL: {
       int16_t delta = int16_t(HIWORD(wp));
-      ScrollTo(0, scrollY_ - (delta / 120 != 0 ? delta / 120 : (delta > 0 ? 1 : -1)) * kWheelStep);
+      ScrollToRow(scrollY_ - (delta / 120 != 0 ? delta / 120 : (delta > 0 ? 1 : -1)) * kWheelStep);
       return 0;
     }
     case WM_MOUSEMOVE: {
@@ -214,7 +237,7 @@ LRESULT HtmlView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         int th = 0;
         ThumbTop(&th);
         int track = ViewHeight() - 2 * kScrollBarWidth - th;
-        if (track > 0) ScrollTo(0, int(int64_t(y - inset - kScrollBarWidth - dragOffset_) * MaxScrollY() / track));
+        if (track > 0) ScrollToRow(int(int64_t(y - inset - kScrollBarWidth - dragOffset_) * MaxScrollY() / track));
         return 0;
       }
       if (inBar) {

@@ -15,6 +15,7 @@
 
 #include "platform/plat.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,8 +51,11 @@ class HtmlView {
   void SetScrollBars(bool on);
   void SetBorder(bool on);
   // A negative coordinate is the far end; the result is clamped to the content.
+  // The far end is that of the content as it is at the call, measured when
+  // the position is next needed: lines added one by one, each followed by a
+  // scroll to the end, are laid out together.
   void ScrollTo(int x, int y);
-  int ScrollY() const { return scrollY_; }
+  int ScrollY();
   int MaxScrollY();
   int ViewHeight() const;                      // the rows of content shown
   int ViewWidth() const;                       // the layout width
@@ -73,6 +77,9 @@ class HtmlView {
   bool ScrollBarShown() const;
   int ThumbTop(int* thumbHeight);
   void OnScrollBarPress(int y);
+  void SettleEnd();
+  // The view's own moves (wheel, arrows, track, thumb): a row, never the far end.
+  void ScrollToRow(int y) { ScrollTo(0, std::max(0, y)); }                            // a scroll to the end waiting to be measured takes its place
   int Inset() const { return border_ ? 2 : 0; }
 
   HtmlContainer container_;
@@ -81,6 +88,8 @@ class HtmlView {
   std::unique_ptr<Texture> surface_;
   int width_ = 0, height_ = 0;
   int scrollY_ = 0;
+  bool endPending_ = false;                    // scrollY_ is the remembered end, less endViewHeight_
+  int endViewHeight_ = 0;
   bool scrollBars_ = true;
   bool border_ = true;
   bool dragging_ = false;

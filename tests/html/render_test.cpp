@@ -109,6 +109,33 @@ TEST_F(RenderTest, ScrollToTheEndShowsTheLastLine) {
   EXPECT_EQ(v->ScrollY(), v->MaxScrollY() - HtmlView::kWheelStep - 12);
 }
 
+// Scrolling up near the top stops at the top; it does not wrap to the end.
+TEST_F(RenderTest, ScrollingUpNearTheTopStopsAtTheTop) {
+  MakeBrowser(10, 10, 200, 120);
+  browser->LoadHtml("");
+  browser->WriteHtml("<html><body style=\"margin:0;line-height:14px\"></body></html>", 0);
+  for (int i = 0; i < 50; ++i) {
+    browser->WriteHtml("<FONT COLOR=\"#000000\">line</FONT>", 0);
+    browser->WriteHtml("<BR>", 0);
+  }
+  Pump();
+  HtmlView* v = browser->View();
+  ASSERT_GT(v->MaxScrollY(), 100);
+  const int barX = 10 + 200 - HtmlView::kScrollBarWidth / 2;
+  for (int from : {0, 5, HtmlView::kWheelStep - 1}) {
+    SCOPED_TRACE(from);
+    v->ScrollTo(0, from);
+    plat::headless::MouseWheel(host, 50, 50, 120);
+    Pump();
+    EXPECT_EQ(v->ScrollY(), 0) << "the wheel";
+    v->ScrollTo(0, from / 3);
+    plat::headless::MouseButton(host, 0, true, barX, 14);
+    plat::headless::MouseButton(host, 0, false, barX, 14);
+    Pump();
+    EXPECT_EQ(v->ScrollY(), 0) << "the up arrow";
+  }
+}
+
 TEST_F(RenderTest, TinyAndEmptyRectanglesDrawNothingOutside) {
   MakeBrowser(50, 50, 0, 0, nullptr, 0);
   browser->LoadHtml("<p>text</p>");
