@@ -3,17 +3,46 @@
 #include <iconv.h>
 
 #include <cerrno>
-#include <mutex>
 #include <vector>
 
 namespace plat {
 namespace {
 
+// One converter each way per thread, opened at first use and reset before
+// each conversion: opening one costs more than most conversions.
+struct Converter {
+  iconv_t cd;
+  Converter(const char* to, const char* from) : cd(iconv_open(to, from)) {}
+  ~Converter() {
+    if (cd != iconv_t(-1)) iconv_close(cd);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+};
+
+iconv_t Reset(iconv_t cd) {
+  if (cd != iconv_t(-1)) iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  return cd;
+}
+
+iconv_t GbkToUtf8Converter() {
+  thread_local Converter c("UTF-8", "GBK");
+  return Reset(c.cd);
+}
+
+iconv_t Utf8ToGbkConverter() {
+  thread_local Converter c("GBK", "UTF-8");
+  return Reset(c.cd);
+}
+
+iconv_t GbkToUtf32Converter() {
+  thread_local Converter c("UTF-32LE", "GBK");
+  return Reset(c.cd);
+}
+
 // Converts with iconv; an unconvertible input sequence is replaced by '?'
 // (one input byte skipped), so a damaged text still shows.
-std::string Convert(const char* to, const char* from, const std::string& in, size_t skipOnError,
-                    const std::string& replacement) {
-  iconv_t cd = iconv_open(to, from);
+std::string Convert(iconv_t cd, const std::string& in, size_t skipOnError, const std::string& replacement) {
   if (cd == (iconv_t)-1) return in;
   std::string out;
   std::vector<char> buf(in.size() * 4 + 16);
@@ -33,17 +62,16 @@ std::string Convert(const char* to, const char* from, const std::string& in, siz
       srcLeft -= skip;
     }
   }
-  iconv_close(cd);
   return out;
 }
 
 }  // namespace
 
-std::string GbkToUtf8(const std::string& gbk) { return Convert("UTF-8", "GBK", gbk, 1, "?"); }
+std::string GbkToUtf8(const std::string& gbk) { return Convert(GbkToUtf8Converter(), gbk, 1, "?"); }
 
 std::string Utf8ToGbk(const std::string& utf8) {
   // Skip a whole UTF-8 sequence on failure so one character gives one '?'.
-  iconv_t cd = iconv_open("GBK", "UTF-8");
+  iconv_t cd = Utf8ToGbkConverter();
   if (cd == (iconv_t)-1) return utf8;
   std::string out;
   size_t i = 0;
@@ -64,12 +92,11 @@ std::string Utf8ToGbk(const std::string& utf8) {
     }
     i += len;
   }
-  iconv_close(cd);
   return out;
 }
 
 std::u32string GbkToUtf32(const std::string& gbk) {
-  std::string raw = Convert("UTF-32LE", "GBK", gbk, 1, std::string("?\0\0\0", 4));
+  std::string raw = Convert(GbkToUtf32Converter(), gbk, 1, std::string("?\0\0\0", 4));
   std::u32string out;
   for (size_t i = 0; i + 4 <= raw.size(); i += 4) {
     out += char32_t(uint8_t(raw[i]) | (uint8_t(raw[i + 1]) << 8) | (uint8_t(raw[i + 2]) << 16) |

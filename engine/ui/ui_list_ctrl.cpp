@@ -245,13 +245,14 @@ int uiListCtrl::SetCellText(ListRow* row, int column, const char* text) {
 int uiListCtrl::SetCellTextF(ListRow* row, int column, const char* format, ...) {
   if (!Cell(row, column)) return 0;
   if (!format) return SetCellText(row, column, nullptr);
-  std::string buffer(8192, '\0');
+  // The cell keeps at most 259 bytes, cut at a character boundary, whatever
+  // the formatted length: a longer text is cut here first, well past that.
+  char buffer[1024];
   va_list args;
   va_start(args, format);
-  int n = std::vsnprintf(buffer.data(), buffer.size(), format, args);
+  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
-  // The cell keeps at most 259 bytes, cut at a character boundary, whatever the formatted length.
-  return SetCellText(row, column, n < 0 ? nullptr : buffer.c_str());
+  return SetCellText(row, column, n < 0 ? nullptr : buffer);
 }
 
 int uiListCtrl::GetCellText(const ListRow* row, int column, char* out, size_t outSize) const {

@@ -270,6 +270,13 @@ TEST(EncodingTest, GbkRoundTripsThroughUtf8) {
   // A lone lead byte at the end is replaced, never read past.
   EXPECT_EQ(GbkToUtf8(std::string("A\xCD", 2)), "A?");
   EXPECT_EQ(GbkToUtf32("A网"), (std::u32string{U'A', U'\u7F51'}));
+  // A conversion cut short leaves nothing behind for the next one.
+  EXPECT_EQ(GbkToUtf8(std::string("\xCD", 1)), "?");
+  EXPECT_EQ(GbkToUtf8("网"), "\xe7\xbd\x91");
+  EXPECT_EQ(Utf8ToGbk(std::string("\xe7\xbd", 2)), "?");
+  EXPECT_EQ(Utf8ToGbk("\xe7\xbd\x91"), "网");
+  EXPECT_EQ(GbkToUtf32(std::string("\xCD", 1)), std::u32string(U"?"));
+  EXPECT_EQ(GbkToUtf32("网"), std::u32string(U"\u7F51"));
 }
 
 }  // namespace
