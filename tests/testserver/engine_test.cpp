@@ -468,5 +468,41 @@ TEST(RulesJudge, AnswersEveryHandAsANewJudgeWhateverItWasAskedBefore) {
   }
 }
 
+// The judge answers a check asked twice running from the last answer and
+// picks a bot's hint without listing them all: over random hands and table
+// plays, every answer equals a new judge's, and the chosen hint is the first
+// of the full list that the check accepts.
+TEST(RulesJudge, RepeatedChecksAndTheFirstPlayableHintAnswerAsANewJudge) {
+  Cards pack;
+  for (int copy = 0; copy < 2; ++copy)
+    for (u8 id = 1; id <= 54; ++id) pack.push_back(id);
+  Rng rng(23);
+  auto judge = MakeRulesJudge();
+  for (int deal = 0; deal < 300; ++deal) {
+    for (size_t i = pack.size() - 1; i > 0; --i) std::swap(pack[i], pack[rng.Below(u32(i + 1))]);
+    const Cards hand(pack.begin(), pack.begin() + 1 + rng.Below(kHandSize));
+    // A table play the next seat may hold: the lead of another hand.
+    const Cards other(pack.begin() + kHandSize, pack.begin() + kHandSize + 1 + rng.Below(kHandSize));
+    auto fresh = MakeRulesJudge();
+    const Cards last = fresh->ChooseLead(other);
+    const PlayCheck lead = fresh->Check({}, kEmpty, last, true);
+    SCOPED_TRACE(testing::Message() << "deal " << deal);
+    ASSERT_TRUE(lead.ok);
+    const Cards chosen = judge->FirstPlayableHint(hand, last, lead.type);
+    EXPECT_EQ(chosen, fresh->PlayJudge::FirstPlayableHint(hand, last, lead.type));
+    // The table's check of the chosen play, then other questions in between.
+    for (const Cards& sel : {chosen, chosen, Cards(hand.begin(), hand.begin() + 1), chosen, last}) {
+      for (bool leading : {false, true}) {
+        auto again = MakeRulesJudge();
+        const PlayCheck a = judge->Check(last, lead.type, sel, leading), b = again->Check(last, lead.type, sel, leading);
+        EXPECT_EQ(a.ok, b.ok);
+        EXPECT_EQ(a.type, b.type);
+        EXPECT_EQ(a.jokerMap, b.jokerMap);
+      }
+    }
+    if (deal % 7 == 0) judge->Forget();
+  }
+}
+
 }  // namespace
 }  // namespace ts::test
