@@ -411,5 +411,39 @@ TEST(Hub, LogNamesEveryMessageButNeverTheEnterText) {
   EXPECT_TRUE(f.LogHas("<- game 26 Play (42 bytes)"));
 }
 
+// The bytes of three seeded rounds, pinned: every byte the hub sent to a
+// player and to an onlooker (under a fixed key), with the log, over rounds
+// with think delays, passes, tricks and settlements. The table and the bots
+// may be made cheaper, never different.
+TEST(Hub, SeededRoundsSendThePinnedBytes) {
+  ServerConfig cfg = HubFixture::Defaults();
+  cfg.engine.seed = 5;
+  cfg.engine.thinkMs = 250;
+  cfg.keySource = [](u8* key, size_t n) { for (size_t i = 0; i < n; ++i) key[i] = u8(i * 29 + 3); };
+  HubFixture f(cfg);
+  ScriptedClient& player = f.AddClient(77);
+  player.roundsWanted = 3;
+  f.AddClient(78);                                   // the table is full: an onlooker
+  std::uint64_t hash = 14695981039346656037ull;      // FNV-1a over what the hub sent and logged
+  auto mix = [&](const u8* d, size_t n) {
+    for (size_t i = 0; i < n; ++i) hash = (hash ^ d[i]) * 1099511628211ull;
+  };
+  for (int pass = 0; pass < 20000 && player.settlements.size() < 3; ++pass) {
+    for (size_t i = 0; i < f.owned.size(); ++i) {
+      Bytes up = f.owned[i]->TakeOutput();
+      if (!up.empty()) f.hub->Receive(f.ids[i], up.data(), up.size());
+      Bytes down = f.hub->TakeOutput(f.ids[i]);
+      mix(down.data(), down.size());
+      if (!down.empty()) f.owned[i]->Receive(down.data(), down.size());
+    }
+    f.clock.Advance(250);
+    f.hub->Tick();
+  }
+  for (const std::string& line : f.logLines) mix(reinterpret_cast<const u8*>(line.data()), line.size());
+  ASSERT_EQ(player.settlements.size(), 3u);
+  ASSERT_EQ(f.rounds.size(), 3u);
+  EXPECT_EQ(hash, 0x77dac6af4221d0d2ull) << std::hex << hash;
+}
+
 }  // namespace
 }  // namespace ts::test
