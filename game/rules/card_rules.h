@@ -173,6 +173,8 @@ class CardRules {
 
   // ---- hint search (reads the groups of the last BuildHandGroups) ----
   bool FindHints(CardId lastPlay[kHandSize], PlayType tableType, HintList& out) const;
+  // Gives back the card buffers FindHints keeps from the lists it emptied.
+  void ReleaseHintBuffers() { hintSpare_ = {}; }
   void FindSingles(uint32_t lastValue, HintList& out) const;
   void FindPairs(uint32_t lastValue, HintList& out) const;
   void FindTriples(uint32_t lastValue, HintList& out) const;

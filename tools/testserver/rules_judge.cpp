@@ -77,13 +77,15 @@ class RulesJudge : public PlayJudge {
   }
 
   // The groups of an empty hand hold no cards; the lists keep their room.
+  // What the hint searches and the last check kept is given back.
   void Forget() override {
     for (Held& h : held_) {
       h.rules.BuildHandGroups(CardArray{}.data());
+      h.rules.ReleaseHintBuffers();
       h.lastUse = 0;
     }
-    hints_.clear();
-    asked_.valid = false;
+    hints_ = {};
+    asked_ = {};
   }
 
  private:
