@@ -117,25 +117,30 @@ int CardRules::CountCards(const CardId* cards, int n) {
   return c;
 }
 
+namespace {
+
+// How many cards of the hand have each weight.
+std::array<int, 256> WeightCounts(const CardId hand[kHandSize]) {
+  std::array<int, 256> held{};
+  for (int i = 0; i < kHandSize; ++i) ++held[rules_detail::kWeight[hand[i]]];
+  return held;
+}
+
+}  // namespace
+
 int CardRules::CountSevenOfAKind(const CardId hand[kHandSize]) {
+  const std::array<int, 256> held = WeightCounts(hand);
   int found = 0;
-  for (int p = 1; p <= 13; ++p) {
-    int w = CardWeight(CardId(p)), held = 0;
-    for (int i = 0; i < kHandSize; ++i)
-      if (CardWeight(hand[i]) == w) ++held;
-    if (held == 7) ++found;
-  }
+  for (int p = 1; p <= 13; ++p)
+    if (held[CardWeight(CardId(p))] == 7) ++found;
   return found;
 }
 
 int CardRules::CountEightOfAKind(const CardId hand[kHandSize]) {
+  const std::array<int, 256> held = WeightCounts(hand);
   int found = 0;
-  for (int p = 1; p <= 13; ++p) {
-    int w = CardWeight(CardId(p)), held = 0;
-    for (int i = 0; i < kHandSize && held < 8; ++i)
-      if (CardWeight(hand[i]) == w) ++held;
-    if (held >= 8) ++found;
-  }
+  for (int p = 1; p <= 13; ++p)
+    if (held[CardWeight(CardId(p))] >= 8) ++found;
   return found;
 }
 

@@ -1,3 +1,5 @@
+#include <random>
+
 #include "tests/rules/rules_test_util.h"
 
 namespace {
@@ -94,6 +96,28 @@ TEST(CardModel, DealCountsOfSevensEightsAndJokers) {
     EXPECT_EQ(CardRules::CountSevenOfAKind(h.data()), c.sevens);
     EXPECT_EQ(CardRules::CountEightOfAKind(h.data()), c.eights);
     EXPECT_EQ(CardRules::HasFourJokers(h.data()), c.fourJokers);
+  }
+}
+
+// The counts over hands of any codes (backs and codes past the packs too)
+// agree with counting each point's weight through the whole hand.
+TEST(CardModel, SevensAndEightsCountAsEveryPointsWeightThroughTheHand) {
+  std::mt19937 rng(41);
+  for (int n = 0; n < 3000; ++n) {
+    CardArray h{};
+    // Few distinct codes make sevens and eights common.
+    const int spread = 1 + n % 12;
+    for (CardId& c : h) c = CardId(rng() % 3 == 0 ? rng() % 256 : 1 + 13 * (rng() % 4) + rng() % spread);
+    int sevens = 0, eights = 0;
+    for (int p = 1; p <= 13; ++p) {
+      int held = 0;
+      for (CardId c : h) held += CardRules::CardWeight(c) == CardRules::CardWeight(CardId(p));
+      sevens += held == 7;
+      eights += held >= 8;
+    }
+    SCOPED_TRACE(n);
+    EXPECT_EQ(CardRules::CountSevenOfAKind(h.data()), sevens);
+    EXPECT_EQ(CardRules::CountEightOfAKind(h.data()), eights);
   }
 }
 
