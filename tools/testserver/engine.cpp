@@ -225,11 +225,13 @@ bool GameEngine::OnPlay(int seat, const PlayMsg& msg) {
 
 void GameEngine::AcceptPlay(int seat, const Cards& cards, i32 type, const std::array<u8, 8>& map) {
   const bool leading = lastPlaySeat_ < 0;
-  RemoveCards(seats_[seat].hand, cards);
+  // OnPlay has found every card in the hand.
+  Cards& hand = seats_[seat].hand;
+  for (u8 c : cards) hand.erase(std::find(hand.begin(), hand.end(), c));
   PlayMsg pm; pm.seat = u8(seat); pm.count = u8(cards.size()); pm.type = type; pm.cards = ToRow(cards);
   pm.jokerMap = map;
   Broadcast(PlayMsg::kCode, Encoded(pm));
-  result_.plays.push_back({seat, cards, type, leading});
+  NotePlay({seat, cards, type, leading});
   currentTrick_[seat] = cards;
   lastPlaySeat_ = seat; lastPlay_ = cards; lastType_ = type; passes_ = 0;
   SendCounts();
@@ -261,10 +263,18 @@ void GameEngine::AcceptPlay(int seat, const Cards& cards, i32 type, const std::a
   BeginPlayTurn(NextActive(seat));
 }
 
+// Room for the plays and passes of a whole round at once: the list of a
+// round, or of a copy of a table in play, is not moved on every doubling.
+void GameEngine::NotePlay(PlayRecord play) {
+  constexpr size_t kRoundPlays = 512;
+  if (result_.plays.capacity() < kRoundPlays) result_.plays.reserve(kRoundPlays);
+  result_.plays.push_back(std::move(play));
+}
+
 void GameEngine::AcceptPass(int seat) {
   PlayMsg pm; pm.seat = u8(seat);
   Broadcast(PlayMsg::kCode, Encoded(pm));
-  result_.plays.push_back({seat, {}, kEmpty, false});
+  NotePlay({seat, {}, kEmpty, false});
   currentTrick_[seat].clear();
   ++passes_;
   int needed = ActiveCount() - (seats_[lastPlaySeat_].out ? 0 : 1);

@@ -149,6 +149,7 @@ class GameEngine {
   void BeginPlayTurn(int seat);
   void AcceptPlay(int seat, const Cards& cards, i32 type, const std::array<u8, 8>& map);
   void AcceptPass(int seat);
+  void NotePlay(PlayRecord play);                  // into the round's result
   void CloseTrick();
   void Settle();
   void RunAutomatic();                             // act for automatic seats whose time has come
