@@ -210,6 +210,7 @@ class CardRules {
 
   HandGroups groups_;
   std::vector<std::vector<CardId>> spare_;   // card buffers of the last groups, reused by the next
+  std::array<size_t, 10> filled_{};          // records of each list the grouping has filled so far
   mutable std::vector<std::vector<CardId>> hintSpare_;   // card buffers of the hints of earlier searches
   JokerSearch search_ = JokerSearch::Sorted;
 };
