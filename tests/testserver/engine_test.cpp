@@ -106,6 +106,28 @@ TEST(Engine, BotLeadHookIsPlayedOnlyWhenValid) {
   }
 }
 
+// Two hundred bot rounds with the real rules, pinned: every message each seat
+// and an onlooker received. The deal, the partner card, the bots' choices and
+// the checks may be made cheaper, never different.
+TEST(Engine, RealRulesBotRoundsSendThePinnedMessages) {
+  auto judge = MakeRulesJudge();
+  Table t(77, judge.get());
+  t.AllBots();
+  for (int round = 0; round < 200; ++round) t.engine.StartRound();
+  ASSERT_EQ(t.results.size(), 200u);
+  std::uint64_t hash = 14695981039346656037ull;      // FNV-1a
+  auto mix = [&](std::uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
+  auto mixAll = [&](const std::vector<Delivered>& v) {
+    for (const Delivered& d : v) {
+      mix(d.code);
+      for (u8 b : d.body) mix(b);
+    }
+  };
+  for (int s = 0; s < kSeats; ++s) mixAll(t.out.seat[s]);
+  mixAll(t.out.onlooker);
+  EXPECT_EQ(hash, 0x6331819a1fc3d95eull) << std::hex << hash;
+}
+
 TEST(Engine, RealRulesHundredBotRounds) {
   auto judge = MakeRulesJudge();
   Table t(2024, judge.get());
