@@ -124,23 +124,30 @@ void GameEngine::Deal() {
 
   // The partner card: a card the banker does not hold, preferably one whose two
   // copies sit with one other seat, so that the partner is one player.
+  // The seats other than the banker's that hold a card, in turn from the
+  // banker: the first of them, and whether both copies sit with that one.
+  struct Holders { int first = -1, copies = 0; bool oneSeat = true; };
   auto holders = [&](u8 id) {
-    std::vector<int> h;
+    Holders h;
     for (int k = 1; k < kSeats; ++k) {
       int s = (banker_ + k) % kSeats;
-      for (u8 c : seats_[s].hand) if (c == id) h.push_back(s);
+      for (u8 c : seats_[s].hand) {
+        if (c != id) continue;
+        if (h.copies++ == 0) h.first = s;
+        else if (s != h.first) h.oneSeat = false;
+      }
     }
     return h;
   };
   std::vector<u8> whole, split;
   for (u8 id = 1; id <= 52; ++id) {
     if (std::count(seats_[banker_].hand.begin(), seats_[banker_].hand.end(), id)) continue;
-    std::vector<int> h = holders(id);
-    (h.size() == 2 && h[0] == h[1] ? whole : split).push_back(id);
+    Holders h = holders(id);
+    (h.copies == 2 && h.oneSeat ? whole : split).push_back(id);
   }
   std::vector<u8>& pool = whole.empty() ? split : whole;
   partnerCard_ = pool[rng_.Below(u32(pool.size()))];
-  partner_ = holders(partnerCard_).front();
+  partner_ = holders(partnerCard_).first;
   partnerNumber_ = 2;
 }
 
