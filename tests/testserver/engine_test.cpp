@@ -18,6 +18,11 @@ struct Table {
     return c;
   }
   void AllBots() { for (int s = 0; s < kSeats; ++s) engine.SetBot(s, true); }
+  // Bots at every seat play `rounds` rounds, one after the other.
+  void BotRounds(int rounds) {
+    AllBots();
+    for (int round = 0; round < rounds; ++round) engine.StartRound();
+  }
   // Seats 1 to 3 are bots; seat 0 is driven by the test.
   void BotsBut0() { for (int s = 1; s < kSeats; ++s) engine.SetBot(s, true); }
 
@@ -112,8 +117,7 @@ TEST(Engine, BotLeadHookIsPlayedOnlyWhenValid) {
 TEST(Engine, RealRulesBotRoundsSendThePinnedMessages) {
   auto judge = MakeRulesJudge();
   Table t(77, judge.get());
-  t.AllBots();
-  for (int round = 0; round < 200; ++round) t.engine.StartRound();
+  t.BotRounds(200);
   ASSERT_EQ(t.results.size(), 200u);
   std::uint64_t hash = 14695981039346656037ull;      // FNV-1a
   auto mix = [&](std::uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
@@ -131,8 +135,7 @@ TEST(Engine, RealRulesBotRoundsSendThePinnedMessages) {
 TEST(Engine, RealRulesHundredBotRounds) {
   auto judge = MakeRulesJudge();
   Table t(2024, judge.get());
-  t.AllBots();
-  for (int round = 0; round < 100; ++round) t.engine.StartRound();
+  t.BotRounds(100);
   ASSERT_EQ(t.results.size(), 100u);
   int doubled = 0;
   for (const RoundResult& r : t.results) {
