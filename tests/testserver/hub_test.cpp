@@ -37,6 +37,24 @@ TEST(Hub, LoginSwitchesKeysAndSendsTheRoomScriptInOrder) {
   }
 }
 
+// Output let go of unread is gone; what the hub sends next comes as ever.
+TEST(Hub, DroppedOutputIsGoneAndTheNextPacketsCome) {
+  HubFixture f;
+  ScriptedClient& c = f.AddClient(501, /*play=*/false);
+  f.Pump();
+  const size_t seen = c.messages.size();
+  f.hub->InjectMessage(f.ids[0], ReadyRecord::kCode, Encode(ReadyRecord{3}));
+  ASSERT_TRUE(f.hub->HasOutput(f.ids[0]));
+  f.hub->DropOutput(f.ids[0]);
+  EXPECT_FALSE(f.hub->HasOutput(f.ids[0]));
+  EXPECT_TRUE(f.hub->TakeOutput(f.ids[0]).empty());
+  f.hub->InjectMessage(f.ids[0], ReadyRecord::kCode, Encode(ReadyRecord{2}));
+  f.Pump();
+  ASSERT_EQ(c.messages.size(), seen + 1);
+  EXPECT_EQ(c.messages.back().code, ReadyRecord::kCode);
+  EXPECT_EQ(c.messages.back().body, Encode(ReadyRecord{2}));
+}
+
 TEST(Hub, PlayersAndOnlookersAreAnnouncedAndEchoed) {
   HubFixture f;
   ScriptedClient& player = f.AddClient(601, false);

@@ -242,6 +242,10 @@ Bytes Hub::TakeOutput(int id) {
   return b;
 }
 
+void Hub::DropOutput(int id) {
+  if (Conn* c = Find(id)) c->out.clear();
+}
+
 bool Hub::HasOutput(int id) const {
   const Conn* c = Find(id);
   return c && !c->out.empty();

@@ -98,6 +98,7 @@ class Hub : public TableOutput {
   int Open();                                     // a new client connection
   void Receive(int id, const u8* data, size_t n); // bytes from the client
   Bytes TakeOutput(int id);                       // bytes for the client, in order
+  void DropOutput(int id);                        // the same bytes let go of unread
   bool HasOutput(int id) const;
   bool WantsClose(int id) const;                  // close once its output is written
   void Closed(int id);                            // the link is gone
