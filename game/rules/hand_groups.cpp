@@ -46,8 +46,7 @@ void CardRules::BuildHandGroups(const CardId hand[kHandSize]) {
   uint8_t at[16][kHandSize];   // points 1..13, jokers 14 and 15; 0 not a card
   int held[16] = {};
   for (int i = 0; i < kHandSize; ++i) {
-    info[i] = CardInfo{};
-    DecodeCard(hand[i], info[i]);
+    info[i] = rules_detail::kDecoded[hand[i]];
     const int p = info[i].point;
     at[p][held[p]++] = uint8_t(i);
   }

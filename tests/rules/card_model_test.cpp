@@ -99,6 +99,29 @@ TEST(CardModel, DealCountsOfSevensEightsAndJokers) {
   }
 }
 
+// Every code of a byte: a card gives its suit, point and code, a joker its
+// point and code, anything else no point and no suit and leaves the code alone.
+TEST(CardModel, DecodingEveryByte) {
+  for (int code = 0; code < 256; ++code) {
+    CardInfo info{9, 77, 9};
+    CardRules::DecodeCard(CardId(code), info);
+    SCOPED_TRACE(code);
+    if (code >= 1 && code <= 52) {
+      EXPECT_EQ(info.suit, (code - 1) / 13 + 1);
+      EXPECT_EQ(info.point, (code - 1) % 13 + 1);
+      EXPECT_EQ(info.code, code);
+    } else if (code == 53 || code == 54) {
+      EXPECT_EQ(info.point, code - 39);
+      EXPECT_EQ(info.suit, 0);
+      EXPECT_EQ(info.code, code);
+    } else {
+      EXPECT_EQ(info.point, 0);
+      EXPECT_EQ(info.suit, 0);
+      EXPECT_EQ(info.code, 77);
+    }
+  }
+}
+
 // The counts over hands of any codes (backs and codes past the packs too)
 // agree with counting each point's weight through the whole hand.
 TEST(CardModel, SevensAndEightsCountAsEveryPointsWeightThroughTheHand) {
