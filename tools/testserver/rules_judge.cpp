@@ -129,7 +129,7 @@ class RulesJudge : public PlayJudge {
   }
 
   CardRules rules_;                            // the checks: they read no groups
-  HintList hints_;                             // the last hint search; its room is kept
+  HintList hints_;                             // the last hint search; kept until Forget
   struct Asked {                               // the last check and its answer
     bool valid = false, leading = false;
     i32 lastType = 0;
