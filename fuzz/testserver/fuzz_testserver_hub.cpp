@@ -99,6 +99,13 @@ struct Rig {
     return b;
   }
 
+  // The same where the client does not read them: without a transcript they
+  // are let go of in the hub, not copied out first.
+  void Discard() {
+    if (sent) Take();
+    else hub->DropOutput(id);
+  }
+
   void CloseIfWanted() {
     if (id >= 0 && hub->WantsClose(id) && !hub->HasOutput(id)) { hub->Closed(id); id = -1; }
   }
@@ -108,7 +115,7 @@ struct Rig {
     Bytes up = client->TakeOutput();
     for (size_t at = 0; at < up.size() && id >= 0; at += piece) {
       hub->Receive(id, up.data() + at, std::min(piece, up.size() - at));
-      Take();
+      Discard();
       CloseIfWanted();
     }
   }
@@ -240,7 +247,7 @@ Bytes Run(Rig& rig, Reader in, bool transcript) {
     }
     rig.Deliver(piece);
   }
-  if (rig.id >= 0) rig.Take();
+  if (rig.id >= 0) rig.Discard();
   rig.sent = nullptr;
   // The link is not closed at the end: the bots would play out the round,
   // the same few hundred plays for nearly every input (reconnects close it).

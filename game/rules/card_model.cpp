@@ -18,6 +18,27 @@ constexpr int WeightOf(int code) {
   return (code - 1) % 13 + 101;       // the card back (55) comes out as a three
 }
 
+// A code decoded onto an empty CardInfo: suit and point of 1..52, the
+// jokers' points 14 and 15, nothing for any other code.
+constexpr CardInfo DecodedOf(int code) {
+  CardInfo info;
+  if (code >= 1 && code <= 52) {
+    info.suit = uint8_t((code - 1) / 13 + 1);
+    info.point = uint8_t(code - (info.suit - 1) * 13);
+    info.code = uint8_t(code);
+  } else if (code == kSmallJoker || code == kBigJoker) {
+    info.point = uint8_t(code - 39);
+    info.code = uint8_t(code);
+  }
+  return info;
+}
+
+constexpr std::array<CardInfo, 256> MakeDecoded() {
+  std::array<CardInfo, 256> d{};
+  for (int c = 0; c < 256; ++c) d[c] = DecodedOf(c);
+  return d;
+}
+
 constexpr std::array<uint8_t, 256> MakeWeights() {
   std::array<uint8_t, 256> w{};
   for (int c = 0; c < 256; ++c) w[c] = uint8_t(WeightOf(c));
@@ -28,6 +49,7 @@ constexpr std::array<uint8_t, 256> MakeWeights() {
 
 namespace rules_detail {
 const std::array<uint8_t, 256> kWeight = MakeWeights();
+constinit const std::array<CardInfo, 256> kDecoded = MakeDecoded();
 }
 
 PlayType PlayTypeFromWire(int32_t raw) {
@@ -59,18 +81,10 @@ CardCheck CardRules::ValidateCards(const CardId* cards, int n) {
 }
 
 void CardRules::DecodeCard(CardId code, CardInfo& out) {
-  if (code >= 1 && code <= 52) {
-    out.suit = uint8_t((code - 1) / 13 + 1);
-    out.point = uint8_t(code - (out.suit - 1) * 13);
-    out.code = code;
-  } else if (code == kSmallJoker || code == kBigJoker) {
-    out.point = uint8_t(code - 39);
-    out.suit = 0;
-    out.code = code;
-  } else {
-    out.point = 0;
-    out.suit = 0;
-  }
+  const CardInfo& d = rules_detail::kDecoded[code];
+  out.point = d.point;
+  out.suit = d.suit;
+  if (d.point) out.code = code;
 }
 
 bool CardRules::IsJoker(CardId code) { return code == kSmallJoker || code == kBigJoker; }
@@ -117,25 +131,30 @@ int CardRules::CountCards(const CardId* cards, int n) {
   return c;
 }
 
+namespace {
+
+// How many cards of the hand have each weight.
+std::array<int, 256> WeightCounts(const CardId hand[kHandSize]) {
+  std::array<int, 256> held{};
+  for (int i = 0; i < kHandSize; ++i) ++held[rules_detail::kWeight[hand[i]]];
+  return held;
+}
+
+}  // namespace
+
 int CardRules::CountSevenOfAKind(const CardId hand[kHandSize]) {
+  const std::array<int, 256> held = WeightCounts(hand);
   int found = 0;
-  for (int p = 1; p <= 13; ++p) {
-    int w = CardWeight(CardId(p)), held = 0;
-    for (int i = 0; i < kHandSize; ++i)
-      if (CardWeight(hand[i]) == w) ++held;
-    if (held == 7) ++found;
-  }
+  for (int p = 1; p <= 13; ++p)
+    if (held[CardWeight(CardId(p))] == 7) ++found;
   return found;
 }
 
 int CardRules::CountEightOfAKind(const CardId hand[kHandSize]) {
+  const std::array<int, 256> held = WeightCounts(hand);
   int found = 0;
-  for (int p = 1; p <= 13; ++p) {
-    int w = CardWeight(CardId(p)), held = 0;
-    for (int i = 0; i < kHandSize && held < 8; ++i)
-      if (CardWeight(hand[i]) == w) ++held;
-    if (held >= 8) ++found;
-  }
+  for (int p = 1; p <= 13; ++p)
+    if (held[CardWeight(CardId(p))] >= 8) ++found;
   return found;
 }
 

@@ -173,6 +173,8 @@ class CardRules {
 
   // ---- hint search (reads the groups of the last BuildHandGroups) ----
   bool FindHints(CardId lastPlay[kHandSize], PlayType tableType, HintList& out) const;
+  // Gives back the card buffers FindHints keeps from the lists it emptied.
+  void ReleaseHintBuffers() { hintSpare_ = {}; }
   void FindSingles(uint32_t lastValue, HintList& out) const;
   void FindPairs(uint32_t lastValue, HintList& out) const;
   void FindTriples(uint32_t lastValue, HintList& out) const;
@@ -201,8 +203,14 @@ class CardRules {
   void AddRuns(int size, uint32_t lastValue, int lastCount, HintList& out) const;   // pairs 2, triples 3
   void AppendFourJokers(HintList& out) const;
   GroupRecord& NewGroup(int list, uint8_t key, uint8_t suit, uint8_t count);
+  // A new hint at the end of out, on a card buffer of an earlier search when
+  // one is left; RecycleHints empties a list and keeps its buffers for that.
+  GroupRecord& NewHint(HintList& out) const;
+  void RecycleHints(HintList& out) const;
 
   HandGroups groups_;
   std::vector<std::vector<CardId>> spare_;   // card buffers of the last groups, reused by the next
+  std::array<size_t, 10> filled_{};          // records of each list the grouping has filled so far
+  mutable std::vector<std::vector<CardId>> hintSpare_;   // card buffers of the hints of earlier searches
   JokerSearch search_ = JokerSearch::Sorted;
 };

@@ -13,33 +13,40 @@ constexpr int kMaxJokers = 4;
 
 }  // namespace
 
-// A new record at the end of a list, on a card buffer of the last groups when
-// one is left: a hand is grouped after every play, and the buffers keep their room.
+// The next record of a list. The records of the last groups are taken again
+// in place, their card buffers with them: a hand is grouped after every play,
+// and its lists hold much the same number of records each time. A list that
+// grows takes a buffer a shorter list gave back, when one is left.
 GroupRecord& CardRules::NewGroup(int list, uint8_t key, uint8_t suit, uint8_t count) {
-  GroupRecord& rec = groups_[list].emplace_back();
-  rec.key = key;
-  rec.suit = suit;
-  rec.count = count;
-  if (!spare_.empty()) {
-    rec.cards = std::move(spare_.back());
-    spare_.pop_back();
-    rec.cards.clear();
+  std::vector<GroupRecord>& records = groups_[list];
+  GroupRecord* rec;
+  if (filled_[list] < records.size()) {
+    rec = &records[filled_[list]];
+    rec->cards.clear();
+  } else {
+    rec = &records.emplace_back();
+    if (!spare_.empty()) {
+      rec->cards = std::move(spare_.back());
+      spare_.pop_back();
+      rec->cards.clear();
+    }
   }
-  return rec;
+  ++filled_[list];
+  rec->key = key;
+  rec->suit = suit;
+  rec->count = count;
+  rec->fourth = 0;
+  return *rec;
 }
 
 void CardRules::BuildHandGroups(const CardId hand[kHandSize]) {
-  for (auto& list : groups_) {
-    for (GroupRecord& rec : list) spare_.push_back(std::move(rec.cards));
-    list.clear();
-  }
+  filled_.fill(0);
   // One pass over the hand: where each point's cards sit, in hand order.
   CardInfo info[kHandSize];
   uint8_t at[16][kHandSize];   // points 1..13, jokers 14 and 15; 0 not a card
   int held[16] = {};
   for (int i = 0; i < kHandSize; ++i) {
-    info[i] = CardInfo{};
-    DecodeCard(hand[i], info[i]);
+    info[i] = rules_detail::kDecoded[hand[i]];
     const int p = info[i].point;
     at[p][held[p]++] = uint8_t(i);
   }
@@ -47,7 +54,7 @@ void CardRules::BuildHandGroups(const CardId hand[kHandSize]) {
   // Jokers, small ones first; a hand from outside may claim more than two packs
   // hold, so anything past four is ignored.
   for (int point : {14, 15})
-    for (int k = 0; k < held[point] && groups_[9].size() < kMaxJokers; ++k)
+    for (int k = 0; k < held[point] && filled_[9] < size_t(kMaxJokers); ++k)
       NewGroup(9, uint8_t(point), 0, 1).cards.push_back(info[at[point][k]].code);
 
   static constexpr uint8_t kRankOrder[13] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 1, 2};
@@ -62,6 +69,13 @@ void CardRules::BuildHandGroups(const CardId hand[kHandSize]) {
       rec.cards.push_back(card.code);
       if (lone) NewGroup(8, p, card.suit, 1).cards.push_back(card.code);
     }
+  }
+
+  // The records this hand did not need give their buffers back.
+  for (size_t list = 0; list < groups_.size(); ++list) {
+    std::vector<GroupRecord>& records = groups_[list];
+    for (size_t i = filled_[list]; i < records.size(); ++i) spare_.push_back(std::move(records[i].cards));
+    records.erase(records.begin() + long(filled_[list]), records.end());
   }
 }
 

@@ -11,19 +11,16 @@ namespace {
 
 int KeyWeight(uint32_t value) { return kWeight[value & 0xFF]; }
 
-void Append(HintList& out, const HintList& more) { out.insert(out.end(), more.begin(), more.end()); }
-
 GroupRecord Hint(uint8_t key, std::vector<CardId> cards, uint8_t suit = 0) {
   uint8_t count = uint8_t(cards.size());
   return GroupRecord{key, suit, count, 0, std::move(cards)};
 }
 
-// A hint of the first `take` cards of a group record followed by the given
-// jokers, its cards in one buffer of the exact size.
-void AddHint(HintList& out, uint8_t key, const GroupRecord& rec, size_t take,
-             std::initializer_list<CardId> jokers = {}) {
+// A new hint (from CardRules::NewHint) of the first `take` cards of a group
+// record followed by the given jokers.
+void FillHint(GroupRecord& hint, uint8_t key, const GroupRecord& rec, size_t take,
+              std::initializer_list<CardId> jokers = {}) {
   take = std::min(take, rec.cards.size());
-  GroupRecord& hint = out.emplace_back();
   hint.key = key;
   hint.cards.reserve(take + jokers.size());
   hint.cards.assign(rec.cards.begin(), rec.cards.begin() + long(take));
@@ -50,9 +47,28 @@ uint8_t CommonSuit(std::initializer_list<CardId> cards) {
 
 }  // namespace
 
+GroupRecord& CardRules::NewHint(HintList& out) const {
+  GroupRecord& hint = out.emplace_back();
+  if (!hintSpare_.empty()) {
+    hint.cards = std::move(hintSpare_.back());
+    hintSpare_.pop_back();
+    hint.cards.clear();
+  }
+  return hint;
+}
+
+void CardRules::RecycleHints(HintList& out) const {
+  for (GroupRecord& hint : out)
+    if (hint.cards.capacity()) hintSpare_.push_back(std::move(hint.cards));
+  out.clear();
+}
+
 void CardRules::AppendFourJokers(HintList& out) const {
   if (groups_[9].size() != 4) return;
-  out.push_back(Hint(15, {Joker(0), Joker(1), Joker(2), Joker(3)}));
+  GroupRecord& hint = NewHint(out);
+  hint.key = 15;
+  hint.cards = {Joker(0), Joker(1), Joker(2), Joker(3)};
+  hint.count = 4;
 }
 
 void CardRules::OrderByJokers(HintList& list) {
@@ -72,7 +88,7 @@ void CardRules::AddSingles(uint32_t lastValue, HintList& out) const {
   const int w = KeyWeight(lastValue);
   for (int list = 0; list <= 7; ++list)
     for (const GroupRecord& rec : groups_[list])
-      if (kWeight[rec.key] > w) AddHint(out, rec.key, rec, 1);
+      if (kWeight[rec.key] > w) FillHint(NewHint(out), rec.key, rec, 1);
 }
 
 void CardRules::FindPairs(uint32_t lastValue, HintList& out) const {
@@ -86,10 +102,10 @@ void CardRules::AddPairs(uint32_t lastValue, HintList& out) const {
   const int w = KeyWeight(lastValue), J = JokerCount();
   for (int list = 1; list <= 7; ++list)
     for (const GroupRecord& rec : groups_[list])
-      if (kWeight[rec.cards[0]] > w) AddHint(out, rec.cards[0], rec, 2);
+      if (kWeight[rec.cards[0]] > w) FillHint(NewHint(out), rec.cards[0], rec, 2);
   if (J < 1) return;
   for (const GroupRecord& rec : groups_[0])
-    if (kWeight[rec.cards[0]] > w) AddHint(out, rec.cards[0], rec, 1, {Joker(0)});
+    if (kWeight[rec.cards[0]] > w) FillHint(NewHint(out), rec.cards[0], rec, 1, {Joker(0)});
 }
 
 void CardRules::FindTriples(uint32_t lastValue, HintList& out) const {
@@ -103,13 +119,13 @@ void CardRules::AddTriples(uint32_t lastValue, HintList& out) const {
   const int w = KeyWeight(lastValue), J = JokerCount();
   for (int list = 2; list <= 7; ++list)
     for (const GroupRecord& rec : groups_[list])
-      if (kWeight[rec.cards[0]] > w) AddHint(out, rec.cards[0], rec, 3);
+      if (kWeight[rec.cards[0]] > w) FillHint(NewHint(out), rec.cards[0], rec, 3);
   if (J < 1) return;
   for (const GroupRecord& rec : groups_[1])
-    if (kWeight[rec.cards[0]] > w) AddHint(out, rec.cards[0], rec, 2, {Joker(0)});
+    if (kWeight[rec.cards[0]] > w) FillHint(NewHint(out), rec.cards[0], rec, 2, {Joker(0)});
   if (J >= 2)
     for (const GroupRecord& rec : groups_[0])
-      if (kWeight[rec.cards[0]] > w) AddHint(out, rec.cards[0], rec, 1, {Joker(0), Joker(1)});
+      if (kWeight[rec.cards[0]] > w) FillHint(NewHint(out), rec.cards[0], rec, 1, {Joker(0), Joker(1)});
 }
 
 void CardRules::FindJokerBombs(uint32_t lastValue, int lastCount, HintList& out) const {
@@ -125,7 +141,7 @@ void CardRules::AddJokerBombs(uint32_t lastValue, int lastCount, HintList& out) 
     if (lastCount > size) continue;
     for (const GroupRecord& rec : groups_[list]) {
       if (lastCount == size && kWeight[rec.key] <= w) continue;
-      GroupRecord& hint = out.emplace_back();
+      GroupRecord& hint = NewHint(out);
       hint.key = rec.key;
       hint.cards.reserve(rec.cards.size() + size_t(J));
       hint.cards = rec.cards;
@@ -156,7 +172,7 @@ void CardRules::AddFiveTenKings(int lastSuit, size_t limit, HintList& out) const
   auto offer = [&](CardId a, CardId b, CardId c) {
     uint8_t suit = CommonSuit({a, b, c});
     if (int(suit) > lastSuit) {
-      GroupRecord& hint = out.emplace_back();
+      GroupRecord& hint = NewHint(out);
       hint.suit = suit;
       hint.count = 3;
       hint.cards = {a, b, c};
@@ -182,7 +198,7 @@ void CardRules::AddFiveTenKings(int lastSuit, size_t limit, HintList& out) const
 }
 
 bool CardRules::FindHints(CardId lastPlay[kHandSize], PlayType tableType, HintList& out) const {
-  out.clear();
+  RecycleHints(out);
   const PlayType type = PlayTypeFromWire(int32_t(tableType));
   const PlayInfo last = ReadTablePlay(lastPlay, type);
   if (type == PlayType::Empty || type == PlayType::Invalid || type == PlayType::FourJokers) return false;
@@ -190,10 +206,12 @@ bool CardRules::FindHints(CardId lastPlay[kHandSize], PlayType tableType, HintLi
 
   const int w = kWeight[last.key()];
   const int lastCount = int(last.count);
-  auto allOf = [&](int list) { Append(out, groups_[list]); };
+  auto allOf = [&](int list) {
+    for (const GroupRecord& rec : groups_[list]) NewHint(out) = rec;
+  };
   auto higherOf = [&](int list) {
     for (const GroupRecord& rec : groups_[list])
-      if (kWeight[rec.key] > w) out.push_back(rec);
+      if (kWeight[rec.key] > w) NewHint(out) = rec;
   };
   auto strongerClasses = [&](bool withBombs) {
     if (withBombs) {

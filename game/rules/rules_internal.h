@@ -9,6 +9,7 @@
 namespace rules_detail {
 
 extern const std::array<uint8_t, 256> kWeight;   // CardRules::CardWeight as a table
+extern const std::array<CardInfo, 256> kDecoded; // CardRules::DecodeCard onto an empty CardInfo
 
 // Every count and index of the rules stays within one 27-entry array.
 inline int ClampCount(int n) { return n < 0 ? 0 : (n > kHandSize ? kHandSize : n); }

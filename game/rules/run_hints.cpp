@@ -79,7 +79,7 @@ void CardRules::AddRuns(int size, uint32_t lastValue, int lastCount, HintList& o
   for (int need = 0; need <= jokers; ++need)
     for (int i = 0; i < count; ++i) {
       if (windowNeed[i] != need) continue;
-      GroupRecord& rec = out.emplace_back();
+      GroupRecord& rec = NewHint(out);
       rec.key = entries[i + n - 1].key;
       rec.cards.reserve(size_t(n * size));
       int nextJoker = 0;

@@ -1,3 +1,5 @@
+#include <random>
+
 #include "tests/rules/rules_test_util.h"
 
 namespace {
@@ -94,6 +96,51 @@ TEST(CardModel, DealCountsOfSevensEightsAndJokers) {
     EXPECT_EQ(CardRules::CountSevenOfAKind(h.data()), c.sevens);
     EXPECT_EQ(CardRules::CountEightOfAKind(h.data()), c.eights);
     EXPECT_EQ(CardRules::HasFourJokers(h.data()), c.fourJokers);
+  }
+}
+
+// Every code of a byte: a card gives its suit, point and code, a joker its
+// point and code, anything else no point and no suit and leaves the code alone.
+TEST(CardModel, DecodingEveryByte) {
+  for (int code = 0; code < 256; ++code) {
+    CardInfo info{9, 77, 9};
+    CardRules::DecodeCard(CardId(code), info);
+    SCOPED_TRACE(code);
+    if (code >= 1 && code <= 52) {
+      EXPECT_EQ(info.suit, (code - 1) / 13 + 1);
+      EXPECT_EQ(info.point, (code - 1) % 13 + 1);
+      EXPECT_EQ(info.code, code);
+    } else if (code == 53 || code == 54) {
+      EXPECT_EQ(info.point, code - 39);
+      EXPECT_EQ(info.suit, 0);
+      EXPECT_EQ(info.code, code);
+    } else {
+      EXPECT_EQ(info.point, 0);
+      EXPECT_EQ(info.suit, 0);
+      EXPECT_EQ(info.code, 77);
+    }
+  }
+}
+
+// The counts over hands of any codes (backs and codes past the packs too)
+// agree with counting each point's weight through the whole hand.
+TEST(CardModel, SevensAndEightsCountAsEveryPointsWeightThroughTheHand) {
+  std::mt19937 rng(41);
+  for (int n = 0; n < 3000; ++n) {
+    CardArray h{};
+    // Few distinct codes make sevens and eights common.
+    const int spread = 1 + n % 12;
+    for (CardId& c : h) c = CardId(rng() % 3 == 0 ? rng() % 256 : 1 + 13 * (rng() % 4) + rng() % spread);
+    int sevens = 0, eights = 0;
+    for (int p = 1; p <= 13; ++p) {
+      int held = 0;
+      for (CardId c : h) held += CardRules::CardWeight(c) == CardRules::CardWeight(CardId(p));
+      sevens += held == 7;
+      eights += held >= 8;
+    }
+    SCOPED_TRACE(n);
+    EXPECT_EQ(CardRules::CountSevenOfAKind(h.data()), sevens);
+    EXPECT_EQ(CardRules::CountEightOfAKind(h.data()), eights);
   }
 }
 

@@ -1,3 +1,5 @@
+#include <random>
+
 #include "tests/rules/play_gen.h"
 #include "tests/rules/rules_test_util.h"
 
@@ -100,6 +102,25 @@ TEST(ChooseLead, LowestSmallGroupThenSmallestBombThenJoker) {
   HintList out = {GroupRecord{}};
   EXPECT_FALSE(rules.ChooseLead(out));
   EXPECT_TRUE(out.empty());
+}
+
+// The same for hands from outside that two packs cannot hold: more than four
+// jokers, a point more than eight times, card backs among the cards.
+TEST(HandGroups, RegroupingHandsFromOutsideEqualsAFreshObject) {
+  static const CardId kCodes[] = {53, 54, 55, 5, 18, 10, 13, 3};
+  std::mt19937 rng(5);
+  CardRules reused;
+  for (int n = 0; n < 2000; ++n) {
+    CardArray hand{};
+    const int size = int(rng() % 28);
+    for (int i = 0; i < size; ++i)
+      hand[size_t(i)] = rng() % 2 ? kCodes[rng() % std::size(kCodes)] : CardId(1 + rng() % 55);
+    CardRules fresh;
+    fresh.BuildHandGroups(hand.data());
+    reused.BuildHandGroups(hand.data());
+    SCOPED_TRACE(n);
+    ASSERT_EQ(reused.Groups(), fresh.Groups());
+  }
 }
 
 }  // namespace

@@ -183,4 +183,35 @@ TEST(Hints, AnswersOverSeededDealsStayTheSame) {
   EXPECT_EQ(playgen::BehaviourSignature(), 0x15dcae730a89d81eull);
 }
 
+// A list that held the hints of other hands and tables, and a rules object
+// that searched before, give the same hints as a new list on new rules: the
+// card buffers of earlier hints are reused, never their cards.
+TEST(Hints, AReusedListAnswersAsANewOne) {
+  static const PlayType kMeant[] = {T::Single, T::Pair, T::Triple, T::PairRun, T::TripleRun, T::FiveTenKing,
+                                    T::Bomb, T::BombChain, T::SevenOfAKind, T::EightOfAKind, T::FourJokers};
+  CardRules rules;
+  HintList reused;
+  playgen::Generator gen(7);
+  for (int deal = 0; deal < 600; ++deal) {
+    playgen::Shoe shoe;
+    const PlayType meant = kMeant[deal % 11];
+    playgen::Cards table = gen.MakePlay(shoe, meant);
+    playgen::Cards hand = deal % 2 ? gen.MakeRichHand(shoe) : gen.MakeHand(shoe, 1 + deal % 27);
+    CardArray t = playgen::ToArray(table), hd = playgen::ToArray(hand);
+    const PlayInfo read = rules.ClassifyPlay(t.data(), int(table.size()), meant, nullptr);
+    CardArray t2 = t;
+    CardRules fresh;
+    fresh.BuildHandGroups(hd.data());
+    HintList expected;
+    const bool any = fresh.FindHints(t2.data(), read.type, expected);
+    rules.BuildHandGroups(hd.data());
+    SCOPED_TRACE(testing::Message() << "deal " << deal);
+    EXPECT_EQ(rules.FindHints(t.data(), read.type, reused), any);
+    EXPECT_EQ(reused, expected);
+    // Now and then the list also holds what a lead or a single finder left.
+    if (deal % 5 == 0) rules.ChooseLead(reused);
+    if (deal % 7 == 0) rules.FindSingles(0, reused);
+  }
+}
+
 }  // namespace

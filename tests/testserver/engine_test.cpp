@@ -18,6 +18,11 @@ struct Table {
     return c;
   }
   void AllBots() { for (int s = 0; s < kSeats; ++s) engine.SetBot(s, true); }
+  // Bots at every seat play `rounds` rounds, one after the other.
+  void BotRounds(int rounds) {
+    AllBots();
+    for (int round = 0; round < rounds; ++round) engine.StartRound();
+  }
   // Seats 1 to 3 are bots; seat 0 is driven by the test.
   void BotsBut0() { for (int s = 1; s < kSeats; ++s) engine.SetBot(s, true); }
 
@@ -106,11 +111,31 @@ TEST(Engine, BotLeadHookIsPlayedOnlyWhenValid) {
   }
 }
 
+// Two hundred bot rounds with the real rules, pinned: every message each seat
+// and an onlooker received. The deal, the partner card, the bots' choices and
+// the checks may be made cheaper, never different.
+TEST(Engine, RealRulesBotRoundsSendThePinnedMessages) {
+  auto judge = MakeRulesJudge();
+  Table t(77, judge.get());
+  t.BotRounds(200);
+  ASSERT_EQ(t.results.size(), 200u);
+  std::uint64_t hash = 14695981039346656037ull;      // FNV-1a
+  auto mix = [&](std::uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
+  auto mixAll = [&](const std::vector<Delivered>& v) {
+    for (const Delivered& d : v) {
+      mix(d.code);
+      for (u8 b : d.body) mix(b);
+    }
+  };
+  for (int s = 0; s < kSeats; ++s) mixAll(t.out.seat[s]);
+  mixAll(t.out.onlooker);
+  EXPECT_EQ(hash, 0x6331819a1fc3d95eull) << std::hex << hash;
+}
+
 TEST(Engine, RealRulesHundredBotRounds) {
   auto judge = MakeRulesJudge();
   Table t(2024, judge.get());
-  t.AllBots();
-  for (int round = 0; round < 100; ++round) t.engine.StartRound();
+  t.BotRounds(100);
   ASSERT_EQ(t.results.size(), 100u);
   int doubled = 0;
   for (const RoundResult& r : t.results) {
@@ -465,6 +490,42 @@ TEST(RulesJudge, AnswersEveryHandAsANewJudgeWhateverItWasAskedBefore) {
       EXPECT_EQ(judge->Hints(hands[h], lowSingle, kSingle), fresh->Hints(hands[h], lowSingle, kSingle));
     }
     judge->Forget();
+  }
+}
+
+// The judge answers a check asked twice running from the last answer and
+// picks a bot's hint without listing them all: over random hands and table
+// plays, every answer equals a new judge's, and the chosen hint is the first
+// of the full list that the check accepts.
+TEST(RulesJudge, RepeatedChecksAndTheFirstPlayableHintAnswerAsANewJudge) {
+  Cards pack;
+  for (int copy = 0; copy < 2; ++copy)
+    for (u8 id = 1; id <= 54; ++id) pack.push_back(id);
+  Rng rng(23);
+  auto judge = MakeRulesJudge();
+  for (int deal = 0; deal < 300; ++deal) {
+    for (size_t i = pack.size() - 1; i > 0; --i) std::swap(pack[i], pack[rng.Below(u32(i + 1))]);
+    const Cards hand(pack.begin(), pack.begin() + 1 + rng.Below(kHandSize));
+    // A table play the next seat may hold: the lead of another hand.
+    const Cards other(pack.begin() + kHandSize, pack.begin() + kHandSize + 1 + rng.Below(kHandSize));
+    auto fresh = MakeRulesJudge();
+    const Cards last = fresh->ChooseLead(other);
+    const PlayCheck lead = fresh->Check({}, kEmpty, last, true);
+    SCOPED_TRACE(testing::Message() << "deal " << deal);
+    ASSERT_TRUE(lead.ok);
+    const Cards chosen = judge->FirstPlayableHint(hand, last, lead.type);
+    EXPECT_EQ(chosen, fresh->PlayJudge::FirstPlayableHint(hand, last, lead.type));
+    // The table's check of the chosen play, then other questions in between.
+    for (const Cards& sel : {chosen, chosen, Cards(hand.begin(), hand.begin() + 1), chosen, last}) {
+      for (bool leading : {false, true}) {
+        auto again = MakeRulesJudge();
+        const PlayCheck a = judge->Check(last, lead.type, sel, leading), b = again->Check(last, lead.type, sel, leading);
+        EXPECT_EQ(a.ok, b.ok);
+        EXPECT_EQ(a.type, b.type);
+        EXPECT_EQ(a.jokerMap, b.jokerMap);
+      }
+    }
+    if (deal % 7 == 0) judge->Forget();
   }
 }
 

@@ -37,6 +37,24 @@ TEST(Hub, LoginSwitchesKeysAndSendsTheRoomScriptInOrder) {
   }
 }
 
+// Output let go of unread is gone; what the hub sends next comes as ever.
+TEST(Hub, DroppedOutputIsGoneAndTheNextPacketsCome) {
+  HubFixture f;
+  ScriptedClient& c = f.AddClient(501, /*play=*/false);
+  f.Pump();
+  const size_t seen = c.messages.size();
+  f.hub->InjectMessage(f.ids[0], ReadyRecord::kCode, Encode(ReadyRecord{3}));
+  ASSERT_TRUE(f.hub->HasOutput(f.ids[0]));
+  f.hub->DropOutput(f.ids[0]);
+  EXPECT_FALSE(f.hub->HasOutput(f.ids[0]));
+  EXPECT_TRUE(f.hub->TakeOutput(f.ids[0]).empty());
+  f.hub->InjectMessage(f.ids[0], ReadyRecord::kCode, Encode(ReadyRecord{2}));
+  f.Pump();
+  ASSERT_EQ(c.messages.size(), seen + 1);
+  EXPECT_EQ(c.messages.back().code, ReadyRecord::kCode);
+  EXPECT_EQ(c.messages.back().body, Encode(ReadyRecord{2}));
+}
+
 TEST(Hub, PlayersAndOnlookersAreAnnouncedAndEchoed) {
   HubFixture f;
   ScriptedClient& player = f.AddClient(601, false);
@@ -409,6 +427,40 @@ TEST(Hub, LogNamesEveryMessageButNeverTheEnterText) {
   EXPECT_EQ(tunnelLines, c.messages.size()) << "one line for every room or game message sent";
   EXPECT_TRUE(f.LogHas("<- lobby 11100 enter (44 bytes)"));
   EXPECT_TRUE(f.LogHas("<- game 26 Play (42 bytes)"));
+}
+
+// The bytes of three seeded rounds, pinned: every byte the hub sent to a
+// player and to an onlooker (under a fixed key), with the log, over rounds
+// with think delays, passes, tricks and settlements. The table and the bots
+// may be made cheaper, never different.
+TEST(Hub, SeededRoundsSendThePinnedBytes) {
+  ServerConfig cfg = HubFixture::Defaults();
+  cfg.engine.seed = 5;
+  cfg.engine.thinkMs = 250;
+  cfg.keySource = [](u8* key, size_t n) { for (size_t i = 0; i < n; ++i) key[i] = u8(i * 29 + 3); };
+  HubFixture f(cfg);
+  ScriptedClient& player = f.AddClient(77);
+  player.roundsWanted = 3;
+  f.AddClient(78);                                   // the table is full: an onlooker
+  std::uint64_t hash = 14695981039346656037ull;      // FNV-1a over what the hub sent and logged
+  auto mix = [&](const u8* d, size_t n) {
+    for (size_t i = 0; i < n; ++i) hash = (hash ^ d[i]) * 1099511628211ull;
+  };
+  for (int pass = 0; pass < 20000 && player.settlements.size() < 3; ++pass) {
+    for (size_t i = 0; i < f.owned.size(); ++i) {
+      Bytes up = f.owned[i]->TakeOutput();
+      if (!up.empty()) f.hub->Receive(f.ids[i], up.data(), up.size());
+      Bytes down = f.hub->TakeOutput(f.ids[i]);
+      mix(down.data(), down.size());
+      if (!down.empty()) f.owned[i]->Receive(down.data(), down.size());
+    }
+    f.clock.Advance(250);
+    f.hub->Tick();
+  }
+  for (const std::string& line : f.logLines) mix(reinterpret_cast<const u8*>(line.data()), line.size());
+  ASSERT_EQ(player.settlements.size(), 3u);
+  ASSERT_EQ(f.rounds.size(), 3u);
+  EXPECT_EQ(hash, 0x77dac6af4221d0d2ull) << std::hex << hash;
 }
 
 }  // namespace

@@ -19,13 +19,14 @@ Bytes ScriptedClient::TakeOutput() {
   return b;
 }
 
+// The packets are built in place at the end of the output; a body longer
+// than a packet's length field holds is cut to what the field says.
 void ScriptedClient::SendLobby(u16 code, const Bytes& body) {
-  Bytes p = BuildPacket(code, body.data(), u16(body.size()), send_);
-  out_.insert(out_.end(), p.begin(), p.end());
+  AppendLobbyPacket(out_, code, body.data(), u16(body.size()), send_);
 }
 
 void ScriptedClient::SendTunnel(u16 code, const Bytes& body) {
-  SendLobby(kLobbyTunnelOut, TunnelBody(code, body));
+  AppendTunnelPacket(out_, kLobbyTunnelOut, code, body, send_);
 }
 
 void ScriptedClient::Receive(const u8* data, size_t n) {
@@ -74,25 +75,26 @@ void ScriptedClient::OnPacket(u16 code, Bytes& body) {
       // once its message is copied out.
       static thread_local TunnelRecord t;
       ReadTunnelRecord(s, &t);
-      OnMessage(t.code, Bytes(t.data, t.data + t.length));
+      OnMessage(t.code, t.data, size_t(t.length));
       break;
     }
     default: break;
   }
 }
 
-void ScriptedClient::OnMessage(u16 code, const Bytes& b) {
-  if (keepHistory) messages.push_back({code, b});
+// The message is read where it arrived; it is copied only into the history
+// and for onMessage.
+void ScriptedClient::OnMessage(u16 code, const u8* d, size_t size) {
+  if (keepHistory) messages.push_back({code, Bytes(d, d + size)});
   int expect = ExpectedLength(code);
-  if (expect < 0 || (expect > 0 && size_t(expect) != b.size()))
+  if (expect < 0 || (expect > 0 && size_t(expect) != size))
     lengthFaults.push_back(std::string(MessageName(code)) + " " + std::to_string(code) + ": " +
-                           std::to_string(b.size()) + " bytes");
-  const u8* d = b.data();
-  if (expect > 0 && size_t(expect) != b.size()) return;
+                           std::to_string(size) + " bytes");
+  if (expect > 0 && size_t(expect) != size) return;
   switch (code) {
     case PlayerRecord::kCode: {
       PlayerRecord r;
-      PlayerRecord::Read(d, b.size(), r);
+      PlayerRecord::Read(d, size, r);
       if (r.isSelf && r.action == PlayerRecord::kEnter) { entered = true; seat = r.kind == PlayerRecord::kOnlooker ? -1 : r.seat; }
       break;
     }
@@ -104,13 +106,13 @@ void ScriptedClient::OnMessage(u16 code, const Bytes& b) {
       break;
     case SeatCardsMsg::kCode: {
       SeatCardsMsg m;
-      SeatCardsMsg::Read(d, b.size(), m);
+      SeatCardsMsg::Read(d, size, m);
       if (m.op == SeatCardsMsg::kSet && m.seat == seat) hand = FromRow(m.cards, m.count);
       break;
     }
     case PlayMsg::kCode: {
       PlayMsg m;
-      PlayMsg::Read(d, b.size(), m);
+      PlayMsg::Read(d, size, m);
       if (m.count == 0) break;
       Cards cards = FromRow(m.cards, m.count);
       // Only the server's echo takes the cards out of the own hand.
@@ -121,7 +123,7 @@ void ScriptedClient::OnMessage(u16 code, const Bytes& b) {
     case NewTrickMsg::kCode: last_.clear(); lastType_ = kEmpty; lastSeat_ = -1; break;
     case FullStateMsg::kCode: {
       FullStateMsg f;
-      FullStateMsg::Read(d, b.size(), f);
+      FullStateMsg::Read(d, size, f);
       lastSeat_ = f.lastPlayPlus1 >= 1 && f.lastPlayPlus1 <= 4 ? f.lastPlayPlus1 - 1 : -1;
       lastType_ = f.lastPlayType;
       last_.clear();
@@ -134,14 +136,14 @@ void ScriptedClient::OnMessage(u16 code, const Bytes& b) {
       break;
     case SettlementMsg::kCode: {
       SettlementMsg st;
-      SettlementMsg::Read(d, b.size(), st);
+      SettlementMsg::Read(d, size, st);
       settlements.push_back(st);
       last_.clear(); lastType_ = kEmpty; lastSeat_ = -1; ready_ = false;
       break;
     }
     default: break;
   }
-  if (onMessage) onMessage(*this, {code, b});
+  if (onMessage) onMessage(*this, {code, Bytes(d, d + size)});
 }
 
 void ScriptedClient::TakeTurn(u32 phase) {

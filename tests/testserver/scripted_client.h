@@ -55,7 +55,7 @@ class ScriptedClient {
 
  private:
   void OnPacket(u16 code, Bytes& body);
-  void OnMessage(u16 code, const Bytes& body);
+  void OnMessage(u16 code, const u8* data, size_t size);
   void TakeTurn(u32 phase);
 
   PlayJudge& judge_;

@@ -5,14 +5,18 @@
 
 namespace ts {
 
+Cards PlayJudge::FirstPlayableHint(const Cards& hand, const Cards& last, i32 lastType) {
+  for (Cards& hint : Hints(hand, last, lastType)) {
+    if (hint.empty()) continue;
+    if (Check(last, lastType, hint, false).ok) return std::move(hint);
+  }
+  return {};
+}
+
 Cards ChooseBotPlay(PlayJudge& judge, const Cards& hand, const Cards& last, i32 lastType, bool leading) {
   if (hand.empty()) return {};
   if (leading) return judge.ChooseLead(hand);
-  for (Cards& hint : judge.Hints(hand, last, lastType)) {
-    if (hint.empty()) continue;
-    if (judge.Check(last, lastType, hint, false).ok) return std::move(hint);
-  }
-  return {};
+  return judge.FirstPlayableHint(hand, last, lastType);
 }
 
 bool BotWantsToRoar(const Cards& hand) {

@@ -75,23 +75,23 @@ void GameEngine::StartRound() {
   log_.Line("table: round %d, banker seat %d, partner card %d held by seat %d", rounds_, banker_,
             partnerCard_, partner_);
 
-  Broadcast(kRoomRoundStart, Encode(FlagRecord{1}));
-  Broadcast(kRoomRunning, Encode(FlagRecord{1}));
-  Broadcast(TableSettings::kCode, Encode(settings_));
+  Broadcast(kRoomRoundStart, Encoded(FlagRecord{1}));
+  Broadcast(kRoomRunning, Encoded(FlagRecord{1}));
+  Broadcast(TableSettings::kCode, Encoded(settings_));
   RoundStartMsg rs; rs.points = config_.points; rs.silver = config_.silver; rs.bankerPlus1 = u8(banker_ + 1);
-  Broadcast(RoundStartMsg::kCode, Encode(rs));
+  Broadcast(RoundStartMsg::kCode, Encoded(rs));
   for (int s = 0; s < kSeats; ++s) {
     SeatCardsMsg own; own.op = SeatCardsMsg::kSet; own.seat = u8(s); own.count = kHandSize;
     own.cards = ToRow(seats_[s].hand);
-    out_->ToSeat(s, SeatCardsMsg::kCode, Encode(own));
+    out_->ToSeat(s, SeatCardsMsg::kCode, Encoded(own));
     SeatCardsMsg backs = own; backs.cards.fill(kCardBack);
-    out_->ToAllBut(s, SeatCardsMsg::kCode, Encode(backs));
+    out_->ToAllBut(s, SeatCardsMsg::kCode, Encoded(backs));
   }
   SendCounts();
   SendScores();                                   // the round start cleared the number panels
-  Broadcast(PartnerCardMsg::kCode, Encode(PartnerCardMsg{1, partnerCard_, 0}));
+  Broadcast(PartnerCardMsg::kCode, Encoded(PartnerCardMsg{1, partnerCard_, 0}));
   SeatNumbersMsg pn; pn.kind = SeatNumbersMsg::kPartnerNumber; pn.partnerNumber = partnerNumber_;
-  Broadcast(SeatNumbersMsg::kCode, Encode(pn));
+  Broadcast(SeatNumbersMsg::kCode, Encoded(pn));
 
   phase_ = Phase::kRoar;
   BeginRoarTurn(banker_);
@@ -124,23 +124,30 @@ void GameEngine::Deal() {
 
   // The partner card: a card the banker does not hold, preferably one whose two
   // copies sit with one other seat, so that the partner is one player.
+  // The seats other than the banker's that hold a card, in turn from the
+  // banker: the first of them, and whether both copies sit with that one.
+  struct Holders { int first = -1, copies = 0; bool oneSeat = true; };
   auto holders = [&](u8 id) {
-    std::vector<int> h;
+    Holders h;
     for (int k = 1; k < kSeats; ++k) {
       int s = (banker_ + k) % kSeats;
-      for (u8 c : seats_[s].hand) if (c == id) h.push_back(s);
+      for (u8 c : seats_[s].hand) {
+        if (c != id) continue;
+        if (h.copies++ == 0) h.first = s;
+        else if (s != h.first) h.oneSeat = false;
+      }
     }
     return h;
   };
   std::vector<u8> whole, split;
   for (u8 id = 1; id <= 52; ++id) {
     if (std::count(seats_[banker_].hand.begin(), seats_[banker_].hand.end(), id)) continue;
-    std::vector<int> h = holders(id);
-    (h.size() == 2 && h[0] == h[1] ? whole : split).push_back(id);
+    Holders h = holders(id);
+    (h.copies == 2 && h.oneSeat ? whole : split).push_back(id);
   }
   std::vector<u8>& pool = whole.empty() ? split : whole;
   partnerCard_ = pool[rng_.Below(u32(pool.size()))];
-  partner_ = holders(partnerCard_).front();
+  partner_ = holders(partnerCard_).first;
   partnerNumber_ = 2;
 }
 
@@ -156,7 +163,7 @@ void GameEngine::ScheduleTurn(u32 seconds) {
 void GameEngine::BeginRoarTurn(int seat) {
   turn_ = seat;
   ScheduleTurn(config_.roarSeconds);
-  Broadcast(TurnMsg::kCode, Encode(TurnMsg{u8(seat + 1), config_.roarSeconds, 1}));
+  Broadcast(TurnMsg::kCode, Encoded(TurnMsg{u8(seat + 1), config_.roarSeconds, 1}));
 }
 
 bool GameEngine::OnRoar(int seat, const RoarMsg& msg) {
@@ -165,7 +172,7 @@ bool GameEngine::OnRoar(int seat, const RoarMsg& msg) {
     return false;
   }
   bool roar = msg.roar != 0;
-  Broadcast(RoarMsg::kCode, Encode(RoarMsg{u8(seat), u8(roar ? 1 : 0)}));
+  Broadcast(RoarMsg::kCode, Encoded(RoarMsg{u8(seat), u8(roar ? 1 : 0)}));
   if (roar) {
     roarer_ = seat;
     EndRoarPhase();
@@ -182,7 +189,7 @@ bool GameEngine::OnRoar(int seat, const RoarMsg& msg) {
 void GameEngine::EndRoarPhase() {
   if (roarer_ >= 0) { banker_ = roarer_; partner_ = -1; }
   result_.banker = banker_; result_.roarer = roarer_; result_.partner = partner_;
-  Broadcast(BankerMsg::kCode, Encode(BankerMsg{u8(roarer_ >= 0 ? roarer_ + 1 : 0), u8(banker_ + 1)}));
+  Broadcast(BankerMsg::kCode, Encoded(BankerMsg{u8(roarer_ >= 0 ? roarer_ + 1 : 0), u8(banker_ + 1)}));
   phase_ = Phase::kPlay;
   BeginPlayTurn(banker_);
 }
@@ -192,7 +199,7 @@ void GameEngine::EndRoarPhase() {
 void GameEngine::BeginPlayTurn(int seat) {
   turn_ = seat;
   ScheduleTurn(config_.turnSeconds);
-  Broadcast(TurnMsg::kCode, Encode(TurnMsg{u8(seat + 1), config_.turnSeconds, 2}));
+  Broadcast(TurnMsg::kCode, Encoded(TurnMsg{u8(seat + 1), config_.turnSeconds, 2}));
 }
 
 bool GameEngine::OnPlay(int seat, const PlayMsg& msg) {
@@ -225,11 +232,13 @@ bool GameEngine::OnPlay(int seat, const PlayMsg& msg) {
 
 void GameEngine::AcceptPlay(int seat, const Cards& cards, i32 type, const std::array<u8, 8>& map) {
   const bool leading = lastPlaySeat_ < 0;
-  RemoveCards(seats_[seat].hand, cards);
+  // OnPlay has found every card in the hand.
+  Cards& hand = seats_[seat].hand;
+  for (u8 c : cards) hand.erase(std::find(hand.begin(), hand.end(), c));
   PlayMsg pm; pm.seat = u8(seat); pm.count = u8(cards.size()); pm.type = type; pm.cards = ToRow(cards);
   pm.jokerMap = map;
-  Broadcast(PlayMsg::kCode, Encode(pm));
-  result_.plays.push_back({seat, cards, type, leading});
+  Broadcast(PlayMsg::kCode, Encoded(pm));
+  NotePlay({seat, cards, type, leading});
   currentTrick_[seat] = cards;
   lastPlaySeat_ = seat; lastPlay_ = cards; lastType_ = type; passes_ = 0;
   SendCounts();
@@ -238,22 +247,22 @@ void GameEngine::AcceptPlay(int seat, const Cards& cards, i32 type, const std::a
   if (copies) {
     partnerNumber_ = u8(std::max(0, partnerNumber_ - copies));
     SeatNumbersMsg pn; pn.kind = SeatNumbersMsg::kPartnerNumber; pn.partnerNumber = partnerNumber_;
-    Broadcast(SeatNumbersMsg::kCode, Encode(pn));
+    Broadcast(SeatNumbersMsg::kCode, Encoded(pn));
     if (seat == partner_ && !partnerRevealed_) {
       partnerRevealed_ = true;
-      Broadcast(PartnerCardMsg::kCode, Encode(PartnerCardMsg{2, 0, u8(seat)}));
+      Broadcast(PartnerCardMsg::kCode, Encoded(PartnerCardMsg{2, 0, u8(seat)}));
     }
   }
-  if (type == kFourJokers) Broadcast(NoticeMsg::kCode, Encode(NoticeMsg{NoticeMsg::kFourJokers, u8(seat)}));
-  if (type == kEightOfAKind) Broadcast(NoticeMsg::kCode, Encode(NoticeMsg{NoticeMsg::kEight, u8(seat)}));
-  if (type == kSevenOfAKind) Broadcast(NoticeMsg::kCode, Encode(NoticeMsg{NoticeMsg::kSeven, u8(seat)}));
+  if (type == kFourJokers) Broadcast(NoticeMsg::kCode, Encoded(NoticeMsg{NoticeMsg::kFourJokers, u8(seat)}));
+  if (type == kEightOfAKind) Broadcast(NoticeMsg::kCode, Encoded(NoticeMsg{NoticeMsg::kEight, u8(seat)}));
+  if (type == kSevenOfAKind) Broadcast(NoticeMsg::kCode, Encoded(NoticeMsg{NoticeMsg::kSeven, u8(seat)}));
 
   if (seats_[seat].hand.empty()) {
     seats_[seat].out = true;
     finish_.push_back(seat);
     FinishOrderMsg fo;
     for (size_t i = 0; i < finish_.size(); ++i) fo.order[finish_[i]] = u8(i + 1);
-    Broadcast(FinishOrderMsg::kCode, Encode(fo));
+    Broadcast(FinishOrderMsg::kCode, Encoded(fo));
     std::vector<int> winners;
     if (RoundDecided(winners)) { Settle(); return; }
   }
@@ -261,10 +270,18 @@ void GameEngine::AcceptPlay(int seat, const Cards& cards, i32 type, const std::a
   BeginPlayTurn(NextActive(seat));
 }
 
+// Room for the plays and passes of a whole round at once: the list of a
+// round, or of a copy of a table in play, is not moved on every doubling.
+void GameEngine::NotePlay(PlayRecord play) {
+  constexpr size_t kRoundPlays = 512;
+  if (result_.plays.capacity() < kRoundPlays) result_.plays.reserve(kRoundPlays);
+  result_.plays.push_back(std::move(play));
+}
+
 void GameEngine::AcceptPass(int seat) {
   PlayMsg pm; pm.seat = u8(seat);
-  Broadcast(PlayMsg::kCode, Encode(pm));
-  result_.plays.push_back({seat, {}, kEmpty, false});
+  Broadcast(PlayMsg::kCode, Encoded(pm));
+  NotePlay({seat, {}, kEmpty, false});
   currentTrick_[seat].clear();
   ++passes_;
   int needed = ActiveCount() - (seats_[lastPlaySeat_].out ? 0 : 1);
@@ -284,11 +301,11 @@ void GameEngine::CloseTrick() {
       if (!seats_[s].out && SameSide(s, winner)) leader = s;
     }
     if (leader < 0) leader = NextActive(winner);
-    else Broadcast(NoticeMsg::kCode, Encode(NoticeMsg{NoticeMsg::kJiefeng, u8(leader)}));
+    else Broadcast(NoticeMsg::kCode, Encoded(NoticeMsg{NoticeMsg::kJiefeng, u8(leader)}));
   }
   for (int s = 0; s < kSeats; ++s) { previousTrick_[s] = currentTrick_[s]; currentTrick_[s].clear(); }
   lastPlaySeat_ = -1; lastPlay_.clear(); lastType_ = kEmpty; passes_ = 0;
-  Broadcast(NewTrickMsg::kCode, Encode(NewTrickMsg{u8(leader + 1)}));
+  Broadcast(NewTrickMsg::kCode, Encoded(NewTrickMsg{u8(leader + 1)}));
   BeginPlayTurn(leader);
 }
 
@@ -359,20 +376,20 @@ void GameEngine::ShowPartnerCards(int played) {
     if (s != partner_ && !partnerRevealed_) continue;
     if (shown_[s] == t && played != t) continue;
     shown_[s] = t;
-    out_->ToSeat(s, ShowSeatCardsMsg::kCode, Encode(ShownCards(s)));
+    out_->ToSeat(s, ShowSeatCardsMsg::kCode, Encoded(ShownCards(s)));
   }
 }
 
 void GameEngine::SendScores() {
   SeatNumbersMsg sn; sn.kind = SeatNumbersMsg::kScores;
   for (int s = 0; s < kSeats; ++s) sn.scores[s] = u32(totals_[s]);
-  Broadcast(SeatNumbersMsg::kCode, Encode(sn));
+  Broadcast(SeatNumbersMsg::kCode, Encoded(sn));
 }
 
 void GameEngine::SendCounts() {
   SeatNumbersMsg sn; sn.kind = SeatNumbersMsg::kCounts;
   for (int s = 0; s < kSeats; ++s) sn.counts[s] = u8(seats_[s].hand.size());
-  Broadcast(SeatNumbersMsg::kCode, Encode(sn));
+  Broadcast(SeatNumbersMsg::kCode, Encoded(sn));
 }
 
 // ---- settlement ------------------------------------------------------------------
@@ -403,9 +420,9 @@ void GameEngine::Settle() {
     lastResults_[s] = i32(value);
     totals_[s] += i32(value);
   }
-  Broadcast(SettlementMsg::kCode, Encode(st));
+  Broadcast(SettlementMsg::kCode, Encoded(st));
   SendScores();
-  Broadcast(kRoomRunning, Encode(FlagRecord{0}));
+  Broadcast(kRoomRunning, Encoded(FlagRecord{0}));
   log_.Line("table: round %d settled, winners%s%s%s%s", rounds_, st.won[0] ? " 0" : "", st.won[1] ? " 1" : "",
             st.won[2] ? " 2" : "", st.won[3] ? " 3" : "");
 
@@ -428,7 +445,7 @@ bool GameEngine::OnTrustee(int seat, const TrusteeMsg& msg) {
   bool on = msg.state == 1;
   if (seats_[seat].trustee != on) {
     seats_[seat].trustee = on;
-    Broadcast(TrusteeMsg::kCode, Encode(TrusteeMsg{u8(seat), msg.state}));
+    Broadcast(TrusteeMsg::kCode, Encoded(TrusteeMsg{u8(seat), msg.state}));
     if (on && seat == turn_) autoDueMs_ = clock_.NowMs() + config_.thinkMs;
   }
   RunAutomatic();
@@ -453,7 +470,7 @@ void GameEngine::RunAutomatic() {
       // The turn clock ran out: trustee play takes over the seat.
       log_.Line("table: seat %d timed out, trustee play on", seat);
       seats_[seat].trustee = true;
-      Broadcast(TrusteeMsg::kCode, Encode(TrusteeMsg{u8(seat), 1}));
+      Broadcast(TrusteeMsg::kCode, Encoded(TrusteeMsg{u8(seat), 1}));
     } else if (now < autoDueMs_) {
       break;
     }

@@ -149,6 +149,7 @@ class GameEngine {
   void BeginPlayTurn(int seat);
   void AcceptPlay(int seat, const Cards& cards, i32 type, const std::array<u8, 8>& map);
   void AcceptPass(int seat);
+  void NotePlay(PlayRecord play);                  // into the round's result
   void CloseTrick();
   void Settle();
   void RunAutomatic();                             // act for automatic seats whose time has come
@@ -164,6 +165,14 @@ class GameEngine {
   int Teammate(int seat) const;                    // the other seat of its side; -1 in a roar round
   ShowSeatCardsMsg ShownCards(int seat) const;     // what ShowPartnerCards sends to `seat`
   void Broadcast(u16 code, const Bytes& b) { out_->ToAll(code, b); }
+  // A message's bytes in the table's one message buffer, which keeps its room:
+  // the outputs read a message before they return and keep only copies, and a
+  // message is made anew for every send.
+  template <class R> const Bytes& Encoded(const R& r) {
+    message_.assign(R::kSize, 0);
+    r.Write(message_.data());
+    return message_;
+  }
   CardRow TrickRow(int seat, bool previous) const;
 
   EngineConfig config_;
@@ -194,6 +203,7 @@ class GameEngine {
   u32 turnSeconds_ = 0;
   bool inRunAutomatic_ = false;
   RoundResult result_;
+  Bytes message_;                                  // see Encoded
 };
 
 // Card helpers shared with the bots and the tests.

@@ -74,7 +74,30 @@ const TunnelRecord* TunnelOf(u16 code, const Bytes& message) {
 
 constexpr u32 kTunnelHeaderSize = 4;                 // code and length
 
+// The packet is built in place at the end of the output: no body or packet
+// of its own is made on the way. `write` fills at most capacity body bytes.
+template <class W>
+void AppendPacket(Bytes& out, u16 code, u32 capacity, W&& write, const SessionCipher& cipher) {
+  const size_t at = out.size();
+  out.resize(at + kPacketHeaderSize + capacity);
+  u32 n = BuildPacket(out.data() + at, u32(kPacketHeaderSize + capacity), code, write, cipher);
+  out.resize(at + n);
+}
+
 }  // namespace
+
+void AppendLobbyPacket(Bytes& out, u16 code, const u8* body, u32 n, const SessionCipher& cipher) {
+  AppendPacket(out, code, n, [&](ByteStream& s) { s.Write(body, n); }, cipher);
+}
+
+void AppendTunnelPacket(Bytes& out, u16 lobbyCode, u16 code, const Bytes& message, const SessionCipher& cipher) {
+  // A message longer than a tunnel record goes out as an empty tunnel packet.
+  if (const TunnelRecord* t = TunnelOf(code, message))
+    AppendPacket(out, lobbyCode, kTunnelHeaderSize + u32(message.size()),
+                 [&](ByteStream& s) { WriteTunnelRecord(s, *t); }, cipher);
+  else
+    AppendPacket(out, lobbyCode, 0, [](ByteStream&) {}, cipher);
+}
 
 Bytes TunnelBody(u16 code, const Bytes& message) {
   const TunnelRecord* t = TunnelOf(code, message);
@@ -219,6 +242,10 @@ Bytes Hub::TakeOutput(int id) {
   return b;
 }
 
+void Hub::DropOutput(int id) {
+  if (Conn* c = Find(id)) c->out.clear();
+}
+
 bool Hub::HasOutput(int id) const {
   const Conn* c = Find(id);
   return c && !c->out.empty();
@@ -239,30 +266,15 @@ void Hub::Closed(int id) {
 
 // ---- packets ---------------------------------------------------------------------
 
-// The packet is built in place at the end of the connection's output: no
-// body or packet of its own is made on the way.
-template <class W>
-void Hub::AppendPacket(Conn& c, u16 code, u32 capacity, W&& write) {
-  const size_t at = c.out.size();
-  c.out.resize(at + kPacketHeaderSize + capacity);
-  u32 n = BuildPacket(c.out.data() + at, u32(kPacketHeaderSize + capacity), code, write, c.sendCipher);
-  c.out.resize(at + n);
-}
-
 void Hub::SendLobby(Conn& c, u16 code, const Bytes& body) {
   if (c.state == Lobby::kGone && !c.closing) return;
-  AppendPacket(c, code, u32(body.size()), [&](ByteStream& s) { s.Write(body.data(), u32(body.size())); });
+  AppendLobbyPacket(c.out, code, body.data(), u32(body.size()), c.sendCipher);
   if (code != kLobbyTunnelIn) log_.Line("conn %d -> lobby %u %s (%zu bytes)", c.id, code, LobbyName(code), body.size());
 }
 
 void Hub::SendTunnel(Conn& c, u16 code, const Bytes& body) {
   if (c.state != Lobby::kRoom) return;
-  // A message longer than a tunnel record goes out as an empty tunnel packet.
-  if (const TunnelRecord* t = TunnelOf(code, body))
-    AppendPacket(c, kLobbyTunnelIn, kTunnelHeaderSize + u32(body.size()),
-                 [&](ByteStream& s) { WriteTunnelRecord(s, *t); });
-  else
-    SendLobby(c, kLobbyTunnelIn, {});
+  AppendTunnelPacket(c.out, kLobbyTunnelIn, code, body, c.sendCipher);
   if (log_.enabled()) log_.Line("conn %d -> %s", c.id, DescribeMessage(code, body.data(), body.size()).c_str());
 }
 

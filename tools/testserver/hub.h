@@ -98,6 +98,7 @@ class Hub : public TableOutput {
   int Open();                                     // a new client connection
   void Receive(int id, const u8* data, size_t n); // bytes from the client
   Bytes TakeOutput(int id);                       // bytes for the client, in order
+  void DropOutput(int id);                        // the same bytes let go of unread
   bool HasOutput(int id) const;
   bool WantsClose(int id) const;                  // close once its output is written
   void Closed(int id);                            // the link is gone
@@ -156,8 +157,6 @@ class Hub : public TableOutput {
   // lobby (hub.cpp)
   void OnPacket(Conn& c, u16 code, Bytes& body);
   void SendLobby(Conn& c, u16 code, const Bytes& body);
-  // One packet onto the connection's output; `write` fills at most capacity body bytes.
-  template <class W> void AppendPacket(Conn& c, u16 code, u32 capacity, W&& write);
   // A lobby record through its writer; capacity bounds the body.
   template <class W> void SendRecord(Conn& c, u16 code, u32 capacity, W&& write) {
     Bytes body(capacity, 0);
@@ -210,6 +209,13 @@ class Hub : public TableOutput {
 // The body of a tunnel packet (11200 or 11201) carrying one room or game
 // message; empty when the message is longer than the tunnel's 3072 bytes.
 Bytes TunnelBody(u16 code, const Bytes& message);
+
+// One packet under `cipher` at the end of `out`, built in place: a lobby
+// packet with the n bytes of body (nothing when n is past a packet's 65535),
+// or a tunnel packet (lobbyCode 11200 or 11201) carrying the message
+// TunnelBody would.
+void AppendLobbyPacket(Bytes& out, u16 code, const u8* body, u32 n, const SessionCipher& cipher);
+void AppendTunnelPacket(Bytes& out, u16 lobbyCode, u16 code, const Bytes& message, const SessionCipher& cipher);
 
 // A short readable description of a room or game message for the log.
 std::string DescribeMessage(u16 code, const u8* data, size_t len);

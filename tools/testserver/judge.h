@@ -40,6 +40,9 @@ class PlayJudge {
   virtual Cards ChooseLead(const Cards& hand) = 0;
   // The hints of a hand against the trick, in the rules' order.
   virtual std::vector<Cards> Hints(const Cards& hand, const Cards& last, i32 lastType) = 0;
+  // The first of those hints that Check accepts as beating `last`; empty when
+  // none does. A judge may answer it without listing every hint.
+  virtual Cards FirstPlayableHint(const Cards& hand, const Cards& last, i32 lastType);
   // Lets go of what the judge keeps of the hands it was asked about (kept
   // only to answer the same hand again sooner), so that the heap is as it
   // was before those hands.

@@ -24,17 +24,20 @@ std::array<u8, 8> MapBytes(const JokerMap& m) {
 
 class RulesJudge : public PlayJudge {
  public:
+  // The table checks a bot's play again right after the bot chose it with
+  // the same check: the last answer is kept and given again for the same
+  // question (the rules' check reads nothing but its arguments).
   PlayCheck Check(const Cards& last, i32 lastType, const Cards& selection, bool leading) override {
-    PlayCheck c;
-    if (selection.empty() || selection.size() > size_t(::kHandSize)) return c;
-    if (CardRules::ValidateCards(ToArray(selection).data(), ::kHandSize) != CardCheck::Ok) return c;
-    CardArray lastArr = ToArray(last), sel = ToArray(selection);
-    PlayType out = PlayType::Empty;
-    JokerMap map;
-    PlayType tableType = leading ? PlayType::Empty : PlayTypeFromWire(lastType);
-    c.ok = rules_.CanPlay(leading ? nullptr : lastArr.data(), sel.data(), tableType, out, leading, &map);
-    c.type = i32(out);
-    c.jokerMap = MapBytes(map);
+    if (asked_.valid && asked_.leading == leading && asked_.lastType == lastType && asked_.selection == selection &&
+        asked_.last == last)
+      return asked_.answer;
+    PlayCheck c = CheckOnce(last, lastType, selection, leading);
+    asked_.valid = true;
+    asked_.leading = leading;
+    asked_.lastType = lastType;
+    asked_.last = last;
+    asked_.selection = selection;
+    asked_.answer = c;
     return c;
   }
 
@@ -54,23 +57,52 @@ class RulesJudge : public PlayJudge {
 
   std::vector<Cards> Hints(const Cards& hand, const Cards& last, i32 lastType) override {
     CardArray l = ToArray(last);
-    HintList list;
-    GroupsOf(hand).FindHints(l.data(), PlayTypeFromWire(lastType), list);
+    GroupsOf(hand).FindHints(l.data(), PlayTypeFromWire(lastType), hints_);
     std::vector<Cards> out;
-    out.reserve(list.size());
-    for (GroupRecord& r : list) out.push_back(std::move(r.cards));
+    out.reserve(hints_.size());
+    for (GroupRecord& r : hints_) out.push_back(std::move(r.cards));
     return out;
   }
 
+  // The hints in the rules' order, checked one by one until one passes; the
+  // rest are never copied out.
+  Cards FirstPlayableHint(const Cards& hand, const Cards& last, i32 lastType) override {
+    CardArray l = ToArray(last);
+    GroupsOf(hand).FindHints(l.data(), PlayTypeFromWire(lastType), hints_);
+    for (GroupRecord& r : hints_) {
+      if (r.cards.empty()) continue;
+      if (Check(last, lastType, r.cards, false).ok) return std::move(r.cards);
+    }
+    return {};
+  }
+
   // The groups of an empty hand hold no cards; the lists keep their room.
+  // What the hint searches and the last check kept is given back.
   void Forget() override {
     for (Held& h : held_) {
       h.rules.BuildHandGroups(CardArray{}.data());
+      h.rules.ReleaseHintBuffers();
       h.lastUse = 0;
     }
+    hints_ = {};
+    asked_ = {};
   }
 
  private:
+  PlayCheck CheckOnce(const Cards& last, i32 lastType, const Cards& selection, bool leading) {
+    PlayCheck c;
+    if (selection.empty() || selection.size() > size_t(::kHandSize)) return c;
+    CardArray lastArr = ToArray(last), sel = ToArray(selection);
+    if (CardRules::ValidateCards(sel.data(), ::kHandSize) != CardCheck::Ok) return c;
+    PlayType out = PlayType::Empty;
+    JokerMap map;
+    PlayType tableType = leading ? PlayType::Empty : PlayTypeFromWire(lastType);
+    c.ok = rules_.CanPlay(leading ? nullptr : lastArr.data(), sel.data(), tableType, out, leading, &map);
+    c.type = i32(out);
+    c.jokerMap = MapBytes(map);
+    return c;
+  }
+
   // The groups of the last few hands asked about. The seats of a table ask in
   // turn, and a seat that passed asks again with the same hand: its groups
   // are still here. The hand least recently asked about makes room.
@@ -97,6 +129,13 @@ class RulesJudge : public PlayJudge {
   }
 
   CardRules rules_;                            // the checks: they read no groups
+  HintList hints_;                             // the last hint search; kept until Forget
+  struct Asked {                               // the last check and its answer
+    bool valid = false, leading = false;
+    i32 lastType = 0;
+    Cards last, selection;
+    PlayCheck answer;
+  } asked_;
   std::array<Held, 4> held_;
   std::uint64_t uses_ = 0;
 };
