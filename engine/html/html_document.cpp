@@ -388,6 +388,7 @@ std::string HtmlDocument::PartHtml(size_t index, size_t from, size_t count) cons
 HtmlDocument::Part HtmlDocument::LayOutPart(size_t index, size_t from, size_t count) {
   Part p;
   p.pieces = count;
+  ++partsLaidOut_;
   const size_t asked = container_->OutsideAsks();
   // Deeper nesting than any page needs would exhaust the parser's stack.
   p.doc = litehtml::document::createFromUTF8(LimitNesting(PartHtml(index, from, count), kMaxDepth).c_str(),

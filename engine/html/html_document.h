@@ -59,6 +59,10 @@ class HtmlDocument {
   // are laid out as they would have been now.
   void RememberHeight();
   int RememberedHeight();
+  // The height remembered last is not wanted: what it would have measured
+  // is not laid out for it. RememberedHeight keeps the one measured before.
+  void ForgetRememberedHeight() { markPending_ = false; }
+  size_t PartsLaidOut() const { return partsLaidOut_; }   // every layout of a part so far
   // Draws the content rows [scrollY, scrollY + target height) at the target's top.
   void Draw(Texture* target, int scrollY, int viewWidth);
 
@@ -143,6 +147,7 @@ class HtmlDocument {
   bool markPending_ = false;
   size_t markSegment_ = 0, markPieces_ = 0;
   int remembered_ = 0;
+  size_t partsLaidOut_ = 0;
   Spare spare_;
   Part* pressed_ = nullptr;                  // parts stay in place while their segment is kept
   Part* hover_ = nullptr;

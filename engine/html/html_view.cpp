@@ -117,6 +117,16 @@ void HtmlView::ScrollTo(int, int y) {
   }
 }
 
+void HtmlView::OpenDocument() {
+  endPending_ = false;
+  document_.ForgetRememberedHeight();
+  document_.Open();
+  if (scrollY_ != 0) {
+    scrollY_ = 0;
+    Invalidate();
+  }
+}
+
 void HtmlView::SettleEnd() {
   if (!endPending_) return;
   endPending_ = false;

@@ -56,6 +56,10 @@ class HtmlView {
   // scroll to the end, are laid out together.
   void ScrollTo(int x, int y);
   int ScrollY();
+  // A new page: the document is opened empty and shown from its top. A
+  // scroll to the end of the old page still waiting to be measured is
+  // dropped unmeasured: nothing would show where that end was.
+  void OpenDocument();
   int MaxScrollY();
   int ViewHeight() const;                      // the rows of content shown
   int ViewWidth() const;                       // the layout width

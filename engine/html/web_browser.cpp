@@ -157,7 +157,7 @@ class BrowserImpl final : public WebBrowser {
       // Writing into a closed page starts a new one.
       placeholder_.clear();
       url_ = kBlank;
-      view_->ScrollTo(0, 0);
+      view_->OpenDocument();
     }
     doc.Write(html);
     if (close) doc.Close();
@@ -240,9 +240,8 @@ class BrowserImpl final : public WebBrowser {
   }
 
   void Blank() {
-    HtmlDocument& doc = view_->Document();
-    doc.Open();
-    doc.Close();
+    view_->OpenDocument();
+    view_->Document().Close();
     placeholder_.clear();
     baseDir_.clear();
     url_ = kBlank;

@@ -209,4 +209,42 @@ TEST_F(IncrementalLayoutTest, ScrollToTheEndStaysWhereTheEndWas) {
   view.Destroy();
 }
 
+// A page loaded over one whose every line was followed by a scroll to the
+// end (the chat view reloading) starts at its top without laying out the
+// old page's last lines: nothing would show where their end was. The same
+// lines are laid out when the old page is asked for its place.
+TEST_F(IncrementalLayoutTest, ANewPageLeavesTheOldEndUnmeasured) {
+  for (bool reload : {false, true}) {
+    SCOPED_TRACE(reload ? "a new page loaded" : "the old page asked for its place");
+    MakeBrowser(0, 0, 200, 120);
+    HtmlView* view = browser->View();
+    ASSERT_NE(view, nullptr);
+    const char page[] = "<html><body style=\"font-size:12px;margin:2px\">";
+    browser->LoadHtml("");
+    browser->WriteHtml(page, 0);
+    for (int i = 0; i < 30; ++i) {
+      browser->WriteHtml(("<FONT COLOR=\"#0000ff\">line " + std::to_string(i) + "</FONT>").c_str(), 0);
+      browser->WriteHtml("<BR>", 0);
+      browser->ScrollTo(0, -1);
+      if (i == 19) Pump();   // painted: the first twenty lines are laid out, the last ten wait
+    }
+    const size_t before = view->Document().PartsLaidOut();
+    if (!reload) {
+      EXPECT_GT(view->ScrollY(), 0);
+      EXPECT_GT(view->Document().PartsLaidOut(), before);
+    } else {
+      browser->LoadHtml("");
+      browser->WriteHtml(page, 0);
+      EXPECT_EQ(view->Document().PartsLaidOut(), before);
+      EXPECT_EQ(view->ScrollY(), 0);
+      browser->WriteHtml("<FONT COLOR=\"#0000ff\">new</FONT><BR>", 0);
+      Pump();
+      EXPECT_EQ(view->ScrollY(), 0);
+      EXPECT_GT(Count(0xFF0000FFu, 0, 0, 200, 30), 0);   // the new line shows at the top
+    }
+    delete browser;
+    browser = nullptr;
+  }
+}
+
 }  // namespace
