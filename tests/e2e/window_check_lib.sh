@@ -98,10 +98,12 @@ start_program() {  # PROGRAM [ARGS...]: a test program with a window of its own,
   CLIENT_PID=$!
 }
 
+# A client shows its window once its start-up loads are done; with every test
+# of a run going at once that can take many seconds, so the wait is long.
 wait_for_window() {  # [SIZE]: the window's size as xwininfo prints it
   local size=${1:-1024x768}
   WIN=""
-  for _ in $(seq 100); do
+  for _ in $(seq 400); do
     WIN=$(DISPLAY=$DISP xwininfo -root -children 2>/dev/null | awk -v size="$size" '$0 ~ size {print $1; exit}')
     [ -n "$WIN" ] && return 0
     kill -0 "$CLIENT_PID" 2>/dev/null || { cat "$WORK/client.out"; window_check_fail "the program exited early"; }
