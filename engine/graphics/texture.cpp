@@ -116,18 +116,28 @@ bool Texture::Intersects(int32_t x, int32_t y, int32_t w, int32_t h) const {
 
 // ---- primitives ---------------------------------------------------------------
 
+namespace {
+
+// Sets `w` pixels of each of `h` rows `pitch` apart: the first row pixel by
+// pixel, every further row as a copy of it (a checked build checks a copy once,
+// not pixel by pixel).
+void FillRows(uint32_t* first, size_t pitch, size_t w, size_t h, uint32_t colour) {
+  if (w == 0 || h == 0) return;
+  std::fill_n(first, w, colour);
+  for (size_t r = 1; r < h; ++r) std::memcpy(first + r * pitch, first, w * sizeof *first);
+}
+
+}  // namespace
+
 void Texture::Fill(uint32_t colour) {
-  size_t count = size_t(pitch_) * height_;
-  if (ownsPixels_ || pitch_ == width_) {
-    std::fill(pixels_, pixels_ + count, colour);
-  } else {
-    for (uint32_t r = 0; r < height_; ++r) std::fill(Row(r), Row(r) + pitch_, colour);
-  }
+  // A buffer of its own is filled with its spare columns; a texture over
+  // someone else's pixels fills only its own, the columns beside it are theirs.
+  FillRows(pixels_, pitch_, ownsPixels_ ? pitch_ : width_, height_, colour);
 }
 
 bool Texture::FillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
   if (!ClipRect(int32_t(width_), int32_t(height_), x, y, w, h)) return false;
-  for (int32_t r = 0; r < h; ++r) std::fill(Row(uint32_t(y + r)) + x, Row(uint32_t(y + r)) + x + w, colour);
+  FillRows(Row(uint32_t(y)) + x, pitch_, size_t(w), size_t(h), colour);
   return true;
 }
 

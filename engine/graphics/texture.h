@@ -86,7 +86,7 @@ class Texture {
   bool Intersects(int32_t x, int32_t y, int32_t w, int32_t h) const;  // any part inside the image
 
   // ---- primitives (no blend mode applies) -----------------------------------
-  void Fill(uint32_t colour);                                          // every pixel, padding included
+  void Fill(uint32_t colour);                                          // every pixel, an own buffer's padding too
   bool FillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);  // set, no blending
   // Bresenham line, both ends included, each pixel through BlendPixel; pixels
   // outside the image or outside `clip` (when given) are skipped.

@@ -33,6 +33,38 @@ TEST(Texture, PitchRuleAndConstruction) {
   EXPECT_EQ(wrap.Row(1), buf + 6);
 }
 
+// Fills set exactly their pixels: a rectangle after clipping, a whole own
+// buffer with its spare columns, and of a texture over another's pixels only
+// its own, whatever lies beside or after it in the buffer.
+TEST(Texture, FillsSetTheirPixelsAndNoOthers) {
+  constexpr uint32_t kOld = 0xFF000000u, kNew = 0xFF12AB34u;
+  struct Case { int x, y, w, h; } rects[] = {
+      {0, 0, 0, 0}, {1, 1, 3, 2}, {-2, -1, 4, 3}, {3, 2, 10, 10}, {4, 0, 1, 0}, {0, 2, 0, 1}, {9, 0, 2, 2}};
+  for (const Case& c : rects) {
+    Texture t(5, 3, kOld);
+    int32_t x = c.x, y = c.y, w = c.w, h = c.h;
+    const bool inside = ClipRect(5, 3, x, y, w, h);
+    EXPECT_EQ(t.FillRect(c.x, c.y, c.w, c.h, kNew), inside);
+    for (uint32_t py = 0; py < 3; ++py)
+      for (uint32_t px = 0; px < t.Pitch(); ++px) {
+        const bool set = inside && int(px) >= x && int(px) < x + w && int(py) >= y && int(py) < y + h;
+        EXPECT_EQ(t.Row(py)[px], set ? kNew : kOld) << c.x << "," << c.y << " " << c.w << "x" << c.h << " at " << px
+                                                     << "," << py;
+      }
+  }
+  Texture own(5, 3, kOld);
+  own.Fill(kNew);
+  for (uint32_t py = 0; py < 3; ++py)
+    for (uint32_t px = 0; px < own.Pitch(); ++px) EXPECT_EQ(own.Row(py)[px], kNew) << px << "," << py;
+  // A 3 x 2 view at the bottom right of a 6 x 4 buffer, rows 6 apart.
+  std::vector<uint32_t> buf(6 * 4, kOld);
+  Texture view(3, 2, buf.data() + 2 * 6 + 3, 6);
+  view.Fill(kNew);
+  for (int py = 0; py < 4; ++py)
+    for (int px = 0; px < 6; ++px)
+      EXPECT_EQ(buf[size_t(py * 6 + px)], px >= 3 && py >= 2 ? kNew : kOld) << px << "," << py;
+}
+
 TEST(ClipRect, Table) {
   struct Case { int32_t x, y, w, h; bool ok; int32_t ox, oy, ow, oh; } cases[] = {
       {-10, 0, 20, 5, true, 0, 0, 10, 5},
