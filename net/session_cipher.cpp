@@ -78,27 +78,21 @@ bool SessionCipher::SetDefaultKey() {
 
 namespace {
 
-// One context per thread, kept from body to body: making a context and looking
-// up its cipher for every packet cost more than ciphering the packet. Each body
-// starts it afresh from the IV at stream position 0; the key schedule is made
-// again only when the key changes (CFB uses the same schedule both ways).
+// One block cipher context per thread, kept from body to body: setting up a
+// context for every packet (the cipher's lookup, the key schedule, the IV)
+// cost more than ciphering the packet. The context holds the key schedule of
+// the last key and encrypts single blocks; the CFB stream over it is run here.
 // After a failure the context is dropped and the next body makes a new one.
 class ThreadContext {
  public:
   ~ThreadContext() { Drop(); }
 
-  EVP_CIPHER_CTX* Start(const EVP_CIPHER* type, const uint8_t* key, uint16_t keyLength, const uint8_t* iv,
-                        bool encrypt) {
-    if (!ctx_) {
-      ctx_ = EVP_CIPHER_CTX_new();
-      type_ = nullptr;
-      if (!ctx_) return nullptr;
-    }
-    const bool sameType = type == type_;
-    const bool sameKey = sameType && std::memcmp(key, key_, keyLength) == 0;
+  EVP_CIPHER_CTX* Start(const EVP_CIPHER* type, const uint8_t* key, uint16_t keyLength) {
+    if (ctx_ && type == type_ && std::memcmp(key, key_, keyLength) == 0) return ctx_;
+    if (!ctx_) ctx_ = EVP_CIPHER_CTX_new();
     type_ = nullptr;
-    if (EVP_CipherInit_ex(ctx_, sameType ? nullptr : type, nullptr, sameKey ? nullptr : key, iv,
-                          encrypt ? 1 : 0) != 1) {
+    if (!ctx_ || EVP_EncryptInit_ex(ctx_, type, nullptr, key, nullptr) != 1 ||
+        EVP_CIPHER_CTX_set_padding(ctx_, 0) != 1) {
       Drop();
       return nullptr;
     }
@@ -122,28 +116,36 @@ class ThreadContext {
 
 }  // namespace
 
+// CFB with 128-bit feedback: each block of the body is XORed with the
+// encryption of the previous block of ciphertext (of the IV for the first);
+// a short last block uses the front of its keystream. Both directions
+// encrypt; in and out may be the same buffer.
 bool SessionCipher::Run(const uint8_t* in, uint8_t* out, uint32_t length, const uint8_t iv[16],
                         int32_t startPosition, bool encrypt) const {
   if (startPosition != 0) return false;
   if (length == 0) return true;
-  const EVP_CIPHER* type = keyLength_ == 16   ? EVP_aes_128_cfb128()
-                           : keyLength_ == 24 ? EVP_aes_192_cfb128()
-                                              : EVP_aes_256_cfb128();
+  const EVP_CIPHER* type = keyLength_ == 16   ? EVP_aes_128_ecb()
+                           : keyLength_ == 24 ? EVP_aes_192_ecb()
+                                              : EVP_aes_256_ecb();
   static thread_local ThreadContext context;
-  uint8_t localIv[16];
-  std::memcpy(localIv, iv, 16);
-  EVP_CIPHER_CTX* ctx = context.Start(type, key_, keyLength_, localIv, encrypt);
-  bool ok = ctx != nullptr;
-  // EVP takes int lengths; bodies are at most 64 KiB, but stay exact for any size.
-  uint32_t done = 0;
-  while (ok && done < length) {
-    int chunk = int(length - done > (1u << 30) ? (1u << 30) : length - done);
+  EVP_CIPHER_CTX* ctx = context.Start(type, key_, keyLength_);
+  if (!ctx) return false;
+  uint8_t feedback[16], stream[16];
+  std::memcpy(feedback, iv, 16);
+  for (uint32_t done = 0; done < length; done += 16) {
     int written = 0;
-    ok = EVP_CipherUpdate(ctx, out + done, &written, in + done, chunk) == 1 && written == chunk;
-    done += uint32_t(chunk);
+    if (EVP_EncryptUpdate(ctx, stream, &written, feedback, 16) != 1 || written != 16) {
+      context.Drop();
+      return false;
+    }
+    const uint32_t n = length - done < 16 ? length - done : 16;
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint8_t byte = in[done + i];
+      out[done + i] = uint8_t(byte ^ stream[i]);
+      feedback[i] = encrypt ? out[done + i] : byte;
+    }
   }
-  if (ctx && !ok) context.Drop();
-  return ok;
+  return true;
 }
 
 bool SessionCipher::Encrypt(const uint8_t* in, uint8_t* out, uint32_t length, const uint8_t iv[16],
