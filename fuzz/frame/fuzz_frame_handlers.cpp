@@ -141,9 +141,16 @@ void WalkTree(GUI* g, std::string& path, Visit&& visit) {
   }
 }
 
+// The same walk without the paths, for the reset after every input.
+template <class Visit>
+void WalkControls(GUI* g, Visit&& visit) {
+  visit(g);
+  for (uint32_t i = 0; i < g->ChildCount(); ++i) WalkControls(g->ChildAt(i), visit);
+}
+
 // What a control shows that the room's messages may change.
 struct ControlLook {
-  std::string path;
+  GUI* control = nullptr;
   const ClassInfo* cls = nullptr;
   bool visible = false, active = false, enabled = false;
   POINT pos{};
@@ -157,9 +164,9 @@ struct ControlLook {
   int32_t animCurrent = 0, animStep = 0, animStepsLeft = 0, animTicksLeft = 0;
   uint32_t animStopped = 0, animChanged = 0;
 
-  static ControlLook Of(GUI* g, const std::string& path) {
+  static ControlLook Of(GUI* g) {
     ControlLook l;
-    l.path = path;
+    l.control = g;
     l.cls = g->GetClassInfo();
     l.visible = g->IsVisible();
     l.active = g->IsActive();
@@ -254,8 +261,7 @@ struct World {
     buildTime = plat::headless::Now();
     room = Room::Build(&env.app);
     startTime = plat::headless::Now();
-    std::string path;
-    WalkTree(room.frame, path, [this](GUI* g, const std::string& p) { looks.push_back(ControlLook::Of(g, p)); });
+    WalkControls(room.frame, [this](GUI* g) { looks.push_back(ControlLook::Of(g)); });
     plat::MSG m;
     while (plat::PeekMessage(&m, nullptr, 0, 0, plat::PM_REMOVE))
       if (m.message != plat::WM_QUIT) startMessages.push_back(m);
@@ -273,10 +279,11 @@ struct World {
   void Reset() {
     plat::headless::SetTime(startTime);
     room.frame->ResetRoom();
+    // The same controls in the same places of the tree: the walk meets each
+    // one where the build met it.
     size_t i = 0;
-    std::string path;
-    WalkTree(room.frame, path, [this, &i](GUI* g, const std::string& p) {
-      if (i >= looks.size() || looks[i].path != p || looks[i].cls != g->GetClassInfo())
+    WalkControls(room.frame, [this, &i](GUI* g) {
+      if (i >= looks.size() || looks[i].control != g || looks[i].cls != g->GetClassInfo())
         Room::Fail("the room's controls are not the ones it was built with");
       looks[i++].Restore(g);
     });

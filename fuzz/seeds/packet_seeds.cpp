@@ -39,6 +39,22 @@ void Put(const std::string& target, const std::string& name, const Bytes& bytes)
   }
 }
 
+// The stateful targets take inputs of at most this many bytes (their
+// -max_len): a stream longer than that is written as several seeds, each the
+// same head and as many whole operations as fit.
+constexpr size_t kStreamSeedLimit = 1024;
+
+void PutStream(const std::string& target, const std::string& name, const Bytes& head,
+               const std::vector<Bytes>& ops) {
+  std::vector<Bytes> seeds{head};
+  for (const Bytes& op : ops) {
+    if (seeds.back().size() > head.size() && seeds.back().size() + op.size() > kStreamSeedLimit) seeds.push_back(head);
+    seeds.back().insert(seeds.back().end(), op.begin(), op.end());
+  }
+  for (size_t i = 0; i < seeds.size(); ++i)
+    Put(target, seeds.size() == 1 ? name : name + "_" + std::to_string(i + 1), seeds[i]);
+}
+
 // One record through its writer.
 Bytes Body(const std::function<void(ByteStream&)>& write) {
   Bytes buf(8192, 0);
@@ -228,18 +244,17 @@ void HubSeeds(const std::vector<Record>& records) {
   }
   // Seated: every room and game message the server may be sent, at its exact length.
   {
-    Bytes b{1};
+    std::vector<Bytes> ops;
     for (uint16_t code = 1; code < 42; ++code) {
       int len = proto::ExpectedLength(code);
       if (len < 0) continue;
       if (len == 0) len = 12;
       if (len > 255) len = 255;
-      b.push_back(OpByte(kTunnel, 32));
-      b.push_back(uint8_t(code));
-      b.push_back(uint8_t(len));
-      for (int i = 0; i < len; ++i) b.push_back(uint8_t(i == 0 ? 0 : i * 3));
+      Bytes op{OpByte(kTunnel, 32), uint8_t(code), uint8_t(len)};
+      for (int i = 0; i < len; ++i) op.push_back(uint8_t(i == 0 ? 0 : i * 3));
+      ops.push_back(op);
     }
-    Put("fuzz_testserver_hub", "seated_messages", b);
+    PutStream("fuzz_testserver_hub", "seated_messages", Bytes{1}, ops);
   }
   // Seated: ready, time, reconnect, ready again.
   Put("fuzz_testserver_hub", "seated_ready",
@@ -258,8 +273,14 @@ void FrameRecord(Bytes& b, uint8_t kind, uint16_t code, const Bytes& body) {
   b.insert(b.end(), body.begin(), body.end());
 }
 
+// The same as one operation of a stream that PutStream may cut.
+void FrameRecord(std::vector<Bytes>& ops, uint8_t kind, uint16_t code, const Bytes& body) {
+  ops.emplace_back();
+  FrameRecord(ops.back(), kind, code, body);
+}
+
 template <size_t I = 0>
-void FrameRoomRecords(Bytes& b) {
+void FrameRoomRecords(std::vector<Bytes>& b) {
   if constexpr (I < fuzz_net::kFixedRoomRecords) {
     using R = std::tuple_element_t<I, fuzz_net::FixedRoomRecords>;
     if constexpr (requires { R::kCode; }) {
@@ -275,12 +296,12 @@ void FrameRoomRecords(Bytes& b) {
 void FrameSeeds(const std::vector<Record>& records) {
   // Every lobby packet in each connection state.
   for (uint8_t state = 0; state < 3; ++state) {
-    Bytes b{state};
-    for (const Record& r : records) FrameRecord(b, 0, r.code, r.body);
-    Put("fuzz_frame_handlers", "lobby_" + std::to_string(state), b);
+    std::vector<Bytes> ops;
+    for (const Record& r : records) FrameRecord(ops, 0, r.code, r.body);
+    PutStream("fuzz_frame_handlers", "lobby_" + std::to_string(state), Bytes{state}, ops);
   }
   // In the room: every room and game message at its length, with timers between.
-  Bytes room{2};
+  std::vector<Bytes> room;
   FrameRoomRecords(room);
   FrameRecord(room, 2, 3, Bytes(2));
   proto::RoomTextRecord text;
@@ -293,9 +314,9 @@ void FrameSeeds(const std::vector<Record>& records) {
   chat.text = "hello";
   FrameRecord(room, 1, proto::ChatRecord::kCode, proto::Encode(chat));
   FrameRecord(room, 2, 7, Bytes(3));
-  Put("fuzz_frame_handlers", "room_messages", room);
+  PutStream("fuzz_frame_handlers", "room_messages", Bytes{2}, room);
   // Logged in: players enter, sit, get ready and leave; a tunnelled ready.
-  Bytes players{1};
+  std::vector<Bytes> players;
   for (uint8_t action : {proto::PlayerRecord::kEnter, proto::PlayerRecord::kUpdate, proto::PlayerRecord::kLeave}) {
     for (int16_t seat = 0; seat < 4; ++seat) {
       proto::PlayerRecord p;
@@ -310,7 +331,7 @@ void FrameSeeds(const std::vector<Record>& records) {
     }
   }
   FrameRecord(players, 0, kLobbyTunnelIn, Named(records, "tunnel").body);
-  Put("fuzz_frame_handlers", "players", players);
+  PutStream("fuzz_frame_handlers", "players", Bytes{1}, players);
 }
 
 // The table (fuzz/table): [u8 state + 5 * own seat] then records of
