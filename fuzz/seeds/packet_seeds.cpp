@@ -39,16 +39,17 @@ void Put(const std::string& target, const std::string& name, const Bytes& bytes)
   }
 }
 
-// The stateful targets take inputs of at most this many bytes (their
-// -max_len): a stream longer than that is written as several seeds, each the
-// same head and as many whole operations as fit.
-constexpr size_t kStreamSeedLimit = 1024;
+// The stateful targets take inputs of at most so many bytes (their -max_len,
+// fuzz/frame and fuzz/testserver): a stream longer than that is written as
+// several seeds, each the same head and as many whole operations as fit.
+constexpr size_t kHubInputLimit = 1024;
+constexpr size_t kFrameInputLimit = 512;
 
 void PutStream(const std::string& target, const std::string& name, const Bytes& head,
-               const std::vector<Bytes>& ops) {
+               const std::vector<Bytes>& ops, size_t limit) {
   std::vector<Bytes> seeds{head};
   for (const Bytes& op : ops) {
-    if (seeds.back().size() > head.size() && seeds.back().size() + op.size() > kStreamSeedLimit) seeds.push_back(head);
+    if (seeds.back().size() > head.size() && seeds.back().size() + op.size() > limit) seeds.push_back(head);
     seeds.back().insert(seeds.back().end(), op.begin(), op.end());
   }
   for (size_t i = 0; i < seeds.size(); ++i)
@@ -254,7 +255,7 @@ void HubSeeds(const std::vector<Record>& records) {
       for (int i = 0; i < len; ++i) op.push_back(uint8_t(i == 0 ? 0 : i * 3));
       ops.push_back(op);
     }
-    PutStream("fuzz_testserver_hub", "seated_messages", Bytes{1}, ops);
+    PutStream("fuzz_testserver_hub", "seated_messages", Bytes{1}, ops, kHubInputLimit);
   }
   // Seated: ready, time, reconnect, ready again.
   Put("fuzz_testserver_hub", "seated_ready",
@@ -298,7 +299,7 @@ void FrameSeeds(const std::vector<Record>& records) {
   for (uint8_t state = 0; state < 3; ++state) {
     std::vector<Bytes> ops;
     for (const Record& r : records) FrameRecord(ops, 0, r.code, r.body);
-    PutStream("fuzz_frame_handlers", "lobby_" + std::to_string(state), Bytes{state}, ops);
+    PutStream("fuzz_frame_handlers", "lobby_" + std::to_string(state), Bytes{state}, ops, kFrameInputLimit);
   }
   // In the room: every room and game message at its length, with timers between.
   std::vector<Bytes> room;
@@ -314,7 +315,7 @@ void FrameSeeds(const std::vector<Record>& records) {
   chat.text = "hello";
   FrameRecord(room, 1, proto::ChatRecord::kCode, proto::Encode(chat));
   FrameRecord(room, 2, 7, Bytes(3));
-  PutStream("fuzz_frame_handlers", "room_messages", Bytes{2}, room);
+  PutStream("fuzz_frame_handlers", "room_messages", Bytes{2}, room, kFrameInputLimit);
   // Logged in: players enter, sit, get ready and leave; a tunnelled ready.
   std::vector<Bytes> players;
   for (uint8_t action : {proto::PlayerRecord::kEnter, proto::PlayerRecord::kUpdate, proto::PlayerRecord::kLeave}) {
@@ -331,7 +332,7 @@ void FrameSeeds(const std::vector<Record>& records) {
     }
   }
   FrameRecord(players, 0, kLobbyTunnelIn, Named(records, "tunnel").body);
-  PutStream("fuzz_frame_handlers", "players", Bytes{1}, players);
+  PutStream("fuzz_frame_handlers", "players", Bytes{1}, players, kFrameInputLimit);
 }
 
 // The table (fuzz/table): [u8 state + 5 * own seat] then records of
