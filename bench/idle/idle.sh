@@ -4,9 +4,11 @@
 # the turn is at a bot that thinks for 30 s, in the real window under Xvfb and
 # headless on the real clock. For each it prints the client's share of one
 # core and its system calls a second over a 10 s window, beside a `sleep`
-# process measured the same way; then the share over a whole round that the
-# bots play with the own seat under trustee play. The sound output runs on
-# SDL's dummy driver (SDL_AUDIODRIVER chooses another).
+# process and bench_idle_wait (a program that only wakes 30 times a second,
+# the frame rate, from one blocking wait) measured the same way: the second
+# is the floor of any loop paced at that rate on this machine. Then the share
+# over a whole round that the bots play with the own seat under trustee play.
+# The sound output runs on SDL's dummy driver (SDL_AUDIODRIVER chooses another).
 #
 #   bench_idle [BIN_DIR]      (default: the folder of this script)
 #
@@ -62,11 +64,12 @@ main_ns() {  # PID: run time of its main thread, the one that runs the frame loo
   echo "$v"
 }
 
+# PROGRAM LABEL: a reference process measured as the client is.
 reference() {
-  sleep 600 &
+  "$1" 600 &
   PEER_PID=$!
   sleep 0.5   # started, not starting
-  measure "$PEER_PID" "reference: sleep"
+  measure "$PEER_PID" "$2"
   kill "$PEER_PID" 2>/dev/null || true
   wait "$PEER_PID" 2>/dev/null || true
   PEER_PID=""
@@ -149,7 +152,8 @@ round_case() {
 }
 
 echo "idle: $SECONDS_MEASURED s windows"
-reference
+reference sleep "reference: sleep"
+reference "$BIN_DIR/bench_idle_wait" "reference: waking 30 times a second"
 start_xvfb
 room_case sdl "room, window under Xvfb"
 room_case headless "room, headless"
