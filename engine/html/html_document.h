@@ -12,8 +12,8 @@
 // only the lines written since it was last laid out (the lines before them
 // keep their layout until the segment is full, when it is laid out once
 // more as one). The segments carry the first part's style sheets and body
-// attributes, so they look the same. A write that leaves markup open folds everything back into one
-// document. Segment writes are capped: the document keeps its last lines up
+// attributes, so they look the same. A write that leaves markup open folds
+// everything back into one document. Segment writes are capped: the document keeps its last lines up
 // to the cap (2,000 by default), dropping the oldest a segment at a time, so
 // it holds between the cap and one segment (16 lines) more.
 #pragma once

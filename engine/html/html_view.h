@@ -82,8 +82,9 @@ class HtmlView {
   int ThumbTop(int* thumbHeight);
   void OnScrollBarPress(int y);
   void SettleEnd();
-  // The view's own moves (wheel, arrows, track, thumb): a row, never the far end.
-  void ScrollToRow(int y) { ScrollTo(0, std::max(0, y)); }                            // a scroll to the end waiting to be measured takes its place
+  // The view's own moves (wheel, arrows, track, thumb): a row, never the far
+  // end; a scroll to the end waiting to be measured is settled first.
+  void ScrollToRow(int y) { ScrollTo(0, std::max(0, y)); }
   int Inset() const { return border_ ? 2 : 0; }
 
   HtmlContainer container_;

@@ -184,13 +184,17 @@ void AnimInstance::Play(int32_t loops, int32_t newStep, bool mute) {
   NoteSceneChange();
 }
 
+bool AnimInstance::Moving() const {
+  return stepsLeft != 0 && !stopped && current >= 0 && size_t(current) < views.size();
+}
+
 bool AnimInstance::AdvanceChangesNothing() const {
-  if (stepsLeft == 0 || stopped || current < 0 || size_t(current) >= views.size()) return true;
+  if (!Moving()) return true;
   return views.size() == 1 && stepsLeft < 0 && (!soundOn || !views[0]->sound);
 }
 
 void AnimInstance::Advance(bool mute) {
-  if (stepsLeft == 0 || stopped || current < 0 || size_t(current) >= views.size()) return;
+  if (!Moving()) return;
   // A frame's time comes from its file and may be any value; zero and below
   // mean the frame moves on at this update (counting down from the lowest
   // value would overflow).

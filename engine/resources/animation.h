@@ -124,6 +124,7 @@ class AnimInstance {
   // True when Advance can change nothing that is seen or heard: nothing
   // plays, or one silent picture is shown over and over without end.
   bool AdvanceChangesNothing() const;
+  bool Moving() const;                          // steps left, not stopped, on one of its views
   int32_t SetFrame(int32_t i, bool mute, bool force);  // wraps i; the new current index
   const FrameView* CurrentView() const;         // null outside the views
   void SetAlpha(uint8_t value, int32_t mode, int32_t frame);  // mode 0 set, 1 add, 2 subtract; frame < 0 all

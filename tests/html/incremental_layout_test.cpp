@@ -80,7 +80,9 @@ TEST_F(IncrementalLayoutTest, MeasuredAfterEveryWriteDrawsAsLaidOutOnce) {
     bool remembering = false;
     int rememberedThen = 0;
     auto check = [&] {
-      if (remembering) EXPECT_EQ(stepwise.RememberedHeight(), rememberedThen);
+      if (remembering) {
+        EXPECT_EQ(stepwise.RememberedHeight(), rememberedThen);
+      }
       remembering = false;
     };
     auto write = [&](const std::string& markup) {

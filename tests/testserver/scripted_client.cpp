@@ -71,8 +71,8 @@ void ScriptedClient::OnPacket(u16 code, Bytes& body) {
       break;
     }
     case kLobbyTunnelIn: {
-      // One record for every message of the thread (3 KiB); it is free again
-      // once its message is copied out.
+      // One record for every message of the thread (3 KiB), read in place;
+      // it is free again once OnMessage returns.
       static thread_local TunnelRecord t;
       ReadTunnelRecord(s, &t);
       OnMessage(t.code, t.data, size_t(t.length));

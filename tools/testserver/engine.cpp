@@ -232,9 +232,7 @@ bool GameEngine::OnPlay(int seat, const PlayMsg& msg) {
 
 void GameEngine::AcceptPlay(int seat, const Cards& cards, i32 type, const std::array<u8, 8>& map) {
   const bool leading = lastPlaySeat_ < 0;
-  // OnPlay has found every card in the hand.
-  Cards& hand = seats_[seat].hand;
-  for (u8 c : cards) hand.erase(std::find(hand.begin(), hand.end(), c));
+  RemoveCards(seats_[seat].hand, cards);           // OnPlay found them all in the hand
   PlayMsg pm; pm.seat = u8(seat); pm.count = u8(cards.size()); pm.type = type; pm.cards = ToRow(cards);
   pm.jokerMap = map;
   Broadcast(PlayMsg::kCode, Encoded(pm));
