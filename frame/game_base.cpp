@@ -1,5 +1,6 @@
 #include "frame/game_base.h"
 
+#include "engine/graphics/scene_changes.h"
 #include "engine/core/engine_log.h"
 #include "platform/plat.h"
 
@@ -46,6 +47,7 @@ bool GameBase::PostGameMessage(uint16_t code, const uint8_t* data, uint16_t leng
   entry->length = length;
   std::memcpy(entry->data, data, length);
   queue_.push_back(entry);
+  NoteTickChange();   // the frame's update has a message to hand out
   return true;
 }
 

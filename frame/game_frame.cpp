@@ -2,6 +2,7 @@
 
 #include "engine/core/engine_log.h"
 #include "engine/core/game_descriptor.h"
+#include "engine/graphics/scene_changes.h"
 #include "engine/graphics/painter.h"
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_text_ctrl.h"
@@ -148,6 +149,17 @@ bool GameFrame::Update(float elapsed) {
   if (now > m_nChatReopen) m_bChatGate = true;
   if (m_pGame) m_pGame->DispatchOneMessage();
   return GUI::Update(elapsed);
+}
+
+// The update has work only while a room or game message waits, a heartbeat
+// is due or a gate's time to reopen has come: otherwise ticking the frame
+// changes nothing.
+bool GameFrame::IsTickQuiet() const {
+  if (QueuedCount() != 0 || (m_pGame && m_pGame->QueuedMessageCount() != 0)) return false;
+  const uint64_t now = NowSeconds();
+  if (m_bEntered && (m_bHeartbeatDue || now > m_nNextHeartbeat)) return false;
+  if ((!m_bEmoteGate && now > m_nEmoteReopen) || (!m_bChatGate && now > m_nChatReopen)) return false;
+  return GUI::IsTickQuiet();
 }
 
 LRESULT GameFrame::WindowProc(uint32_t msg, WPARAM wp, LPARAM lp) {
@@ -338,7 +350,8 @@ void GameFrame::OnLobbyMessage(uint16_t code, const uint8_t* data, int length) {
       case kLobbyTunnelIn: {
         TunnelRecord tunnel;
         ReadTunnelRecord(s, &tunnel);
-        QueuePacket(tunnel.code, tunnel.data, uint16_t(tunnel.length));   // refuses what outgrows an entry
+        // Refuses what outgrows an entry; the update has a message to read.
+        if (QueuePacket(tunnel.code, tunnel.data, uint16_t(tunnel.length))) NoteTickChange();
         break;
       }
       default:
@@ -551,6 +564,7 @@ void GameFrame::OnPlayerRecord(const proto::PlayerRecord& r) {
   switch (r.action) {
     case proto::PlayerRecord::kEnter: {
       m_bEntered = true;
+      NoteTickChange();   // the heartbeats begin
       if (isSelf) {
         m_nOwnStatus = onlooker ? 3 : (r.ready ? 2 : 1);
         if (inRange) m_nOwnSeat = uint8_t(r.seat);   // never the low byte of a seat outside the table

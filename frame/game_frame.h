@@ -59,7 +59,7 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   // ---- GUI operations -----------------------------------------------------------
   bool OnCreate(int width, int height) override;
   bool Update(float elapsed) override;
-  bool IsTickQuiet() const override { return false; }   // it reads the room's messages every frame
+  bool IsTickQuiet() const override;   // no message waits and no time of its own has come
   void OnSize(int width, int height) override;
   bool Paint(int absX, int absY, int width, int height) override;
   void OnLButton(int x, int y, int kind) override {}

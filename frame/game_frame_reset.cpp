@@ -1,5 +1,6 @@
 // The room returned to its starting state, for a frame used again without
 // being built anew, and the room's state as text, for comparing two frames.
+#include "engine/graphics/scene_changes.h"
 #include "engine/html/html_container.h"
 #include "engine/html/html_document.h"
 #include "engine/html/html_view.h"
@@ -50,6 +51,7 @@ void GameFrame::ResetRoom() {
   m_nChatReopen = m_nEmoteReopen = NowSeconds();
   m_nNextHeartbeat = 0;
   m_bHeartbeatDue = true;
+  NoteTickChange();
   m_nAutoCloseCount = 10;
   m_nOnlookerCount = 3;
   m_RefusedRoomLine = net::RepeatedLine{};

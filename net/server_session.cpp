@@ -178,7 +178,7 @@ void ServerSession::DropPacket() {
   queue_.pop_front();
 }
 
-size_t ServerSession::QueuedCount() {
+size_t ServerSession::QueuedCount() const {
   std::lock_guard<std::mutex> guard(queueLock_);
   return queue_.size();
 }

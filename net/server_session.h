@@ -96,7 +96,7 @@ class ServerSession : public SocketSink {
   bool QueuePacket(uint16_t code, const void* data, uint16_t length);
   const uint8_t* PeekPacket(uint16_t* code, uint16_t* length);  // oldest entry, or null (outputs untouched)
   void DropPacket();                                            // oldest entry back to the spare list
-  size_t QueuedCount();
+  size_t QueuedCount() const;
 
   // ---- lobby senders: true when the whole packet was sent or kept for sending -------------
   int SendHello();                               // SendHelloRecord {1} when there is a socket; 0
@@ -122,7 +122,7 @@ class ServerSession : public SocketSink {
   SessionCipher cipher_;
   uint8_t sendBuffer_[kSendBufferSize] = {};
   AsyncSocket* socket_ = nullptr;
-  std::mutex queueLock_;
+  mutable std::mutex queueLock_;
   ReceiveBuffer receive_;          // the 10240-byte receive buffer and its spare byte
   plat::HWND notify_ = nullptr;
   std::list<QueuedPacket*> spare_;

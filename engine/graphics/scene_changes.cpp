@@ -13,6 +13,7 @@ void NoteSceneChange() {
   g_changes.fetch_add(1, std::memory_order_relaxed);
 }
 void NoteDrawChange() { g_changes.fetch_add(1, std::memory_order_relaxed); }
+void NoteTickChange() { g_tickChanges.fetch_add(1, std::memory_order_relaxed); }
 uint64_t SceneChangeCount() { return g_changes.load(std::memory_order_relaxed); }
 uint64_t TickChangeCount() { return g_tickChanges.load(std::memory_order_relaxed); }
 

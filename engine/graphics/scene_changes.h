@@ -22,6 +22,10 @@ uint64_t SceneChangeCount();
 // a change of both kinds, NoteDrawChange one that is drawn only.
 void NoteDrawChange();
 uint64_t TickChangeCount();
+// A change that may make a control need ticking without altering what is
+// drawn: a message handled, or the time come for what a control said it
+// waits for (so the controls' quiet claims are asked again).
+void NoteTickChange();
 
 // The loop's check of its own skips: every part of a frame that would be
 // skipped runs anyway, and a change it makes ends the program with the name

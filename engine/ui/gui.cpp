@@ -583,6 +583,13 @@ void GUI::TickChildren(float dt) {
   p_.allQuietAt = settled && allQuiet ? at : 0;
 }
 
+bool GUI::TickWouldChangeNothing() const {
+  if (!QuietNow(this)) return false;
+  if (p_.children.empty()) return true;
+  const uint64_t at = TickChangeCount();
+  return at != 0 && p_.allQuietAt == at && p_.quietChildren.size() == p_.children.size();
+}
+
 bool GUI::IsTickQuiet() const {
   if (!AnimAdvanceChangesNothing(p_.anim)) return false;
   if (!p_.moveQueue.empty()) return false;

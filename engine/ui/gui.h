@@ -310,6 +310,10 @@ class GUI {
   // visit(child, index in the walk); wanted(index) says whether the walk will
   // look at that child (the others are not loaded ahead).
   template <class Visit, class Wanted> void WalkChildren(Visit visit, Wanted wanted);
+  // Whether a tick of this control and its subtree would change nothing now:
+  // the control is quiet and the last walk found every child quiet, with
+  // nothing changed since in what is ticked.
+  bool TickWouldChangeNothing() const;
 
   GuiProps p_;
 };

@@ -177,6 +177,21 @@ bool uiRoot::LoopPass() {
   int64_t now = QueryPerformanceCounter();
   double elapsed = double(now - last_) / ticksPerMs_;
   if (elapsed < interval_) {
+    if (!running_) return false;   // a quit with no frame due waits for nothing
+    if (Idle()) {
+      // Every frame until something happens would tick nothing and draw
+      // nothing: wait for the first input or window event, socket event,
+      // posted message or timer instead of the frame's due time (at most
+      // kIdleWaitMs, when a frame looks at the cursor again). The frame that
+      // follows comes on time, as one nominal step: the idle frames left out
+      // would have taken the time between in steps of one interval.
+      WaitMessage(kIdleWaitMs);
+      idleWaited_ = true;
+      const int64_t step = int64_t(std::ceil(interval_ * ticksPerMs_));
+      const int64_t woke = QueryPerformanceCounter();
+      if (woke - last_ >= step) last_ = woke - step;
+      return running_;
+    }
     // Early for the frame: one blocking wait for the first of an input or
     // window event, a socket event, a posted message or the frame's due time.
     WaitMessage(uint32_t(std::ceil(interval_ - elapsed)));
@@ -185,8 +200,22 @@ bool uiRoot::LoopPass() {
   double dt = elapsed * 0.001;
   last_ = now;
   if (dt > 0.2) dt = interval_ * 0.001;
+  idleWaited_ = false;
   FrameStep(float(dt));
   return running_;
+}
+
+// Whether the next frames would all change nothing: the last draw found
+// nothing changed since and settled, and a tick of the tree would change
+// nothing. A clear colour redraws every frame, the quiet-frame check ticks
+// every control to verify these claims, and a wait on the injected clock
+// moves the clock: those run every frame. After an idle wait one frame runs
+// before the next, so that whatever woke the loop is ticked and drawn and the
+// cursor is looked at.
+bool uiRoot::Idle() const {
+  if (idleWaited_ || clearColour_ != 0 || CheckingQuietFrames() || !drawn_) return false;
+  if (quietDrawAt_ == 0 || quietDrawAt_ != SceneChangeCount()) return false;
+  return TickWouldChangeNothing() && WaitsInRealTime();
 }
 
 void uiRoot::FrameStep(float dt) {
@@ -244,6 +273,19 @@ void uiRoot::SetWindowPos(int x, int y, int width, int height, bool redraw, bool
 }
 
 // ---- GUI overrides -----------------------------------------------------------------------------
+// What a control waits for may be a time (a heartbeat due, a gate to reopen)
+// that nothing announces: the tree's quiet claims are asked again at least
+// every kIdleWaitMs.
+bool uiRoot::Update(float dt) {
+  const int64_t now = QueryPerformanceCounter();
+  const int64_t every = int64_t(kIdleWaitMs) * (QueryPerformanceFrequency() / 1000);
+  if (now - quietClaimsAskedAt_ >= every) {
+    quietClaimsAskedAt_ = now;
+    NoteTickChange();
+  }
+  return GUI::Update(dt);
+}
+
 void uiRoot::OnSize(int width, int height) {
   GUI::OnSize(width, height);
   if (!painter_) return;

@@ -87,12 +87,15 @@ class uiRoot : public GUI {
   // ---- GUI overrides ---------------------------------------------------------------------------
   void OnSize(int width, int height) override;
   LRESULT WindowProc(uint32_t msg, WPARAM wp, LPARAM lp) override;
+  bool Update(float dt) override;                                   // asks the quiet claims again
+  bool IsTickQuiet() const override { return GUI::IsTickQuiet(); }  // that changes nothing of its own
 
   std::recursive_mutex& DrawLock() { return drawLock_; }
 
  private:
   friend class GUI;
   void FrameStep(float dt);
+  bool Idle() const;
   bool DrawFrame();  // true when it found something to present
   LRESULT OnWmSize(uint32_t type, int width, int height);
   LRESULT OnWindowPosChanged(uint32_t msg, WPARAM wp, LPARAM lp);
@@ -122,6 +125,13 @@ class uiRoot : public GUI {
   double interval_ = 0;
   double ticksPerMs_ = 1;
   int64_t last_ = 0;
+  bool idleWaited_ = false;      // an idle wait ended and no frame has run since
+  int64_t quietClaimsAskedAt_ = 0;  // the counter when the last frame asked every quiet claim again
+  // The longest wait of an idle loop, and the longest time a control's claim
+  // to be quiet is taken without asking it again: the cursor leaving the
+  // window without an event (another window raised over it), or a time a
+  // control waits for, is seen within this time.
+  static constexpr uint32_t kIdleWaitMs = 500;
 };
 
 // ---- the window map and the root's window procedure ---------------------------------------------

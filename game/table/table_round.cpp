@@ -2,6 +2,7 @@
 // button sets that follow from the state, and sorting the own hand.
 #include "game/table/game_table.h"
 
+#include "engine/graphics/scene_changes.h"
 #include "engine/core/engine_module.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_text_ctrl.h"
@@ -102,6 +103,7 @@ void GameTable::OnUserSit(UserRecord user, bool isSelf) {
     m_pVideoOffButton[v]->Show(false);
   }
   m_bVideoConnectWanted = true;      // ConnectVideo, once the seats' video ids are read
+  NoteTickChange();
   if (user.status == 2) {
     m_pStartSign[v]->Show(true);
     ++m_nReadyCount;

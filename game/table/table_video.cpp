@@ -1,6 +1,7 @@
 // The table's video chat: the manager and its seven events, a video view per
 // seat whose user has video, the two video buttons of each seat, the own
 // camera toggle with its game message, and the multimedia strip.
+#include "engine/graphics/scene_changes.h"
 #include "engine/core/engine_log.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_quad_ctrl.h"
@@ -70,6 +71,10 @@ bool GameTable::Update(float dt) {
   return GameBase::Update(dt);
 }
 
+bool GameTable::IsTickQuiet() const {
+  return !m_bVideoConnectWanted && m_PendingVideoReady.empty() && GameBase::IsTickQuiet();
+}
+
 int GameTable::VideoViewIndex(uint32_t userId) const {
   if (userId == 0) return -1;   // an empty seat's id
   for (int v = 0; v < 4; ++v)
@@ -132,7 +137,10 @@ void GameTable::OnLogin(uint32_t userId, uint32_t error) {
 void GameTable::OnUserVideoReady(uint32_t userId, uint32_t error) {
   if (error != 0 || !m_pVideoChat || m_VideoViews.count(userId) || userId == 0) return;
   if (VideoViewIndex(userId) < 0) {
-    if (QueuedMessageCount() > 0 && m_PendingVideoReady.size() < 16) m_PendingVideoReady.push_back(userId);
+    if (QueuedMessageCount() > 0 && m_PendingVideoReady.size() < 16) {
+      m_PendingVideoReady.push_back(userId);
+      NoteTickChange();
+    }
     return;
   }
   for (int v = 0; v < 4; ++v) {

@@ -6,6 +6,12 @@
 #include "engine/graphics/painter.h"
 #include "engine/graphics/scene_changes.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
 using namespace plat;
 
 namespace {
@@ -169,6 +175,111 @@ TEST_F(QuietFrameTest, TheCheckStopsAtAChangeTheSkipWouldHaveMissed) {
   RunFrames(10, [&](int n) {
     if (n == 6) sleeper->MoveTo(3, 0);
   });
+}
+
+// The loop on the real clock. An idle tree does not wake the loop at the
+// frame rate: it sleeps until something happens, and what happens is shown
+// at once, in a frame that advances by one nominal step.
+class IdleLoopTest : public QuietFrameTest {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("CARD_HEADLESS_CLOCK");
+    oldClock_ = old ? old : "";
+    setenv("CARD_HEADLESS_CLOCK", "real", 1);
+    QuietFrameTest::SetUp();
+  }
+  void TearDown() override {
+    QuietFrameTest::TearDown();
+    if (oldClock_.empty()) unsetenv("CARD_HEADLESS_CLOCK");
+    else setenv("CARD_HEADLESS_CLOCK", oldClock_.c_str(), 1);
+  }
+  std::string oldClock_;
+};
+
+using SteadyClock = std::chrono::steady_clock;
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now().time_since_epoch()).count();
+}
+
+constexpr UINT kWake = WM_USER + 21;
+constexpr uintptr_t kGiveUpTimer = 7;
+
+// Gets the window's messages first: the post from the other thread moves
+// the swatch and adds a control that ticks, whose first update ends the run.
+class Handler : public GUI {
+ public:
+  Handler(GUI* swatch, std::vector<Event>* log) : swatch_(swatch), log_(log) { Create("handler", 1, 1); }
+  LRESULT WindowProc(uint32_t msg, WPARAM wp, LPARAM lp) override {
+    if (msg == kWake) {
+      swatch_->MoveTo(60, 30);
+      probe = new Probe(log_, "ticker");
+      probe->onUpdate = [] { PostQuitMessage(0); };
+      Root()->AddChild(probe, 0, 0);
+      return 0;
+    }
+    if (msg == WM_TIMER && wp == kGiveUpTimer) {
+      PostQuitMessage(0);
+      return 0;
+    }
+    return GUI::WindowProc(msg, wp, lp);
+  }
+  Probe* probe = nullptr;
+
+ private:
+  GUI* swatch_;
+  std::vector<Event>* log_;
+};
+
+TEST_F(IdleLoopTest, AnIdleTreeSleepsUntilAPostWakesItAndItsChangeIsDrawnAtOnce) {
+  auto* s = new Swatch("swatch", 0xFFFF0000);
+  ASSERT_TRUE(root->AddChild(s, 5, 5));
+  auto* handler = new Handler(s, &log);
+  ASSERT_TRUE(root->AddChild(handler, 0, 0));
+  root->SetWindowHandler(handler);
+  // Every pass of the loop looks at the queue: a poll hook sees each one.
+  std::atomic<int> passes{0};
+  std::atomic<int64_t> lastPassMs{NowMs()};
+  std::atomic<int> presents{0};
+  const int hook = AddPollHook([&] {
+    ++passes;
+    lastPassMs = NowMs();
+    presents = headless::PresentCount(window);
+  });
+  std::atomic<int64_t> postedMs{0};
+  std::atomic<int> idlePasses{-1}, presentsBefore{0};
+  std::thread other([&] {
+    // A loop that wakes for its frames passes at least every 34 ms: a gap of
+    // 150 ms is an idle wait. Count the passes of one second after it, then
+    // post in the middle of the next idle wait.
+    auto idleGap = [&] {
+      const int64_t give_up = NowMs() + 5000;
+      while (NowMs() - lastPassMs < 150 && NowMs() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    idleGap();
+    const int start = passes;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    idlePasses = passes - start;
+    idleGap();
+    presentsBefore = int(presents);
+    postedMs = NowMs();
+    PostMessage(window, kWake, 0, 0);
+  });
+  SetTimer(window, kGiveUpTimer, 10000);
+  ASSERT_TRUE(root->Run(0, 0, 30, 1));
+  const int64_t endedMs = NowMs();
+  other.join();
+  RemovePollHook(hook);
+  Probe* ticker = handler->probe;
+  EXPECT_GE(idlePasses, 0);
+  EXPECT_LE(idlePasses, 10) << "an idle loop woke for its frames";
+  ASSERT_NE(ticker, nullptr) << "the post was never handled";
+  // The post was handled, drawn and presented in the pass that it woke.
+  EXPECT_LT(endedMs - postedMs, 250) << "the post did not end the idle wait";
+  EXPECT_EQ(ticker->updates, 1);
+  EXPECT_NEAR(ticker->lastDt, 1.0f / 30.0f, 0.005f) << "the frame after the wait was not one nominal step";
+  EXPECT_GT(headless::PresentCount(window), presentsBefore) << "the move was not shown";
+  EXPECT_EQ(PixelAt(65, 35), 0xFFFF0000u);
 }
 
 }  // namespace

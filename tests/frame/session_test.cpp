@@ -42,14 +42,16 @@ class SessionTest : public FrameTest {
     FrameTest::TearDown();
   }
   // Runs the server and the client's loop for `ms` of injected time in 10 ms
-  // steps, with a frame update each step; stops early at WM_QUIT.
+  // steps, with a tick of the tree each step (which updates the frame while
+  // it has work); stops early at WM_QUIT.
   void Run(uint64_t ms) {
     for (uint64_t t = 0; t < ms && !quit; t += 10) {
       for (int i = 0; i < 4; ++i) {
         server->RunOnce(0);
         if (!Pump()) return;
       }
-      if (frame) frame->Update(0.01f);
+      if (root) root->Tick(0.01f);
+      else if (frame) frame->Update(0.01f);
       plat::headless::AdvanceTime(10);
     }
   }
