@@ -555,7 +555,7 @@ void GUI::TickChildren(float dt) {
   const uint64_t at = TickChangeCount();
   const bool checking = CheckingQuietFrames();
   // Children all known quiet are passed over without a walk at all.
-  if (p_.allQuietAt == at && at != 0 && p_.quietChildren.size() == n && !checking) return;
+  if (ChildrenKnownQuiet() && !checking) return;
   if (p_.quietAt != at || p_.quietChildren.size() != n) p_.quietChildren.assign(n, 0);
   std::vector<uint8_t>& quiet = p_.quietChildren;
   bool allQuiet = true;
@@ -571,9 +571,8 @@ void GUI::TickChildren(float dt) {
           if (SceneChangeCount() != before) QuietFrameFault("a control taken for quiet changed when ticked", c);
           return;
         }
-        const bool now = (!c->IsActive() || (QuietNow(c) && (c->p_.children.empty() ||
-                                                             c->p_.allQuietAt == TickChangeCount()))) &&
-                         SceneChangeCount() == before && TickChangeCount() == tickBefore;
+        const bool now = (!c->IsActive() || c->TickWouldChangeNothing()) && SceneChangeCount() == before &&
+                         TickChangeCount() == tickBefore;
         if (k < quiet.size()) quiet[k] = now ? 1 : 0;
         allQuiet = allQuiet && now;
       },
@@ -583,12 +582,13 @@ void GUI::TickChildren(float dt) {
   p_.allQuietAt = settled && allQuiet ? at : 0;
 }
 
-bool GUI::TickWouldChangeNothing() const {
-  if (!QuietNow(this)) return false;
+bool GUI::ChildrenKnownQuiet() const {
   if (p_.children.empty()) return true;
   const uint64_t at = TickChangeCount();
   return at != 0 && p_.allQuietAt == at && p_.quietChildren.size() == p_.children.size();
 }
+
+bool GUI::TickWouldChangeNothing() const { return QuietNow(this) && ChildrenKnownQuiet(); }
 
 bool GUI::IsTickQuiet() const {
   if (!AnimAdvanceChangesNothing(p_.anim)) return false;

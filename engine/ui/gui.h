@@ -310,9 +310,11 @@ class GUI {
   // visit(child, index in the walk); wanted(index) says whether the walk will
   // look at that child (the others are not loaded ahead).
   template <class Visit, class Wanted> void WalkChildren(Visit visit, Wanted wanted);
+  // Whether the last walk of the children found every one quiet, with
+  // nothing changed since in what is ticked (true without children).
+  bool ChildrenKnownQuiet() const;
   // Whether a tick of this control and its subtree would change nothing now:
-  // the control is quiet and the last walk found every child quiet, with
-  // nothing changed since in what is ticked.
+  // the control is quiet and so are all its children.
   bool TickWouldChangeNothing() const;
 
   GuiProps p_;

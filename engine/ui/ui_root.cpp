@@ -84,7 +84,9 @@ LRESULT RootWndProc(HWND w, uint32_t msg, WPARAM wp, LPARAM lp) {
 }
 
 // ---- construction ---------------------------------------------------------------------
-uiRoot::uiRoot(BaseApp* owner) : owner_(owner) {}
+// The counter's rate is known before the loop runs: a tree ticked without
+// it (a test's) still asks its quiet claims again on time.
+uiRoot::uiRoot(BaseApp* owner) : owner_(owner), ticksPerMs_(double(QueryPerformanceFrequency() / 1000)) {}
 
 uiRoot::~uiRoot() = default;
 
@@ -151,7 +153,7 @@ bool uiRoot::Run(int threadMode, uint32_t clearColour, uint32_t fps, uint32_t id
   interval_ = 1000.0 / double(fps_);
   ticksPerMs_ = double(QueryPerformanceFrequency() / 1000);
   // The first frame is due at once, not one interval after the start.
-  last_ = QueryPerformanceCounter() - int64_t(std::ceil(interval_ * ticksPerMs_));
+  last_ = QueryPerformanceCounter() - IntervalTicks();
   if (!painter_) {
     running_ = false;
     return true;
@@ -187,9 +189,8 @@ bool uiRoot::LoopPass() {
       // would have taken the time between in steps of one interval.
       WaitMessage(kIdleWaitMs);
       idleWaited_ = true;
-      const int64_t step = int64_t(std::ceil(interval_ * ticksPerMs_));
       const int64_t woke = QueryPerformanceCounter();
-      if (woke - last_ >= step) last_ = woke - step;
+      if (woke - last_ >= IntervalTicks()) last_ = woke - IntervalTicks();
       return running_;
     }
     // Early for the frame: one blocking wait for the first of an input or
@@ -205,17 +206,24 @@ bool uiRoot::LoopPass() {
   return running_;
 }
 
-// Whether the next frames would all change nothing: the last draw found
-// nothing changed since and settled, and a tick of the tree would change
-// nothing. A clear colour redraws every frame, the quiet-frame check ticks
-// every control to verify these claims, and a wait on the injected clock
-// moves the clock: those run every frame. After an idle wait one frame runs
+// Whether the next frames would all change nothing: neither a draw nor a
+// tick of the tree would. The quiet-frame check ticks every control to verify
+// these claims, and a wait on the injected clock moves the clock: those run
+// every frame. After an idle wait one frame runs
 // before the next, so that whatever woke the loop is ticked and drawn and the
 // cursor is looked at.
 bool uiRoot::Idle() const {
-  if (idleWaited_ || clearColour_ != 0 || CheckingQuietFrames() || !drawn_) return false;
-  if (quietDrawAt_ == 0 || quietDrawAt_ != SceneChangeCount()) return false;
+  if (idleWaited_ || CheckingQuietFrames() || !DrawWouldChangeNothing()) return false;
   return TickWouldChangeNothing() && WaitsInRealTime();
+}
+
+// A draw of a tree in which nothing changed since a draw that noted no
+// change itself would queue the same pictures and find nothing dirty. (The
+// areas that the controls' pictures left or cover, marked as the draw
+// reaches them, are presented by that draw: they are not changes left for
+// the next one. A clear colour redraws every frame.)
+bool uiRoot::DrawWouldChangeNothing() const {
+  return quietDrawAt_ == SceneChangeCount() && clearColour_ == 0;
 }
 
 void uiRoot::FrameStep(float dt) {
@@ -223,14 +231,9 @@ void uiRoot::FrameStep(float dt) {
   Tick(dt);
   // A window destroyed during this pass has nothing left to present to.
   if (inResize_ || !window_ || !IsWindow(window_)) return;
-  // A draw of a tree in which nothing changed since a draw that noted no
-  // change itself would queue the same pictures and find nothing dirty: it
-  // presents nothing and is skipped. (The areas that the controls' pictures
-  // left or cover, marked as the draw reaches them, are presented by that
-  // draw: they are not changes left for the next one. A clear colour
-  // redraws every frame.)
+  // A draw that would change nothing presents nothing and is skipped.
   const uint64_t at = SceneChangeCount();
-  const bool unchanged = at == quietDrawAt_ && clearColour_ == 0;
+  const bool unchanged = DrawWouldChangeNothing();
   if (unchanged && !CheckingQuietFrames()) return;
   const bool drew = DrawFrame();
   const bool settled = SceneChangeCount() == at;
@@ -278,8 +281,7 @@ void uiRoot::SetWindowPos(int x, int y, int width, int height, bool redraw, bool
 // every kIdleWaitMs.
 bool uiRoot::Update(float dt) {
   const int64_t now = QueryPerformanceCounter();
-  const int64_t every = int64_t(kIdleWaitMs) * (QueryPerformanceFrequency() / 1000);
-  if (now - quietClaimsAskedAt_ >= every) {
+  if (now - quietClaimsAskedAt_ >= int64_t(kIdleWaitMs * ticksPerMs_)) {
     quietClaimsAskedAt_ = now;
     NoteTickChange();
   }

@@ -5,6 +5,7 @@
 
 #include "engine/ui/gui.h"
 
+#include <cmath>
 #include <mutex>
 
 class BaseApp;
@@ -96,6 +97,8 @@ class uiRoot : public GUI {
   friend class GUI;
   void FrameStep(float dt);
   bool Idle() const;
+  bool DrawWouldChangeNothing() const;
+  int64_t IntervalTicks() const { return int64_t(std::ceil(interval_ * ticksPerMs_)); }  // one frame, rounded up
   bool DrawFrame();  // true when it found something to present
   LRESULT OnWmSize(uint32_t type, int width, int height);
   LRESULT OnWindowPosChanged(uint32_t msg, WPARAM wp, LPARAM lp);

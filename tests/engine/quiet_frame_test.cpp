@@ -5,11 +5,10 @@
 
 #include "engine/graphics/painter.h"
 #include "engine/graphics/scene_changes.h"
+#include "tests/support/real_clock.h"
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <string>
 #include <thread>
 
 using namespace plat;
@@ -181,19 +180,7 @@ TEST_F(QuietFrameTest, TheCheckStopsAtAChangeTheSkipWouldHaveMissed) {
 // frame rate: it sleeps until something happens, and what happens is shown
 // at once, in a frame that advances by one nominal step.
 class IdleLoopTest : public QuietFrameTest {
- protected:
-  void SetUp() override {
-    const char* old = std::getenv("CARD_HEADLESS_CLOCK");
-    oldClock_ = old ? old : "";
-    setenv("CARD_HEADLESS_CLOCK", "real", 1);
-    QuietFrameTest::SetUp();
-  }
-  void TearDown() override {
-    QuietFrameTest::TearDown();
-    if (oldClock_.empty()) unsetenv("CARD_HEADLESS_CLOCK");
-    else setenv("CARD_HEADLESS_CLOCK", oldClock_.c_str(), 1);
-  }
-  std::string oldClock_;
+  testsupport::RealHeadlessClock realClock_;
 };
 
 using SteadyClock = std::chrono::steady_clock;

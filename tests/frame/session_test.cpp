@@ -50,8 +50,7 @@ class SessionTest : public FrameTest {
         server->RunOnce(0);
         if (!Pump()) return;
       }
-      if (root) root->Tick(0.01f);
-      else if (frame) frame->Update(0.01f);
+      root->Tick(0.01f);
       plat::headless::AdvanceTime(10);
     }
   }

@@ -6,6 +6,7 @@
 #include "platform/net.h"
 #include "platform/plat.h"
 #include "tests/platform/message_record.h"
+#include "tests/support/real_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,6 @@ LRESULT Record(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 class WaitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* old = std::getenv("CARD_HEADLESS_CLOCK");
-    oldClock_ = old ? old : "";
-    setenv("CARD_HEADLESS_CLOCK", "real", 1);
     const char* backend = std::getenv("CARD_PLATFORM");
     ASSERT_TRUE(Init(backend && *backend ? backend : "headless"));
     ASSERT_EQ(WSAStartup(), 0);
@@ -57,8 +55,6 @@ class WaitTest : public ::testing::Test {
   void TearDown() override {
     for (SOCKET s : sockets_) SocketClose(s);
     Shutdown();
-    if (oldClock_.empty()) unsetenv("CARD_HEADLESS_CLOCK");
-    else setenv("CARD_HEADLESS_CLOCK", oldClock_.c_str(), 1);
   }
 
   // Takes and dispatches every waiting message.
@@ -145,7 +141,7 @@ class WaitTest : public ::testing::Test {
 
   HWND window_ = nullptr;
   std::vector<SOCKET> sockets_;
-  std::string oldClock_;
+  testsupport::RealHeadlessClock realClock_;   // before SetUp starts the backend, after TearDown
 };
 
 // A wait far longer than a frame ends as soon as its cause arrives: the
