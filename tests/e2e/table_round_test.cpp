@@ -122,7 +122,7 @@ class TableRound : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(plat::Init("headless"));
-    if (GlobalHandlePools().texture.Capacity() == 0) ASSERT_TRUE(InitHandlePools());
+    if (GlobalHandlePools().texture.Capacity() == 0) { ASSERT_TRUE(InitHandlePools()); }
     setenv("CARD_LOG_DIR", ::testing::TempDir().c_str(), 1);
     InitLogSystem("table_e2e", false, false);
     InstallGraphicsFileLoader();
@@ -333,13 +333,13 @@ class TableRound : public ::testing::Test {
     for (const std::string& f : WatchingTable::SettlementFaults()) ADD_FAILURE() << "settlement: " << f;
     // A client that left and came back starts its history again, so its totals
     // can match the server's only when it stayed.
-    if (sameClient) EXPECT_EQ(restarts, 0) << "the client left the room: a round ended under trustee";
+    if (sameClient) { EXPECT_EQ(restarts, 0) << "the client left the room: a round ended under trustee"; }
     // Who went out, and the totals.
     const ts::RoundResult& last = results.back();
-    if (!last.finishOrder.empty()) EXPECT_EQ(table->firstOutAtSettlement, last.finishOrder[0] + 1);
+    if (!last.finishOrder.empty()) { EXPECT_EQ(table->firstOutAtSettlement, last.finishOrder[0] + 1); }
     for (int s = 0; s < 4; ++s) {
       EXPECT_EQ(table->m_pSeatInfo[table->ViewOfSeat(s)]->Score(), hub->engine().total(s)) << s;
-      if (sameClient) EXPECT_EQ(table->m_nTotalResult[table->ViewOfSeat(s)], hub->engine().total(s)) << s;
+      if (sameClient) { EXPECT_EQ(table->m_nTotalResult[table->ViewOfSeat(s)], hub->engine().total(s)) << s; }
     }
   }
 

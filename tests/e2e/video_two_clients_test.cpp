@@ -202,7 +202,7 @@ void SetUpProcess(const char* logName) {
   setenv("CARD_HEADLESS_CLOCK", "real", 1);
   setenv("CARD_VIDEO_SOURCE", "test", 1);   // each client's own camera is the moving test picture
   ASSERT_TRUE(plat::Init("headless"));
-  if (GlobalHandlePools().texture.Capacity() == 0) ASSERT_TRUE(InitHandlePools());
+  if (GlobalHandlePools().texture.Capacity() == 0) { ASSERT_TRUE(InitHandlePools()); }
   if (!getenv("CARD_LOG_DIR")) setenv("CARD_LOG_DIR", ::testing::TempDir().c_str(), 1);
   InitLogSystem(logName, false, false);
   InstallGraphicsFileLoader();
@@ -460,7 +460,7 @@ TEST(VideoTwoClients, SeeEachOtherFollowTheCameraAndOutliveTheRelay) {
   ASSERT_TRUE(closedBoth);
   EXPECT_TRUE(a.table->m_VideoViews.empty());
   for (int v = 1; v < 4; ++v)
-    if (a.SeatVideoId(v) == peerId) EXPECT_TRUE(a.table->m_pSexShow[v]->IsVisible()) << "the placeholder again";
+    if (a.SeatVideoId(v) == peerId) { EXPECT_TRUE(a.table->m_pSexShow[v]->IsVisible()) << "the placeholder again"; }
   const int before = VideoTable::GameMessages();
   run(4000, nullptr);
   EXPECT_GT(VideoTable::GameMessages(), before) << "the game goes on for this client";

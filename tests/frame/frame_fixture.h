@@ -213,7 +213,7 @@ class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(plat::Init("headless"));
-    if (GlobalHandlePools().texture.Capacity() == 0) ASSERT_TRUE(InitHandlePools());
+    if (GlobalHandlePools().texture.Capacity() == 0) { ASSERT_TRUE(InitHandlePools()); }
     ASSERT_TRUE(LoadRoomAssets());
     ASSERT_NO_FATAL_FAILURE(testsupport::UseOwnProgramFolder());   // no settings left by a person or a test
     setenv("CARD_LOG_DIR", ::testing::TempDir().c_str(), 1);

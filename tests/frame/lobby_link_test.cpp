@@ -108,7 +108,7 @@ TEST(LobbyLink, ReadsOnlyABlockOfExactlyTheRecordsSize) {
     EXPECT_EQ(link.ReadRecord(name.c_str()), size == 660) << size;
     LobbyRecord r;
     EXPECT_EQ(link.CopyRecordOut(&r), size == 660);
-    if (size == 660) EXPECT_EQ(r.roomName, "测试房间");
+    if (size == 660) { EXPECT_EQ(r.roomName, "测试房间"); }
   }
   // A second Create of a live name fails; after Remove there is nothing to open.
   EXPECT_EQ(plat::shm::Create(name.c_str(), 660, 0), -1);

@@ -192,8 +192,8 @@ TEST(RoomData, ChatFragmentsEscapeAndFitWhole) {
     EXPECT_EQ(f.substr(f.size() - tail.size()), tail);
     std::string body = f.substr(22, f.size() - 22 - tail.size());
     size_t amp = body.rfind('&');
-    if (amp != std::string::npos) EXPECT_NE(body.find(';', amp), std::string::npos) << "split entity";
-    if (text[1] == cjk[0]) EXPECT_EQ((body.size() - 1) % 2, 0u) << "split character";
+    if (amp != std::string::npos) { EXPECT_NE(body.find(';', amp), std::string::npos) << "split entity"; }
+    if (text[1] == cjk[0]) { EXPECT_EQ((body.size() - 1) % 2, 0u) << "split character"; }
   }
 }
 

@@ -91,7 +91,7 @@ TEST(TextDraw, EveryModeMatchesTheGlyphsBlittedByTheScalarRules) {
       return std::make_unique<RandomGlyphs>(spec.antialias);
     });
     XFont font;
-    ASSERT_TRUE(font.Create(nullptr, antialias ? XFONT_ANTIALIAS : 0, 0));
+    ASSERT_TRUE(font.Create(nullptr, antialias ? int(XFONT_ANTIALIAS) : 0, 0));
     for (int trial = 0; trial < 400; ++trial) {
       const Mode& m = modes[rng() % 4];
       std::string text;

@@ -101,7 +101,7 @@ TEST(LayerCheck, PassesOrFailsEachPlantedInclude) {
     tree.Write(c.file, std::string("// planted\n") + c.include + "\nint x;\n");
     CheckResult r = tree.Check();
     EXPECT_EQ(r.status, c.allowed ? 0 : 1) << r.output;
-    if (!c.allowed) EXPECT_NE(r.output.find(c.file), std::string::npos) << r.output;
+    if (!c.allowed) { EXPECT_NE(r.output.find(c.file), std::string::npos) << r.output; }
   }
 }
 

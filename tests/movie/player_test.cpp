@@ -254,8 +254,8 @@ TEST(MovieDrawing, CurvedOutlinesFillTheCircleAndNothingOutsideIt) {
       bool white = t->At(x, y) == 0xFFFFFFFF;
       inside += white;
       // Flattened curves may differ from the true circle only at its rim.
-      if (d < 19) EXPECT_TRUE(white) << x << "," << y;
-      if (d > 21) EXPECT_FALSE(white) << x << "," << y;
+      if (d < 19) { EXPECT_TRUE(white) << x << "," << y; }
+      if (d > 21) { EXPECT_FALSE(white) << x << "," << y; }
     }
   EXPECT_NEAR(inside, M_PI * 400, 40);
 }
@@ -337,7 +337,7 @@ TEST(MovieDrawing, ShapesFarBeyondTheIntegerRangeStillFillTheTarget) {
     auto t = Canvas(40, 40);
     DrawMovie(w.Finish(false), t.get(), kOrigin, kOrigin, kSide, kSide);
     EXPECT_EQ(t->At(uint32_t(k.inside), uint32_t(k.inside)), 0xFFFF0000u);
-    if (k.outside >= 0) EXPECT_EQ(t->At(uint32_t(k.outside), uint32_t(k.outside)), kBack);
+    if (k.outside >= 0) { EXPECT_EQ(t->At(uint32_t(k.outside), uint32_t(k.outside)), kBack); }
   }
 }
 

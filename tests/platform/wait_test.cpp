@@ -238,7 +238,7 @@ TEST_F(WaitTest, TheMouseOverTheWindowEndsTheWait) {
   // the window is still being mapped: move again each second until the window
   // has them, then wait for three quiet turns, as the set-up does.
   for (int i = 0; i < 60 && !Seen(WM_MOUSEMOVE); ++i) {
-    if (i % 10 == 0) ASSERT_EQ(std::system(i % 20 ? "xdotool mousemove 80 80" : "xdotool mousemove 90 90"), 0);
+    if (i % 10 == 0) { ASSERT_EQ(std::system(i % 20 ? "xdotool mousemove 80 80" : "xdotool mousemove 90 90"), 0); }
     WaitMessage(100);
     Drain();
   }

@@ -16,7 +16,7 @@ class EnginePools {
  public:
   EnginePools() { ReleaseHandlePools(); }
   ~EnginePools() {
-    if (GlobalHandlePools().texture.Capacity() == 0) EXPECT_TRUE(InitHandlePools());
+    if (GlobalHandlePools().texture.Capacity() == 0) { EXPECT_TRUE(InitHandlePools()); }
   }
   EnginePools(const EnginePools&) = delete;
   EnginePools& operator=(const EnginePools&) = delete;

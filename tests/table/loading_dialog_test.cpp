@@ -20,7 +20,7 @@ class LoadingDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(plat::Init("headless"));
-    if (GlobalHandlePools().texture.Capacity() == 0) ASSERT_TRUE(InitHandlePools());
+    if (GlobalHandlePools().texture.Capacity() == 0) { ASSERT_TRUE(InitHandlePools()); }
     InitModuleInfo(nullptr);
   }
   void TearDown() override {

@@ -82,7 +82,7 @@ TEST_F(TableEffects, EachSpecialPlayShowsItsPictureAndPlaysItsSounds) {
     for (GUI* g : Effects()) g->Show(false);
     sounds.clear();
     ASSERT_EQ(Play(1, c.cards, c.type), 1);
-    if (c.sound) EXPECT_TRUE(Heard(c.sound));
+    if (c.sound) { EXPECT_TRUE(Heard(c.sound)); }
     EXPECT_TRUE(Heard(c.voice));
     std::vector<GUI*> want;
     if (c.picture) want.push_back(table->*c.picture);

@@ -124,7 +124,7 @@ TEST_F(TablePanels, InfoPanelLayoutsStackTheirBackgroundsAndPlaceTheNumbers) {
       }
     }
     EXPECT_EQ(info->SmallCardPicture()->IsVisible(), c.card) << c.layout;
-    if (c.card) EXPECT_EQ(info->SmallCardPicture()->Y(), c.cardY);
+    if (c.card) { EXPECT_EQ(info->SmallCardPicture()->Y(), c.cardY); }
     // Everything shown is drawn inside the panel: each background's picture
     // within its control, and the small card within the panel.
     for (int b : c.backs) {
@@ -133,7 +133,7 @@ TEST_F(TablePanels, InfoPanelLayoutsStackTheirBackgroundsAndPlaceTheNumbers) {
       EXPECT_LE(f->sprite.w, info->Background(b)->Width()) << c.layout << " background " << b;
       EXPECT_LE(f->sprite.h, info->Background(b)->Height()) << c.layout << " background " << b;
     }
-    if (c.card) EXPECT_LE(c.cardY + info->SmallCardPicture()->Height(), info->Height()) << c.layout;
+    if (c.card) { EXPECT_LE(c.cardY + info->SmallCardPicture()->Height(), info->Height()) << c.layout; }
   }
   // An unknown layout only shows the panel and is kept.
   info->Show(false);
@@ -167,13 +167,13 @@ TEST_F(TablePanels, EndPanelColumnsCountsAndMultipliers) {
     EXPECT_TRUE(end->IsVisible());
     EXPECT_EQ(end->ScoreHeading()->IsVisible(), c.score) << c.mode;
     EXPECT_EQ(end->SilverHeading()->IsVisible(), c.silver) << c.mode;
-    if (c.score) EXPECT_EQ(end->ScoreHeading()->X(), c.scoreHead) << c.mode;
-    if (c.silver) EXPECT_EQ(end->SilverHeading()->X(), c.silverHead) << c.mode;
+    if (c.score) { EXPECT_EQ(end->ScoreHeading()->X(), c.scoreHead) << c.mode; }
+    if (c.silver) { EXPECT_EQ(end->SilverHeading()->X(), c.silverHead) << c.mode; }
     for (int r = 0; r < 4; ++r) {
       EXPECT_EQ(end->ScoreLayer(r)->IsVisible(), c.score) << c.mode;
       EXPECT_EQ(end->SilverLayer(r)->IsVisible(), c.silver) << c.mode;
-      if (c.score) EXPECT_EQ(end->ScoreLayer(r)->X(), c.scoreX) << c.mode;
-      if (c.silver) EXPECT_EQ(end->SilverLayer(r)->X(), c.silverX) << c.mode;
+      if (c.score) { EXPECT_EQ(end->ScoreLayer(r)->X(), c.scoreX) << c.mode; }
+      if (c.silver) { EXPECT_EQ(end->SilverLayer(r)->X(), c.silverX) << c.mode; }
       EXPECT_EQ(end->ScoreLayer(r)->Y(), 130 + 20 * r);
     }
   }

@@ -225,7 +225,7 @@ TEST(Engine, SpecialPlaysBringTheirNoticesAndAChainNone) {
         bool played = false;
         for (size_t k = 0; k < plan.size() && !played; ++k)
           if (t.engine.OnPlay(0, Play(0, plan[k]))) { plan.erase(plan.begin() + long(k)); played = true; }
-        if (!played) ASSERT_TRUE(t.engine.OnPlay(0, Play(0, {}))) << "seat 0 could neither play nor pass";
+        if (!played) { ASSERT_TRUE(t.engine.OnPlay(0, Play(0, {}))) << "seat 0 could neither play nor pass"; }
         continue;
       }
       t.clock.Advance(1);

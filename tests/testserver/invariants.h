@@ -150,7 +150,7 @@ void ExpectTranscriptInvariants(const std::vector<M>& messages, int own) {
         << "message " << i << " code " << code;
     if (jiefengPending) {
       EXPECT_EQ(code, NewTrickMsg::kCode) << "a partner's lead notice not followed by the new trick";
-      if (code == NewTrickMsg::kCode) EXPECT_EQ(b[0], jiefengSeat + 1) << "the notice names another leader";
+      if (code == NewTrickMsg::kCode) { EXPECT_EQ(b[0], jiefengSeat + 1) << "the notice names another leader"; }
       jiefengPending = false;
     }
     switch (code) {
@@ -197,7 +197,7 @@ void ExpectTranscriptInvariants(const std::vector<M>& messages, int own) {
         if (kind == NoticeMsg::kJiefeng) {
           // The winner of the trick is out and its partner leads.
           EXPECT_GE(lastPlaySeat, 0);
-          if (lastPlaySeat >= 0) EXPECT_TRUE(out[lastPlaySeat]) << "a partner's lead while the winner is still in";
+          if (lastPlaySeat >= 0) { EXPECT_TRUE(out[lastPlaySeat]) << "a partner's lead while the winner is still in"; }
           EXPECT_NE(seat, lastPlaySeat);
           jiefengPending = true;
           jiefengSeat = seat;
@@ -213,7 +213,7 @@ void ExpectTranscriptInvariants(const std::vector<M>& messages, int own) {
       case TurnMsg::kCode:
         settleNotice("the next turn");
         EXPECT_FALSE(scoresOwed) << "the deal without the totals on the panels";
-        if (shownSeat >= 0) EXPECT_FALSE(shownStale && !out[shownSeat]) << "the shown partner's cards are out of date";
+        if (shownSeat >= 0) { EXPECT_FALSE(shownStale && !out[shownSeat]) << "the shown partner's cards are out of date"; }
         break;
       case SeatNumbersMsg::kCode:
         if (b[0] == SeatNumbersMsg::kCounts) for (int s = 0; s < kSeats; ++s) counts[s] = b[2 + s];
@@ -223,9 +223,10 @@ void ExpectTranscriptInvariants(const std::vector<M>& messages, int own) {
           scoresSeen = true;
         }
         if (b[0] == SeatNumbersMsg::kScores) scoresOwed = false;
-        if (b[0] == SeatNumbersMsg::kScores)
+        if (b[0] == SeatNumbersMsg::kScores) {
           for (int s = 0; s < kSeats; ++s)
             EXPECT_EQ(i32(get_u32(b.data(), 6 + 4 * s)), i32(totals[s])) << "the panel's total of seat " << s;
+        }
         break;
       case FinishOrderMsg::kCode:
         for (int s = 0; s < kSeats; ++s) out[s] = b[s] != 0;
@@ -264,7 +265,7 @@ void ExpectTranscriptInvariants(const std::vector<M>& messages, int own) {
       case SeatVideoIdsMsg::kCode: {
         std::array<u32, kSeats> ids;
         for (int s = 0; s < kSeats; ++s) { ids[s] = get_u32(b.data(), 4 * s); EXPECT_NE(ids[s], 0u); }
-        if (videoIds) EXPECT_EQ(*videoIds, ids) << "the video ids changed without a message 34";
+        if (videoIds) { EXPECT_EQ(*videoIds, ids) << "the video ids changed without a message 34"; }
         videoIds = ids;
         break;
       }

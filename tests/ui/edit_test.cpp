@@ -279,7 +279,7 @@ TEST_F(EditTest, SelectionByKeysAndTheClipboard) {
     plat::SetClipboardText("");
     c.script(*this);
     EXPECT_STREQ(edit->GetText(), c.text) << c.what;
-    if (c.clipboard) EXPECT_EQ(plat::GetClipboardText(), c.clipboard) << c.what;
+    if (c.clipboard) { EXPECT_EQ(plat::GetClipboardText(), c.clipboard) << c.what; }
     CheckInvariants(edit, c.what);
     edit->Detach(true);
     Frame();

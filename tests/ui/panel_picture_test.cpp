@@ -78,8 +78,9 @@ TEST_F(PanelTest, NineGridAtOrBelowItsCornersDrawsOnlyTheCorners) {
       // No side edge or centre anywhere: a piece with no area is skipped, not drawn at its natural size.
       for (int piece : {3, 4, 5}) EXPECT_EQ(Count(bb, kPiece[piece]), 0) << c.w << "x" << c.h << " piece " << piece;
     }
-    if (c.w <= 8)
+    if (c.w <= 8) {
       for (int piece : {1, 7}) EXPECT_EQ(Count(bb, kPiece[piece]), 0) << c.w << "x" << c.h << " piece " << piece;
+    }
     // Nothing leaves the panel's rectangle.
     EXPECT_EQ(bb->At(10 + c.w, 10 + c.h), 0xFF000000u);
     p->Detach(true);

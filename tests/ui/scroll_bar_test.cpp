@@ -29,7 +29,8 @@ class ScrollBarTest : public ControlsTest {
     std::strcpy(d.resource, set);
     auto* bar = new uiScrollBar;
     EXPECT_TRUE(bar->Create("bar", &d, minLength, nullptr));
-    std::memset(&d, 0xAB, sizeof d);  // the bar keeps its own copy of the description
+    d.orientation = vertical ? 0 : 1;  // the bar keeps its own copy of the description
+    std::memset(d.resource, 0xAB, sizeof d.resource);
     bool added = listener->AddChild(bar, 0, 50);
     EXPECT_EQ(added, expectAdded);
     if (!added) {

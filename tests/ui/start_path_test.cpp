@@ -25,7 +25,7 @@ class StartPath : public ::testing::Test {
     ASSERT_TRUE(plat::Init("headless"));
     setenv("CARD_LOG_DIR", ::testing::TempDir().c_str(), 1);
     InitLogSystem("start_path_test", false, false);   // level-1 lines show a box
-    if (GlobalHandlePools().texture.Capacity() == 0) ASSERT_TRUE(InitHandlePools());
+    if (GlobalHandlePools().texture.Capacity() == 0) { ASSERT_TRUE(InitHandlePools()); }
     InstallGraphicsFileLoader();
     InitModuleInfo(nullptr);   // the work directory is the program's folder, where the assets are
     ASSERT_NO_FATAL_FAILURE(testsupport::UseOwnProgramFolder());   // without the settings left there

@@ -181,7 +181,6 @@ TEST_F(VideoTest, CameraStateNotificationsAndQueries) {
   fake->Say(kVideoNotifyCameraState, 7, 0);
   fake->Say(kVideoNotifyCameraState, 7, 2);
   Pump();
-  using V = std::vector<std::vector<uint32_t>>;
   EXPECT_EQ(Events(3027).size(), 2u);
   EXPECT_EQ(sink.Plain().back(), (std::vector<uint32_t>{3027, 7, 2}));
   EXPECT_TRUE(log.Has("编号为：42 的用户摄像头已打开")) << "the own state is logged, not raised";
@@ -216,7 +215,6 @@ TEST_F(VideoTest, OnlineUsersGetSurfacesButNeverTheOwnOne) {
   fake->onlineGrowsBy = 2;   // more users by the time the ids are asked for
   fake->Say(kVideoNotifyOnlineUsers, 3, 5);
   Pump();
-  using V = std::vector<std::vector<uint32_t>>;
   EXPECT_EQ(Events(3028).size(), 2u);
   EXPECT_NE(chat->GetSurface(7), nullptr);
   EXPECT_NE(chat->GetSurface(9), nullptr);
