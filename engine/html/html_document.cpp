@@ -57,6 +57,32 @@ void VisibleText(litehtml::element& el, std::string* out) {
     if (litehtml::element::ptr child = el.get_child(int(i))) VisibleText(*child, out);
 }
 
+// The bottom margin of an element's last block in the flow; 0 when inline
+// content ends it.
+int LastBlockMargin(const litehtml::element& el) {
+  for (size_t i = el.get_children_count(); i-- > 0;) {
+    litehtml::element::ptr c = el.get_child(int(i));
+    if (!c || !c->in_normal_flow() || c->skip() || c->is_white_space() || c->get_float() != litehtml::float_none)
+      continue;
+    return c->is_inline_box() ? 0 : c->margin_bottom();
+  }
+  return 0;
+}
+
+// Where content written after a laid-out page begins: below the body's
+// content and below the bottom margin of its last block, which the page
+// alone lets collapse into the body's own margin (content that follows it
+// would keep it apart).
+int LinesStart(litehtml::document& doc, int height) {
+  litehtml::element::ptr root = doc.root();
+  litehtml::element::ptr body = root ? root->select_one("body") : nullptr;
+  if (!body) return height;
+  litehtml::position content = body->get_placement();
+  int y = content.bottom();
+  if (body->collapse_bottom_margin()) y += LastBlockMargin(*body);
+  return std::clamp(y, 0, height);
+}
+
 }  // namespace
 
 // ---- the markup scan ------------------------------------------------------------
@@ -270,6 +296,9 @@ void HtmlDocument::Open() {
   segments_.clear();
   segments_.emplace_back();
   std::string().swap(prefix_);   // the old page's head goes with it
+  std::string().swap(edgeHtml_);
+  edge_ = Part{};
+  edgeStale_ = true;
   pressed_ = hover_ = nullptr;
   layoutDirty_ = true;
 }
@@ -332,16 +361,20 @@ void HtmlDocument::Write(const std::string& gbk) {
       head += base_.substr(at, g + 1 - at);
       at = g + 1;
     }
-    head +=
-        "<style>html,body{margin-top:0 !important;margin-bottom:0 !important;padding-top:0 !important;"
-        "padding-bottom:0 !important;border-top-width:0 !important;border-bottom-width:0 !important}</style></head>";
+    // The lines go between the first part's top edge and the bottom edge
+    // that ends them: a segment has neither, the edge has no top.
+    const std::string top = "html,body{margin-top:0 !important;padding-top:0 !important;border-top-width:0 !important}";
+    const std::string bottom =
+        "html,body{margin-bottom:0 !important;padding-bottom:0 !important;border-bottom-width:0 !important}";
     std::string body = "<body>";
     size_t b = FindNoCase(base_, "<body", 0);
     if (b != std::string::npos && b + 5 < base_.size() && (base_[b + 5] == '>' || std::isspace(uint8_t(base_[b + 5])))) {
       size_t g = base_.find('>', b);
       if (g != std::string::npos) body = base_.substr(b, g + 1 - b);
     }
-    prefix_ = plat::GbkToUtf8(head + body);
+    prefix_ = plat::GbkToUtf8(head + "<style>" + top + bottom + "</style></head>" + body);
+    edgeHtml_ = plat::GbkToUtf8(head + "<style>" + top + "</style></head>" + body + "</body></html>");
+    edgeStale_ = true;
   }
   Segment* last = segments_.size() > 1 ? &segments_.back() : nullptr;
   bool fresh = !last || (!pieces_.empty() && pieces_.back().endsLine && last->lines >= HtmlDocument::kSegmentLines) ||
@@ -378,6 +411,7 @@ void HtmlDocument::Cap() {
 // ---- layout ------------------------------------------------------------------------
 std::string HtmlDocument::PartHtml(size_t index, size_t from, size_t count) const {
   if (index == 0) return plat::GbkToUtf8(base_);
+  if (index == kEdge) return edgeHtml_;
   size_t first = from;
   for (size_t i = 1; i < index; ++i) first += segments_[i].pieces;
   std::string gbk;
@@ -397,11 +431,7 @@ HtmlDocument::Part HtmlDocument::LayOutPart(size_t index, size_t from, size_t co
   p.doc->render(std::max(1, width_));
   p.height = std::max(0, p.doc->height());
   p.width = std::max(0, p.doc->width());
-  if (p.doc->root()) {
-    p.trailing = p.doc->root()->content_margins_bottom();
-    if (auto body = p.doc->root()->select_one("body")) p.trailing += body->content_margins_bottom();
-    p.trailing = std::clamp(p.trailing, 0, p.height);
-  }
+  if (index == 0) p.trailing = p.height - LinesStart(*p.doc, p.height);
   p.selfContained = container_->OutsideAsks() == asked;
   return p;
 }
@@ -422,12 +452,17 @@ void HtmlDocument::SetWidth(int width) {
   ResolveMark();
   width_ = width;
   for (Segment& s : segments_) s.stale = true;
+  edgeStale_ = true;
   layoutDirty_ = true;
 }
 
 void HtmlDocument::Layout() {
   if (!layoutDirty_) return;
   layoutDirty_ = false;
+  if (segments_.size() > 1 && edgeStale_) {
+    edge_ = LayOutPart(kEdge, 0, 0);
+    edgeStale_ = false;
+  }
   int y = 0;
   size_t firstPiece = 0;   // the segment's first piece
   for (size_t i = 0; i < segments_.size(); ++i) {
@@ -472,11 +507,11 @@ void HtmlDocument::Layout() {
         h += p.height;
         covered += p.pieces;
       }
-      remembered_ = s.y + h + Trailing();
+      remembered_ = s.y + h + EdgeHeight();
       markPending_ = false;
     }
     y += s.height;
-    // The lines follow the first part's content; its bottom edge goes below the last line.
+    // The lines follow the first part's content; the edge goes below the last line.
     if (i == 0) y -= Trailing();
     if (i > 0) firstPiece += s.pieces;
   }
@@ -511,6 +546,8 @@ void HtmlDocument::ResolveMark() {
 
 int HtmlDocument::Trailing() const { return segments_.size() > 1 ? segments_[0].trailing : 0; }
 
+int HtmlDocument::EdgeHeight() const { return segments_.size() > 1 ? edge_.height : 0; }
+
 int HtmlDocument::Width() {
   Layout();
   int w = 0;
@@ -520,7 +557,7 @@ int HtmlDocument::Width() {
 
 int HtmlDocument::Height() {
   Layout();
-  return segments_.empty() ? 0 : segments_.back().y + segments_.back().height + Trailing();
+  return segments_.empty() ? 0 : segments_.back().y + segments_.back().height + EdgeHeight();
 }
 
 uint32_t HtmlDocument::Background() {
@@ -558,24 +595,34 @@ void HtmlDocument::Draw(Texture* target, int scrollY, int viewWidth) {
   Layout();
   const int viewH = int(target->Height());
   const int viewW = std::min<int>(viewWidth, int(target->Width()));
+  // Each part draws nothing outside its rows (the layout library's clip
+  // only skips what lies wholly outside).
+  auto draw = [&](const Part& p, int top, int bottom) {
+    if (!p.doc || bottom <= scrollY || top >= scrollY + viewH || bottom <= top) return;
+    litehtml::position clip(0, std::max(0, top - scrollY), viewW, 0);
+    clip.height = std::min(viewH, bottom - scrollY) - clip.y;
+    container_->set_clip(clip, litehtml::border_radiuses(), true, true);
+    p.doc->draw(reinterpret_cast<litehtml::uint_ptr>(target), 0, top - scrollY, &clip);
+    container_->del_clip();
+  };
   for (size_t i = 0; i < segments_.size(); ++i) {
-    for (const Part& p : segments_[i].parts) {
-      // The first part ends where the lines begin.
-      const int bottom = p.y + p.height - (i == 0 ? Trailing() : 0);
-      if (!p.doc || bottom <= scrollY || p.y >= scrollY + viewH) continue;
-      litehtml::position clip(0, 0, viewW, std::min(viewH, bottom - scrollY));
-      p.doc->draw(reinterpret_cast<litehtml::uint_ptr>(target), 0, p.y - scrollY, &clip);
-    }
+    // The first part ends where the lines begin.
+    for (const Part& p : segments_[i].parts) draw(p, p.y, p.y + p.height - (i == 0 ? Trailing() : 0));
+  }
+  if (segments_.size() > 1) {
+    const int end = segments_.back().y + segments_.back().height;
+    draw(edge_, end, end + edge_.height);
   }
 }
 
 // ---- mouse ---------------------------------------------------------------------------
 HtmlDocument::Part* HtmlDocument::PartAt(int y, int* localY) {
   Layout();
-  // The latest part first: the first part's bottom edge lies under the lines.
+  // The latest part first; the first part's rows under the lines are not its own.
   for (auto it = segments_.rbegin(); it != segments_.rend(); ++it) {
+    const int under = it == std::prev(segments_.rend()) ? Trailing() : 0;
     for (auto p = it->parts.rbegin(); p != it->parts.rend(); ++p) {
-      if (y >= p->y && y < p->y + p->height) {
+      if (y >= p->y && y < p->y + p->height - under) {
         *localY = y - p->y;
         return p->doc ? &*p : nullptr;
       }

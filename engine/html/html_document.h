@@ -99,7 +99,10 @@ class HtmlDocument {
     size_t pieces = 0;
     std::shared_ptr<litehtml::document> doc;
     int y = 0, height = 0, width = 0;        // y: in the whole document
-    int trailing = 0;                        // bottom margins, paddings and borders of html and body
+    // The first part: the rows below where content written after it begins
+    // (the bottom edges of html and body, and a last block's margin that
+    // collapsed into them).
+    int trailing = 0;
     bool selfContained = false;              // laid out from its text alone, asking for no image or style sheet
     bool touched = false;                    // the mouse reached it: an element may show a hover or a press
   };
@@ -126,11 +129,13 @@ class HtmlDocument {
   void FoldPieces();
   void Cap();
   void ResolveMark();                        // what lies before the mark is about to change: measure it now
+  static constexpr size_t kEdge = size_t(-1);   // the index of the bottom edge's part
   std::string PartHtml(size_t index, size_t from, size_t count) const;
   Part LayOutPart(size_t index, size_t from, size_t count);
   void DropParts(Segment& s, size_t keep);   // forgets the parts after the first keep
   Part* PartAt(int y, int* localY);
-  int Trailing() const;                      // the first part's bottom edge, which ends the whole document
+  int Trailing() const;                      // the first part's rows under the lines
+  int EdgeHeight() const;                    // the bottom edge that ends the lines
 
   HtmlContainer* container_;
   bool open_ = false;
@@ -139,6 +144,12 @@ class HtmlDocument {
   std::deque<Piece> pieces_;                 // the segment writes, oldest first
   std::deque<Segment> segments_;             // [0] the first part, then line segments
   std::string prefix_;                       // head and body tag of every line segment (UTF-8)
+  // The bottom edges of html and body after the last line (paddings,
+  // borders and margins as they end a line), laid out once from an empty
+  // body, and whether it must be laid out again.
+  std::string edgeHtml_;
+  Part edge_;
+  bool edgeStale_ = true;
   size_t cap_ = 2000;
   int width_ = 0;
   bool layoutDirty_ = true;

@@ -142,6 +142,50 @@ TEST_F(IncrementalLayoutTest, MeasuredAfterEveryWriteDrawsAsLaidOutOnce) {
   }
 }
 
+// Lines written after a first part draw where they stand when the whole
+// text is written at once, whatever ends the first part and the body.
+TEST_F(IncrementalLayoutTest, LinesWrittenLaterStandWhereTheWholeTextPutsThem) {
+  struct Case {
+    const char* what;
+    const char* page;
+  } cases[] = {
+      {"a first part ending with a bottom margin",
+       "<html><body style=\"font-size:12px;margin:2px\"><p style=\"margin:0 0 8px\">first</p>"},
+      {"a paragraph's own margins", "<html><body style=\"font-size:12px;margin:0\"><p>first</p>"},
+      {"a margin through a block, smaller than the body's",
+       "<html><body style=\"font-size:12px;margin:10px;background-color:#ffff00\"><div><p style=\"margin:0 0 4px\">"
+       "first</p></div>"},
+      {"a page without html or body", "<p>first</p>"},
+      {"a body with a bottom border and padding",
+       "<html><body style=\"font-size:12px;margin:2px;border-bottom:3px solid #ff0000;padding-bottom:5px\">"
+       "<div>first</div>"},
+      {"a body with borders and padding all round",
+       "<html><body style=\"font-size:12px;margin:3px;border:2px solid #00ff00;padding:4px\"><div>first</div>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HtmlContainer c1, c2;
+    HtmlDocument pieces(&c1), whole(&c2);
+    const int width = 200;
+    pieces.SetWidth(width);
+    whole.SetWidth(width);
+    std::string text = c.page;
+    pieces.Write(c.page);
+    for (int i = 0; i < 20; ++i) {
+      const std::string line = "<FONT COLOR=\"#0000ff\">line " + std::to_string(i) + "</FONT>";
+      pieces.Write(line);
+      pieces.Write("<BR>");
+      text += line + "<BR>";
+    }
+    ASSERT_GT(pieces.SegmentCount(), 1u);   // the lines went into segments
+    whole.Write(text);
+    EXPECT_EQ(pieces.Height(), whole.Height());
+    const int height = whole.Height();
+    for (int scroll : {0, height / 2, std::max(0, height - 120)})
+      EXPECT_EQ(FirstDifferingRow(pieces, whole, width, 120, scroll), -1) << "scrolled " << scroll;
+  }
+}
+
 // A page opened again with the same text takes the layout it had, where
 // nothing can differ: the mouse left no hover or press on it.
 TEST_F(IncrementalLayoutTest, PageOpenedAgainDrawsAsANewOne) {
