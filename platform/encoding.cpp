@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 namespace plat {
@@ -65,34 +66,113 @@ std::string Convert(iconv_t cd, const std::string& in, size_t skipOnError, const
   return out;
 }
 
+// One well-formed UTF-8 character at p: its length, 0 when the bytes there
+// are none (a broken or overlong sequence, a surrogate, past U+10FFFF).
+size_t DecodeUtf8(const unsigned char* p, size_t left, char32_t* out) {
+  if (left == 0) return 0;
+  const unsigned c = p[0];
+  const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (len == 0 || len > left) return 0;
+  char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+  for (size_t i = 1; i < len; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (p[i] & 0x3F);
+  }
+  static const char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  *out = cp;
+  return len;
+}
+
+std::string EncodeUtf8(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += char(c);
+  } else if (c < 0x800) {
+    s += char(0xC0 | (c >> 6));
+    s += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += char(0xE0 | (c >> 12));
+    s += char(0x80 | ((c >> 6) & 0x3F));
+    s += char(0x80 | (c & 0x3F));
+  } else {
+    s += char(0xF0 | (c >> 18));
+    s += char(0x80 | ((c >> 12) & 0x3F));
+    s += char(0x80 | ((c >> 6) & 0x3F));
+    s += char(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+// The nearest character GBK holds for one it does not; 0: leave it out.
+char32_t NearestForm(char32_t c) {
+  // The accented Latin letters without a GBK form lose their marks.
+  static const char kLatin[] = "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo/ouuuuyty";
+  if (c >= 0xC0 && c <= 0xFF) return char32_t(uint8_t(kLatin[c - 0xC0]));
+  if (c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F) return ' ';
+  if ((c >= 0x2010 && c <= 0x2015) || c == 0x2212) return '-';
+  if (c == 0x2022 || c == 0x2219) return 0xB7;
+  return 0;                               // zero-width marks, soft hyphens, scripts the fonts lack
+}
+
 }  // namespace
 
 std::string GbkToUtf8(const std::string& gbk) { return Convert(GbkToUtf8Converter(), gbk, 1, "?"); }
 
 std::string Utf8ToGbk(const std::string& utf8) {
-  // Skip a whole UTF-8 sequence on failure so one character gives one '?'.
   iconv_t cd = Utf8ToGbkConverter();
   if (cd == (iconv_t)-1) return utf8;
   std::string out;
-  size_t i = 0;
-  while (i < utf8.size()) {
-    unsigned char c = (unsigned char)utf8[i];
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    if (i + len > utf8.size()) len = utf8.size() - i;
-    char* src = const_cast<char*>(utf8.data() + i);
-    size_t srcLeft = len;
-    char buf[8];
-    char* dst = buf;
-    size_t dstLeft = sizeof buf;
-    if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == (size_t)-1 || srcLeft != 0) {
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  std::vector<char> buf(utf8.size() + 16);   // GBK never takes more bytes than UTF-8
+  char* src = const_cast<char*>(utf8.data());
+  size_t srcLeft = utf8.size();
+  while (srcLeft > 0) {
+    char* dst = buf.data();
+    size_t dstLeft = buf.size();
+    size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    out.append(buf.data(), size_t(dst - buf.data()));
+    if (r != (size_t)-1 || errno == E2BIG) continue;
+    // A character GBK lacks takes its nearest form, or is left out; bytes
+    // that are no character become one '?'.
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char32_t c = 0;
+    size_t len = DecodeUtf8(reinterpret_cast<const unsigned char*>(src), srcLeft, &c);
+    if (len == 0) {
       out += '?';
-    } else {
-      out.append(buf, size_t(dst - buf));
+      len = 1;
+      while (len < srcLeft && len < 4 && (uint8_t(src[len]) & 0xC0) == 0x80) ++len;
+    } else if (char32_t near = NearestForm(c)) {
+      if (near < 0x80) {
+        out += char(near);
+      } else {
+        std::string one = EncodeUtf8(near);
+        char* p = one.data();
+        size_t left = one.size();
+        char tmp[8];
+        char* d = tmp;
+        size_t dLeft = sizeof tmp;
+        if (iconv(cd, &p, &left, &d, &dLeft) != (size_t)-1) out.append(tmp, size_t(d - tmp));
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      }
     }
-    i += len;
+    src += len;
+    srcLeft -= len;
   }
   return out;
+}
+
+bool CharsetToUtf8(const std::string& text, const char* charset, std::string* utf8) {
+  // The converter of the set asked for last is kept for the next text.
+  thread_local std::string name;
+  thread_local std::unique_ptr<Converter> last;
+  if (!charset) return false;
+  if (!last || name != charset) {
+    last = std::make_unique<Converter>("UTF-8", charset);
+    name = charset;
+  }
+  if (last->cd == (iconv_t)-1) return false;
+  if (utf8) *utf8 = Convert(Reset(last->cd), text, 1, "?");
+  return true;
 }
 
 std::u32string GbkToUtf32(const std::string& gbk) {

@@ -7,7 +7,14 @@
 namespace plat {
 
 std::string GbkToUtf8(const std::string& gbk);     // invalid bytes become '?'
-std::string Utf8ToGbk(const std::string& utf8);    // characters without a GBK form become '?'
+// A character without a GBK form becomes its nearest form (a no-break space
+// a space, an accented letter its letter) or is left out; bytes that are
+// no UTF-8 become '?'.
+std::string Utf8ToGbk(const std::string& utf8);
+// Text in a character set the system converter knows, by the name it knows
+// it by, as UTF-8 (bytes that are no character there become '?'); false,
+// and nothing converted, when the converter does not know the set.
+bool CharsetToUtf8(const std::string& text, const char* charset, std::string* utf8);
 std::u32string GbkToUtf32(const std::string& gbk);
 
 }  // namespace plat

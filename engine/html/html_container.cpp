@@ -108,37 +108,6 @@ bool IsOpening(char32_t c) {
 
 bool IsSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-std::string EncodeUtf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += char(c);
-  } else if (c < 0x800) {
-    s += char(0xC0 | (c >> 6));
-    s += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += char(0xE0 | (c >> 12));
-    s += char(0x80 | ((c >> 6) & 0x3F));
-    s += char(0x80 | (c & 0x3F));
-  } else {
-    s += char(0xF0 | (c >> 18));
-    s += char(0x80 | ((c >> 12) & 0x3F));
-    s += char(0x80 | ((c >> 6) & 0x3F));
-    s += char(0x80 | (c & 0x3F));
-  }
-  return s;
-}
-
-// The nearest character GBK holds for one it does not; 0: leave it out.
-char32_t NearestForm(char32_t c) {
-  // The accented Latin letters without a GBK form lose their marks.
-  static const char kLatin[] = "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo/ouuuuyty";
-  if (c >= 0xC0 && c <= 0xFF) return char32_t(uint8_t(kLatin[c - 0xC0]));
-  if (c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F) return ' ';
-  if ((c >= 0x2010 && c <= 0x2015) || c == 0x2212) return '-';
-  if (c == 0x2022 || c == 0x2219) return 0xB7;
-  return 0;                               // zero-width marks, soft hyphens, scripts the fonts lack
-}
-
 }  // namespace
 
 // A face at a size, shared by every document of the container: its glyphs
@@ -184,28 +153,7 @@ const std::string& HtmlContainer::ToGbk(const char* utf8) {
   return gbk_.emplace(utf8, ascii ? std::string(utf8) : ToDrawableGbk(utf8)).first->second;
 }
 
-std::string HtmlContainer::ToDrawableGbk(const std::string& utf8) {
-  // The whole text at once when every character converts (no new '?').
-  std::string whole = plat::Utf8ToGbk(utf8);
-  if (std::count(whole.begin(), whole.end(), '?') == std::count(utf8.begin(), utf8.end(), '?')) return whole;
-  std::string out;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8.c_str()); *p;) {
-    char32_t c = NextCodePoint(p);
-    for (int tries = 0; c && tries < 2; ++tries) {
-      if (c < 0x80) {
-        out += char(c);
-        break;
-      }
-      std::string g = plat::Utf8ToGbk(EncodeUtf8(c));
-      if (g != "?") {
-        out += g;
-        break;
-      }
-      c = NearestForm(c);
-    }
-  }
-  return out;
-}
+std::string HtmlContainer::ToDrawableGbk(const std::string& utf8) { return plat::Utf8ToGbk(utf8); }
 
 // ---- fonts and text ------------------------------------------------------------
 litehtml::uint_ptr HtmlContainer::create_font(const litehtml::tchar_t* faceName, int size, int weight,

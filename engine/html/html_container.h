@@ -42,7 +42,8 @@ class HtmlContainer final : public litehtml::document_container {
   litehtml::css* FixedStyles() { return &fixed_; }
   // UTF-8 as GBK for the fonts: a character GBK cannot hold becomes its
   // nearest form (a no-break space a space, an accented letter its letter)
-  // or is left out; never a '?' that was not in the text.
+  // or is left out; never a '?' that was not in the text (the layout
+  // library's text is whole characters).
   static std::string ToDrawableGbk(const std::string& utf8);
   // Splits a UTF-8 text into words as documents are split (a space is " ").
   static void SplitWords(const char* utf8, std::vector<std::string>* words);

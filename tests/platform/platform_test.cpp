@@ -279,4 +279,28 @@ TEST(EncodingTest, GbkRoundTripsThroughUtf8) {
   EXPECT_EQ(GbkToUtf32("网"), std::u32string(U"\u7F51"));
 }
 
+// A character GBK cannot hold takes its nearest form, or is left out; only
+// bytes that are no UTF-8 become '?'.
+TEST(EncodingTest, Utf8ToGbkGivesTheNearestFormGbkHolds) {
+  struct Case {
+    const char* name;
+    std::string utf8, gbk;
+  } cases[] = {
+      {"a no-break space", "a\xC2\xA0" "b", "a b"},
+      {"other spaces", "a\xE2\x80\x82" "b\xE2\x80\xAF" "c", "a b c"},
+      {"letters with marks GBK lacks", "\xC3\x96l \xC3\xB1o", "Ol no"},
+      {"a letter GBK holds keeps its form", "caf\xC3\xA9", "caf\xA8\xA6"},
+      {"a bullet", "\xE2\x80\xA2", "\xA1\xA4"},
+      {"zero-width characters and what has no near form", "a\xE2\x80\x8B" "b\xEF\xBB\xBF" "c\xF0\x9F\x98\x80" "d", "abcd"},
+      {"beside Chinese", "\xE4\xB8\xAD\xC2\xA0\xE6\x96\x87", "\xD6\xD0 \xCE\xC4"},
+      {"a '?' of the text stays", "a?b", "a?b"},
+      {"a broken sequence", std::string("a\xE4\xB8", 3) + "b\xFF" "c", "a?b?c"},
+      {"a surrogate is no character", "a\xED\xA0\x80" "b", "a?b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Utf8ToGbk(c.utf8), c.gbk);
+  }
+}
+
 }  // namespace
