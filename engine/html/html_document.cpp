@@ -1,5 +1,6 @@
 #include "engine/html/html_document.h"
 
+#include "engine/html/html_charset.h"
 #include "engine/html/html_container.h"
 
 #include "platform/encoding.h"
@@ -282,7 +283,8 @@ void HtmlDocument::Open() {
     Part& first = segments_[0].parts.front();
     if (first.doc && first.selfContained && !first.touched) {
       spare_.held = true;
-      spare_.gbk = std::move(base_);
+      spare_.text = std::move(base_);
+      spare_.utf8 = utf8_;
       spare_.width = width_;
       spare_.viewW = container_->ViewportWidth();
       spare_.viewH = container_->ViewportHeight();
@@ -291,6 +293,8 @@ void HtmlDocument::Open() {
   }
   open_ = true;
   segmented_ = false;
+  utf8_ = false;
+  charset_.clear();
   base_.clear();
   pieces_.clear();
   segments_.clear();
@@ -307,9 +311,16 @@ void HtmlDocument::Close() { open_ = false; }
 
 std::string HtmlDocument::Source() const {
   std::string s = base_;
-  for (const Piece& p : pieces_) s += p.gbk;
-  return s;
+  for (const Piece& p : pieces_) s += p.text;
+  return utf8_ ? plat::Utf8ToGbk(s) : s;
 }
+
+std::string HtmlDocument::Kept(const std::string& bytes) const {
+  std::string utf8;
+  return !charset_.empty() && plat::CharsetToUtf8(bytes, charset_.c_str(), &utf8) ? utf8 : bytes;
+}
+
+std::string HtmlDocument::Utf8(const std::string& kept) const { return utf8_ ? kept : plat::GbkToUtf8(kept); }
 
 size_t HtmlDocument::LineCount() const {
   size_t n = 0;
@@ -319,7 +330,7 @@ size_t HtmlDocument::LineCount() const {
 
 void HtmlDocument::FoldPieces() {
   ResolveMark();
-  for (const Piece& p : pieces_) base_ += p.gbk;
+  for (const Piece& p : pieces_) base_ += p.text;
   pieces_.clear();
   segments_.resize(1);
   segments_[0].stale = true;
@@ -327,19 +338,24 @@ void HtmlDocument::FoldPieces() {
   pressed_ = hover_ = nullptr;
 }
 
-void HtmlDocument::Write(const std::string& gbk) {
+void HtmlDocument::Write(const std::string& bytes) {
   if (!open_) Open();
   layoutDirty_ = true;
   if (base_.empty() && !segmented_) {
     ResolveMark();
-    base_ = gbk;
+    // The document begins: it is in the set its first write declares.
+    PageCharset cs = DetectCharset(bytes);
+    utf8_ = cs.kind != PageCharset::kGbk;
+    charset_ = cs.kind == PageCharset::kOther ? cs.converter : std::string();
+    base_ = Kept(bytes.substr(std::min(cs.bom, bytes.size())));
     segments_[0].stale = true;
     return;
   }
-  Scan piece = ScanMarkup(gbk, false);
+  const std::string text = Kept(bytes);
+  Scan piece = ScanMarkup(text, false);
   if (!piece.closed) {
     FoldPieces();
-    base_ += gbk;
+    base_ += text;
     return;
   }
   if (!segmented_) {
@@ -347,7 +363,7 @@ void HtmlDocument::Write(const std::string& gbk) {
     if (!whole.closed || !whole.endsLine) {
       // Segments begin on a line of their own: the first part must end one.
       ResolveMark();
-      base_ += gbk;
+      base_ += text;
       segments_[0].stale = true;
       return;
     }
@@ -372,8 +388,8 @@ void HtmlDocument::Write(const std::string& gbk) {
       size_t g = base_.find('>', b);
       if (g != std::string::npos) body = base_.substr(b, g + 1 - b);
     }
-    prefix_ = plat::GbkToUtf8(head + "<style>" + top + bottom + "</style></head>" + body);
-    edgeHtml_ = plat::GbkToUtf8(head + "<style>" + top + "</style></head>" + body + "</body></html>");
+    prefix_ = Utf8(head + "<style>" + top + bottom + "</style></head>" + body);
+    edgeHtml_ = Utf8(head + "<style>" + top + "</style></head>" + body + "</body></html>");
     edgeStale_ = true;
   }
   Segment* last = segments_.size() > 1 ? &segments_.back() : nullptr;
@@ -387,7 +403,7 @@ void HtmlDocument::Write(const std::string& gbk) {
     segments_.emplace_back();
     last = &segments_.back();
   }
-  pieces_.push_back(Piece{gbk, piece.lines, piece.endsLine});
+  pieces_.push_back(Piece{text, piece.lines, piece.endsLine});
   last->pieces += 1;
   last->lines += piece.lines;
   Cap();
@@ -410,13 +426,13 @@ void HtmlDocument::Cap() {
 
 // ---- layout ------------------------------------------------------------------------
 std::string HtmlDocument::PartHtml(size_t index, size_t from, size_t count) const {
-  if (index == 0) return plat::GbkToUtf8(base_);
+  if (index == 0) return Utf8(base_);
   if (index == kEdge) return edgeHtml_;
   size_t first = from;
   for (size_t i = 1; i < index; ++i) first += segments_[i].pieces;
-  std::string gbk;
-  for (size_t i = first; i < first + count && i < pieces_.size(); ++i) gbk += pieces_[i].gbk;
-  return prefix_ + plat::GbkToUtf8(gbk) + "</body></html>";
+  std::string text;
+  for (size_t i = first; i < first + count && i < pieces_.size(); ++i) text += pieces_[i].text;
+  return prefix_ + Utf8(text) + "</body></html>";
 }
 
 HtmlDocument::Part HtmlDocument::LayOutPart(size_t index, size_t from, size_t count) {
@@ -479,7 +495,7 @@ void HtmlDocument::Layout() {
     };
     if (i == 0 && s.laidPieces == 0) {
       // The page as it was before it was opened again, where nothing differs.
-      if (spare_.held && spare_.gbk == base_ && spare_.width == width_ &&
+      if (spare_.held && spare_.text == base_ && spare_.utf8 == utf8_ && spare_.width == width_ &&
           spare_.viewW == container_->ViewportWidth() && spare_.viewH == container_->ViewportHeight()) {
         s.parts.push_back(std::move(spare_.part));
         s.laidPieces = 1;

@@ -2,7 +2,9 @@
 //
 // Writing follows the open, write, close model: Write on a closed document
 // starts a new one, later writes append to it until Close. Text is GBK and
-// becomes UTF-8 only for the layout library.
+// becomes UTF-8 only for the layout library, unless the document's first
+// write declares another character set (html_charset.h): then every write
+// is read in that set and kept as UTF-8.
 //
 // A document that grows by many small writes (the chat view adds every line
 // this way) is not laid out again as a whole for each write. When what was
@@ -38,10 +40,12 @@ class HtmlDocument {
 
   // ---- writing (GBK) ----
   void Open();                               // an empty, open document
-  void Write(const std::string& gbk);        // a closed document is opened first
+  void Write(const std::string& bytes);      // a closed document is opened first
   void Close();
   bool IsOpen() const { return open_; }
-  std::string Source() const;                // everything written since the last open (GBK)
+  // Everything written since the last open, in GBK (a page in another set
+  // converted, its characters that GBK lacks in their nearest forms).
+  std::string Source() const;
   std::string Text();                        // the visible text of the body (GBK), laid out first
   void SetLineCap(size_t lines) { cap_ = lines; }
   size_t LineCount() const;                  // lines held in segments
@@ -90,7 +94,7 @@ class HtmlDocument {
 
  private:
   struct Piece {
-    std::string gbk;
+    std::string text;                        // as the document keeps it
     size_t lines = 0;
     bool endsLine = false;
   };
@@ -111,7 +115,8 @@ class HtmlDocument {
   // in place of a layout of its own.
   struct Spare {
     bool held = false;
-    std::string gbk;
+    std::string text;
+    bool utf8 = false;
     int width = 0, viewW = 0, viewH = 0;
     Part part;
   };
@@ -126,6 +131,8 @@ class HtmlDocument {
     int trailing = 0;                        // the last part's
     bool stale = true;                       // laid out again as one part
   };
+  std::string Kept(const std::string& bytes) const;   // a write as the document keeps it
+  std::string Utf8(const std::string& kept) const;
   void FoldPieces();
   void Cap();
   void ResolveMark();                        // what lies before the mark is about to change: measure it now
@@ -140,7 +147,11 @@ class HtmlDocument {
   HtmlContainer* container_;
   bool open_ = false;
   bool segmented_ = false;                   // pieces go into line segments
-  std::string base_;                         // the first part (GBK)
+  // The text is kept in UTF-8, not GBK; writes are read through the
+  // converter of charset_ first (none: as they are).
+  bool utf8_ = false;
+  std::string charset_;
+  std::string base_;                         // the first part
   std::deque<Piece> pieces_;                 // the segment writes, oldest first
   std::deque<Segment> segments_;             // [0] the first part, then line segments
   std::string prefix_;                       // head and body tag of every line segment (UTF-8)

@@ -82,7 +82,8 @@ TEST_F(ImeTest, TheSystemsCursorInCharactersBecomesABytePosition) {
       {"\xE4\xBD\xA0\xE5\xA5\xBD", 2, "\xC4\xE3\xBA\xC3", 4},
       {"a\xE4\xBD\xA0" "b", 3, "a\xC4\xE3" "b", 4},
       {"\xE4\xBD\xA0", 7, "\xC4\xE3", 2},
-      {"\xF0\x9F\x98\x80" "a", 1, "?a", 1},   // no GBK form: '?', one byte
+      {"a\xC2\xA0" "b", 2, "a b", 2},            // no GBK form: the nearest, a space
+      {"\xF0\x9F\x98\x80" "a", 1, "a", 0},     // none near either: left out
   };
   for (const Case& c : cases) {
     detail::ReportCompositionUtf8(a, c.utf8, c.cursorChars);
