@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <vector>
@@ -41,9 +42,11 @@ iconv_t GbkToUtf32Converter() {
   return Reset(c.cd);
 }
 
-// Converts with iconv; an unconvertible input sequence is replaced by '?'
-// (one input byte skipped), so a damaged text still shows.
-std::string Convert(iconv_t cd, const std::string& in, size_t skipOnError, const std::string& replacement) {
+// Converts with iconv. Where the input cannot be converted (EILSEQ, or
+// EINVAL at a truncated tail), onError(src, left, out) appends what stands
+// for it and returns how many input bytes that takes (at least one).
+template <class OnError>
+std::string Convert(iconv_t cd, const std::string& in, OnError onError) {
   if (cd == (iconv_t)-1) return in;
   std::string out;
   std::vector<char> buf(in.size() * 4 + 16);
@@ -54,16 +57,21 @@ std::string Convert(iconv_t cd, const std::string& in, size_t skipOnError, const
     size_t dstLeft = buf.size();
     size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
     out.append(buf.data(), size_t(dst - buf.data()));
-    if (r == (size_t)-1) {
-      if (errno == E2BIG) continue;
-      // EILSEQ or EINVAL (truncated tail): replace and skip.
-      out += replacement;
-      size_t skip = skipOnError < srcLeft ? skipOnError : srcLeft;
-      src += skip;
-      srcLeft -= skip;
-    }
+    if (r != (size_t)-1 || errno == E2BIG) continue;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    size_t skip = std::clamp<size_t>(onError(src, srcLeft, out), 1, srcLeft);
+    src += skip;
+    srcLeft -= skip;
   }
   return out;
+}
+
+// An unconvertible byte is replaced, so a damaged text still shows.
+std::string Replacing(iconv_t cd, const std::string& in, const std::string& replacement) {
+  return Convert(cd, in, [&](const char*, size_t, std::string& out) {
+    out += replacement;
+    return size_t(1);
+  });
 }
 
 // One well-formed UTF-8 character at p: its length, 0 when the bytes there
@@ -117,48 +125,31 @@ char32_t NearestForm(char32_t c) {
 
 }  // namespace
 
-std::string GbkToUtf8(const std::string& gbk) { return Convert(GbkToUtf8Converter(), gbk, 1, "?"); }
+std::string GbkToUtf8(const std::string& gbk) { return Replacing(GbkToUtf8Converter(), gbk, "?"); }
 
 std::string Utf8ToGbk(const std::string& utf8) {
   iconv_t cd = Utf8ToGbkConverter();
-  if (cd == (iconv_t)-1) return utf8;
-  std::string out;
-  std::vector<char> buf(utf8.size() + 16);   // GBK never takes more bytes than UTF-8
-  char* src = const_cast<char*>(utf8.data());
-  size_t srcLeft = utf8.size();
-  while (srcLeft > 0) {
-    char* dst = buf.data();
-    size_t dstLeft = buf.size();
-    size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    out.append(buf.data(), size_t(dst - buf.data()));
-    if (r != (size_t)-1 || errno == E2BIG) continue;
-    // A character GBK lacks takes its nearest form, or is left out; bytes
-    // that are no character become one '?'.
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  // A character GBK lacks takes its nearest form, or is left out; bytes
+  // that are no character become one '?'.
+  return Convert(cd, utf8, [cd](const char* src, size_t left, std::string& out) {
     char32_t c = 0;
-    size_t len = DecodeUtf8(reinterpret_cast<const unsigned char*>(src), srcLeft, &c);
+    size_t len = DecodeUtf8(reinterpret_cast<const unsigned char*>(src), left, &c);
     if (len == 0) {
       out += '?';
       len = 1;
-      while (len < srcLeft && len < 4 && (uint8_t(src[len]) & 0xC0) == 0x80) ++len;
+      while (len < left && len < 4 && (uint8_t(src[len]) & 0xC0) == 0x80) ++len;
     } else if (char32_t near = NearestForm(c)) {
-      if (near < 0x80) {
-        out += char(near);
-      } else {
-        std::string one = EncodeUtf8(near);
-        char* p = one.data();
-        size_t left = one.size();
-        char tmp[8];
-        char* d = tmp;
-        size_t dLeft = sizeof tmp;
-        if (iconv(cd, &p, &left, &d, &dLeft) != (size_t)-1) out.append(tmp, size_t(d - tmp));
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      }
+      std::string one = EncodeUtf8(near);
+      char* p = one.data();
+      size_t oneLeft = one.size();
+      char tmp[8];
+      char* d = tmp;
+      size_t dLeft = sizeof tmp;
+      if (iconv(cd, &p, &oneLeft, &d, &dLeft) != (size_t)-1) out.append(tmp, size_t(d - tmp));
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
-    src += len;
-    srcLeft -= len;
-  }
-  return out;
+    return len;
+  });
 }
 
 bool CharsetToUtf8(const std::string& text, const char* charset, std::string* utf8) {
@@ -171,12 +162,12 @@ bool CharsetToUtf8(const std::string& text, const char* charset, std::string* ut
     name = charset;
   }
   if (last->cd == (iconv_t)-1) return false;
-  if (utf8) *utf8 = Convert(Reset(last->cd), text, 1, "?");
+  if (utf8) *utf8 = Replacing(Reset(last->cd), text, "?");
   return true;
 }
 
 std::u32string GbkToUtf32(const std::string& gbk) {
-  std::string raw = Convert(GbkToUtf32Converter(), gbk, 1, std::string("?\0\0\0", 4));
+  std::string raw = Replacing(GbkToUtf32Converter(), gbk, std::string("?\0\0\0", 4));
   std::u32string out;
   for (size_t i = 0; i + 4 <= raw.size(); i += 4) {
     out += char32_t(uint8_t(raw[i]) | (uint8_t(raw[i + 1]) << 8) | (uint8_t(raw[i + 2]) << 16) |
