@@ -44,10 +44,20 @@ TEST(CrashReportPath, SpacesAndPointsAreReplacedBesideTheProgram) {
   EXPECT_EQ(CrashReportPath("/x/", longName.c_str()).size(), 259u);
 }
 
+// A name of the files of one test, the same in the death test's child (which
+// runs the program again) and unlike that of the same test of another build
+// running beside it in the same temporary folder.
+std::string TestFileName(const char* kind, const char* extension) {
+  char exe[4096] = "";
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n > 0) exe[n] = 0;
+  return ::testing::TempDir() + kind + "_" + std::to_string(std::hash<std::string>{}(exe)) + "_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name() + extension;
+}
+
 struct CrashReport : ::testing::Test {
   // One file per test: ctest runs the tests of this fixture side by side.
-  std::string path = ::testing::TempDir() + "crash_report_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".dmp";
+  std::string path = TestFileName("crash_report", ".dmp");
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::remove(path.c_str());
@@ -165,8 +175,7 @@ TEST_F(CrashReport, AStackOverflowOnAnotherThreadIsReported) {
 // The box is shown by a program started for it: here a script that prints
 // its arguments (flag, text, caption), after `delay` seconds.
 struct CrashBox : CrashReport {
-  std::string script = ::testing::TempDir() + "crash_box_" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".sh";
+  std::string script = TestFileName("crash_box", ".sh");
   void TearDown() override {
     std::remove(script.c_str());
     CrashReport::TearDown();
