@@ -127,7 +127,7 @@ class FirstFrameQuit : public GUI {
       posted_ = true;
       PostQuitMessage(0);
     }
-    return GUI::Update(dt);
+    return true;
   }
 
  private:

@@ -148,18 +148,23 @@ bool GameFrame::Update(float elapsed) {
   if (now > m_nEmoteReopen) m_bEmoteGate = true;
   if (now > m_nChatReopen) m_bChatGate = true;
   if (m_pGame) m_pGame->DispatchOneMessage();
-  return GUI::Update(elapsed);
+  return true;
 }
 
-// The update has work only while a room or game message waits, a heartbeat
-// is due or a gate's time to reopen has come: otherwise ticking the frame
-// changes nothing.
-bool GameFrame::IsTickQuiet() const {
-  if (QueuedCount() != 0 || (m_pGame && m_pGame->QueuedMessageCount() != 0)) return false;
-  const uint64_t now = NowSeconds();
-  if (m_bEntered && (m_bHeartbeatDue || now > m_nNextHeartbeat)) return false;
-  if ((!m_bEmoteGate && now > m_nEmoteReopen) || (!m_bChatGate && now > m_nChatReopen)) return false;
-  return GUI::IsTickQuiet();
+// The update has work while a room or game message waits, and at the start
+// of the second in which the heartbeat is due or a closed gate reopens (the
+// first second past the one it names); until then ticking the frame changes
+// nothing.
+int64_t GameFrame::QuietUntil() const {
+  if (QueuedCount() != 0 || (m_pGame && m_pGame->QueuedMessageCount() != 0)) return kTickNow;
+  uint64_t due = UINT64_MAX;   // the first whole second with work
+  if (m_bEntered) due = m_bHeartbeatDue ? 0 : m_nNextHeartbeat + 1;
+  if (!m_bEmoteGate) due = std::min(due, m_nEmoteReopen + 1);
+  if (!m_bChatGate) due = std::min(due, m_nChatReopen + 1);
+  if (due <= NowSeconds()) return kTickNow;
+  const int64_t freq = QueryPerformanceFrequency();
+  if (freq <= 0) return kTickNow;
+  return due >= uint64_t(kQuietForever / freq) ? kQuietForever : int64_t(due) * freq;
 }
 
 LRESULT GameFrame::WindowProc(uint32_t msg, WPARAM wp, LPARAM lp) {

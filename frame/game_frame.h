@@ -59,7 +59,7 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   // ---- GUI operations -----------------------------------------------------------
   bool OnCreate(int width, int height) override;
   bool Update(float elapsed) override;
-  bool IsTickQuiet() const override;   // no message waits and no time of its own has come
+  int64_t QuietUntil() const override;   // the next of its times, while no message waits
   void OnSize(int width, int height) override;
   bool Paint(int absX, int absY, int width, int height) override;
   void OnLButton(int x, int y, int kind) override {}

@@ -571,9 +571,11 @@ std::string GameFrame::GetChatText() const {
   return std::string(m_lpEditCtrl->GetText(), strnlen(m_lpEditCtrl->GetText(), uiEditCtrl::kMaxLength));
 }
 
+// A gate closed by a send opens in the first second past its reopening
+// second: the send looks at the time itself, as the frame's update does.
 void GameFrame::SendChat() {
   const uint64_t now = NowSeconds();
-  if (m_nChatInterval < 1) m_bChatGate = true;
+  if (m_nChatInterval < 1 || now > m_nChatReopen) m_bChatGate = true;
   if (!m_bChatGate) {
     AddSystemLine("你聊天的速度太快了。", 2);
     return;
@@ -601,7 +603,7 @@ void GameFrame::SendChat() {
 
 void GameFrame::OnPhrasePicked(int style, int index) {
   const uint64_t now = NowSeconds();
-  if (m_nEmoteInterval < 1) m_bEmoteGate = true;
+  if (m_nEmoteInterval < 1 || now > m_nEmoteReopen) m_bEmoteGate = true;
   if (!m_bEmoteGate) {
     AddSystemLine("太快了,表情不是这么发滴..^_^，请歇下再发吧。", 2);
     if (m_pEmoteBack) m_pEmoteBack->Show(false);

@@ -122,6 +122,9 @@ inline RECT IntersectRect(const RECT& a, const RECT& b) {
 
 // Ends a descriptor wait from a signal handler (async-signal-safe).
 void WakeFromSignal();
+// For tests: runs `gap` (null: nothing) between the two steps of writing the
+// wake-up, where another thread's wait may drain it.
+void SetWakeWriteGapForTest(void (*gap)());
 
 // Descriptors that WaitMessage watches besides the backend's (the sockets).
 // Before a wait `collect` appends each one with the events it waits for; after

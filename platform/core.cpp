@@ -95,14 +95,21 @@ int WakeFd() {
 
 // Set when the wake-up descriptor was written and not yet read back.
 std::atomic<bool> g_wakeWritten{false};
+std::atomic<void (*)()> g_wakeWriteGap{nullptr};   // tests only
 
+// The descriptor is written first and the flag set after. A drain that runs
+// between the two finds the flag clear and leaves the count, which the flag
+// set just after makes the next drain read: at most one wait ends early. The
+// other order would let that drain clear the flag before the count arrived,
+// and the count would then stay, ending every later wait at once, unread.
 void WriteWake() {
   int fd = g_wakeFd.load();
   if (fd < 0) return;
-  g_wakeWritten.store(true);
   uint64_t one = 1;
   ssize_t n = write(fd, &one, sizeof one);
   (void)n;  // a full counter is still readable: the waiter wakes either way
+  if (void (*gap)() = g_wakeWriteGap.load()) gap();
+  g_wakeWritten.store(true);
 }
 
 // Reads the wake-up descriptor back, so that a wake meant for a wait that has
@@ -172,6 +179,7 @@ bool TakeTimer(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
 namespace detail {
 Backend* Current() { return B(); }
 void WakeFromSignal() { WriteWake(); }
+void SetWakeWriteGapForTest(void (*gap)()) { g_wakeWriteGap.store(gap); }
 int AddWaitSource(WaitSource source) {
   State& s = S();
   int id = s.nextWaitSource++;

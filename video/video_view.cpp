@@ -103,12 +103,12 @@ bool VideoView::Update(float dt) {
       dueTick_ = now + interval_;
     }
   }
-  return GUI::Update(dt);
+  return true;
 }
 
 // While its picture is shown with an image its frames fall due by the clock.
-bool VideoView::IsTickQuiet() const {
-  return !(picture_ && picture_->IsVisible() && picture_->GetImage()) && GUI::IsTickQuiet();
+int64_t VideoView::QuietUntil() const {
+  return picture_ && picture_->IsVisible() && picture_->GetImage() ? kTickNow : kQuietForever;
 }
 
 void VideoView::OnMButton(int, int, int kind) {

@@ -19,7 +19,7 @@ class VideoView : public GUI {
 
   bool OnCreate(int w, int h) override;
   bool Update(float dt) override;
-  bool IsTickQuiet() const override;
+  int64_t QuietUntil() const override;
   void OnMButton(int x, int y, int kind) override;
 
   bool ShowUser(uint32_t userId);

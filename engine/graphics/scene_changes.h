@@ -23,8 +23,8 @@ uint64_t SceneChangeCount();
 void NoteDrawChange();
 uint64_t TickChangeCount();
 // A change that may make a control need ticking without altering what is
-// drawn: a message handled, or the time come for what a control said it
-// waits for (so the controls' quiet claims are asked again).
+// drawn: a message queued or handled (so the controls' quiet claims are
+// asked again; a time a control said it is quiet until needs no count).
 void NoteTickChange();
 
 // The loop's check of its own skips: every part of a frame that would be

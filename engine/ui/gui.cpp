@@ -463,7 +463,10 @@ class WalkSegment {
 }  // namespace
 
 void GUI::Tick(float dt) {
-  if (Update(dt)) TickChildren(dt);
+  p_.ownUpdate = true;
+  const bool children = Update(dt);
+  StepPictureAndMoves();
+  if (children) TickChildren(dt);
   uiRoot* root = p_.root;
   if (root && IsEnabled() && IsDraggable() && root->PressedLeft() == this) {
     POINT target{LastMousePoint().x - p_.grabOffset.x, LastMousePoint().y - p_.grabOffset.y};
@@ -503,66 +506,33 @@ void GUI::WalkChildren(Visit visit, Wanted wanted) {
   std::abort();
 }
 
-// Which function an object's class runs for one of GUI's virtual operations.
-// Under the Itanium C++ ABI (GCC and Clang here) a pointer to a virtual member
-// function holds 1 + the byte offset of its entry in the class's table of
-// virtual functions, and an object starts with a pointer to that table.
-#if !defined(__GXX_ABI_VERSION)
-#error "the quiet-tick check reads virtual tables laid out by the Itanium C++ ABI"
-#endif
-namespace {
-template <class Member> std::ptrdiff_t EntryOffset(Member member) {
-  struct Raw {
-    std::uintptr_t ptr;
-    std::ptrdiff_t adjust;
-  } raw;
-  static_assert(sizeof raw == sizeof member);
-  std::memcpy(&raw, &member, sizeof raw);
-  return std::ptrdiff_t(raw.ptr - 1);
-}
-
-const void* Entry(const GUI* g, std::ptrdiff_t offset) {
-  const char* table;
-  std::memcpy(&table, static_cast<const void*>(g), sizeof table);
-  const void* fn;
-  std::memcpy(&fn, table + offset, sizeof fn);
-  return fn;
-}
-
-// A control whose class has an Update of its own is quiet only where the
-// class also says when (an IsTickQuiet of its own); otherwise by the base's
-// rule.
-bool QuietNow(const GUI* c) {
-  static const std::ptrdiff_t update = EntryOffset(&GUI::Update), quiet = EntryOffset(&GUI::IsTickQuiet);
-  static const GUI* plain = new GUI;   // kept to the end: only its table is read
-  static const void* plainUpdate = Entry(plain, update);
-  static const void* plainQuiet = Entry(plain, quiet);
-  if (Entry(c, update) != plainUpdate && Entry(c, quiet) == plainQuiet) return false;
-  return c->IsTickQuiet();
-}
-}  // namespace
-
-// Ticking a child that is quiet (IsTickQuiet) and whose own children are all
-// quiet changes nothing. A walk notes which children were quiet, and while
-// the tick-change count stays where that walk left it the next walks pass
-// them over without loading them: an idle tree costs a walk of the few
-// controls that tick every frame. Once anything changes what is ticked, the
-// rest of the walk visits every child as before, in order, and finds them out
-// again.
+// Ticking a child that is quiet (TickQuietUntil) changes nothing until its
+// time. A walk notes which children were quiet and the earliest of their
+// times, and while the tick-change count stays where that walk left it and
+// that time has not come the next walks pass them over without loading them:
+// an idle tree costs a walk of the few controls that tick every frame. Once
+// anything changes what is ticked, or the time comes, the rest of the walk
+// visits every child as before, in order, and finds them out again.
 void GUI::TickChildren(float dt) {
   if (p_.children.empty()) return;
   const size_t n = p_.children.size();
   const uint64_t at = TickChangeCount();
+  const int64_t now = plat::QueryPerformanceCounter();
   const bool checking = CheckingQuietFrames();
   // Children all known quiet are passed over without a walk at all.
-  if (ChildrenKnownQuiet() && !checking) return;
-  if (p_.quietAt != at || p_.quietChildren.size() != n) p_.quietChildren.assign(n, 0);
+  if (ChildrenQuietUntil() > now && !checking) return;
+  if (p_.quietAt != at || p_.quietChildren.size() != n || p_.quietUntil <= now) {
+    p_.quietChildren.assign(n, 0);
+    p_.quietUntil = kQuietForever;
+  }
   std::vector<uint8_t>& quiet = p_.quietChildren;
+  int64_t until = p_.quietUntil;
   bool allQuiet = true;
   WalkChildren(
       [&](GUI* c, size_t k) {
         // A quiet child changes nothing at all when ticked; it stays quiet while
-        // nothing changes what is ticked (a change that is only drawn leaves it).
+        // nothing changes what is ticked (a change that is only drawn leaves it)
+        // and its time has not come.
         const uint64_t before = SceneChangeCount(), tickBefore = TickChangeCount();
         const bool known = k < quiet.size() && quiet[k] && tickBefore == at;
         if (known && !checking) return;
@@ -571,32 +541,45 @@ void GUI::TickChildren(float dt) {
           if (SceneChangeCount() != before) QuietFrameFault("a control taken for quiet changed when ticked", c);
           return;
         }
-        const bool now = (!c->IsActive() || c->TickWouldChangeNothing()) && SceneChangeCount() == before &&
-                         TickChangeCount() == tickBefore;
-        if (k < quiet.size()) quiet[k] = now ? 1 : 0;
-        allQuiet = allQuiet && now;
+        const int64_t childUntil = c->IsActive() ? c->TickQuietUntil() : kQuietForever;
+        const bool still = childUntil > now && SceneChangeCount() == before && TickChangeCount() == tickBefore;
+        if (k < quiet.size()) quiet[k] = still ? 1 : 0;
+        if (still) until = std::min(until, childUntil);
+        allQuiet = allQuiet && still;
       },
       [&](size_t k) { return k >= quiet.size() || !quiet[k]; });
   const bool settled = TickChangeCount() == at && quiet.size() == n;
   p_.quietAt = settled ? at : 0;
   p_.allQuietAt = settled && allQuiet ? at : 0;
+  p_.quietUntil = until;
 }
 
-bool GUI::ChildrenKnownQuiet() const {
-  if (p_.children.empty()) return true;
+int64_t GUI::ChildrenQuietUntil() const {
+  if (p_.children.empty()) return kQuietForever;
   const uint64_t at = TickChangeCount();
-  return at != 0 && p_.allQuietAt == at && p_.quietChildren.size() == p_.children.size();
+  if (at == 0 || p_.allQuietAt != at || p_.quietChildren.size() != p_.children.size()) return kTickNow;
+  return p_.quietUntil;
 }
 
-bool GUI::TickWouldChangeNothing() const { return QuietNow(this) && ChildrenKnownQuiet(); }
+int64_t GUI::TickQuietUntil() const {
+  if (!BaseTickQuiet()) return kTickNow;
+  return std::min(QuietUntil(), ChildrenQuietUntil());
+}
 
-bool GUI::IsTickQuiet() const {
+bool GUI::BaseTickQuiet() const {
   if (!AnimAdvanceChangesNothing(p_.anim)) return false;
   if (!p_.moveQueue.empty()) return false;
   return !(p_.root && p_.root->PressedLeft() == this);
 }
 
 bool GUI::Update(float) {
+  p_.ownUpdate = false;
+  return true;
+}
+
+int64_t GUI::QuietUntil() const { return p_.ownUpdate ? kTickNow : kQuietForever; }
+
+void GUI::StepPictureAndMoves() {
   if (p_.anim && AnimStepsLeft(p_.anim) != 0) {
     AnimAdvance(p_.anim, p_.root ? p_.root->IsMuted() : false);
     if (AnimStepsLeft(p_.anim) == 0) OnAnimationEnd();
@@ -607,7 +590,6 @@ bool GUI::Update(float) {
     if (step.first || step.second) MoveTo(p_.pos.x + step.first, p_.pos.y + step.second);
     if (p_.moveQueue.empty()) OnMoveQueueEmpty();
   }
-  return true;
 }
 
 void GUI::Render() {

@@ -8,6 +8,7 @@
 #include "platform/plat.h"
 
 #include <cstdint>
+#include <limits>
 #include <list>
 #include <utility>
 #include <vector>
@@ -76,6 +77,12 @@ enum : uint8_t {
 };
 enum : uint8_t { kDragDraggable = 0x02, kDragDragging = 0x04 };
 
+// Until when ticking a control would change nothing, as a time of the
+// performance counter (plat::QueryPerformanceCounter): quiet while the
+// counter is below it.
+inline constexpr int64_t kTickNow = std::numeric_limits<int64_t>::min();      // its tick has work now
+inline constexpr int64_t kQuietForever = std::numeric_limits<int64_t>::max();  // until a change is counted
+
 // The children of a control, and the controls it will delete once no walk holds them.
 using GuiChildren = std::vector<GUI*>;
 
@@ -86,11 +93,13 @@ struct GuiProps {
   uint8_t dragFlags = 0;
   int32_t walkDepth = 0;            // nested walks running over the children
   int32_t childListChanges = 0;
+  bool ownUpdate = true;            // the last tick ran an Update of the control's class, not GUI's
   // Which children were found quiet (ticking them changed nothing) by the
-  // last walk over them, at tick-change count quietAt (scene_changes.h);
-  // 0 = none known.
+  // last walk over them, at tick-change count quietAt (scene_changes.h; 0 =
+  // none known), and the earliest of the counter times they are quiet until.
   uint64_t quietAt = 0;
   uint64_t allQuietAt = 0;          // every child quiet at this count; 0 = not known
+  int64_t quietUntil = kTickNow;
   std::vector<uint8_t> quietChildren;
   uiRoot* root = nullptr;
   AnimInstance* anim = nullptr;
@@ -125,12 +134,21 @@ class GUI {
   virtual bool OnCreateEx(int width, int height, void* param);
   virtual bool OnCreate(int width, int height) { return true; }
   virtual bool OnAddChild(GUI* child, int x, int y);
+
+ private:
+  // The work of the control's class in a frame's tick, before the steps
+  // every control takes (its picture's frame, its queued moves); false keeps
+  // the children from being ticked. GUI's own has none. It is private so
+  // that a class's Update is wholly its own: a class with one says when it
+  // is quiet with QuietUntil, and is ticked every frame until it does.
   virtual bool Update(float dt);
-  // Whether an update of this control alone would change nothing now: no
-  // picture playing, no queued moves, no drag in progress. A class whose
-  // Update does more answers for that as well; a control that is not quiet
-  // is updated every frame.
-  virtual bool IsTickQuiet() const;
+  // Until when the class's own Update would change nothing (kTickNow: it has
+  // work; kQuietForever: none until a counted change). The steps of every
+  // control are answered for apart (BaseTickQuiet). GUI's answer: quiet
+  // when the class has no Update of its own, never when it has one.
+  virtual int64_t QuietUntil() const;
+
+ public:
   virtual bool Paint(int absX, int absY, int width, int height);
   virtual bool OnMoving(int* x, int* y) { return true; }
   virtual bool OnSizing(int* width, int* height) { return true; }
@@ -242,6 +260,8 @@ class GUI {
   int GetMoveTarget(POINT* out) const;
 
   // ---- per frame -----------------------------------------------------------------------------------
+  // Update, the picture's and the queued moves' steps, the children (when
+  // Update said so), then the drag.
   void Tick(float dt);
   void TickChildren(float dt);
   void Render();
@@ -310,12 +330,18 @@ class GUI {
   // visit(child, index in the walk); wanted(index) says whether the walk will
   // look at that child (the others are not loaded ahead).
   template <class Visit, class Wanted> void WalkChildren(Visit visit, Wanted wanted);
-  // Whether the last walk of the children found every one quiet, with
-  // nothing changed since in what is ticked (true without children).
-  bool ChildrenKnownQuiet() const;
-  // Whether a tick of this control and its subtree would change nothing now:
+  // One step of the bound picture and one of the queued moves, with their end events.
+  void StepPictureAndMoves();
+  // Whether those steps and a drag would change nothing now: no picture
+  // playing, no queued moves, no press on the control.
+  bool BaseTickQuiet() const;
+  // Until when the last walk of the children found every one quiet, with
+  // nothing changed since in what is ticked (kQuietForever without
+  // children, kTickNow when not all are known quiet).
+  int64_t ChildrenQuietUntil() const;
+  // Until when a tick of this control and its subtree would change nothing:
   // the control is quiet and so are all its children.
-  bool TickWouldChangeNothing() const;
+  int64_t TickQuietUntil() const;
 
   GuiProps p_;
 };

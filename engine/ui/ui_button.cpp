@@ -32,7 +32,11 @@ bool uiButton::Update(float dt) {
   if (enabled_ && autoRepeat_ && GetPressedControl() == this && GetHoverControl() == this &&
       plat::GetTickCount() - pressTime_ > kButtonRepeatDelayMs)
     OnClick();
-  return GUI::Update(dt);
+  return true;
+}
+
+int64_t uiButton::QuietUntil() const {
+  return autoRepeat_ && GetPressedControl() == this ? kTickNow : kQuietForever;
 }
 
 void uiButton::OnMouseEnter() {

@@ -32,7 +32,7 @@ class uiButton : public GUI {
 
   // ---- GUI overrides -----------------------------------------------------------------
   bool Update(float dt) override;               // auto-repeat
-  bool IsTickQuiet() const override { return GUI::IsTickQuiet(); }  // it repeats only while pressed
+  int64_t QuietUntil() const override;          // it repeats only while pressed
   void OnMouseEnter() override;
   void OnMouseLeave() override;
   void OnLButton(int x, int y, int kind) override;

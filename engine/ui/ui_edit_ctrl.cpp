@@ -384,10 +384,11 @@ bool uiEditCtrl::Update(float dt) {
       (nextBlink_ == 0 || plat::TickDiff(plat::GetTickCount(), nextBlink_) >= 0 ||
        compositionRect_.right > compositionRect_.left || !plat::GetImeComposition(Hwnd()).text.empty()))
     NoteDrawChange();
-  return GUI::Update(dt);
+  return true;
 }
 
-bool uiEditCtrl::IsTickQuiet() const { return GUI::IsTickQuiet() && GetRole(kRoleKeyTarget) != this; }
+// The selection follows a press, which every control is ticked for.
+int64_t uiEditCtrl::QuietUntil() const { return GetRole(kRoleKeyTarget) == this ? kTickNow : kQuietForever; }
 
 // ---- keys, characters, the input method ---------------------------------------------------------------
 void uiEditCtrl::OnRoleChanged(int kind, bool gained) {

@@ -73,7 +73,7 @@ class uiEditCtrl : public GUI {
 
   // ---- GUI slots -------------------------------------------------------------------------------------
   bool Update(float dt) override;                                   // mouse selection drag
-  bool IsTickQuiet() const override;                                // the key target blinks
+  int64_t QuietUntil() const override;                              // the key target blinks
   bool Paint(int x, int y, int w, int h) override;
   void OnLButton(int x, int y, int kind) override;                  // places the caret
   void OnRoleChanged(int kind, bool gained) override;

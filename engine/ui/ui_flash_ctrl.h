@@ -22,8 +22,7 @@ class uiFlashCtrl : public GUI {
   ~uiFlashCtrl() override;                 // frees the show
 
   bool OnCreate(int width, int height) override;          // hidden and inactive until played
-  bool Update(float dt) override;
-  bool IsTickQuiet() const override { return false; }   // its show runs every frame
+  bool Update(float dt) override;          // its show runs every frame
   bool Paint(int x, int y, int w, int h) override;
 
   // quality 0 low, 1 medium, anything else high; rewind starts from the first

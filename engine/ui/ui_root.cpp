@@ -180,14 +180,19 @@ bool uiRoot::LoopPass() {
   double elapsed = double(now - last_) / ticksPerMs_;
   if (elapsed < interval_) {
     if (!running_) return false;   // a quit with no frame due waits for nothing
-    if (Idle()) {
+    if (Idle(now)) {
       // Every frame until something happens would tick nothing and draw
       // nothing: wait for the first input or window event, socket event,
-      // posted message or timer instead of the frame's due time (at most
-      // kIdleWaitMs, when a frame looks at the cursor again). The frame that
-      // follows comes on time, as one nominal step: the idle frames left out
-      // would have taken the time between in steps of one interval.
-      WaitMessage(kIdleWaitMs);
+      // posted message or timer, or the time a control said it is quiet
+      // until, instead of the frame's due time (at most kIdleWaitMs, when a
+      // frame looks at the cursor again). The frame that follows comes on
+      // time, as one nominal step: the idle frames left out would have taken
+      // the time between in steps of one interval.
+      uint32_t waitMs = kIdleWaitMs;
+      const int64_t until = TickQuietUntil();
+      if (until - now < int64_t(kIdleWaitMs * ticksPerMs_))
+        waitMs = uint32_t(std::ceil(double(until - now) / ticksPerMs_));
+      WaitMessage(waitMs);
       idleWaited_ = true;
       const int64_t woke = QueryPerformanceCounter();
       if (woke - last_ >= IntervalTicks()) last_ = woke - IntervalTicks();
@@ -212,9 +217,9 @@ bool uiRoot::LoopPass() {
 // every frame. After an idle wait one frame runs
 // before the next, so that whatever woke the loop is ticked and drawn and the
 // cursor is looked at.
-bool uiRoot::Idle() const {
+bool uiRoot::Idle(int64_t now) const {
   if (idleWaited_ || CheckingQuietFrames() || !DrawWouldChangeNothing()) return false;
-  return TickWouldChangeNothing() && WaitsInRealTime();
+  return TickQuietUntil() > now && WaitsInRealTime();
 }
 
 // A draw of a tree in which nothing changed since a draw that noted no
@@ -276,18 +281,6 @@ void uiRoot::SetWindowPos(int x, int y, int width, int height, bool redraw, bool
 }
 
 // ---- GUI overrides -----------------------------------------------------------------------------
-// What a control waits for may be a time (a heartbeat due, a gate to reopen)
-// that nothing announces: the tree's quiet claims are asked again at least
-// every kIdleWaitMs.
-bool uiRoot::Update(float dt) {
-  const int64_t now = QueryPerformanceCounter();
-  if (now - quietClaimsAskedAt_ >= int64_t(kIdleWaitMs * ticksPerMs_)) {
-    quietClaimsAskedAt_ = now;
-    NoteTickChange();
-  }
-  return GUI::Update(dt);
-}
-
 void uiRoot::OnSize(int width, int height) {
   GUI::OnSize(width, height);
   if (!painter_) return;

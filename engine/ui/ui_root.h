@@ -88,15 +88,13 @@ class uiRoot : public GUI {
   // ---- GUI overrides ---------------------------------------------------------------------------
   void OnSize(int width, int height) override;
   LRESULT WindowProc(uint32_t msg, WPARAM wp, LPARAM lp) override;
-  bool Update(float dt) override;                                   // asks the quiet claims again
-  bool IsTickQuiet() const override { return GUI::IsTickQuiet(); }  // that changes nothing of its own
 
   std::recursive_mutex& DrawLock() { return drawLock_; }
 
  private:
   friend class GUI;
   void FrameStep(float dt);
-  bool Idle() const;
+  bool Idle(int64_t now) const;
   bool DrawWouldChangeNothing() const;
   int64_t IntervalTicks() const { return int64_t(std::ceil(interval_ * ticksPerMs_)); }  // one frame, rounded up
   bool DrawFrame();  // true when it found something to present
@@ -129,11 +127,8 @@ class uiRoot : public GUI {
   double ticksPerMs_ = 1;
   int64_t last_ = 0;
   bool idleWaited_ = false;      // an idle wait ended and no frame has run since
-  int64_t quietClaimsAskedAt_ = 0;  // the counter when the last frame asked every quiet claim again
-  // The longest wait of an idle loop, and the longest time a control's claim
-  // to be quiet is taken without asking it again: the cursor leaving the
-  // window without an event (another window raised over it), or a time a
-  // control waits for, is seen within this time.
+  // The longest wait of an idle loop: the cursor leaving the window without
+  // an event (another window raised over it) is seen within this time.
   static constexpr uint32_t kIdleWaitMs = 500;
 };
 

@@ -178,7 +178,7 @@ bool AnimatedPanel::Update(float dt) {
       Notify(kNotifyPanelAnimationEnd, WPARAM(endFlag_), 0);
     }
   }
-  return GUI::Update(dt);
+  return true;
 }
 
 bool AnimatedPanel::Paint(int absX, int absY, int w, int h) {

@@ -31,7 +31,7 @@ class AnimatedPanel : public GUI {
  public:
   bool OnCreate(int w, int h) override;
   bool Update(float dt) override;                          // one step of the running animation
-  bool IsTickQuiet() const override { return !running_ && GUI::IsTickQuiet(); }
+  int64_t QuietUntil() const override { return running_ ? kTickNow : kQuietForever; }
   bool Paint(int absX, int absY, int w, int h) override;   // the reveal clip while a size mode runs
 
   // Path operations: fill the control's own move queue with relative steps.
@@ -79,7 +79,7 @@ class HintPanel : public AnimatedPanel {
  public:
   bool OnCreate(int w, int h) override;
   bool Update(float dt) override;                          // the four seconds on screen, then the fade-out
-  bool IsTickQuiet() const override { return timer_ <= 0 && AnimatedPanel::IsTickQuiet(); }
+  int64_t QuietUntil() const override { return timer_ > 0 ? kTickNow : AnimatedPanel::QuietUntil(); }
   virtual void ShowText(const char* text);
   void SetTextStyle(HXFONT font, uint32_t argb);
   const char* Text() const;

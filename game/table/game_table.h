@@ -104,7 +104,7 @@ class GameTable : public GameBase {
   bool CreateVideoChat();                      // OnCreate: the manager and the media strip
   void ConnectVideo();                         // a user sat down
   bool Update(float dt) override;              // 6: a connect waits for the queued game messages
-  bool IsTickQuiet() const override;           // no connect or video readiness waits
+  int64_t QuietUntil() const override;         // while no connect or video readiness waits
   void ReleaseVideoChat();                     // the destructor
   int VideoViewIndex(uint32_t userId) const;   // the first view showing the user; -1 none (id 0 never)
   VideoView* VideoViewOf(uint32_t userId) const;

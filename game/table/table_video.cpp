@@ -68,11 +68,11 @@ bool GameTable::Update(float dt) {
     users.swap(m_PendingVideoReady);
     for (uint32_t user : users) OnUserVideoReady(user, 0);
   }
-  return GameBase::Update(dt);
+  return true;
 }
 
-bool GameTable::IsTickQuiet() const {
-  return !m_bVideoConnectWanted && m_PendingVideoReady.empty() && GameBase::IsTickQuiet();
+int64_t GameTable::QuietUntil() const {
+  return m_bVideoConnectWanted || !m_PendingVideoReady.empty() ? kTickNow : kQuietForever;
 }
 
 int GameTable::VideoViewIndex(uint32_t userId) const {

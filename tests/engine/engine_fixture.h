@@ -42,7 +42,7 @@ class Probe : public GUI {
     ++updates;
     lastDt = dt;
     if (onUpdate) onUpdate();
-    return GUI::Update(dt);
+    return true;
   }
   void OnKey(uint32_t vk, LPARAM, bool down) override { log_->push_back({GetName(), "key", int(vk), down}); }
 

@@ -235,7 +235,7 @@ TEST(GuiMotion, SlideStepTables) {
     ASSERT_TRUE(c.accelerated ? m.SlideToAccelerated(c.to, 0, c.frames, false) : m.SlideTo(c.to, 0, c.frames, false));
     for (size_t i = 0; i < c.positions.size(); ++i) {
       ++m.updates;
-      m.Update(0.03f);
+      m.Tick(0.03f);
       EXPECT_EQ(m.X(), c.positions[i]) << "to " << c.to << " update " << i + 1;
     }
     EXPECT_EQ(m.ended, c.endUpdate) << "to " << c.to;
@@ -253,7 +253,7 @@ TEST(GuiMotion, ARefusedMoveStillConsumesItsStep) {
   } s;
   ASSERT_TRUE(s.Create("s", 1, 1));
   s.QueueMoveStep(5, 0);
-  s.Update(0.03f);
+  s.Tick(0.03f);
   EXPECT_EQ(s.X(), 0);
   EXPECT_EQ(s.GetMoveTarget(nullptr), 0);
 }

@@ -37,9 +37,9 @@ class Sleeper : public GUI {
   bool Update(float dt) override {
     ++updates;
     if (drift) MoveTo(X() + 1, Y());   // a visible change, whatever it says
-    return GUI::Update(dt);
+    return true;
   }
-  bool IsTickQuiet() const override { return quiet && GUI::IsTickQuiet(); }
+  int64_t QuietUntil() const override { return quiet ? kQuietForever : kTickNow; }
   int updates = 0;
   bool quiet = true;
   bool drift = false;
@@ -267,6 +267,47 @@ TEST_F(IdleLoopTest, AnIdleTreeSleepsUntilAPostWakesItAndItsChangeIsDrawnAtOnce)
   EXPECT_NEAR(ticker->lastDt, 1.0f / 30.0f, 0.005f) << "the frame after the wait was not one nominal step";
   EXPECT_GT(headless::PresentCount(window), presentsBefore) << "the move was not shown";
   EXPECT_EQ(PixelAt(65, 35), 0xFFFF0000u);
+}
+
+// Quiet until a time of its own, then done: its update at that time ends the run.
+class Alarm : public GUI {
+ public:
+  explicit Alarm(int64_t inMs) : inMs_(inMs) { Create("alarm", 1, 1); }
+  bool Update(float) override {
+    const int64_t now = QueryPerformanceCounter();
+    if (due == 0) due = now + inMs_ * QueryPerformanceFrequency() / 1000;
+    if (now >= due && rangAt == 0) {
+      rangAt = now;
+      PostQuitMessage(0);
+    }
+    return true;
+  }
+  int64_t QuietUntil() const override { return rangAt ? kQuietForever : due; }
+  int64_t due = 0, rangAt = 0;
+
+ private:
+  int64_t inMs_;
+};
+
+// A control quiet until a time is left alone until then, and the loop's
+// wait ends at that time, not at the longest idle wait: the control's
+// update comes at its time, within about a frame.
+TEST_F(IdleLoopTest, AQuietClaimsTimeEndsTheIdleWait) {
+  auto* alarm = new Alarm(150);
+  ASSERT_TRUE(root->AddChild(alarm, 0, 0));
+  std::atomic<int> passes{0};
+  const int hook = AddPollHook([&] { ++passes; });
+  auto* handler = new Handler(alarm, &log);
+  ASSERT_TRUE(root->AddChild(handler, 0, 0));
+  root->SetWindowHandler(handler);
+  SetTimer(window, kGiveUpTimer, 3000);
+  ASSERT_TRUE(root->Run(0, 0, 30, 1));
+  RemovePollHook(hook);
+  ASSERT_NE(alarm->rangAt, 0) << "the control's time never came";
+  const int64_t lateMs = (alarm->rangAt - alarm->due) * 1000 / QueryPerformanceFrequency();
+  EXPECT_GE(lateMs, 0);
+  EXPECT_LT(lateMs, 250) << "the wait did not end at the control's time";
+  EXPECT_LE(passes, 12) << "the loop woke for its frames before the time";
 }
 
 }  // namespace

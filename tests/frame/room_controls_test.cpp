@@ -42,6 +42,56 @@ class RoomTest : public FrameTest {
   }
 };
 
+// A gate opens in the first second past its reopening second, and a send then
+// goes, however long the frame has been idle: the root ticked at the frame
+// rate, a chat press (the chat box not holding the keys) and a phrase tried
+// every 150 ms go exactly when the model of the gates says.
+TEST_F(RoomTest, ASendGoesOnceItsGateSecondHasCome) {
+  StartFrame();
+  proto::FloodLimitsRecord limits;
+  limits.chatSeconds = 1;
+  limits.emoteSeconds = 2;
+  Room(14, proto::Encode(limits));
+  const char* kChatRefused = "你聊天的速度太快了。";
+  const char* kPhraseRefused = "太快了,表情不是这么发滴..^_^，请歇下再发吧。";
+  struct Gate {
+    const char* what;
+    const char* refusal;
+    int interval;
+    uint64_t reopen = 0;   // the reopening second of the last send; 0: none
+    int sent = 0, wrong = 0;
+  } gates[] = {{"chat", kChatRefused, 1}, {"phrase", kPhraseRefused, 2}};
+  const int kStepMs = 33, kTryEveryMs = 150;
+  int sinceTry = 0;
+  for (int t = 0; t < 12000; t += kStepMs) {
+    root->Tick(kStepMs / 1000.0f);
+    plat::headless::AdvanceTime(kStepMs);
+    if ((sinceTry += kStepMs) < kTryEveryMs) continue;
+    sinceTry = 0;
+    const uint64_t second = plat::headless::Now() / 1000;
+    for (Gate& g : gates) {
+      const size_t lines = Lines().size();
+      if (&g == &gates[0]) {
+        Press(Button(kChatButton));
+      } else {
+        frame->ShowEmotePanel();
+        frame->OnPhrasePicked(frame->Emotes()->Style(), 0);
+      }
+      const bool refused = Lines().size() > lines && Lines().back() == g.refusal;
+      const bool open = g.reopen == 0 || second > g.reopen;
+      if (refused == open) ++g.wrong;
+      if (!refused) {
+        g.reopen = second + uint64_t(g.interval);
+        ++g.sent;
+      }
+    }
+  }
+  for (const Gate& g : gates) {
+    EXPECT_EQ(g.wrong, 0) << g.what << ": tries against the gate's second, with " << g.sent << " sent";
+    EXPECT_GE(g.sent, 12 / (g.interval + 1)) << g.what;
+  }
+}
+
 TEST_F(RoomTest, EveryPartIsPlacedForTheWindowsSize) {
   StartFrame();
   const int T = 25, P = 219, C = 250;

@@ -153,6 +153,26 @@ TEST_F(SessionTest, LogsInEntersTheRoomBeatsAndLeaves) {
   EXPECT_EQ(trace->lobbyCodes.back(), 11101);
 }
 
+// Alone in the room nothing else happens, and the frame is left alone
+// between its times: each heartbeat still goes in the first update of the
+// second that is due (the server reads it one step later), wherever in a
+// second the client started.
+TEST_F(SessionTest, AnIdleRoomBeatsOnTheSecond) {
+  ts::ServerConfig config;
+  config.bots = 0;
+  plat::headless::AdvanceTime(250);
+  StartServer(config);
+  Run(2000);
+  ASSERT_TRUE(frame->HasEntered());
+  const ts::ClientTrace* trace = Trace();
+  Run(125000);
+  ASSERT_GE(trace->heartbeatMs.size(), 3u);
+  for (size_t i = 1; i < trace->heartbeatMs.size(); ++i) {
+    EXPECT_EQ(trace->heartbeatMs[i] / 1000 - trace->heartbeatMs[i - 1] / 1000, 61u) << "heartbeat " << i;
+    EXPECT_LE(trace->heartbeatMs[i] % 1000, 20u) << "heartbeat " << i << " came late in its second";
+  }
+}
+
 TEST_F(SessionTest, ARefusedLoginShowsItsNoticeAndEntersNothing) {
   ts::ServerConfig config;
   config.loginResult = 2;

@@ -3,6 +3,7 @@
 // socket's data, a close signal, the mouse over the window), and only for
 // that. Headless on its real clock by default; with CARD_PLATFORM=sdl under
 // an X server (sdl_wait_check.sh) the same cases run on the real window.
+#include "platform/backend.h"
 #include "platform/net.h"
 #include "platform/plat.h"
 #include "tests/platform/message_record.h"
@@ -155,6 +156,21 @@ TEST_F(WaitTest, APostFromAnotherThreadEndsTheWait) {
   EXPECT_LT(ms, kWokenWithinMs);
   Drain();
   EXPECT_TRUE(Seen(kPosted));
+}
+
+// A wake-up is written in two steps, and a wait on another thread may drain
+// it between them; whatever it finds, the waits after the wake-up's own one
+// sleep again (a descriptor left readable would end every wait at once, and
+// the idle loop would spin).
+TEST_F(WaitTest, AWakeDrainedWhileItIsWrittenLeavesTheNextWaitsQuiet) {
+  if (!Headless()) GTEST_SKIP() << "headless only";
+  ExpectAQuietWaitLasts();
+  detail::SetWakeWriteGapForTest([] { WaitMessage(0); });
+  detail::WakeFromSignal();
+  detail::SetWakeWriteGapForTest(nullptr);
+  TimedWait(100);   // the wake-up's own wait may end at once
+  ExpectAQuietWaitLasts();
+  ExpectAQuietWaitLasts();
 }
 
 TEST_F(WaitTest, ASocketPacketEndsTheWait) {
