@@ -341,6 +341,7 @@ class GameTable : public GameBase {
   void RefreshHistory();
   SmallCardRow* FillSmallCardRow(int index, int view, int perRow, const uint8_t* ids, int n);
   void EndLastTrickDisplay();
+  void PlaceMediaStrip();
 
   bool created_ = false;
 };

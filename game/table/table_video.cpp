@@ -286,6 +286,7 @@ void GameTable::ToggleOwnVideo() {
 void GameTable::ShowWebPage(std::string url, int kind) {
   if (kind != 4 || url.empty() || !m_MediaWindow) return;
   m_MediaWindow->Load(url);
+  PlaceMediaStrip();   // where the table stands now
   m_MediaWindow->Show(true);
   m_MediaWindow->BringToTop();
 }
