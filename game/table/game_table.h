@@ -331,6 +331,7 @@ class GameTable : public GameBase {
   int OnTurn(const uint8_t* d, uint16_t n);
   int OnSettlement(const uint8_t* d, uint16_t n);
 
+  int HostView(int seat) const;   // messages 22, 37 and 38 convert seats through the host
   void MoveClockTo(int view, uint32_t seconds);
   void SendSeeMessage(uint8_t kind, uint32_t low, uint32_t high);   // with the own name
   void AnswerRoar(uint8_t roar);
