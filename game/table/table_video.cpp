@@ -102,7 +102,8 @@ void GameTable::OnConnect(bool ok) {
 void GameTable::OnLinkClose() {
   EngineLog(0, "网络连接已关闭（断开）");
   m_bVideoLinking = false;
-  // The pictures stop: every seat shows its placeholder again.
+  // The pictures stop: every seat shows its placeholder again. The seats keep
+  // their video buttons, as seated users have them without any video.
   std::map<uint32_t, VideoView*> views;
   views.swap(m_VideoViews);
   for (auto& [user, view] : views) {
@@ -110,8 +111,6 @@ void GameTable::OnLinkClose() {
     view->ClearPicture();
     view->Detach(true);
     if (v < 0) continue;
-    m_pVideoButton[v]->Show(false);
-    m_pVideoOffButton[v]->Show(false);
     if (m_szSeatNames[v][0]) {
       m_pSexShow[v]->Show(true);
       m_pSexShow[v]->BringToTop();
