@@ -118,10 +118,12 @@ void GameTable::SendSeeMessage(uint8_t kind, uint32_t low, uint32_t high) {
   m.kind = kind;
   m.idLow = low;
   m.idHigh = high;
-  char name[32];   // the first 32 bytes of the own name, cut on a character boundary
-  plat::gbk::CopyBounded(name, sizeof name, GetOwnName(), sizeof name);
-  m.name = name;
-  SendSeeCards(proto::Encode(m).data());
+  proto::Bytes body = proto::Encode(m);
+  // The name field holds the first 32 bytes of the own name, cut only where a
+  // character would be split; a name that fills it has no terminator there.
+  const char* own = GetOwnName();
+  std::memcpy(body.data() + kSeeNameOffset, own, plat::gbk::CutAtBoundary(own, std::strlen(own), kSeeNameSize));
+  SendSeeCards(body.data());
 }
 
 
