@@ -338,6 +338,8 @@ class GameTable : public GameBase {
   void SendSeeMessage(uint8_t kind, uint32_t low, uint32_t high);   // with the own name
   void AnswerRoar(uint8_t roar);
   void SendTrustee(uint8_t state);
+  void SendOwnVideoId(uint8_t kind);   // message 34
+  bool MayPass() const;                // a shortcut may pass the trick
   void EnableSortAndTrim();
   void SetSeatNameText(int view, const char* text);
   void PlaceSeatName(int view);

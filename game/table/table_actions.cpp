@@ -69,8 +69,7 @@ LRESULT GameTable::OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) {
       UpdateOutButton();
     } else if (m_pOutButton->IsButtonEnabled()) {
       PlaySelected();
-    } else if (m_nLastPlayView != 0 && m_nLastPlayView != 4 && m_pHand[0]->GetSelectedCards(nullptr, nullptr) == 0) {
-      // Never a pass while the own player leads: a lead must be played.
+    } else if (MayPass() && m_pHand[0]->GetSelectedCards(nullptr, nullptr) == 0) {
       Pass();
     }
     return 0;
@@ -195,13 +194,17 @@ void GameTable::NextHint() {
     UpdateOutButton();
     return;
   }
-  // Nothing beats the play on the table: pass, but never while leading.
-  if (m_pOutButton->IsVisible() && m_nLastPlayView != 0 && m_nLastPlayView != 4) {
+  // Nothing beats the play on the table: pass.
+  if (m_pOutButton->IsVisible() && MayPass()) {
     m_pHand[0]->DeselectAll(true);
     if (m_pOutButton->IsButtonEnabled()) m_pOutButton->Enable(0);
     Pass();
   }
 }
+
+// The shortcuts' pass: only against another seat's play, never while the own
+// player leads (nothing stands, or its own play does): a lead must be played.
+bool GameTable::MayPass() const { return m_nLastPlayView != 0 && m_nLastPlayView != 4; }
 
 void GameTable::Roar() { AnswerRoar(1); }
 void GameTable::DeclineRoar() { AnswerRoar(0); }

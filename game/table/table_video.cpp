@@ -126,11 +126,8 @@ void GameTable::OnLogin(uint32_t userId, uint32_t error) {
   }
   EngineLog(0, "登录服务器成功，自己的用户编号为：%d", int(userId));
   if (m_pVideoChat) m_pVideoChat->EnterRoom(GetVideoLoginRecord().room, nullptr, 0);
-  proto::SeatVideoIdMsg m{1, userId, GetOwnSeat()};
-  uint8_t body[proto::SeatVideoIdMsg::kSize];
-  m.Write(body);
-  SendGame(proto::SeatVideoIdMsg::kCode, body, sizeof body);
   m_nOwnVideoUserId = userId;
+  SendOwnVideoId(1);
 }
 
 void GameTable::OnUserVideoReady(uint32_t userId, uint32_t error) {
@@ -274,10 +271,13 @@ void GameTable::ToggleOwnVideo() {
     m_pVideoOffButton[0]->Show(false);
     kind = 2;
   }
+  SendOwnVideoId(kind);
+}
+
+// Message 34: {kind, own video id, own seat}; 1 logged in, 2 camera opened, 3 closed.
+void GameTable::SendOwnVideoId(uint8_t kind) {
   proto::SeatVideoIdMsg m{kind, m_nOwnVideoUserId, GetOwnSeat()};
-  uint8_t body[proto::SeatVideoIdMsg::kSize];
-  m.Write(body);
-  SendGame(proto::SeatVideoIdMsg::kCode, body, sizeof body);
+  SendGame(proto::SeatVideoIdMsg::kCode, proto::Encode(m).data(), proto::SeatVideoIdMsg::kSize);
 }
 
 // ---- the multimedia strip -----------------------------------------------------------------------------

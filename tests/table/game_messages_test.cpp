@@ -305,15 +305,8 @@ TEST_F(GameMessages, CardsStateAndTurnsTakeTheHostsViews) {
   std::vector<uint8_t> deal = Body(22, {{0, 3}, {1, 2}, {2, 2}, {3, 5}, {4, 6}});
   ASSERT_EQ(Raw(22, deal), 1);
   EXPECT_EQ(table->m_pHand[3]->GetCount(), 2);
-  proto::FullStateMsg s;
-  s.phase = 2;
-  s.turnPlus1 = 3;
-  s.secondsLeft = 9;
-  s.lastPlayPlus1 = 3;
-  s.lastPlayType = 1;
-  s.trustee = {0, 0, 1, 0};
-  s.currentTrick[2][0] = 7;
-  ASSERT_EQ(Send(s), 1);
+  // Play phase, seat 2 to act with 9 seconds, its single card 7 to beat, its trustee on.
+  ASSERT_EQ(Raw(37, Body(37, {{0, 2}, {5, 9}, {6, 3}, {7, 3}, {36, 1}, {24 + 2, 1}, {180 + 2 * 27, 7}})), 1);
   EXPECT_EQ(table->m_nLastPlayView, 3);
   EXPECT_EQ(table->m_pPlayed[3]->GetCount(), 1);
   EXPECT_EQ(table->m_CurrentTrick[3][0], 7);

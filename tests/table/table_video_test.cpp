@@ -403,12 +403,7 @@ TEST(TableInRoom, TheMediaStripOfCodeEighteenIsDrawnOverTheTablesBottom) {
   ASSERT_NE(table, nullptr);
   ASSERT_GT(table->AbsY(), 0) << "the table stands below the title strip";
   auto draw = [root] {
-    Painter* p = root->GetPainter();
-    p->MarkAllDirty();
-    p->BeginScene(0);
-    root->Render();
-    p->EndScene(false);
-    Texture* bb = p->BackBuffer()->BackBuffer();
+    Texture* bb = DrawRoot(root);
     std::vector<uint32_t> px;
     for (uint32_t y = 0; y < 768; ++y)
       for (uint32_t x = 0; x < 1024; ++x) px.push_back(bb->At(x, y));
