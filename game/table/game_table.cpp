@@ -322,10 +322,7 @@ void GameTable::Layout(int w, int h) {
   m_pAward->MoveTo((w - m_pAward->Width()) / 2, (h - m_pAward->Height()) / 2 + (m_pEndPanel->IsVisible() ? 47 - m_pAward->Height() : 0));
   for (GUI* c : {m_pBombAnim, m_pHemaAnim}) c->MoveTo((w - c->Width()) / 2, (h - c->Height()) / 2);
   m_pDaoFlash->MoveTo(w - 200 - m_pDaoFlash->Width(), (h - m_pDaoFlash->Height()) / 2);
-  if (m_MediaWindow) {
-    m_MediaWindow->MoveTo((w - 400) / 2, h);
-    m_MediaWindow->SetSize(400, 22);
-  }
+  PlaceMediaStrip();
 
   bool max = GetHostInterface() && GetHostInterface()->IsMaximized();
   // The side seats' hands never grow into each other on a narrow table.
@@ -392,6 +389,16 @@ void GameTable::Layout(int w, int h) {
   ShowSecondOutSign();
   SetHScrollPosAdjust(0, 2);
   SetChatEditOffset(10, 0);
+}
+
+// The strip's place is one in the window: centred on the table's width, at the
+// table's height from the window's top. The frame puts the table below its
+// title strip, so that place lies at the bottom of the table's own rectangle,
+// to which the table draws its children.
+void GameTable::PlaceMediaStrip() {
+  if (!m_MediaWindow) return;
+  m_MediaWindow->MoveTo((Width() - 400) / 2 - AbsX(), Height() - AbsY());
+  m_MediaWindow->SetSize(400, 22);
 }
 
 void GameTable::LayoutSeat(int w, int h, int view) {

@@ -50,6 +50,8 @@ class VideoFrameCtrl : public GUI {
 
 // Clock ids the table asks the frame to run.
 enum : int { kClockTurn = 1, kClockLastTrick = 1001, kClockEndPanel = 1002, kClockSeeAnswer = 1003, kClockStart = 1004 };
+// Message 29's name field: 32 bytes at 9.
+enum : size_t { kSeeNameOffset = 9, kSeeNameSize = 32 };
 // The own status as the frame reports it.
 enum : uint8_t { kStatusSeated = 1, kStatusReady = 2, kStatusOnlooker = 3 };
 
@@ -331,16 +333,20 @@ class GameTable : public GameBase {
   int OnTurn(const uint8_t* d, uint16_t n);
   int OnSettlement(const uint8_t* d, uint16_t n);
 
+  int HostView(int seat) const;   // messages 22, 37 and 38 convert seats through the host
   void MoveClockTo(int view, uint32_t seconds);
   void SendSeeMessage(uint8_t kind, uint32_t low, uint32_t high);   // with the own name
   void AnswerRoar(uint8_t roar);
   void SendTrustee(uint8_t state);
+  void SendOwnVideoId(uint8_t kind);   // message 34
+  bool MayPass() const;                // a shortcut may pass the trick
   void EnableSortAndTrim();
   void SetSeatNameText(int view, const char* text);
   void PlaceSeatName(int view);
   void RefreshHistory();
   SmallCardRow* FillSmallCardRow(int index, int view, int perRow, const uint8_t* ids, int n);
   void EndLastTrickDisplay();
+  void PlaceMediaStrip();
 
   bool created_ = false;
 };

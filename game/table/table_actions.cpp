@@ -69,8 +69,7 @@ LRESULT GameTable::OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) {
       UpdateOutButton();
     } else if (m_pOutButton->IsButtonEnabled()) {
       PlaySelected();
-    } else if (m_nLastPlayView != 0 && m_nLastPlayView != 4 && m_pHand[0]->GetSelectedCards(nullptr, nullptr) == 0) {
-      // Never a pass while the own player leads: a lead must be played.
+    } else if (MayPass() && m_pHand[0]->GetSelectedCards(nullptr, nullptr) == 0) {
       Pass();
     }
     return 0;
@@ -118,10 +117,12 @@ void GameTable::SendSeeMessage(uint8_t kind, uint32_t low, uint32_t high) {
   m.kind = kind;
   m.idLow = low;
   m.idHigh = high;
-  char name[32];   // the first 32 bytes of the own name, cut on a character boundary
-  plat::gbk::CopyBounded(name, sizeof name, GetOwnName(), sizeof name);
-  m.name = name;
-  SendSeeCards(proto::Encode(m).data());
+  proto::Bytes body = proto::Encode(m);
+  // The name field holds the first 32 bytes of the own name, cut only where a
+  // character would be split; a name that fills it has no terminator there.
+  const char* own = GetOwnName();
+  std::memcpy(body.data() + kSeeNameOffset, own, plat::gbk::CutAtBoundary(own, std::strlen(own), kSeeNameSize));
+  SendSeeCards(body.data());
 }
 
 
@@ -193,13 +194,17 @@ void GameTable::NextHint() {
     UpdateOutButton();
     return;
   }
-  // Nothing beats the play on the table: pass, but never while leading.
-  if (m_pOutButton->IsVisible() && m_nLastPlayView != 0 && m_nLastPlayView != 4) {
+  // Nothing beats the play on the table: pass.
+  if (m_pOutButton->IsVisible() && MayPass()) {
     m_pHand[0]->DeselectAll(true);
     if (m_pOutButton->IsButtonEnabled()) m_pOutButton->Enable(0);
     Pass();
   }
 }
+
+// The shortcuts' pass: only against another seat's play, never while the own
+// player leads (nothing stands, or its own play does): a lead must be played.
+bool GameTable::MayPass() const { return m_nLastPlayView != 0 && m_nLastPlayView != 4; }
 
 void GameTable::Roar() { AnswerRoar(1); }
 void GameTable::DeclineRoar() { AnswerRoar(0); }

@@ -36,10 +36,16 @@ template <size_t N> void CopyText(char (&out)[N], const std::string& text) {
   plat::gbk::CopyBounded(out, N, text.data(), text.size());
 }
 
-// The view of a seat as the host converts it (the table's own formula without a host).
-int HostView(GameHostInterface* host, int seat, int fallback) { return host ? host->SeatToView(uint8_t(seat)) % 4 : fallback; }
+// A seat+1 field: 1 to 4 names a seat, anything else nobody (0).
+uint8_t SeatPlus1OrNone(uint8_t seatPlus1) { return seatPlus1 <= 4 ? seatPlus1 : 0; }
 
 }  // namespace
+
+// The view of a seat as the host converts it (the table's own formula without a host).
+int GameTable::HostView(int seat) const {
+  GameHostInterface* h = Host();
+  return h ? h->SeatToView(uint8_t(seat)) % 4 : ViewOfSeat(seat);
+}
 
 void GameTable::OnGameMessage(uint16_t code, const uint8_t* data, uint16_t length) { HandleGameMessage(code, data, length); }
 
@@ -129,7 +135,6 @@ int GameTable::OnTableSettings(const uint8_t* d, uint16_t n) {
 int GameTable::OnRoundStart(const uint8_t* d, uint16_t n) {
   proto::RoundStartMsg m;
   if (!proto::RoundStartMsg::Read(d, n, m)) return 0;
-  if (m.bankerPlus1 > 4) return Refuse(21, "banker seat out of range");
   m_pStartButton->Show(false);
   m_nStartCountdownView = 4;
   ResetRound();
@@ -139,7 +144,7 @@ int GameTable::OnRoundStart(const uint8_t* d, uint16_t n) {
   m_pGameInfo->SetNumber3(m.silver);
   m_pGameInfo->Show(true);
   for (GUI* s : m_pTrusteeSign) s->Show(false);
-  m_nBankerSeat = m.bankerPlus1;
+  m_nBankerSeat = SeatPlus1OrNone(m.bankerPlus1);   // nobody: no banker sign
   ShowBankerSign(m_nBankerSeat);
   Sound("game.snd_start");
   return 1;
@@ -160,7 +165,7 @@ int GameTable::OnDeal(const uint8_t* d, uint16_t n) {
   if (!AllIds(m.cards, count, 55)) return Refuse(22, "card id out of range");
   // The table's layout at the end places every seat, so no seat is placed here first.
   {
-    int v = HostView(Host(), seat, ViewOfSeat(seat));
+    int v = HostView(seat);
     CardFace faces[kMaxHand];
     FacesFromIds(m.cards.data(), count, faces);
     HandCtrl* hand = m_pHand[v];
@@ -236,11 +241,10 @@ int GameTable::OnRoar(const uint8_t* d, uint16_t n) {
 int GameTable::OnBanker(const uint8_t* d, uint16_t n) {
   proto::BankerMsg m;
   if (!proto::BankerMsg::Read(d, n, m)) return 0;
-  if (m.bankerPlus1 > 4) return Refuse(25, "banker seat out of range");
   EnableSortAndTrim();
   m_pRoarButton->Show(false);
   m_pNoRoarButton->Show(false);
-  m_nBankerSeat = m.bankerPlus1;
+  m_nBankerSeat = SeatPlus1OrNone(m.bankerPlus1);   // nobody: no banker sign
   // A roarer outside 1 to 4 is nobody.
   if (m.roarerPlus1 >= 1 && m.roarerPlus1 <= 4) {
     int rv = ViewOfSeat(m.roarerPlus1 - 1);
@@ -323,8 +327,8 @@ int GameTable::OnPlay(const uint8_t* d, uint16_t n) {
 int GameTable::OnNewTrick(const uint8_t* d, uint16_t n) {
   proto::NewTrickMsg m;
   if (!proto::NewTrickMsg::Read(d, n, m)) return 0;
-  if (m.leaderPlus1 > 4) return Refuse(27, "leader out of range");
-  m_nTurnSeat = m.leaderPlus1;
+  // The trick closes whoever leads next; a leader outside 1 to 4 is nobody.
+  m_nTurnSeat = SeatPlus1OrNone(m.leaderPlus1);
   m_nLastPlayView = 4;
   for (int v = 0; v < 4; ++v) {
     m_pPassSign[v]->Show(false);
@@ -368,7 +372,7 @@ int GameTable::OnSeatNumbers(const uint8_t* d, uint16_t n) {
 int GameTable::OnSeeCards(const uint8_t* d, uint16_t n) {
   proto::SeeCardsMsg m;
   if (!proto::SeeCardsMsg::Read(d, n, m)) return 0;
-  char name[32];
+  char name[kSeeNameSize + 1];   // all 32 bytes of a name that fills its field
   CopyText(name, m.name);
   char line[160];
   if (IsOnlooker()) {
@@ -489,9 +493,9 @@ int GameTable::OnSeatVideoIds(const uint8_t* d, uint16_t n) {
 int GameTable::OnTrustee(const uint8_t* d, uint16_t n) {
   proto::TrusteeMsg m;
   if (!proto::TrusteeMsg::Read(d, n, m)) return 0;
+  if (m.state != 1 && m.state != 2) return 1;   // no sign changes, whatever the seat
   if (m.seat > 3) return Refuse(36, "seat out of range");
   int v = ViewOfSeat(m.seat);
-  if (m.state != 1 && m.state != 2) return 1;   // no sign changes
   m_pTrusteeSign[v]->Show(m.state == 1);
   if (v == 0) {
     m_bOwnTrustee = m.state == 1;
@@ -504,21 +508,23 @@ int GameTable::OnTrustee(const uint8_t* d, uint16_t n) {
 int GameTable::OnRestore(const uint8_t* d, uint16_t n) {
   proto::FullStateMsg m;
   if (!proto::FullStateMsg::Read(d, n, m)) return 0;
-  if (m.phase > 2) return Refuse(37, "phase out of range");
-  for (uint8_t s1 : {m.bankerPlus1, m.turnPlus1, m.partnerPlus1, m.roarerPlus1})
+  // A banker or partner outside 1 to 4 is nobody, and a phase above 2 is one of
+  // the other phases; a player to act or a roarer outside them names nobody the
+  // table could show.
+  for (uint8_t s1 : {m.turnPlus1, m.roarerPlus1})
     if (s1 > 4) return Refuse(37, "seat out of range");
   if (!CardRules::ValidPlayType(m.lastPlayType)) return Refuse(37, "play type out of range");
   m_nPhase = m.phase;
   m_nTurnSeat = m.turnPlus1;
-  m_nLastPlayView = m.lastPlayPlus1 >= 1 && m.lastPlayPlus1 <= 4 ? uint8_t(ViewOfSeat(m.lastPlayPlus1 - 1)) : 4;
-  m_nPartnerSeat = m.partnerPlus1;
-  m_nBankerSeat = m.bankerPlus1;
+  m_nLastPlayView = m.lastPlayPlus1 >= 1 && m.lastPlayPlus1 <= 4 ? uint8_t(HostView(m.lastPlayPlus1 - 1)) : 4;
+  m_nPartnerSeat = SeatPlus1OrNone(m.partnerPlus1);   // nobody: the partner sign stays as it is
+  m_nBankerSeat = SeatPlus1OrNone(m.bankerPlus1);     // nobody: no banker sign
   m_nLastPlayType = m.lastPlayType;
   m_pGameInfo->SetNumber2(m.points);
   m_pGameInfo->SetNumber3(m.silver);
   m_pGameInfo->Show(true);
   if (m.secondsLeft != 0 && m_nTurnSeat >= 1 && !IsOwnTurn() && Host() && Host()->IsRoundRunning()) {
-    MoveClockTo(ViewOfSeat(m_nTurnSeat - 1), m.secondsLeft);
+    MoveClockTo(HostView(m_nTurnSeat - 1), m.secondsLeft);
     Host()->SetClock(kClockTurn, m.secondsLeft);
   }
   ShowPartnerSign(m_nPartnerSeat);
@@ -528,7 +534,7 @@ int GameTable::OnRestore(const uint8_t* d, uint16_t n) {
   m_pGameInfo->SetNumber1(m.partnerNumber);
   for (int s = 0; s < 4; ++s) {
     const size_t si = size_t(s);
-    int v = ViewOfSeat(s);
+    int v = HostView(s);
     m_nLastResult[v] = m.lastResults[si];
     m_nTotalResult[v] = m.totals[si];
     if (m.disconnected[si]) {
@@ -561,17 +567,17 @@ int GameTable::OnRestore(const uint8_t* d, uint16_t n) {
     }
   }
   if (m.roarerPlus1 >= 1) {
-    GUI* r = m_pRoarSign[ViewOfSeat(m.roarerPlus1 - 1)];
+    GUI* r = m_pRoarSign[HostView(m.roarerPlus1 - 1)];
     r->SetFrame(0, true, false);
     r->Show(true);
     m_pGameInfo->SetLayout(int(m_nStakeMode % 3));
   } else {
     m_pGameInfo->SetLayout(3 + int(m_nStakeMode % 3));
   }
-  if (m.phase >= 1) EnableSortAndTrim();
+  if (m.phase == 1 || m.phase == 2) EnableSortAndTrim();
   if (m.phase == 2) {
     for (int s = 0; s < 4; ++s) {
-      int v = ViewOfSeat(s);
+      int v = HostView(s);
       uint8_t row[kMaxHand] = {};
       int k = 0;
       for (uint8_t id : m.currentTrick[size_t(s)])
@@ -593,7 +599,7 @@ int GameTable::OnTurn(const uint8_t* d, uint16_t n) {
   // Seat+1 0 would make the host answer view 0: the own turn would run for nobody.
   if (m.seatPlus1 < 1 || m.seatPlus1 > 4) return Refuse(38, "seat out of range");
   const uint32_t seconds = std::min<uint32_t>(m.seconds, 999);
-  int v = HostView(Host(), m.seatPlus1 - 1, ViewOfSeat(m.seatPlus1 - 1));
+  int v = HostView(m.seatPlus1 - 1);
   m_nTurnSeat = m.seatPlus1;
   m_pPlayed[v]->Clear(true);
   m_pPassSign[v]->Show(false);

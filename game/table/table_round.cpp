@@ -121,6 +121,9 @@ void GameTable::OnUserLeave(UserRecord user, bool) {
   m_pStartSign[v]->Show(false);
   m_bMaleVoice[v] = 0;
   m_pSexShow[v]->Show(false);
+  // An empty seat has no video buttons; the next user to sit there gets them.
+  m_pVideoButton[v]->Show(false);
+  m_pVideoOffButton[v]->Show(false);
 }
 
 void GameTable::OnUserStatus(UserRecord user) {

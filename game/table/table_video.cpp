@@ -102,7 +102,8 @@ void GameTable::OnConnect(bool ok) {
 void GameTable::OnLinkClose() {
   EngineLog(0, "网络连接已关闭（断开）");
   m_bVideoLinking = false;
-  // The pictures stop: every seat shows its placeholder again.
+  // The pictures stop: every seat shows its placeholder again. The seats keep
+  // their video buttons, as seated users have them without any video.
   std::map<uint32_t, VideoView*> views;
   views.swap(m_VideoViews);
   for (auto& [user, view] : views) {
@@ -110,8 +111,6 @@ void GameTable::OnLinkClose() {
     view->ClearPicture();
     view->Detach(true);
     if (v < 0) continue;
-    m_pVideoButton[v]->Show(false);
-    m_pVideoOffButton[v]->Show(false);
     if (m_szSeatNames[v][0]) {
       m_pSexShow[v]->Show(true);
       m_pSexShow[v]->BringToTop();
@@ -127,11 +126,8 @@ void GameTable::OnLogin(uint32_t userId, uint32_t error) {
   }
   EngineLog(0, "登录服务器成功，自己的用户编号为：%d", int(userId));
   if (m_pVideoChat) m_pVideoChat->EnterRoom(GetVideoLoginRecord().room, nullptr, 0);
-  proto::SeatVideoIdMsg m{1, userId, GetOwnSeat()};
-  uint8_t body[proto::SeatVideoIdMsg::kSize];
-  m.Write(body);
-  SendGame(proto::SeatVideoIdMsg::kCode, body, sizeof body);
   m_nOwnVideoUserId = userId;
+  SendOwnVideoId(1);
 }
 
 void GameTable::OnUserVideoReady(uint32_t userId, uint32_t error) {
@@ -275,10 +271,13 @@ void GameTable::ToggleOwnVideo() {
     m_pVideoOffButton[0]->Show(false);
     kind = 2;
   }
+  SendOwnVideoId(kind);
+}
+
+// Message 34: {kind, own video id, own seat}; 1 logged in, 2 camera opened, 3 closed.
+void GameTable::SendOwnVideoId(uint8_t kind) {
   proto::SeatVideoIdMsg m{kind, m_nOwnVideoUserId, GetOwnSeat()};
-  uint8_t body[proto::SeatVideoIdMsg::kSize];
-  m.Write(body);
-  SendGame(proto::SeatVideoIdMsg::kCode, body, sizeof body);
+  SendGame(proto::SeatVideoIdMsg::kCode, proto::Encode(m).data(), proto::SeatVideoIdMsg::kSize);
 }
 
 // ---- the multimedia strip -----------------------------------------------------------------------------
@@ -286,6 +285,7 @@ void GameTable::ToggleOwnVideo() {
 void GameTable::ShowWebPage(std::string url, int kind) {
   if (kind != 4 || url.empty() || !m_MediaWindow) return;
   m_MediaWindow->Load(url);
+  PlaceMediaStrip();   // where the table stands now
   m_MediaWindow->Show(true);
   m_MediaWindow->BringToTop();
 }

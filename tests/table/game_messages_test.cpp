@@ -2,6 +2,7 @@
 // and the refusals of bad fields, which leave the table as it was.
 #include "tests/table/table_fixture.h"
 
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -38,6 +39,12 @@ class GameMessages : public TableTest {
       o << g->IsVisible();
     o << host.sent.size();
     return o.str();
+  }
+  // A body of the code's length, zero but for the given bytes.
+  static std::vector<uint8_t> Body(uint16_t code, std::initializer_list<std::pair<int, uint8_t>> fields) {
+    std::vector<uint8_t> b(size_t(proto::ExpectedLength(code)), 0);
+    for (auto [off, v] : fields) b[size_t(off)] = v;
+    return b;
   }
   void MidRound() {
     proto::RoundStartMsg start;
@@ -77,11 +84,7 @@ TEST_F(GameMessages, EveryCodeIsTakenOnlyAtItsExactLength) {
 
 TEST_F(GameMessages, BadFieldsAreRefusedAndTheTableKeepsItsState) {
   MidRound();
-  auto body = [](uint16_t code, std::initializer_list<std::pair<int, uint8_t>> fields) {
-    std::vector<uint8_t> b(size_t(proto::ExpectedLength(code)), 0);
-    for (auto [off, v] : fields) b[size_t(off)] = v;
-    return b;
-  };
+  auto body = Body;
   struct Case { const char* what; uint16_t code; std::vector<uint8_t> body; } cases[] = {
       {"deal of 28 cards", 22, body(22, {{0, 3}, {1, 0}, {2, 28}})},
       {"deal with card 56", 22, body(22, {{0, 3}, {1, 0}, {2, 1}, {3, 56}})},
@@ -92,17 +95,14 @@ TEST_F(GameMessages, BadFieldsAreRefusedAndTheTableKeepsItsState) {
       {"play of a back", 26, body(26, {{0, 2}, {1, 1}, {3, 1}, {7, 55}})},
       {"play of type 12", 26, body(26, {{0, 2}, {1, 1}, {3, 12}, {7, 5}})},
       {"roar from seat 4", 24, body(24, {{0, 4}, {1, 1}})},
-      {"banker seat 5", 25, body(25, {{0, 0}, {1, 5}})},
-      {"round start banker 5", 21, body(21, {{9, 5}})},
       {"partner seat 4", 23, body(23, {{0, 2}, {2, 4}})},
-      {"new trick leader 5", 27, body(27, {{0, 5}})},
       {"shown cards of seat 4", 31, body(31, {{0, 4}, {1, 1}, {2, 5}})},
       {"shown cards, 28", 31, body(31, {{0, 1}, {1, 28}})},
       {"notice for seat 4", 32, body(32, {{0, 5}, {1, 4}})},
       {"video id of seat 4", 34, body(34, {{0, 1}, {1, 9}, {5, 4}})},
       {"trustee of seat 7", 36, body(36, {{0, 7}, {1, 1}})},
       {"restore with turn seat 5", 37, body(37, {{0, 2}, {6, 5}})},
-      {"restore in phase 3", 37, body(37, {{0, 3}})},
+      {"restore with roarer 5", 37, body(37, {{0, 2}, {9, 5}})},
       {"turn of seat+1 0", 38, body(38, {{0, 0}, {1, 20}, {5, 2}})},
       {"turn of seat+1 5", 38, body(38, {{0, 5}, {1, 20}, {5, 2}})},
   };
@@ -298,6 +298,24 @@ TEST_F(GameMessages, RestoreRebuildsTheTrickAndTheTurn) {
   EXPECT_EQ(table->m_nLastPlayView, 4);
 }
 
+// Messages 22, 37 and 38 place seats where the host's view puts them, even
+// where that differs from the table's own count.
+TEST_F(GameMessages, CardsStateAndTurnsTakeTheHostsViews) {
+  host.ownSeat = 3;   // the host draws seat 2 at view 3
+  std::vector<uint8_t> deal = Body(22, {{0, 3}, {1, 2}, {2, 2}, {3, 5}, {4, 6}});
+  ASSERT_EQ(Raw(22, deal), 1);
+  EXPECT_EQ(table->m_pHand[3]->GetCount(), 2);
+  // Play phase, seat 2 to act with 9 seconds, its single card 7 to beat, its trustee on.
+  ASSERT_EQ(Raw(37, Body(37, {{0, 2}, {5, 9}, {6, 3}, {7, 3}, {36, 1}, {24 + 2, 1}, {180 + 2 * 27, 7}})), 1);
+  EXPECT_EQ(table->m_nLastPlayView, 3);
+  EXPECT_EQ(table->m_pPlayed[3]->GetCount(), 1);
+  EXPECT_EQ(table->m_CurrentTrick[3][0], 7);
+  EXPECT_TRUE(table->m_pTrusteeSign[3]->IsVisible());
+  EXPECT_EQ(table->m_pClock->GetView(), 3);
+  Turn(2, 2);
+  EXPECT_EQ(table->m_pClock->GetView(), 3);
+}
+
 TEST_F(GameMessages, RestoreInTheRoarPhaseShowsWhoDeclined) {
   proto::FullStateMsg s;
   s.phase = 1;
@@ -365,29 +383,111 @@ TEST_F(GameMessages, DealtHandsArePlacedForTheirNewSize) {
 
 namespace {
 
-// Fields whose out-of-range values have a stated meaning are applied with it.
+// Fields whose out-of-range values have a stated meaning (nobody, no card,
+// nothing to do) are applied with it, and the rest of the message with them.
 TEST_F(GameMessages, OutOfRangeFieldsWithAMeaningAreApplied) {
-  MidRound();
-  table->m_nStakeMode = 1;
-  // A roarer outside 1 to 4 is nobody: the no-roar layout and no roar sign.
-  for (uint8_t roarer : {uint8_t(5), uint8_t(200)}) {
-    table->m_pRoarSign[1]->Show(true);
-    ASSERT_EQ(Raw(25, {roarer, 2}), 1) << int(roarer);
-    EXPECT_EQ(table->m_pGameInfo->GetLayout(), 4) << int(roarer);
-    EXPECT_FALSE(table->m_pRoarSign[1]->IsVisible()) << int(roarer);
-    EXPECT_EQ(table->m_nBankerSeat, 2);
+  struct Case {
+    const char* what;
+    std::function<void()> before;   // after the middle of a round
+    uint16_t code;
+    std::vector<uint8_t> body;
+    std::function<void()> check;
+  };
+  std::string was;   // the table just before the message
+  auto unchanged = [&] { EXPECT_EQ(Snapshot(), was); };
+  // A full state: play phase, banker seat 1, seat 2 to act, seat 1's total 50 and a card 9 in its trick.
+  auto state = [](std::initializer_list<std::pair<int, uint8_t>> odd) {
+    std::vector<uint8_t> b = Body(37, {{0, 2}, {4, 2}, {6, 3}, {60, 50}, {180 + 27, 9}});
+    for (auto [off, v] : odd) b[size_t(off)] = v;
+    return b;
+  };
+  auto restored = [this] { EXPECT_EQ(table->m_nTotalResult[1], 50); };
+  int partnerX = 0;
+  const Case cases[] = {
+      {"round start, banker 5", [] {}, 21, Body(21, {{1, 7}, {9, 5}}),
+       [&] {
+         EXPECT_EQ(table->m_pHand[0]->GetCount(), 0) << "the old round stays";
+         EXPECT_EQ(table->m_pPlayed[1]->GetCount(), 0);
+         EXPECT_EQ(table->m_pGameInfo->Number(1), 7u);
+         EXPECT_FALSE(table->m_pBankerSign->IsVisible());
+         EXPECT_EQ(table->m_nBankerSeat, 0);
+       }},
+      {"roar result, banker 5",
+       [&] {
+         Turn(0, 1);
+         ASSERT_TRUE(table->m_pRoarButton->IsVisible());
+       },
+       25, Body(25, {{0, 0}, {1, 5}}),
+       [&] {
+         EXPECT_FALSE(table->m_pRoarButton->IsVisible());
+         EXPECT_FALSE(table->m_pNoRoarButton->IsVisible());
+         EXPECT_FALSE(table->m_pBankerSign->IsVisible());
+       }},
+      // A roarer outside 1 to 4 is nobody: the no-roar layout and no roar sign.
+      {"roarer 5", [&] { table->m_nStakeMode = 1; table->m_pRoarSign[1]->Show(true); }, 25, Body(25, {{0, 5}, {1, 2}}),
+       [&] {
+         EXPECT_EQ(table->m_pGameInfo->GetLayout(), 4);
+         EXPECT_FALSE(table->m_pRoarSign[1]->IsVisible());
+         EXPECT_EQ(table->m_nBankerSeat, 2);
+       }},
+      {"roarer 200", [&] { table->m_nStakeMode = 1; table->m_pRoarSign[1]->Show(true); }, 25, Body(25, {{0, 200}, {1, 2}}),
+       [&] {
+         EXPECT_EQ(table->m_pGameInfo->GetLayout(), 4);
+         EXPECT_FALSE(table->m_pRoarSign[1]->IsVisible());
+       }},
+      // The trick closes and nobody leads: the next own turn leads a new trick.
+      {"new trick, leader 5", [] {}, 27, Body(27, {{0, 5}}),
+       [&] {
+         EXPECT_EQ(table->m_nLastPlayView, 4);
+         EXPECT_EQ(table->m_nTurnSeat, 0);
+         EXPECT_EQ(table->m_PreviousTrick[1][0], 40);
+         EXPECT_EQ(table->m_CurrentTrick[1][0], 0);
+         EXPECT_EQ(table->m_pPlayed[1]->GetCount(), 0);
+         Turn(0, 2);
+         EXPECT_TRUE(table->m_pOutButton->IsVisible());
+         EXPECT_FALSE(table->m_pPassButton->IsButtonEnabled()) << "a lead cannot be passed";
+       }},
+      {"trustee state 3 of seat 7", [] {}, 36, Body(36, {{0, 7}, {1, 3}}), unchanged},
+      {"restore in phase 3", [&] { table->m_pRoarSign[2]->Show(true); }, 37, state({{0, 3}}),
+       [&] {
+         restored();
+         EXPECT_EQ(table->m_nPhase, 3u);
+         for (int v = 0; v < 4; ++v) EXPECT_FALSE(table->m_pRoarSign[v]->IsVisible()) << v;
+         EXPECT_NE(table->m_CurrentTrick[1][0], 9) << "a trick only in the play phase";
+         EXPECT_EQ(table->m_pBankerSign->X(), table->m_pVideoFrame[1]->X() + 2);
+       }},
+      {"restore, banker 5", [] {}, 37, state({{4, 5}}),
+       [&] {
+         restored();
+         EXPECT_FALSE(table->m_pBankerSign->IsVisible());
+         EXPECT_EQ(table->m_nBankerSeat, 0);
+         EXPECT_EQ(table->m_pPlayed[1]->GetCount(), 1);
+       }},
+      {"restore, partner 5",
+       [&] {
+         ASSERT_EQ(Raw(23, {2, 0, 1}), 1);
+         partnerX = table->m_pPartnerSign->X();
+       },
+       37, state({{8, 5}}),
+       [&] {
+         restored();
+         EXPECT_TRUE(table->m_pPartnerSign->IsVisible()) << "the sign stays where it was";
+         EXPECT_EQ(table->m_pPartnerSign->X(), partnerX);
+       }},
+      // Messages of kinds that do nothing, and cards for seat 4 and above, are
+      // taken whatever else they hold and change no state.
+      {"video id of kind 2", [] {}, 34, {2, 9, 0, 0, 0, 9}, unchanged},
+      {"notice of kind 6", [] {}, 32, {6, 9}, unchanged},
+      {"cards for seat 5", [] {}, 22, Body(22, {{0, 9}, {1, 5}, {2, 40}}), unchanged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(MidRound());
+    ASSERT_NO_FATAL_FAILURE(c.before());
+    was = Snapshot();
+    ASSERT_EQ(Raw(c.code, c.body), 1);
+    c.check();
   }
-  // Messages of kinds that do nothing, and cards for seat 4 and above, are
-  // taken whatever else they hold and change no state.
-  std::string before = Snapshot();
-  EXPECT_EQ(Raw(34, {2, 9, 0, 0, 0, 9}), 1);
-  EXPECT_EQ(Raw(32, {6, 9}), 1);
-  std::vector<uint8_t> deal(30, 0);
-  deal[0] = 9;    // no such operation
-  deal[1] = 5;    // no such seat
-  deal[2] = 40;   // more cards than a hand
-  EXPECT_EQ(Raw(22, deal), 1);
-  EXPECT_EQ(Snapshot(), before);
 }
 
 }  // namespace

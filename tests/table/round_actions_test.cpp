@@ -355,6 +355,38 @@ TEST_F(RoundActions, SeeCardsRequestsAreAnsweredOnceOrRefusedByTheClock) {
   EXPECT_FALSE(table->m_pSeeCardsDialog->IsVisible());
 }
 
+// Message 29's name field carries the first 32 bytes of a name, cut only where
+// a character would be split; a name that fills it has no terminator there.
+TEST_F(RoundActions, SeeCardsNamesFillTheirWholeField) {
+  const std::string a32(32, 'a'), zi = "自";
+  std::string zi16;
+  for (int i = 0; i < 16; ++i) zi16 += zi;
+  ASSERT_EQ(zi16.size(), 32u);
+  struct Case { std::string own, sent; } cases[] = {
+      {a32, a32},
+      {a32 + "bcd", a32},
+      {zi16, zi16},
+      {"x" + zi16, "x" + zi16.substr(0, 30)},   // the 16th character would be split
+      {"自己", "自己"},
+  };
+  for (const Case& c : cases) {
+    table->SetOwnName(c.own.c_str());
+    std::vector<uint8_t> req = {2, 77, 0, 0, 0, 0, 0, 0, 0};
+    req.insert(req.end(), c.own.begin(), c.own.begin() + long(std::min<size_t>(c.own.size(), 32)));
+    req.resize(41, 0);
+    ASSERT_EQ(Raw(29, req), 1);
+    // The request's name is shown whole, all 32 bytes when it fills its field.
+    EXPECT_EQ(std::string(table->m_pSeeCardsDialog->Message()).find(c.sent + "申请看你的牌"), 0u) << c.own;
+    host.sent.clear();
+    table->OnNotify(table->m_pSeeCardsDialog, kNotifyDialogResult, 1,
+                    LPARAM(reinterpret_cast<intptr_t>(table->m_pSeeCardsDialog->Values())));
+    ASSERT_EQ(host.Sent(29).size(), 1u);
+    const std::vector<uint8_t> body = host.Sent(29)[0].body;
+    std::string field(body.begin() + 9, body.end());
+    EXPECT_EQ(field, c.sent + std::string(32 - c.sent.size(), '\0')) << c.own;
+  }
+}
+
 TEST_F(RoundActions, AnOnlookerAsksToSeeOnceUntilTheSettlement) {
   SeatSelf(0, kStatusOnlooker);
   EXPECT_TRUE(table->m_pSeeButton->IsVisible());
@@ -472,7 +504,8 @@ TEST_F(Markers, LongNamesAreCutOnACharacterBoundary) {
 namespace {
 
 // A reset of the table's UI while the last trick shows (start pressed, a round
-// start, the own seat taken) must leave every played area showing what it holds.
+// start, the own seat taken) shows every played area at once, before the last
+// trick's clock runs out, and they stay showing what they hold after it.
 TEST_F(RoundActions, AResetDuringTheLastTrickLeavesThePlayedAreasShowing) {
   struct Case { const char* what; std::function<void()> reset; };
   const Case cases[] = {
@@ -488,9 +521,12 @@ TEST_F(RoundActions, AResetDuringTheLastTrickLeavesThePlayedAreasShowing) {
     Click(table->m_pLastTrickButton);
     ASSERT_FALSE(table->m_pPlayed[1]->IsVisible()) << c.what;
     c.reset();
-    table->OnClock(kClockLastTrick, 0);
+    // The new round's first play may come before the last trick's clock runs out.
     Turn(1, 2);
     ASSERT_EQ(Play(1, {5}, PlayType::Single), 1);
+    for (int v = 0; v < 4; ++v) EXPECT_TRUE(table->m_pPlayed[v]->IsVisible()) << c.what << " view " << v;
+    EXPECT_FALSE(table->m_pLastPlayed[1]->IsVisible() && table->m_pLastPlayed[1]->GetCount() > 0) << c.what;
+    table->OnClock(kClockLastTrick, 0);
     for (int v = 0; v < 4; ++v) EXPECT_TRUE(table->m_pPlayed[v]->IsVisible()) << c.what << " view " << v;
     EXPECT_EQ(table->m_pPlayed[1]->GetCount(), 1) << c.what;
     proto::RoundStartMsg m;

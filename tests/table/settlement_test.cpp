@@ -29,6 +29,30 @@ class Settlement : public TableTest {
   }
 };
 
+// A watched partner's row shows what the server last sent of its hand through
+// the settlement, until the next round: after its last card, an empty row.
+TEST_F(Settlement, AWatchedPartnersRowKeepsItsLastCardsThroughTheSettlement) {
+  SmallCardRow* row = table->m_pSmallCards[1];   // seat 0 stands at view 2, the top
+  auto shown = [](uint8_t n) {
+    proto::ShowSeatCardsMsg m;
+    m.seat = 0;
+    m.count = n;
+    m.cards[0] = 5;
+    m.cards[1] = 6;
+    return m;
+  };
+  for (uint8_t n : {uint8_t(2), uint8_t(0)}) {
+    ASSERT_EQ(Send(shown(n)), 1);
+    EXPECT_EQ(row->Shown(), n);
+    ASSERT_EQ(Send(Message(1)), 1);
+    EXPECT_EQ(row->Shown(), n) << "the settlement keeps the row";
+  }
+  proto::RoundStartMsg start;
+  ASSERT_EQ(Send(shown(2)), 1);
+  ASSERT_EQ(Send(start), 1);
+  EXPECT_FALSE(row->IsVisible()) << "the next round clears it";
+}
+
 TEST_F(Settlement, EachResultKindFillsOrSkipsTheEndPanel) {
   // Seat 1 leaves before the round ends; kind 3 names the round's players as they were.
   UserRecord gone;

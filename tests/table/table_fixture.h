@@ -91,6 +91,16 @@ inline bool LoadGeneratedAssets() {
   return ok;
 }
 
+// The whole tree of a root drawn afresh; the back buffer.
+inline Texture* DrawRoot(uiRoot* root) {
+  Painter* p = root->GetPainter();
+  p->MarkAllDirty();
+  p->BeginScene(0);
+  root->Render();
+  p->EndScene(false);
+  return p->BackBuffer()->BackBuffer();
+}
+
 class TableTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -201,14 +211,7 @@ class TableTest : public ::testing::Test {
         }
       }
   }
-  Texture* Draw() {
-    Painter* p = root->GetPainter();
-    p->MarkAllDirty();
-    p->BeginScene(0);
-    root->Render();
-    p->EndScene(false);
-    return p->BackBuffer()->BackBuffer();
-  }
+  Texture* Draw() { return DrawRoot(root); }
   int Sounds(const std::string& name) const {
     int n = 0;
     for (auto& s : sounds) n += s == name;

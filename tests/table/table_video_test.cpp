@@ -2,8 +2,10 @@
 // the login chain, a view per seat by the server's video ids, the seats'
 // buttons by camera state, the own toggle and its game messages, the remote
 // buttons, users leaving, the link closing, and the multimedia strip.
+#include "frame/game_frame.h"
 #include "tests/support/channel_capture.h"
 #include "tests/support/fake_video_sdk.h"
+#include "tests/support/start_block.h"
 #include "tests/table/table_fixture.h"
 #include "game/table/media_strip.h"
 #include "engine/ui/ui_quad_ctrl.h"
@@ -11,6 +13,7 @@
 #include "video/video_view.h"
 
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -273,7 +276,7 @@ TEST_F(TableVideo, LinkClosingPutsThePlaceholdersBack) {
   EXPECT_TRUE(table->m_VideoViews.empty());
   EXPECT_TRUE(table->m_pSexShow[1]->IsVisible());
   EXPECT_TRUE(table->m_pSexShow[0]->IsVisible());
-  EXPECT_FALSE(table->m_pVideoButton[1]->IsVisible());
+  EXPECT_TRUE(table->m_pVideoButton[1]->IsVisible()) << "a seated user keeps its button";
   // The next seat connects again.
   Record();
   fake->calls.clear();
@@ -313,6 +316,37 @@ TEST_F(TableVideo, ASeatedUserHasItsVideoButtonWithoutAnyVideo) {
   EXPECT_TRUE(table->m_pVideoButton[0]->IsVisible()) << "the own seat too";
 }
 
+// The video buttons follow the seats: every seated user has one, whether it
+// had a view when the link closed or never had one, and a seat left empty has
+// none, whichever of the two it showed.
+TEST_F(TableVideo, EverySeatedUserHasAVideoButtonAndNoEmptySeat) {
+  auto hasButton = [this](int v) { return table->m_pVideoButton[v]->IsVisible() || table->m_pVideoOffButton[v]->IsVisible(); };
+  Ids(42, 501, 502, 503);
+  Sit(1, "乙");
+  Sit(2, "丙");
+  Sit(3, "丁");
+  fake->cameraStates[501] = kCameraOpen;
+  InRoom();
+  Say(kVideoNotifyUserAtRoom, 501, 1);   // seat 1 has a view, seats 2 and 3 none
+  Say(kVideoNotifyCameraState, 501, kCameraOpen);
+  ASSERT_NE(table->VideoViewOf(501), nullptr);
+  Click(table->m_pVideoButton[2]);   // seat 2 shows its other button
+  Say(kVideoNotifyLinkClosed, 0, 0);
+  for (int v = 0; v < 4; ++v) EXPECT_TRUE(hasButton(v)) << "view " << v;
+  for (uint8_t seat : {uint8_t(2), uint8_t(3)}) {
+    UserRecord u;
+    u.seat = seat;
+    u.status = 1;
+    table->OnUserLeave(u, false);
+    EXPECT_FALSE(hasButton(seat)) << "empty seat " << int(seat);
+  }
+  EXPECT_FALSE(table->m_pSexShow[2]->IsVisible());
+  EXPECT_FALSE(table->m_pSexShow[3]->IsVisible());
+  // The next user of the seat has its button again.
+  Sit(3, "戊");
+  EXPECT_TRUE(table->m_pVideoButton[3]->IsVisible());
+}
+
 TEST_F(TableVideo, TheMediaStripStandsCentredBelowTheTable) {
   MediaStrip* strip = table->m_MediaWindow;
   for (auto [w, h] : {std::pair{1024, 768}, std::pair{800, 600}}) {
@@ -348,6 +382,59 @@ TEST_F(TableVideo, WithoutACameraTheOwnSeatKeepsItsPicture) {
   EXPECT_EQ(top(), own);
   table->ToggleOwnVideo();
   EXPECT_EQ(top(), table->m_pSexShow[0]);
+}
+
+// The room frame with the real table, in the game's window of 1024 x 768: the
+// frame puts the table below its title strip, so the strip of room code 18
+// kind 4 stands in the window at ((table width - 400) / 2, table height).
+TEST(TableInRoom, TheMediaStripOfCodeEighteenIsDrawnOverTheTablesBottom) {
+  ASSERT_TRUE(LoadGeneratedAssets());
+  ASSERT_TRUE(plat::Init("headless"));
+  ASSERT_NO_FATAL_FAILURE(testsupport::UseOwnProgramFolder());
+  const std::string block = "table-media-" + std::to_string(getpid());
+  ASSERT_NO_FATAL_FAILURE(WriteStartBlock(block, "1"));   // no server: the frame stays in its room
+  BaseApp app;
+  uiRoot* root = new uiRoot(&app);
+  ASSERT_NE(root->Create("room", 1024, 768, 0x161, nullptr), nullptr);
+  auto* frame = new GameFrame;
+  ASSERT_TRUE(frame->CreateControl(0, 1024, 768));
+  ASSERT_TRUE(root->AddChild(frame, 0, 0));
+  auto* table = static_cast<GameTable*>(frame->Game());
+  ASSERT_NE(table, nullptr);
+  ASSERT_GT(table->AbsY(), 0) << "the table stands below the title strip";
+  auto draw = [root] {
+    Texture* bb = DrawRoot(root);
+    std::vector<uint32_t> px;
+    for (uint32_t y = 0; y < 768; ++y)
+      for (uint32_t x = 0; x < 1024; ++x) px.push_back(bb->At(x, y));
+    return px;
+  };
+  const std::vector<uint32_t> before = draw();
+  proto::WebPageRecord page;
+  page.kind = 4;
+  page.url = "http://media.example/strip";
+  const proto::Bytes body = proto::Encode(page);
+  frame->OnRoomMessage(proto::WebPageRecord::kCode, body.data(), uint16_t(body.size()));
+  ASSERT_TRUE(table->m_MediaWindow->IsVisible());
+  const std::vector<uint32_t> after = draw();
+  const int w = table->Width(), h = table->Height();
+  const int left = (w - 400) / 2, top = h;   // in the window
+  int inside = 0, changed = 0, outside = 0;
+  for (int y = 0; y < 768; ++y)
+    for (int x = 0; x < 1024; ++x) {
+      const size_t i = size_t(y) * 1024 + size_t(x);
+      const bool in = x >= left && x < left + 400 && y >= top && y < top + 22;
+      inside += in;
+      if (before[i] == after[i]) continue;
+      (in ? changed : outside) += 1;
+    }
+  ASSERT_EQ(inside, 400 * 22) << "the strip lies within the window";
+  EXPECT_GT(changed, inside * 3 / 4) << "the strip's pixels reach the window";
+  EXPECT_EQ(outside, 0) << "nothing else changes";
+  root->Destroy();
+  DestroyAllRoots();
+  plat::shm::Remove(block.c_str());
+  SetProcessCommandLine({});
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ TEST(Engine, RealRulesBotRoundsSendThePinnedMessages) {
   };
   for (int s = 0; s < kSeats; ++s) mixAll(t.out.seat[s]);
   mixAll(t.out.onlooker);
-  EXPECT_EQ(hash, 0x6331819a1fc3d95eull) << std::hex << hash;
+  EXPECT_EQ(hash, 0x87c01904d94b9170ull) << std::hex << hash;
 }
 
 TEST(Engine, RealRulesHundredBotRounds) {

@@ -213,7 +213,7 @@ void ExpectTranscriptInvariants(const std::vector<M>& messages, int own) {
       case TurnMsg::kCode:
         settleNotice("the next turn");
         EXPECT_FALSE(scoresOwed) << "the deal without the totals on the panels";
-        if (shownSeat >= 0) { EXPECT_FALSE(shownStale && !out[shownSeat]) << "the shown partner's cards are out of date"; }
+        EXPECT_FALSE(shownStale) << "the shown partner's cards are out of date";
         break;
       case SeatNumbersMsg::kCode:
         if (b[0] == SeatNumbersMsg::kCounts) for (int s = 0; s < kSeats; ++s) counts[s] = b[2 + s];
@@ -277,6 +277,9 @@ void ExpectTranscriptInvariants(const std::vector<M>& messages, int own) {
         break;
       case SettlementMsg::kCode: {
         settleNotice("the settlement");
+        // The shown row stays on the client's table until the next round: it
+        // must hold what the partner kept, nothing after its last card.
+        EXPECT_FALSE(shownStale) << "the shown partner's cards are out of date at the settlement";
         SettlementMsg st;
         ASSERT_TRUE(SettlementMsg::Read(b.data(), b.size(), st));
         for (int s = 0; s < kSeats; ++s) totals[s] += stakeMode == 0 ? st.points[s] : st.silver[s];

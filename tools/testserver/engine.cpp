@@ -255,6 +255,9 @@ void GameEngine::AcceptPlay(int seat, const Cards& cards, i32 type, const std::a
   if (type == kEightOfAKind) Broadcast(NoticeMsg::kCode, Encoded(NoticeMsg{NoticeMsg::kEight, u8(seat)}));
   if (type == kSevenOfAKind) Broadcast(NoticeMsg::kCode, Encoded(NoticeMsg{NoticeMsg::kSeven, u8(seat)}));
 
+  // The players watching this seat see its play, its last one too: their
+  // rows stay on their tables through the settlement until the next round.
+  ShowPartnerCards(seat);
   if (seats_[seat].hand.empty()) {
     seats_[seat].out = true;
     finish_.push_back(seat);
@@ -263,8 +266,8 @@ void GameEngine::AcceptPlay(int seat, const Cards& cards, i32 type, const std::a
     Broadcast(FinishOrderMsg::kCode, Encoded(fo));
     std::vector<int> winners;
     if (RoundDecided(winners)) { Settle(); return; }
+    ShowPartnerCards(-1);   // the seat now out is shown its partner's cards
   }
-  ShowPartnerCards(seat);
   BeginPlayTurn(NextActive(seat));
 }
 
