@@ -32,21 +32,28 @@ constexpr plat::UINT WM_SESSION_PACKET = plat::WM_USER + 201;
 constexpr plat::UINT WM_SESSION_CLOSED = plat::WM_USER + 202;
 
 
+// The lines of the packets that a barrier drops, one kind for each kind of
+// failure: a server that sends malformed packets at will gets one line a
+// second of each (net::RepeatedLine). Each stream of packets has its own.
+struct DroppedPacketLines {
+  net::RepeatedLine body, record, other;
+};
+
 // Runs the handling of one packet behind a barrier: a record reader's
 // exception drops the packet with a log line naming its code, and the caller
 // goes on with the next one. Returns false when the packet was dropped. The
 // window that takes WM_SESSION_PACKET runs its readers inside it.
 template <class Handler>
-bool HandlePacketGuarded(uint16_t code, Handler&& handle) {
+bool HandlePacketGuarded(DroppedPacketLines& lines, uint16_t code, Handler&& handle) {
   try {
     handle();
     return true;
   } catch (const biosexception& e) {
-    net::Log(0, "packet %u dropped: malformed body (stream error %d)", unsigned(code), e.code);
+    lines.body.Log("packet %u dropped: malformed body (stream error %d)", unsigned(code), e.code);
   } catch (const agproexception& e) {
-    net::Log(0, "packet %u dropped: malformed record (record error %d)", unsigned(code), e.code);
+    lines.record.Log("packet %u dropped: malformed record (record error %d)", unsigned(code), e.code);
   } catch (const std::exception& e) {
-    net::Log(0, "packet %u dropped: %s", unsigned(code), e.what());
+    lines.other.Log("packet %u dropped: %s", unsigned(code), e.what());
   }
   return false;
 }
