@@ -195,7 +195,7 @@ bool ServerSession::SendRecord(uint16_t code, uint32_t capacity, Writer&& write)
 
 bool ServerSession::SendBytes(const uint8_t* data, uint32_t size) {
   if (pending_.size() + size > kMaxPendingOutput) {
-    net::Log(0, "packet not sent: %u bytes are still waiting to be sent", unsigned(pending_.size()));
+    pendingFullLine_.Log("packet not sent: %u bytes are still waiting to be sent", unsigned(pending_.size()));
     return false;
   }
   uint32_t sent = 0;

@@ -142,6 +142,7 @@ class ServerSession : public SocketSink {
   bool receiveDeferred_ = false;   // a read event came in during the walk
   uint32_t generation_ = 0;        // bumped by Connect, so a walk stops on a new link
   net::RepeatedLine overflowLine_;   // a packet over the receive buffer
-  net::RepeatedLine oversizeLine_;   // a message over a queue entry (under queueLock_)
-  net::RepeatedLine queueFullLine_;  // a message refused by the full queue (under queueLock_)
+  net::RepeatedLine oversizeLine_;   // a message over a queue entry
+  net::RepeatedLine queueFullLine_;  // a message refused by the full queue
+  net::RepeatedLine pendingFullLine_;  // a packet refused while the output waits (a peer that never reads)
 };

@@ -28,6 +28,12 @@ Bytes TextBody(const std::string& s) {
   return Cat({{0}, U32(0), U32(0), U32(0), {uint8_t(s.size())}, Bytes(s.begin(), s.end())});
 }
 
+size_t LinesWith(const std::string& what) {
+  size_t n = 0;
+  for (const std::string& l : nettest::LogCapture::lines) n += l.find(what) != std::string::npos;
+  return n;
+}
+
 class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -397,6 +403,13 @@ TEST_F(SessionTest, ShortSendsKeepTheRestAndFlushInOrder) {
   EXPECT_TRUE(refused) << "the pending output is bounded";
   EXPECT_GT(session.PendingOutput(), 0u);
   EXPECT_LE(session.PendingOutput(), ServerSession::kMaxPendingOutput);
+  // A peer that never reads while it makes the client answer gets one line a second.
+  {
+    nettest::LogCapture log;
+    plat::headless::AdvanceTime(1000);
+    for (int i = 0; i < 100; ++i) EXPECT_FALSE(session.SendTunnel(tunnel));
+    EXPECT_EQ(LinesWith("are still waiting to be sent"), 1u);
+  }
   peer.StopReading(false);
   std::vector<uint32_t> seen;
   ASSERT_TRUE(PumpUntil(
@@ -541,11 +554,6 @@ TEST(SessionQueue, KeepsOrderReusesEntriesAndIsBounded) {
 }
 
 
-size_t LinesWith(const std::string& what) {
-  size_t n = 0;
-  for (const std::string& l : nettest::LogCapture::lines) n += l.find(what) != std::string::npos;
-  return n;
-}
 
 // A server that floods the client gets one line a second for each kind of
 // refusal, with the count of what was refused since the last line.
