@@ -139,7 +139,8 @@ bool Logger::Init(void*, const char* baseName, bool dated, bool console, bool fl
     if (i > 0) MakeFolders(m.directory);
     const std::string tried = m.directory + FileName();
     if (OpenNewFile() < 0) {
-      failure_ += (failure_.empty() ? "" : "; ") + tried + ": " + std::strerror(errno);
+      const int error = errno;
+      failure_ += (failure_.empty() ? "" : "; ") + tried + ": " + std::strerror(error);
       continue;
     }
     if (i > 0) {
@@ -286,6 +287,7 @@ void CloseLogSystem() {
   Logger* log = g_logger;
   g_logger = nullptr;
   if (log) {
+    g_lastPath = log->Path();   // a rollover may have moved on from the first file
     log->Close();
     delete log;
   }

@@ -204,6 +204,8 @@ TEST_F(LogTest, EveryChannelLandsInTheOpenFileAndTheSinkBeforeComesBack) {
 TEST_F(LogTest, The3601stLineStartsTheNextFile) {
   ASSERT_TRUE(InitLogSystem("roll", false, false));
   for (int i = 1; i <= 3601; ++i) EngineLog(0, "line %d", i);
+  CloseLogSystem();
+  EXPECT_EQ(SeeTheLogText(), "see the log file " + (dir / "roll~1.log").string());   // the file last written
   std::string first = Read(dir / "roll~0.log"), second = Read(dir / "roll~1.log");
   EXPECT_NE(first.find("line 3600\n"), std::string::npos);
   EXPECT_NE(first.find("日志文件已满,创建新文件 "), std::string::npos);
