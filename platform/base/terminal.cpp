@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 namespace plat {
 namespace {
@@ -37,28 +36,24 @@ std::string GbkToCharset(const std::string& gbk, const std::string& charset) {
   // The program's literals are compiled as GB18030, of which GBK is the two-byte part.
   iconv_t cd = iconv_open(charset.c_str(), "GB18030");
   if (cd == iconv_t(-1)) return gbk;
-  std::string out;
-  std::vector<char> buf(gbk.size() * 4 + 16);
+  // Room for four bytes an input byte, the most any set takes (UTF-32 for ASCII).
+  std::string out(gbk.size() * 4 + 16, '\0');
   char* src = const_cast<char*>(gbk.data());
-  size_t srcLeft = gbk.size();
-  while (srcLeft > 0) {
-    char* dst = buf.data();
-    size_t dstLeft = buf.size();
-    size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    out.append(buf.data(), size_t(dst - buf.data()));
-    if (r != size_t(-1) || errno == E2BIG) continue;
+  char* dst = out.data();
+  size_t srcLeft = gbk.size(), dstLeft = out.size();
+  while (srcLeft > 0 && iconv(cd, &src, &srcLeft, &dst, &dstLeft) == size_t(-1) && errno != E2BIG) {
     // A character the set cannot show, or a broken sequence: one '?' for it.
     const size_t skip = CharacterLength(reinterpret_cast<const unsigned char*>(src), srcLeft);
-    out += '?';
+    if (dstLeft == 0) break;
+    *dst++ = '?';
+    --dstLeft;
     src += skip;
     srcLeft -= skip;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
-  // Flush a stateful encoder's closing sequence, if it has one.
-  char* dst = buf.data();
-  size_t dstLeft = buf.size();
-  if (iconv(cd, nullptr, nullptr, &dst, &dstLeft) != size_t(-1)) out.append(buf.data(), size_t(dst - buf.data()));
+  iconv(cd, nullptr, nullptr, &dst, &dstLeft);   // a stateful set's closing sequence
   iconv_close(cd);
+  out.resize(size_t(dst - out.data()));
   return out;
 }
 
