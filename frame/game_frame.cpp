@@ -60,8 +60,18 @@ bool SendChatRecord(const uint8_t* record) {
 
 // ---- life ---------------------------------------------------------------------------
 
+namespace {
+// The counts of bursts of repeated lines are written when their second is
+// over, on a timer of the process's frame (without one, by the next line or
+// at close).
+void ArmRepeatedLinesTimer(uint32_t ms) {
+  if (g_frame && g_frame->Hwnd()) SetTimer(g_frame->Hwnd(), kRepeatedLinesTimer, std::max<uint32_t>(ms, 1));
+}
+}  // namespace
+
 GameFrame::GameFrame() {
   g_frame = this;
+  net::SetRepeatedLineAlarm(ArmRepeatedLinesTimer);
   SetHostInterface(this);
   int seats = LiveGameDescriptor().seatCount;
   if (seats < 1 || seats > 255) seats = 4;
@@ -170,6 +180,10 @@ int64_t GameFrame::QuietUntil() const {
 LRESULT GameFrame::WindowProc(uint32_t msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_TIMER:
+      if (wp == kRepeatedLinesTimer) {
+        OnRepeatedLinesTimer();
+        return 0;
+      }
       OnAutoCloseTimer(wp);
       return GUI::WindowProc(msg, wp, lp);
     case WM_SESSION_CONNECTED: OnConnectResult(wp, lp); return 0;
@@ -177,6 +191,14 @@ LRESULT GameFrame::WindowProc(uint32_t msg, WPARAM wp, LPARAM lp) {
     case WM_SESSION_CLOSED: OnDisconnected(wp, lp); return 0;
     default: return GUI::WindowProc(msg, wp, lp);
   }
+}
+
+void GameFrame::OnRepeatedLinesTimer() {
+  if (!Hwnd()) return;
+  KillTimer(Hwnd(), kRepeatedLinesTimer);
+  net::WriteDueRepeatedLines();
+  uint32_t ms = 0;
+  if (net::NextRepeatedLineDue(&ms)) SetTimer(Hwnd(), kRepeatedLinesTimer, std::max<uint32_t>(ms, 1));
 }
 
 uint64_t GameFrame::NowSeconds() const {
@@ -291,7 +313,7 @@ void GameFrame::OnPacketMessage(WPARAM wp, LPARAM lp) {
 void GameFrame::OnLobbyMessage(uint16_t code, const uint8_t* data, int length) {
   if (!GetSocket()) return;
   if (length < 0 || (length > 0 && !data)) return;
-  HandlePacketGuarded(code, [&] {
+  HandlePacketGuarded(m_DroppedLobbyLines, code, [&] {
     ByteStream s = ByteStream::InitReader();
     s.Attach(const_cast<uint8_t*>(data), uint32_t(length));
     switch (code) {
@@ -302,7 +324,7 @@ void GameFrame::OnLobbyMessage(uint16_t code, const uint8_t* data, int length) {
         KeyRecord key;
         ReadKeyRecord(s, &key);
         if (!SetSessionKey(key.key, key.length))
-          EngineLog(0, "session key of %u bytes refused; the key stays", unsigned(key.length));
+          m_RefusedKeyLine.Log("session key of %u bytes refused; the key stays", unsigned(key.length));
         U32Record v;
         v.value = m_nGameVersion;
         SendVersion(v);
@@ -372,7 +394,7 @@ void GameFrame::PollRoomMessages() {
   const uint8_t* data = PeekPacket(&code, &length);
   if (!data) return;
   if (code >= 1 && code <= proto::kLastRoomCode) {
-    HandlePacketGuarded(code, [&] { OnRoomMessage(code, data, length); });
+    HandlePacketGuarded(m_DroppedRoomLines, code, [&] { OnRoomMessage(code, data, length); });
   } else if (code >= proto::kFirstGameCode) {
     PostToGame(code, data, length);
   }
@@ -498,10 +520,8 @@ void GameFrame::OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t lengt
 bool GameFrame::SeatInTable(uint16_t code, int seat) {
   if (seat >= 0 && seat < int(m_nSeatCount)) return true;
   // The game would take such a seat as its own or draw at it: the message goes whole.
-  uint32_t count = 0;
-  if (m_RefusedRoomLine.Take(&count))
-    EngineLog(0, "room message %u refused: seat %d outside the table of %u seats%s", unsigned(code), seat,
-              unsigned(m_nSeatCount), net::RepeatedLine::Times(count).c_str());
+  m_RefusedSeatLine.Log("room message %u refused: seat %d outside the table of %u seats", unsigned(code), seat,
+                        unsigned(m_nSeatCount));
   return false;
 }
 
@@ -510,10 +530,7 @@ void GameFrame::OnRoomText(const uint8_t* data, uint16_t length) {
   // (50, 50 and 1023 bytes) refuse it whole.
   proto::RoomTextRecord r;
   if (!proto::RoomTextRecord::Read(data, length, r)) {
-    uint32_t count = 0;
-    if (m_RefusedRoomLine.Take(&count))
-      EngineLog(0, "room message 12 refused: its lengths do not fit its fields or its body%s",
-                net::RepeatedLine::Times(count).c_str());
+    m_RefusedRoomTextLine.Log("room message 12 refused: its lengths do not fit its fields or its body");
     return;
   }
   const uint8_t kind = r.kind, highlight = r.highlight;

@@ -41,6 +41,9 @@ class IniFile;
 // Window timers of the application window.
 constexpr uintptr_t kAutoCloseTimer = 10;
 constexpr uintptr_t kOnlookerTimer = 12;
+// The counts of ended bursts of repeated lines are written on this timer; the
+// id lies above every clock's (SetClock refuses ids past INT32_MAX).
+constexpr uintptr_t kRepeatedLinesTimer = uintptr_t(INT32_MAX) + 1;
 constexpr int kClockTimerBase = 100;
 
 constexpr int kFrameButtonCount = 12;     // buttons by FrameButtonId, 1..10; entries 0 and 11 stay null
@@ -118,6 +121,7 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
 
   // ---- timers --------------------------------------------------------------------------------
   LRESULT OnAutoCloseTimer(uintptr_t timerId);
+  void OnRepeatedLinesTimer();   // writes the counts that are due; set again for the next
 
   // ---- the host interface ---------------------------------------------------------------------
   UserRecord* GetUserByView(uint8_t view) override;
@@ -326,7 +330,14 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   bool m_bHeartbeatDue = true;      // the first heartbeat goes with the first update after entering
   int m_nAutoCloseCount = 10;
   int m_nOnlookerCount = 3;
-  net::RepeatedLine m_RefusedRoomLine;   // room messages a server repeats at will
+  // The lines a server can make repeat at will, one count for each kind
+  // (net::RepeatedLine): dropped lobby and room packets, refused session
+  // keys, room messages refused for a seat outside the table and room texts
+  // that do not fit.
+  DroppedPacketLines m_DroppedLobbyLines, m_DroppedRoomLines;
+  net::RepeatedLine m_RefusedKeyLine{plat::LogChannel::kEngine};
+  net::RepeatedLine m_RefusedSeatLine{plat::LogChannel::kEngine};
+  net::RepeatedLine m_RefusedRoomTextLine{plat::LogChannel::kEngine};
   std::map<int, int> m_Clocks;     // timer id (clock id + 100) -> seconds left
 };
 

@@ -54,7 +54,10 @@ void GameFrame::ResetRoom() {
   NoteTickChange();
   m_nAutoCloseCount = 10;
   m_nOnlookerCount = 3;
-  m_RefusedRoomLine = net::RepeatedLine{};
+  for (net::RepeatedLine* line : {&m_DroppedLobbyLines.body, &m_DroppedLobbyLines.record, &m_DroppedLobbyLines.other,
+                                  &m_DroppedRoomLines.body, &m_DroppedRoomLines.record, &m_DroppedRoomLines.other,
+                                  &m_RefusedKeyLine, &m_RefusedSeatLine, &m_RefusedRoomTextLine})
+    line->Restart();
   m_LastPhraseSound.clear();
   m_nLastPhraseChannel = 0;
 

@@ -3,28 +3,59 @@
 // these functions.
 #pragma once
 
+#include "platform/base/log.h"
+
 #include <cstdint>
 #include <string>
 
 namespace net {
 
-// A line that a peer can make repeat at will (a refused packet, a full
-// queue): the first is written, the next ones are counted, and a line goes
-// out again at most once a second, with the count since the last one.
+// A kind of line that a peer can make repeat at will (a refused packet or
+// key, a full queue): each kind has its own RepeatedLine and its own count.
+// The first occurrence is written at once; the ones that follow within a
+// second are counted, and when the second is over the last of them is
+// written with the count, " (N times since the last line)": by the next
+// occurrence, by WriteDueRepeatedLines when the alarm rings (the burst is
+// over), or when the RepeatedLine goes (at close). So a flood writes one line
+// a second of each kind, and the end of a burst is never lost.
+// Time is the platform clock's. Thread-safe.
 class RepeatedLine {
  public:
   static constexpr int32_t kIntervalMs = 1000;
-  // True when the line may be written now; *count is then the number of
-  // occurrences since the last written line, this one included.
-  bool Take(uint32_t* count);
+
+  explicit RepeatedLine(plat::LogChannel channel = plat::LogChannel::kNetwork);
+  ~RepeatedLine();   // writes the count still waiting
+  RepeatedLine(const RepeatedLine&) = delete;
+  RepeatedLine& operator=(const RepeatedLine&) = delete;
+
+  // One occurrence (printf rules, level 0). True when it was written now.
+  bool Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Writes the count still waiting at once, and the next occurrence is
+  // written as a first one (what the lines are about has started anew).
+  void Restart();
   // " (N times since the last line)" for a count above 1, else "".
   static std::string Times(uint32_t count);
 
  private:
+  friend struct RepeatedLineAccess;
+  plat::LogChannel channel_;
   bool written_ = false;
-  uint32_t lastMs_ = 0;
-  uint32_t count_ = 0;
+  uint32_t lastMs_ = 0;       // when a line of this kind was last written
+  uint32_t waiting_ = 0;      // occurrences counted since then
+  std::string last_;          // the text of the last of them
 };
+
+// Writes the count of every RepeatedLine whose second is over.
+void WriteDueRepeatedLines();
+// Milliseconds until the next count is due (0: due now); false when no
+// RepeatedLine has a count waiting.
+bool NextRepeatedLineDue(uint32_t* ms);
+// Called when a RepeatedLine starts counting a burst, with the milliseconds
+// until its count is due, on the thread that logs: the owner of the message
+// loop sets a timer that calls WriteDueRepeatedLines then. Null: no alarm
+// (the counts are then written by the next occurrence or at close).
+using RepeatedLineAlarm = void (*)(uint32_t ms);
+void SetRepeatedLineAlarm(RepeatedLineAlarm alarm);
 
 // level as the engine's log: 0 = a line only
 void Log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,5 +1,7 @@
 #include "net/server_session.h"
 
+#include "platform/base/terminal.h"
+
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -117,12 +119,9 @@ void ServerSession::ReceiveOnce() {
         return generation == generation_;  // false: the handler started a new link
       },
       [&](uint16_t code, uint32_t size) {
-        uint32_t count = 0;
-        if (!overflowLine_.Take(&count)) return;
-        std::printf("%s", kOverflowText);
-        std::fflush(stdout);
-        net::Log(0, "packet %u dropped: %u bytes exceed the %u-byte receive buffer%s", unsigned(code),
-                 unsigned(size), unsigned(kReceiveBufferSize), net::RepeatedLine::Times(count).c_str());
+        if (overflowLine_.Log("packet %u dropped: %u bytes exceed the %u-byte receive buffer", unsigned(code),
+                              unsigned(size), unsigned(kReceiveBufferSize)))
+          plat::WriteTerminalText(stdout, kOverflowText);
       });
 }
 
@@ -141,17 +140,14 @@ void ServerSession::Deliver(uint16_t code, uint8_t* body, uint16_t length) {
 bool ServerSession::QueuePacket(uint16_t code, const void* data, uint16_t length) {
   if (length == 0) return true;
   std::lock_guard<std::mutex> guard(queueLock_);
-  uint32_t count = 0;
   if (length > QueuedPacket::kMaxData) {
-    if (oversizeLine_.Take(&count))
-      net::Log(0, "message %u dropped: %u bytes exceed the %u-byte queue entry%s", unsigned(code), unsigned(length),
-               unsigned(QueuedPacket::kMaxData), net::RepeatedLine::Times(count).c_str());
+    oversizeLine_.Log("message %u dropped: %u bytes exceed the %u-byte queue entry", unsigned(code), unsigned(length),
+                      unsigned(QueuedPacket::kMaxData));
     return false;
   }
   if (queue_.size() >= kMaxQueuedPackets) {
-    if (queueFullLine_.Take(&count))
-      net::Log(0, "message %u dropped: the queue holds %u messages already%s", unsigned(code),
-               unsigned(kMaxQueuedPackets), net::RepeatedLine::Times(count).c_str());
+    queueFullLine_.Log("message %u dropped: the queue holds %u messages already", unsigned(code),
+                       unsigned(kMaxQueuedPackets));
     return false;
   }
   QueuedPacket* entry = TakeSpareEntry(spare_);
@@ -199,7 +195,7 @@ bool ServerSession::SendRecord(uint16_t code, uint32_t capacity, Writer&& write)
 
 bool ServerSession::SendBytes(const uint8_t* data, uint32_t size) {
   if (pending_.size() + size > kMaxPendingOutput) {
-    net::Log(0, "packet not sent: %u bytes are still waiting to be sent", unsigned(pending_.size()));
+    pendingFullLine_.Log("packet not sent: %u bytes are still waiting to be sent", unsigned(pending_.size()));
     return false;
   }
   uint32_t sent = 0;

@@ -32,21 +32,28 @@ constexpr plat::UINT WM_SESSION_PACKET = plat::WM_USER + 201;
 constexpr plat::UINT WM_SESSION_CLOSED = plat::WM_USER + 202;
 
 
+// The lines of the packets that a barrier drops, one kind for each kind of
+// failure: a server that sends malformed packets at will gets one line a
+// second of each (net::RepeatedLine). Each stream of packets has its own.
+struct DroppedPacketLines {
+  net::RepeatedLine body, record, other;
+};
+
 // Runs the handling of one packet behind a barrier: a record reader's
 // exception drops the packet with a log line naming its code, and the caller
 // goes on with the next one. Returns false when the packet was dropped. The
 // window that takes WM_SESSION_PACKET runs its readers inside it.
 template <class Handler>
-bool HandlePacketGuarded(uint16_t code, Handler&& handle) {
+bool HandlePacketGuarded(DroppedPacketLines& lines, uint16_t code, Handler&& handle) {
   try {
     handle();
     return true;
   } catch (const biosexception& e) {
-    net::Log(0, "packet %u dropped: malformed body (stream error %d)", unsigned(code), e.code);
+    lines.body.Log("packet %u dropped: malformed body (stream error %d)", unsigned(code), e.code);
   } catch (const agproexception& e) {
-    net::Log(0, "packet %u dropped: malformed record (record error %d)", unsigned(code), e.code);
+    lines.record.Log("packet %u dropped: malformed record (record error %d)", unsigned(code), e.code);
   } catch (const std::exception& e) {
-    net::Log(0, "packet %u dropped: %s", unsigned(code), e.what());
+    lines.other.Log("packet %u dropped: %s", unsigned(code), e.what());
   }
   return false;
 }
@@ -135,6 +142,7 @@ class ServerSession : public SocketSink {
   bool receiveDeferred_ = false;   // a read event came in during the walk
   uint32_t generation_ = 0;        // bumped by Connect, so a walk stops on a new link
   net::RepeatedLine overflowLine_;   // a packet over the receive buffer
-  net::RepeatedLine oversizeLine_;   // a message over a queue entry (under queueLock_)
-  net::RepeatedLine queueFullLine_;  // a message refused by the full queue (under queueLock_)
+  net::RepeatedLine oversizeLine_;   // a message over a queue entry
+  net::RepeatedLine queueFullLine_;  // a message refused by the full queue
+  net::RepeatedLine pendingFullLine_;  // a packet refused while the output waits (a peer that never reads)
 };

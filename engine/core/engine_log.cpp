@@ -2,9 +2,13 @@
 
 #include "engine/core/engine_module.h"
 #include "platform/base/log.h"
+#include "platform/base/terminal.h"
 #include "platform/plat.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +33,11 @@ class FileSink final : public plat::LogSink {
 FileSink g_fileSink;
 plat::LogSink* g_replacedSink = nullptr;  // what the file sink replaced, back when the log closes
 
+// What the last InitLogSystem of the process left: the file the log went to,
+// and, when none could be made, the files tried with their reasons.
+std::string g_lastPath;
+std::string g_openFailure;
+
 std::string ProgramStem() {
   std::string p = plat::ProgramPath();
   size_t cut = p.find_last_of('/');
@@ -36,6 +45,28 @@ std::string ProgramStem() {
   size_t dot = name.find_last_of('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
   return name.empty() ? std::string("engine") : name;
+}
+
+// The user's state folder for the program: $XDG_STATE_HOME (an absolute
+// path; any other is not used), else ~/.local/state, then a folder of the
+// program's name. "" without either.
+std::string StateFolder() {
+  std::string base;
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+    base = std::string(home) + "/.local/state";
+  } else {
+    return std::string();
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base + "/" + ProgramStem() + "/";
+}
+
+// Makes the folder and the ones above it that are missing, for this user only.
+void MakeFolders(const std::string& folder) {
+  for (size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1))
+    ::mkdir(folder.substr(0, at).c_str(), 0700);
 }
 
 }  // namespace
@@ -82,9 +113,6 @@ bool Logger::Init(void*, const char* baseName, bool dated, bool console, bool fl
   m.dated = dated;
   m.useConsole = console;
   m.flushEveryLine = flushEveryLine;
-  const char* dir = std::getenv("CARD_LOG_DIR");
-  m.directory = dir && *dir ? std::string(dir) : ProgramFolder();
-  if (!m.directory.empty() && m.directory.back() != '/') m.directory += '/';
   m.baseName = baseName && *baseName ? baseName : ProgramStem();
   std::strcpy(m.timeText, "Initializing");
   if (!m.bufferA) m.bufferA.reset(new (std::nothrow) char[kBufferSize]);
@@ -92,11 +120,44 @@ bool Logger::Init(void*, const char* baseName, bool dated, bool console, bool fl
   if (!m.bufferA || !m.bufferB) return false;
   m.filling = m.bufferA.get();
   m.writePos = 0;
-  return OpenNewFile() >= 0;
+  failure_.clear();
+  g_flushCount = 0;   // a new log counts its flushes from its first file
+  // CARD_LOG_DIR is taken as it is given. Otherwise the log goes beside the
+  // program, as it always has; a program folder that cannot be written (an
+  // installed, read-only copy) sends it to the user's state folder.
+  const char* dir = std::getenv("CARD_LOG_DIR");
+  std::vector<std::string> folders;
+  if (dir && *dir) {
+    folders.push_back(dir);
+  } else {
+    folders.push_back(ProgramFolder());
+    if (std::string state = StateFolder(); !state.empty()) folders.push_back(state);
+  }
+  for (size_t i = 0; i < folders.size(); ++i) {
+    m.directory = folders[i];
+    if (!m.directory.empty() && m.directory.back() != '/') m.directory += '/';
+    if (i > 0) MakeFolders(m.directory);
+    const std::string tried = m.directory + FileName();
+    if (OpenNewFile() < 0) {
+      const int error = errno;
+      failure_ += (failure_.empty() ? "" : "; ") + tried + ": " + std::strerror(error);
+      continue;
+    }
+    if (i > 0) {
+      // The start says where the log went, on the terminal and in the log.
+      const std::string line = "The log cannot be written beside the program (" + failure_ + "); it is " + path_;
+      plat::WriteTerminalText(stderr, line);
+      Log(0, line.c_str());
+    }
+    return true;
+  }
+  plat::WriteTerminalText(stderr, "The log file cannot be created: " + failure_);
+  plat::MessageBox(nullptr, "无法创建日志文件！程序结束！", kLogSystemCaption, plat::MB_OK);
+  return false;
 }
 
-int Logger::OpenNewFile() {
-  Impl& m = *impl_;
+std::string Logger::FileName() const {
+  const Impl& m = *impl_;
   char name[600];
   if (m.dated) {
     plat::LocalTime t = plat::GetLocalTime();
@@ -105,7 +166,12 @@ int Logger::OpenNewFile() {
   } else {
     std::snprintf(name, sizeof name, "%s~%d.log", m.baseName.c_str(), m.fileIndex);
   }
-  std::string path = m.directory + name;
+  return name;
+}
+
+int Logger::OpenNewFile() {
+  Impl& m = *impl_;
+  std::string path = m.directory + FileName();
   if (m.fileIndex > 0) {
     if (m.file) {
       std::fprintf(m.file, "日志文件已满,创建新文件 %s!\n", path.c_str());
@@ -123,11 +189,9 @@ int Logger::OpenNewFile() {
     }
     std::fprintf(m.file, "创建新文件 %s,上一日志文件已满！\n", path.c_str());
   } else {
+    // The first file: Init says so when no folder takes it.
     m.file = std::fopen(path.c_str(), "w");
-    if (!m.file) {
-      plat::MessageBox(nullptr, "无法创建日志文件！程序结束！", kLogSystemCaption, plat::MB_OK);
-      return -1;
-    }
+    if (!m.file) return -1;
   }
   path_ = path;
   return m.fileIndex++;
@@ -161,7 +225,7 @@ void Logger::FlushLocked() {
     std::fwrite(pending, 1, len, m.file);
     std::fflush(m.file);
   }
-  if (m.useConsole && len) std::fwrite(pending, 1, len, stderr);
+  if (m.useConsole && len) plat::WriteTerminalText(stderr, std::string(pending, len));
 }
 
 void Logger::Log(uint8_t level, const char* text) {
@@ -205,11 +269,14 @@ bool InitLogSystem(const char* baseName, bool console, bool dated) {
   if (g_logger) return true;
   auto* log = new Logger;
   if (!log->Init(nullptr, baseName, dated, console, true)) {
+    g_lastPath.clear();
+    g_openFailure = log->Failure();
     delete log;
     return false;
   }
-  g_flushCount = 0;
   g_logger = log;
+  g_lastPath = log->Path();
+  g_openFailure.clear();
   g_replacedSink = plat::SetLogSink(&g_fileSink);
   return true;
 }
@@ -220,6 +287,7 @@ void CloseLogSystem() {
   Logger* log = g_logger;
   g_logger = nullptr;
   if (log) {
+    g_lastPath = log->Path();   // a rollover may have moved on from the first file
     log->Close();
     delete log;
   }
@@ -227,3 +295,11 @@ void CloseLogSystem() {
 
 bool IsLogOpen() { return g_logger != nullptr; }
 std::string CurrentLogPath() { return g_logger ? g_logger->Path() : std::string(); }
+std::string LastLogPath() { return g_logger ? g_logger->Path() : g_lastPath; }
+
+std::string SeeTheLogText() {
+  const std::string path = LastLogPath();
+  if (!path.empty()) return "see the log file " + path;
+  if (!g_openFailure.empty()) return "no log file could be created (" + g_openFailure + ")";
+  return "no log file was opened";
+}

@@ -1,5 +1,10 @@
-// The engine's log file: a text file beside the program (or in CARD_LOG_DIR),
-// rolled over after a fixed number of flushes. While it is open it is the sink
+// The engine's log file: a text file beside the program, rolled over after a
+// fixed number of flushes. Where the program's folder cannot be written, the
+// log goes to the user's state folder ($XDG_STATE_HOME, else ~/.local/state,
+// in a folder of the program's name), and the terminal and the log's first
+// line say where; CARD_LOG_DIR, when set, is the one folder used. The file
+// keeps the program's GBK text; the console mirror is in the terminal's
+// character set. While it is open it is the sink
 // of every channel of the program's log (platform/base/log.h), so the lines of
 // graphics, resources and the network land in it too. Level 0 writes the file
 // only, level 1 also shows a "Warning" box, 2 and above an "Error" box.
@@ -23,6 +28,13 @@ void CloseLogSystem();
 bool IsLogOpen();
 // The full path of the file being written ("" when closed).
 std::string CurrentLogPath();
+// The file the log is written to, or was last written to by this process;
+// "" when no log was made.
+std::string LastLogPath();
+// For a message that sends the user to the log: "see the log file <path>", or,
+// when the log could not be made, "no log file could be created (<file>:
+// <reason>; ...)" naming every file tried.
+std::string SeeTheLogText();
 
 class Logger {
  public:
@@ -38,6 +50,8 @@ class Logger {
   int OpenNewFile();          // index of the file just opened, -1 on failure
   void Close();
   std::string Path() const { return path_; }
+  // After a failed Init: the files tried, each with its reason.
+  std::string Failure() const { return failure_; }
 
  private:
   // The flush itself, with the lock held. A rollover file that cannot be made
@@ -45,8 +59,11 @@ class Logger {
   // Flush or Log once the lock is released.
   void FlushLocked();
   bool TakeBrokenNotice();
+  std::string FileName() const;   // the name of the next file to open
+
 
   struct Impl;
   Impl* impl_;
   std::string path_;
+  std::string failure_;
 };

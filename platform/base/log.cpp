@@ -1,9 +1,12 @@
 // The log channels and the one sink (see log.h).
 #include "platform/base/log.h"
 
+#include "platform/base/terminal.h"
+
 #include <cstdio>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
 
 namespace plat {
 namespace {
@@ -47,7 +50,7 @@ void LogText(LogChannel channel, int level, const char* text) {
   if (!text) text = "";
   std::shared_lock<std::shared_mutex> hold(g_lock);
   if (g_sink) g_sink->Write(channel, level, text);
-  else std::fprintf(stderr, "[%s:%d] %s\n", LogChannelName(channel), level, text);
+  else WriteTerminalText(stderr, "[" + std::string(LogChannelName(channel)) + ":" + std::to_string(level) + "] " + text);
 }
 
 void LogV(LogChannel channel, int level, const char* format, va_list args) {

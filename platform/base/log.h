@@ -1,8 +1,9 @@
 // The program's one log: every layer writes lines to a named channel, and one
 // sink receives them all. The engine installs its log file as the sink when
 // it opens the log (engine/core/engine_log.h); while no sink is installed,
-// lines go to stderr. Part of the bottom library, so the window-free layers
-// (graphics, resources, the protocol library) log the same way.
+// lines go to stderr, in the terminal's character set (terminal.h). Part of
+// the bottom library, so the window-free layers (graphics, resources, the
+// protocol library) log the same way.
 //
 // Levels are the engine log's: 0 a line only, 1 a warning, 2 and up an error
 // (the engine's log file shows a "Warning" or an "Error" box for them).

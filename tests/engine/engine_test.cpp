@@ -8,7 +8,9 @@
 #include "engine/resources/res_log.h"
 #include "platform/base/log.h"
 #include "platform/headless.h"
+#include "platform/plat.h"
 #include "tests/support/handle_pools.h"
+#include "tests/support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -201,6 +204,8 @@ TEST_F(LogTest, EveryChannelLandsInTheOpenFileAndTheSinkBeforeComesBack) {
 TEST_F(LogTest, The3601stLineStartsTheNextFile) {
   ASSERT_TRUE(InitLogSystem("roll", false, false));
   for (int i = 1; i <= 3601; ++i) EngineLog(0, "line %d", i);
+  CloseLogSystem();
+  EXPECT_EQ(SeeTheLogText(), "see the log file " + (dir / "roll~1.log").string());   // the file last written
   std::string first = Read(dir / "roll~0.log"), second = Read(dir / "roll~1.log");
   EXPECT_NE(first.find("line 3600\n"), std::string::npos);
   EXPECT_NE(first.find("日志文件已满,创建新文件 "), std::string::npos);
@@ -234,6 +239,88 @@ TEST_F(LogTest, AFailedRolloverStopsTheLogAndSaysSoOutsideTheLock) {
   std::string first = Read(dir / "stuck~0.log");
   EXPECT_NE(first.find("line 3600\n"), std::string::npos);
   EXPECT_EQ(first.find("line 3601\n"), std::string::npos);
+}
+
+// The program's folder cannot take the log (here a folder holds the file's
+// name there, which stops root too): the log goes to the user's state folder,
+// in a folder of the program's name, and the start says where, on the
+// terminal and in the log's first line.
+TEST_F(LogTest, ALogThatCannotBeMadeBesideTheProgramGoesToTheUsersStateFolder) {
+  testsupport::ScopedEnv noOverride("CARD_LOG_DIR", nullptr);
+  const std::string base = "readonly-" + std::to_string(::getpid());
+  const fs::path program = ProgramFolder(), taken = program / (base + "~0.log");
+  std::error_code ec;
+  fs::create_directory(taken, ec);
+  if (ec) GTEST_SKIP() << "the program's folder cannot be written at all";
+  struct Remove {
+    fs::path path;
+    ~Remove() {
+      std::error_code ignored;
+      fs::remove(path, ignored);
+    }
+  } removeTaken{taken};
+  const std::string name = fs::path(plat::ProgramPath()).stem().string();
+  struct Case {
+    const char* what;
+    std::optional<std::string> stateHome;
+    fs::path folder;
+  } cases[] = {
+      {"XDG_STATE_HOME", (dir / "xdg").string(), dir / "xdg" / name},
+      {"no XDG_STATE_HOME", std::nullopt, dir / "home/.local/state" / name},
+      {"a relative XDG_STATE_HOME is not used", std::string("relative/state"), dir / "home/.local/state" / name},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::ScopedEnv home("HOME", (dir / "home").c_str());
+    testsupport::ScopedEnv state("XDG_STATE_HOME", c.stateHome ? c.stateHome->c_str() : nullptr);
+    testing::internal::CaptureStderr();
+    const bool opened = InitLogSystem(base.c_str(), false, false);
+    const std::string terminal = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(opened);
+    const std::string path = (c.folder / (base + "~0.log")).string();
+    EXPECT_EQ(CurrentLogPath(), path);
+    EngineLog(0, "a line");
+    CloseLogSystem();
+    EXPECT_EQ(SeeTheLogText(), "see the log file " + path);   // for the messages that send the user there
+    const std::string text = Read(path);
+    EXPECT_NE(text.substr(0, text.find('\n')).find(path), std::string::npos) << text;
+    EXPECT_NE(text.find("] a line\n"), std::string::npos);
+    EXPECT_NE(terminal.find(path), std::string::npos) << terminal;
+    EXPECT_FALSE(fs::exists("relative"));
+    fs::remove_all(dir / "xdg");
+    fs::remove_all(dir / "home");
+  }
+  // Neither folder takes it: the start stops with the box, and the terminal names both files.
+  {
+    std::ofstream(dir / "file") << "x";
+    testsupport::ScopedEnv state("XDG_STATE_HOME", (dir / "file").c_str());
+    plat::headless::ClearMessageBoxes();
+    testing::internal::CaptureStderr();
+    const bool opened = InitLogSystem(base.c_str(), false, false);
+    const std::string terminal = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(plat::headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(plat::headless::MessageBoxes()[0].text, "无法创建日志文件！程序结束！");
+    EXPECT_NE(terminal.find(taken.string()), std::string::npos) << terminal;
+    const std::string second = (dir / "file" / name / (base + "~0.log")).string();
+    EXPECT_NE(terminal.find(second), std::string::npos) << terminal;
+    EXPECT_EQ(LastLogPath(), "");
+    EXPECT_EQ(SeeTheLogText().find("no log file could be created (" + taken.string() + ": "), 0u) << SeeTheLogText();
+    EXPECT_NE(SeeTheLogText().find(second), std::string::npos);
+  }
+}
+
+// Text for the console is written in the terminal's own character set, one
+// line each; the file keeps the program's GBK bytes.
+TEST_F(LogTest, TheConsoleMirrorIsInTheTerminalsCharacterSet) {
+  testsupport::ScopedEnv locale("LC_ALL", "C.UTF-8");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(InitLogSystem("console", true, false));
+  EngineLog(0, "缓冲区溢出");
+  CloseLogSystem();
+  const std::string terminal = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(terminal.substr(terminal.find(']') + 1), " \xE7\xBC\x93\xE5\x86\xB2\xE5\x8C\xBA\xE6\xBA\xA2\xE5\x87\xBA\n");
+  EXPECT_NE(Read(dir / "console~0.log").find("] \xBB\xBA\xB3\xE5\xC7\xF8\xD2\xE7\xB3\xF6\n"), std::string::npos);
 }
 
 TEST_F(LogTest, EngineStartAndReleaseInOrder) {

@@ -161,10 +161,10 @@ inline std::vector<ChatLine> ChatLines(uiRichView* view) {
   return lines;
 }
 
-// The engine channel's lines (the frame logs there) while it lives.
+// One channel's lines while it lives: the engine's (where the frame logs) unless told.
 class FrameLog : public ChannelCapture {
  public:
-  FrameLog() : ChannelCapture(plat::LogChannel::kEngine) {}
+  explicit FrameLog(plat::LogChannel channel = plat::LogChannel::kEngine) : ChannelCapture(channel) {}
   bool Has(const std::string& s) const { return Count(s) > 0; }
   int Count(const std::string& s) const {
     int n = 0;

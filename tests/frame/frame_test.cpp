@@ -194,20 +194,59 @@ TEST_F(FrameTest, RoomMessagesNamingASeatOutsideTheTableAreRefusedWhole) {
   // The seats map onto the table's views and back.
   for (uint8_t s = 0; s < 4; ++s) EXPECT_EQ(frame->ViewToSeat(frame->SeatToView(s)), s);
   EXPECT_EQ(frame->SeatToView(2), 0);
-  // A server that repeats them gets one line a second, with the count.
-  {
-    plat::headless::AdvanceTime(1000);
-    FrameLog log;
-    for (int i = 0; i < 50; ++i) Room(2, Bytes{201, 0});
-    EXPECT_EQ(log.Count("outside the table"), 1);
-    plat::headless::AdvanceTime(1000);
-    Room(12, Bytes{2, 200, 'a'});
-    EXPECT_EQ(log.Count("refused"), 2);
-    EXPECT_EQ(log.Count("50 times"), 1) << ::testing::PrintToString(log.lines);
-  }
   // A reset inside the table is taken.
   Room(2, Bytes{1, 0});
   EXPECT_EQ(game->GetOwnSeat(), 1);
+}
+
+// A server that repeats what the frame refuses gets one line a second for
+// each kind of line: the first at once, then, when the burst is over, the last
+// one with the count of the rest; a line of another kind is not held back by
+// the burst. The counts come with the timers a second later, with nothing
+// more from the server.
+TEST_F(FrameTest, RepeatedRefusalsGetOneLineASecondForEachKindWithTheCountWhenTheBurstEnds) {
+  StartFrame();
+  ASSERT_NE(frame->GetSocket(), nullptr);
+  plat::headless::AdvanceTime(1000);
+  FrameLog engine, network(plat::LogChannel::kNetwork);
+  const Bytes cutShort = {2, 1, 0};                          // a login reply cut short
+  Bytes shortKey(33, 7);
+  shortKey[0] = 20;                                           // a key of 20 bytes: refused
+  for (int i = 0; i < 3000; ++i) frame->OnLobbyMessage(kLobbyLoginReply, cutShort.data(), int(cutShort.size()));
+  for (int i = 0; i < 3000; ++i) frame->OnLobbyMessage(kLobbyKey, shortKey.data(), int(shortKey.size()));
+  for (int i = 0; i < 50; ++i) Room(2, Bytes{201, 0});
+  Room(12, Bytes{2, 200, 'a'});
+  EXPECT_EQ(network.Count("packet 114 dropped"), 1) << network.lines.size() << " lines";
+  EXPECT_EQ(engine.Count("session key of 20 bytes refused"), 1);
+  EXPECT_EQ(engine.Count("outside the table"), 1);
+  EXPECT_EQ(engine.Count("room message 12 refused"), 1) << "held back by the seat refusals";
+  EXPECT_EQ(engine.Count("times since"), 0);
+
+  Second();
+  EXPECT_EQ(network.Count("packet 114 dropped"), 2);
+  EXPECT_EQ(network.Count("(2999 times since the last line)"), 1) << ::testing::PrintToString(network.lines);
+  EXPECT_EQ(engine.Count("session key of 20 bytes refused; the key stays (2999 times since the last line)"), 1)
+      << ::testing::PrintToString(engine.lines);
+  EXPECT_EQ(engine.Count("outside the table of 4 seats (49 times since the last line)"), 1);
+  EXPECT_EQ(engine.Count("room message 12 refused"), 1);
+  // The chat view's lines (the countdown of the failed connection) aside.
+  auto refusals = [&] { return engine.lines.size() - size_t(engine.Count("chat: ")) + network.lines.size(); };
+  const size_t lines = refusals();
+  Second();
+  EXPECT_EQ(refusals(), lines) << "each count is written once";
+}
+
+// The frame's counts still waiting are written when the frame goes.
+TEST_F(FrameTest, ACountStillWaitingIsWrittenWhenTheFrameGoes) {
+  StartFrame();
+  plat::headless::AdvanceTime(1000);
+  FrameLog engine;
+  for (int i = 0; i < 5; ++i) Room(2, Bytes{201, 0});
+  EXPECT_EQ(engine.Count("outside the table"), 1);
+  root->Destroy();
+  root = nullptr;
+  EXPECT_EQ(engine.Count("outside the table of 4 seats (4 times since the last line)"), 1)
+      << ::testing::PrintToString(engine.lines);
 }
 
 TEST_F(FrameTest, AnOnlookerWatchesAndIsClosedWhenItsSeatEmpties) {

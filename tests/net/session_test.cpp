@@ -1,5 +1,6 @@
 #include "net/server_session.h"
 #include "tests/support/byte_strings.h"
+#include "tests/support/scoped_env.h"
 
 #include "platform/headless.h"
 #include "tests/net/cipher_failure.h"
@@ -25,6 +26,12 @@ Bytes U32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), u
 using testsupport::Cat;
 Bytes TextBody(const std::string& s) {
   return Cat({{0}, U32(0), U32(0), U32(0), {uint8_t(s.size())}, Bytes(s.begin(), s.end())});
+}
+
+size_t LinesWith(const std::string& what) {
+  size_t n = 0;
+  for (const std::string& l : nettest::LogCapture::lines) n += l.find(what) != std::string::npos;
+  return n;
 }
 
 class SessionTest : public ::testing::Test {
@@ -331,6 +338,7 @@ TEST_F(SessionTest, BadInputIsDroppedAndTheSessionKeepsRunning) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    plat::headless::AdvanceTime(1000);   // a second apart: each one has its line
     size_t textsBefore = texts.size();
     peer.SendRaw(Cat({peer.Frame(c.code, c.body), peer.Frame(kLobbyText, TextBody("next"))}));
     ASSERT_TRUE(PumpUntil([&] { return texts.size() == textsBefore + 1; }, [&] { peer.Pump(); }));
@@ -341,6 +349,7 @@ TEST_F(SessionTest, BadInputIsDroppedAndTheSessionKeepsRunning) {
   // Framing: a header announcing more than the receive buffer holds. Its bytes
   // are skipped as they come and the stream stays framed.
   for (uint16_t length : {uint16_t(10237), uint16_t(65535)}) {
+    plat::headless::AdvanceTime(1000);
     size_t textsBefore = texts.size();
     Bytes big(4 + size_t(length), 0x33);
     write_u16_le(big.data(), length);
@@ -394,6 +403,13 @@ TEST_F(SessionTest, ShortSendsKeepTheRestAndFlushInOrder) {
   EXPECT_TRUE(refused) << "the pending output is bounded";
   EXPECT_GT(session.PendingOutput(), 0u);
   EXPECT_LE(session.PendingOutput(), ServerSession::kMaxPendingOutput);
+  // A peer that never reads while it makes the client answer gets one line a second.
+  {
+    nettest::LogCapture log;
+    plat::headless::AdvanceTime(1000);
+    for (int i = 0; i < 100; ++i) EXPECT_FALSE(session.SendTunnel(tunnel));
+    EXPECT_EQ(LinesWith("are still waiting to be sent"), 1u);
+  }
   peer.StopReading(false);
   std::vector<uint32_t> seen;
   ASSERT_TRUE(PumpUntil(
@@ -538,16 +554,6 @@ TEST(SessionQueue, KeepsOrderReusesEntriesAndIsBounded) {
 }
 
 
-size_t Occurrences(const std::string& in, const std::string& what) {
-  size_t n = 0;
-  for (size_t pos = in.find(what); pos != std::string::npos; pos = in.find(what, pos + what.size())) ++n;
-  return n;
-}
-size_t LinesWith(const std::string& what) {
-  size_t n = 0;
-  for (const std::string& l : nettest::LogCapture::lines) n += l.find(what) != std::string::npos;
-  return n;
-}
 
 // A server that floods the client gets one line a second for each kind of
 // refusal, with the count of what was refused since the last line.
@@ -559,12 +565,14 @@ TEST_F(SessionTest, RepeatedRefusalsAreCountedAndWrittenAtMostOnceASecond) {
   write_u16_le(big.data() + 2, 777);
   Bytes burst;
   for (int i = 0; i < 5; ++i) burst.insert(burst.end(), big.begin(), big.end());
+  // The terminal gets "缓冲区溢出" as a line in its own character set.
+  testsupport::ScopedEnv locale("LC_ALL", "C.UTF-8");
   testing::internal::CaptureStdout();
   peer.SendRaw(Cat({burst, peer.Frame(kLobbyText, TextBody("framed"))}));
   bool framed = PumpUntil([&] { return texts.size() == 1; }, [&] { peer.Pump(); });
   std::string out = testing::internal::GetCapturedStdout();
   ASSERT_TRUE(framed);
-  EXPECT_EQ(Occurrences(out, "\xBB\xBA\xB3\xE5\xC7\xF8\xD2\xE7\xB3\xF6"), 1u);
+  EXPECT_EQ(out, "\xE7\xBC\x93\xE5\x86\xB2\xE5\x8C\xBA\xE6\xBA\xA2\xE5\x87\xBA\n");
   EXPECT_EQ(LinesWith("packet 777 dropped"), 1u);
 
   while (session.QueuedCount() < ServerSession::kMaxQueuedPackets) ASSERT_TRUE(session.QueuePacket(1, "q", 1));
@@ -574,6 +582,19 @@ TEST_F(SessionTest, RepeatedRefusalsAreCountedAndWrittenAtMostOnceASecond) {
   EXPECT_FALSE(session.QueuePacket(1, "q", 1));
   EXPECT_EQ(LinesWith("the queue holds"), 2u);
   EXPECT_EQ(LinesWith("100 times"), 1u) << "the refusals since the first line are counted";
+}
+
+// What a session counted and has not written yet is written when it goes.
+TEST_F(SessionTest, ACountStillWaitingIsWrittenWhenTheSessionGoes) {
+  nettest::LogCapture log;
+  {
+    ServerSession other;
+    while (other.QueuedCount() < ServerSession::kMaxQueuedPackets) ASSERT_TRUE(other.QueuePacket(1, "q", 1));
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(other.QueuePacket(1, "q", 1));
+    EXPECT_EQ(LinesWith("the queue holds"), 1u);
+  }
+  EXPECT_EQ(LinesWith("the queue holds 4096 messages already (9 times since the last line)"), 1u)
+      << ::testing::PrintToString(nettest::LogCapture::lines);
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ plat::LRESULT RecordingWindow::Proc(plat::HWND w, plat::UINT msg, plat::WPARAM w
     r.terminated = body[length] == 0;
     self->messages.push_back(r);
     // As the frame does: the readers run behind the packet barrier.
-    if (self->onPacket) HandlePacketGuarded(r.code, [&] { self->onPacket(r.code, body, length); });
+    if (self->onPacket) HandlePacketGuarded(self->dropped, r.code, [&] { self->onPacket(r.code, body, length); });
     return 0;
   }
   self->messages.push_back(r);

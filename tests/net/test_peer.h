@@ -5,6 +5,7 @@
 #pragma once
 
 #include "net/packet_frame.h"
+#include "net/server_session.h"
 #include "net/session_cipher.h"
 #include "platform/net.h"
 #include "platform/plat.h"
@@ -81,6 +82,7 @@ class RecordingWindow {
   std::vector<Recorded> messages;
   // Called inside WM_SESSION_PACKET with the body (may throw, like a reader).
   std::function<void(uint16_t code, const uint8_t* body, uint16_t length)> onPacket;
+  DroppedPacketLines dropped;   // the barrier's lines
   size_t Count(plat::UINT message) const;
 
  private:

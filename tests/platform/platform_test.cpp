@@ -1,10 +1,13 @@
 // The platform layer's queue, timers, windows and scripted input on the
 // headless backend.
 #include "platform/backend.h"
+#include "platform/base/log.h"
+#include "platform/base/terminal.h"
 #include "platform/encoding.h"
 #include "platform/headless.h"
 #include "platform/plat.h"
 #include "tests/platform/message_record.h"
+#include "tests/support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -301,6 +304,46 @@ TEST(EncodingTest, Utf8ToGbkGivesTheNearestFormGbkHolds) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Utf8ToGbk(c.utf8), c.gbk);
   }
+}
+
+// The terminal's character set is the locale's, as the environment names it;
+// the C locale's ASCII is taken as UTF-8, which terminals without a locale
+// show. GBK text reaches it converted, one line break at the end of each line.
+TEST(TerminalTest, TextForTheTerminalIsInItsCharacterSetOneLineEach) {
+  const std::string gbk = "缓冲区溢出", utf8 = "\xE7\xBC\x93\xE5\x86\xB2\xE5\x8C\xBA\xE6\xBA\xA2\xE5\x87\xBA";
+  struct Locale { const char* lcAll; const char* charset; } locales[] = {
+      {"C.UTF-8", "UTF-8"}, {"C", "UTF-8"}, {"POSIX", "UTF-8"}, {"no_such_locale.GBK", "UTF-8"}};
+  for (const Locale& l : locales) {
+    testsupport::ScopedEnv env("LC_ALL", l.lcAll);
+    EXPECT_EQ(TerminalCharset(), l.charset) << l.lcAll;
+  }
+  struct Conversion { const char* charset; std::string text, want; } conversions[] = {
+      {"UTF-8", gbk, utf8},
+      {"GB18030", gbk, gbk},
+      {"ISO-8859-1", "A" + gbk, "A?????"},        // what the set cannot show
+      {"UTF-8", std::string("A\xCD", 2), "A?"},   // a lead byte cut off
+  };
+  for (const Conversion& c : conversions) EXPECT_EQ(GbkToCharset(c.text, c.charset), c.want) << c.charset;
+
+  testsupport::ScopedEnv env("LC_ALL", "C.UTF-8");
+  struct Written { std::string text, want; } writes[] = {
+      {gbk, utf8 + "\n"}, {gbk + "\n", utf8 + "\n"}, {"a\nb", "a\nb\n"}, {"", "\n"}};
+  for (const Written& w : writes) {
+    testing::internal::CaptureStdout();
+    WriteTerminalText(stdout, w.text);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), w.want);
+  }
+}
+
+// With no sink installed the log's lines go to stderr, in the terminal's set.
+TEST(TerminalTest, LogLinesWithoutASinkReachStderrInTheTerminalsCharacterSet) {
+  testsupport::ScopedEnv env("LC_ALL", "C.UTF-8");
+  LogSink* before = SetLogSink(nullptr);
+  testing::internal::CaptureStderr();
+  LogText(LogChannel::kNetwork, 0, "缓冲区溢出");
+  const std::string out = testing::internal::GetCapturedStderr();
+  SetLogSink(before);
+  EXPECT_EQ(out, "[network:0] \xE7\xBC\x93\xE5\x86\xB2\xE5\x8C\xBA\xE6\xBA\xA2\xE5\x87\xBA\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The base of the tests' log captures: while alive it is the log's sink and
-// hands the lines of one channel to Take; the sink it replaced comes back when
-// it ends, so captures nest.
+// hands the lines of one channel to Take and the others to the sink it
+// replaced, which comes back when it ends, so captures nest, also of
+// different channels.
 #pragma once
 
 #include "platform/base/log.h"
@@ -16,7 +17,10 @@ class ChannelCapture : public plat::LogSink {
   virtual ~ChannelCapture() { plat::SetLogSink(previous_); }
 
   void Write(plat::LogChannel channel, int level, const char* text) override {
-    if (channel != channel_) return;
+    if (channel != channel_) {
+      if (previous_) previous_->Write(channel, level, text);
+      return;
+    }
     std::lock_guard<std::mutex> hold(lock_);
     Take(level, text);
   }
