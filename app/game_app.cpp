@@ -153,5 +153,14 @@ bool GameApp::OnFrameworkReady(uiRoot* root) {
 
 bool GameApp::OnClose(uiRoot*) {
   GameFrame* frame = GetGameFrame();
-  return !frame || frame->RequestClose();
+  if (!frame) return true;
+  // A signal ends the client now: nobody is there to answer the quit
+  // question. What the player's own leave does is done first: the settings
+  // saved and the leave sent (unless it went already).
+  if (plat::EndRequested()) {
+    if (auto* table = dynamic_cast<GameTable*>(frame->Game())) table->SaveConfig();
+    if (!frame->LeaveSent()) frame->SendLeave();
+    return true;
+  }
+  return frame->RequestClose();
 }

@@ -2,34 +2,71 @@
 // loop, and the release in reverse.
 #include "app/game_app.h"
 #include "engine/core/crash_handler.h"
+#include "engine/core/engine_log.h"
 #include "engine/core/engine_module.h"
 #include "engine/core/game_descriptor.h"
 #include "engine/core/services.h"
 #include "engine/html/web_browser.h"
 #include "engine/ui/ui_root.h"
+#include "frame/exit_status.h"
+#include "frame/game_frame.h"
 #include "frame/lobby_link.h"
 #include "net/async_socket.h"
 #include "net/session_cipher.h"
+#include "platform/base/terminal.h"
 #include "platform/crash.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char kUsage[] =
+    "usage: cardclient START-BLOCK\n"
+    "The lobby starts the client with the name of the start block it has written. To play\n"
+    "against a server of your own, let lobby-launch write the block and start the client:\n"
+    "  lobby-launch --host HOST --port PORT -- ./cardclient\n"
+    "(scripts/play does so with the local test server).\n";
+
+// What a status other than 0 tells the person at the terminal; the log has the details.
+const char* FailureText(int status) {
+  switch (status) {
+    case kExitStartFailed: return "the client could not start";
+    case kExitUsage: return "the client was started with a wrong argument or setting";
+    case kExitNoConnection:
+      return "no lobby server answered (the connection was refused, the host is unknown, or the peer did not log "
+             "the client in within 15 seconds)";
+    case kExitLinkLost: return "the link to the lobby server was lost";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // A crashed client starts a copy of itself only to show the crash message.
   if (plat::RunCrashMessageMode(argc, argv)) return 0;
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return kExitClosed;
+  }
+  // The lobby starts the client with the start block's name as its first argument.
+  std::deque<std::string> tokens;
+  for (int i = 0; i < argc; ++i) tokens.emplace_back(argv[i] ? argv[i] : "");
+  // A start that cannot find its block is said on the terminal at once; the
+  // start then goes on as the lobby's would, and fails as it does.
+  const std::string argumentProblem = StartBlockProblem(tokens);
+  if (!argumentProblem.empty()) std::fprintf(stderr, "cardclient: %s.\n%s", argumentProblem.c_str(), kUsage);
   // Sockets, then the crash handler: both need nothing of the platform layer,
   // so a crash in its start-up or in reading the arguments is reported too.
   NetStartup();
   CrashHandler::Install("_crash", false);
   if (!plat::Init(nullptr)) {
-    std::fprintf(stderr, "Can't start the platform layer (no display?)\n");
-    return 2;
+    std::fprintf(stderr, "cardclient: the platform layer cannot start.\n");
+    return kExitNoDisplay;
   }
   EnsureGameRegistered();
-  // The lobby starts the client with the start block's name as its first argument.
-  std::deque<std::string> tokens;
-  for (int i = 0; i < argc; ++i) tokens.emplace_back(argv[i] ? argv[i] : "");
   SetProcessCommandLine(std::move(tokens));
   // The lobby cipher's default key and IV are settings; both sides must agree.
   const char* keyHex = std::getenv("CARD_CIPHER_DEFAULT_KEY");
@@ -37,13 +74,16 @@ int main(int argc, char** argv) {
   if ((keyHex || ivHex) && !SetCipherSettingsHex(keyHex, ivHex)) {
     std::fprintf(stderr, "CARD_CIPHER_DEFAULT_KEY must be 64 and CARD_CIPHER_IV 32 hex digits\n");
     plat::Shutdown();
-    return 2;
+    return kExitUsage;
   }
   const GameDescriptor& desc = LiveGameDescriptor();
 
   OleStartup();
 
-  int exitCode = 0;
+  // The start block is read as the room is built: a start that fails there
+  // with arguments that name no readable block ends as a wrong argument.
+  const int roomFailed = argumentProblem.empty() ? kExitStartFailed : kExitUsage;
+  int exitCode = kExitClosed;
   {
     GameApp app;
     EngineParams params;
@@ -61,21 +101,25 @@ int main(int argc, char** argv) {
     if (app.Start(nullptr, &params, nullptr)) {
       window = app.CreateFramework(desc.title, desc.width, desc.height, kRootGameWindow, nullptr);
       if (window) {
-        if (!app.Run(window, 0, 0, 30, 1)) exitCode = 1;
+        if (!app.Run(window, 0, 0, 30, 1)) exitCode = roomFailed;
+        // A failed connect or a lost link is not a clean end.
+        else if (const GameFrame* frame = GetGameFrame()) exitCode = frame->ExitStatus();
         // The start-up benchmark reads this line: the room's first frame is presented.
         if (std::getenv("CARD_EXIT_AFTER_FIRST_FRAME")) {
           std::fputs("first frame presented\n", stdout);
           std::fflush(stdout);
         }
       } else {
-        exitCode = 1;
+        exitCode = kExitStartFailed;
       }
       app.DestroyFramework(window);
     } else {
       // A failed start is reported, not hidden behind a clean exit code.
-      std::fprintf(stderr, "The client could not start; see the log file for the reason.\n");
-      exitCode = 1;
+      exitCode = kExitStartFailed;
     }
+    // The log still names its file here; the release closes it.
+    if (const char* failure = FailureText(exitCode))
+      plat::WriteTerminalText(stderr, std::string("cardclient: ") + failure + "; " + SeeTheLogText() + ".");
     app.Release(nullptr);
   }
   // Browsers still registered (a host window never destroyed) close while the windows exist.

@@ -184,7 +184,8 @@ LRESULT GameFrame::WindowProc(uint32_t msg, WPARAM wp, LPARAM lp) {
         OnRepeatedLinesTimer();
         return 0;
       }
-      OnAutoCloseTimer(wp);
+      if (wp == kLoginTimer) OnLoginBound();
+      else OnAutoCloseTimer(wp);
       return GUI::WindowProc(msg, wp, lp);
     case WM_SESSION_CONNECTED: OnConnectResult(wp, lp); return 0;
     case WM_SESSION_PACKET: OnPacketMessage(wp, lp); return 0;
@@ -225,7 +226,10 @@ bool GameFrame::RequestClose() {
   return true;
 }
 
-void GameFrame::SendLeave() { ServerSession::SendLeave(EmptyRecord{}); }
+void GameFrame::SendLeave() {
+  m_bLeaveSent = true;
+  ServerSession::SendLeave(EmptyRecord{});
+}
 
 void GameFrame::SendHeartbeat() {
   U16Record r;
@@ -276,6 +280,7 @@ bool GameFrame::StartFromCommandLine() {
   }
   Init();
   Connect(Hwnd(), m_LobbyRecord.host.c_str(), m_LobbyRecord.port.c_str());
+  if (Hwnd()) SetTimer(Hwnd(), kLoginTimer, kLoginBoundMs);
   return true;
 }
 
@@ -287,12 +292,35 @@ void GameFrame::OnConnectResult(WPARAM wp, LPARAM) {
     SendHello();
     return;
   }
+  ConnectFailed();
+}
+
+void GameFrame::ConnectFailed() {
+  EndLoginBound();
+  m_nExitStatus = kExitNoConnection;
   AddSystemLine("网络连接失败!", 2);
   RaiseWindow();
   StartAutoClose();
 }
 
+// A peer that accepted the connection but never answered as a lobby server
+// (another service's port, a web server, noise) would keep the client waiting
+// for ever. The link is closed from this side (no lost-link line follows) and
+// the start ends as a failed connect; nothing is resent.
+void GameFrame::OnLoginBound() {
+  EngineLog(0, "No lobby login within %u seconds: the server does not answer as a lobby server",
+            unsigned(kLoginBoundMs / 1000));
+  Close();
+  ConnectFailed();
+}
+
+void GameFrame::EndLoginBound() {
+  if (Hwnd()) KillTimer(Hwnd(), kLoginTimer);
+}
+
 void GameFrame::OnDisconnected(WPARAM, LPARAM) {
+  EndLoginBound();
+  if (!m_bLeaveSent) m_nExitStatus = kExitLinkLost;
   AddSystemLine("[系统提示]网络连接断开!", 2);
   if (m_pGame) {
     RaiseWindow();
@@ -333,6 +361,7 @@ void GameFrame::OnLobbyMessage(uint16_t code, const uint8_t* data, int length) {
       case kLobbyLoginReply: {
         LoginReply reply;
         ReadLoginReply(s, &reply);
+        if (reply.result == 2 || reply.result == 3) EndLoginBound();   // refused: the login's answer
         if (reply.result >= 1 && reply.result <= 3) {
           AddSystemLine(Format("%s:%s", reply.notice.title, reply.notice.text), 1);
           AddSystemLine(Format("服务器当前版本:%d，你的游戏当前版本:%d", int(reply.serverVersion), int(m_nGameVersion)), 1);
@@ -586,6 +615,7 @@ void GameFrame::OnPlayerRecord(const proto::PlayerRecord& r) {
   switch (r.action) {
     case proto::PlayerRecord::kEnter: {
       m_bEntered = true;
+      EndLoginBound();
       NoteTickChange();   // the heartbeats begin
       if (isSelf) {
         m_nOwnStatus = onlooker ? 3 : (r.ready ? 2 : 1);
@@ -749,7 +779,7 @@ bool GameFrame::SetClock(int id, int seconds) {
   int64_t timerId = int64_t(id) + kClockTimerBase;
   // Ids that would land on the frame's own timers (or outside the id range) are refused.
   if (timerId <= 0 || timerId > INT32_MAX || timerId == int64_t(kAutoCloseTimer) ||
-      timerId == int64_t(kOnlookerTimer)) {
+      timerId == int64_t(kLoginTimer) || timerId == int64_t(kOnlookerTimer)) {
     EngineLog(0, "clock %d refused: its timer id is the frame's own", id);
     return false;
   }

@@ -14,6 +14,7 @@
 #include "engine/script/lua_host.h"
 #include "engine/ui/gui.h"
 #include "frame/game_base.h"
+#include "frame/exit_status.h"
 #include "frame/game_host.h"
 #include "frame/lobby_link.h"
 #include "frame/room_data.h"
@@ -40,10 +41,14 @@ class IniFile;
 
 // Window timers of the application window.
 constexpr uintptr_t kAutoCloseTimer = 10;
+constexpr uintptr_t kLoginTimer = 11;      // the login's bound, once, from the connect on
 constexpr uintptr_t kOnlookerTimer = 12;
 // The counts of ended bursts of repeated lines are written on this timer; the
 // id lies above every clock's (SetClock refuses ids past INT32_MAX).
 constexpr uintptr_t kRepeatedLinesTimer = uintptr_t(INT32_MAX) + 1;
+// A login that has not reached its answer by then (the room entered, or the
+// login refused) is a failed connect: the peer does not speak the lobby protocol.
+constexpr uint32_t kLoginBoundMs = 15000;
 constexpr int kClockTimerBase = 100;
 
 constexpr int kFrameButtonCount = 12;     // buttons by FrameButtonId, 1..10; entries 0 and 11 stay null
@@ -81,6 +86,10 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   void SendLeave();               // lobby code 11101
   void SendHeartbeat();           // lobby code 2 {1}
   bool IsAutoCloseRunning() const { return m_nAutoCloseCount < 10; }
+  // How the client ends when its loop ends now (frame/exit_status.h): a
+  // failed connect or a lost link is remembered; the room's own ends are 0.
+  int ExitStatus() const { return m_nExitStatus; }
+  bool LeaveSent() const { return m_bLeaveSent; }
 
   bool AddChatLine(uint32_t argb, const char* text);
 
@@ -236,6 +245,9 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   void OnRoomText(const uint8_t* data, uint16_t length);
   bool SeatInTable(uint16_t code, int seat);   // false (with a log line) outside 0..seat count-1
   void StartAutoClose();
+  void ConnectFailed();       // the failure line, the window raised, the countdown
+  void OnLoginBound();        // the login's bound has come
+  void EndLoginBound();
   uint64_t NowSeconds() const;
   void RaiseWindow();
   void ApplyWindowTitle();
@@ -338,6 +350,8 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   net::RepeatedLine m_RefusedKeyLine{plat::LogChannel::kEngine};
   net::RepeatedLine m_RefusedSeatLine{plat::LogChannel::kEngine};
   net::RepeatedLine m_RefusedRoomTextLine{plat::LogChannel::kEngine};
+  int m_nExitStatus = kExitClosed;
+  bool m_bLeaveSent = false;       // the leave went out: a link closed after it is no failure
   std::map<int, int> m_Clocks;     // timer id (clock id + 100) -> seconds left
 };
 

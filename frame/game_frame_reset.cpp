@@ -17,9 +17,10 @@ void GameFrame::ResetRoom() {
   SetHostInterface(this);
   ClaimProcessFrame();
 
-  // Timers: the two countdowns and every clock the game started.
+  // Timers: the two countdowns, the login's bound and every clock the game started.
   if (plat::HWND w = Hwnd()) {
     plat::KillTimer(w, kAutoCloseTimer);
+    plat::KillTimer(w, kLoginTimer);
     plat::KillTimer(w, kOnlookerTimer);
     for (const auto& [timerId, seconds] : m_Clocks) plat::KillTimer(w, uintptr_t(timerId));
   }
@@ -58,6 +59,8 @@ void GameFrame::ResetRoom() {
                                   &m_DroppedRoomLines.body, &m_DroppedRoomLines.record, &m_DroppedRoomLines.other,
                                   &m_RefusedKeyLine, &m_RefusedSeatLine, &m_RefusedRoomTextLine})
     line->Restart();
+  m_nExitStatus = kExitClosed;
+  m_bLeaveSent = false;
   m_LastPhraseSound.clear();
   m_nLastPhraseChannel = 0;
 
@@ -133,6 +136,8 @@ std::string GameFrame::RoomStateText() {
   add("heartbeatDue", m_bHeartbeatDue);
   add("autoClose", uint64_t(int64_t(m_nAutoCloseCount)));
   add("onlookerCount", uint64_t(int64_t(m_nOnlookerCount)));
+  add("exitStatus", uint64_t(int64_t(m_nExitStatus)));
+  add("leaveSent", m_bLeaveSent);
   for (const auto& [timerId, seconds] : m_Clocks) {
     add("clock", uint64_t(int64_t(timerId)));
     add("left", uint64_t(int64_t(seconds)));

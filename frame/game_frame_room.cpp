@@ -686,10 +686,12 @@ void GameFrame::UpdateWebButtons() {
 
 namespace {
 // A server's address opens only as an http or https page, through the
-// opener started without a shell; anything else is refused and logged.
+// opener started without a shell; anything else is refused and logged (an
+// opener that fails logs its own reason).
 void OpenWebAddress(const std::string& url) {
   if (url.empty()) return;
-  if (!plat::OpenUrlInBrowser(url.c_str())) EngineLog(0, "address refused: not an http or https page");
+  if (!plat::OpenUrlInBrowser(url.c_str()) && !plat::IsWebAddress(url.c_str()))
+    EngineLog(0, "address refused: not an http or https page");
 }
 }  // namespace
 

@@ -117,3 +117,12 @@ bool LobbyLink::CopyRecordOut(LobbyRecord* out) const {
 }
 
 void LobbyLink::Unload() { loaded_ = false; }
+
+std::string StartBlockProblem(const std::deque<std::string>& tokens) {
+  if (tokens.size() < 2) return "no start block was named";
+  const std::string& name = tokens[1];
+  if (!plat::shm::IsValidName(name.c_str())) return "\"" + name + "\" is not the name of a start block";
+  LobbyLink link;
+  if (!link.ReadRecord(name.c_str())) return "there is no start block named \"" + name + "\" (or it holds no start record)";
+  return std::string();
+}

@@ -44,6 +44,11 @@ std::deque<std::string> SplitCommandLine(const char* line);
 void SetProcessCommandLine(std::deque<std::string> tokens);
 const std::deque<std::string>& ProcessCommandLine();
 
+// What is wrong with the start's arguments, for the person at the terminal:
+// empty when token 1 names a start block that can be read, else a sentence
+// (no block named, not a block's name, no such block or not a start record).
+std::string StartBlockProblem(const std::deque<std::string>& tokens);
+
 // The lobby's shared-block interface through the platform layer.
 class LobbyLink {
  public:

@@ -126,6 +126,18 @@ void WakeFromSignal();
 // wake-up, where another thread's wait may drain it.
 void SetWakeWriteGapForTest(void (*gap)());
 
+// The end signals (end_signal.cpp): installed by a backend that is ended by
+// signals, removed by its shutdown (which also forgets a signal that came).
+// The pump posts WM_CLOSE to every top-level window once after a signal.
+void InstallEndSignals();
+void RemoveEndSignals();
+void PostEndSignalCloses();
+
+// Whether the sdl backend refuses the video driver SDL chose: one that shows
+// nothing ("offscreen", "dummy"), unless a driver was asked for by name
+// (asked: the SDL_VIDEODRIVER setting, null or empty when none).
+bool RefusesVideoDriver(const char* chosen, const char* asked);
+
 // Descriptors that WaitMessage watches besides the backend's (the sockets).
 // Before a wait `collect` appends each one with the events it waits for; after
 // every wait `ready` gets them back with their results (revents, all 0 after a

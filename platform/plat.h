@@ -132,6 +132,11 @@ bool Init(const char* backend = nullptr);
 void Shutdown();
 const char* BackendName();                // "sdl", "headless" or "" before Init
 bool IsHeadless();
+// True once SIGTERM or SIGINT arrived (the sdl backend, and the headless one
+// on the real clock): the program is asked to end now, without a question to
+// the player (the window's own close still asks). The backend also posts
+// WM_CLOSE to every top-level window. Until Shutdown.
+bool EndRequested();
 
 // ---- window classes and windows --------------------------------------------
 // Registers a class; a class that exists already answers false (not an error).

@@ -5,7 +5,6 @@
 #include "platform/headless/internal.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,32 +14,6 @@ namespace headless_impl {
 HeadlessState& H() {
   static HeadlessState h;
   return h;
-}
-
-namespace {
-
-volatile std::sig_atomic_t g_closeRequested = 0;
-struct sigaction g_oldTerm, g_oldInt;
-bool g_signalsInstalled = false;
-
-// The first SIGTERM or SIGINT asks the program to close, as a window close
-// does; a second one, while the first is still unanswered, ends it at once.
-void OnCloseSignal(int sig) {
-  if (g_closeRequested) {
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-    return;
-  }
-  g_closeRequested = 1;
-  detail::WakeFromSignal();  // the loop may be waiting: it looks at the request at once
-}
-
-}  // namespace
-
-bool TakeCloseRequest() {
-  if (!g_closeRequested) return false;
-  g_closeRequested = 0;
-  return true;
 }
 
 bool HeadlessBackend::init() {
@@ -55,24 +28,10 @@ bool HeadlessBackend::init() {
   std::fill(std::begin(h.keys), std::end(h.keys), false);
   // Run unattended on a real clock, the program is ended by signals; tests on
   // the injected clock keep the default handlers.
-  if (h.realClock && !g_signalsInstalled) {
-    struct sigaction sa {};
-    sa.sa_handler = OnCloseSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, &g_oldTerm);
-    sigaction(SIGINT, &sa, &g_oldInt);
-    g_signalsInstalled = true;
-  }
+  if (h.realClock) detail::InstallEndSignals();
   return true;
 }
-void HeadlessBackend::shutdown() {
-  if (g_signalsInstalled) {
-    sigaction(SIGTERM, &g_oldTerm, nullptr);
-    sigaction(SIGINT, &g_oldInt, nullptr);
-    g_signalsInstalled = false;
-  }
-  g_closeRequested = 0;
-}
+void HeadlessBackend::shutdown() { detail::RemoveEndSignals(); }
 
 }  // namespace headless_impl
 

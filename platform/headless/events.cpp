@@ -8,12 +8,7 @@
 namespace plat {
 namespace headless_impl {
 
-void HeadlessBackend::pump() {
-  // A signal asks the program to end: ask every top-level window to close.
-  if (TakeCloseRequest())
-    for (WindowRec* w : detail::LiveWindows())
-      if (!w->messageOnly && !w->parent) PostMessage(w, WM_CLOSE, 0, 0);
-}
+void HeadlessBackend::pump() { detail::PostEndSignalCloses(); }
 
 bool HeadlessBackend::cursorPos(POINT* p) {
   *p = H().cursor;

@@ -27,8 +27,6 @@ struct HeadlessState {
 };
 
 HeadlessState& H();
-// True once after SIGTERM or SIGINT arrived (real clock only).
-bool TakeCloseRequest();
 
 class HeadlessBackend final : public detail::Backend {
  public:
@@ -36,7 +34,7 @@ class HeadlessBackend final : public detail::Backend {
   bool init() override;
   void shutdown() override;
 
-  // events.cpp: the only native events are the close signals.
+  // events.cpp: the only native events are the end signals.
   void pump() override;
   // Nothing native to drive: no window to show, move, title, raise or drag,
   // no mouse to capture.

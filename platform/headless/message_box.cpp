@@ -1,8 +1,7 @@
 // The headless backend's message boxes: recorded, echoed to stderr and
 // answered by the test's hook (IDOK without one).
 #include "platform/headless/internal.h"
-
-#include <cstdio>
+#include "platform/base/terminal.h"
 
 namespace plat {
 namespace headless_impl {
@@ -11,7 +10,7 @@ int HeadlessBackend::messageBox(HWND, const char* text, const char* caption, UIN
   HeadlessState& h = H();
   headless::BoxRecord rec{text, caption, type};
   h.boxes.push_back(rec);
-  std::fprintf(stderr, "[message box] %s: %s\n", caption, text);
+  WriteTerminalText(stderr, std::string("[message box] ") + caption + ": " + text);
   return h.boxHook ? h.boxHook(rec) : IDOK;
 }
 

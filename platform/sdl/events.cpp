@@ -38,6 +38,7 @@ UINT MapKey(SDL_Keycode k) {
 }
 
 void SdlBackend::pump() {
+  detail::PostEndSignalCloses();
   // Within a few milliseconds of a wait that saw the X connection quiet,
   // nothing has come that is not already queued: the queue is looked at
   // without reading the connection. A full look (which also delivers SDL's
@@ -140,7 +141,9 @@ void SdlBackend::handle(const SDL_Event& e) {
   if (handleMoveDrag(e)) return;
   switch (e.type) {
     case SDL_QUIT:
-      // A signal or the session asks the program to end: ask every top-level window to close.
+      // The last window was closed, or the system asks the program to end:
+      // ask every top-level window to close. (Signals come as an end request
+      // of their own, end_signal.cpp.)
       for (WindowRec* w : detail::LiveWindows())
         if (!w->messageOnly && !w->parent) PostMessage(w, WM_CLOSE, 0, 0);
       break;

@@ -12,7 +12,7 @@ namespace plat::sdl_impl {
 
 #define CARD_SDL_FUNCTIONS(X)                                                                               \
   X(CaptureMouse) X(CloseAudioDevice) X(CreateSystemCursor) X(CreateWindow) X(DestroyWindow) X(FlashWindow) X(GetClipboardText)   \
-  X(GetDesktopDisplayMode) X(GetDisplayUsableBounds) X(GetError) X(GetGlobalMouseState)                     \
+  X(GetCurrentVideoDriver) X(GetDesktopDisplayMode) X(GetDisplayUsableBounds) X(GetError) X(GetGlobalMouseState) \
   X(GetKeyFromScancode) X(GetKeyboardFocus) X(GetKeyboardState) X(GetModState) X(GetMouseFocus)             \
   X(GetMouseState) X(GetWindowID) X(GetWindowSurface) X(HasClipboardText) X(HideWindow) X(Init)             \
   X(InitSubSystem) X(LockSurface) X(MapRGB) X(MinimizeWindow) X(OpenAudioDevice) X(PauseAudioDevice)        \

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The client as the lobby starts it (headless, real clock): against the test
 # server it logs in, enters the room, keeps the heartbeat and leaves on SIGTERM; a
-# server that goes away ends in the lost-link line, the countdown and a clean
-# exit.
+# server that goes away ends in the lost-link line, the countdown, a clean
+# release and the lost link's exit status.
 set -euo pipefail
 BIN=${1:?usage: room_check.sh BIN_DIR}
 BIN=$(cd "$BIN" && pwd)
@@ -55,14 +55,15 @@ kill -TERM "$PID"
 wait "$PID"
 kill "$SERVER" 2>/dev/null || true; wait "$SERVER" 2>/dev/null || true
 
-# The server goes away: the line, the countdown, a clean exit.
+# The server goes away: the line, the countdown, a clean release and the lost link's status.
 start_server "$WORK/b" --time-limit 2
 CARD_LOG_DIR="$WORK/b" "$BIN/lobby-launch" --host 127.0.0.1 --port "$(cat "$WORK/b/port")" -- "$BIN/cardclient" \
   >"$WORK/b/client.out" 2>&1 &
 PID=$!
 status=0
 wait "$PID" || status=$?
-[ "$status" -eq 0 ] || { echo "room check: exit status $status after the server left"; exit 1; }
+[ "$status" -eq 5 ] || { echo "room check: exit status $status after the server left, not 5"; exit 1; }
+grep -qa "Successful release." "$WORK"/b/*.log || { echo "room check: no clean release after the server left"; exit 1; }
 iconv -f GB18030 -t UTF-8 "$WORK"/b/cardclient*.log > "$WORK/b/log.txt"
 grep -q "网络连接断开" "$WORK/b/log.txt" || { echo "room check: no lost-link line"; cat "$WORK/b/log.txt"; exit 1; }
 grep -q "自动关闭倒计时,剩余1秒" "$WORK/b/log.txt" || { echo "room check: no countdown"; exit 1; }

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -87,6 +88,10 @@ class RecordingGame : public GameBase {
 };
 
 inline GameBase* MakeRecordingGame() { return new RecordingGame; }
+
+inline bool Has(const std::vector<std::string>& lines, const std::string& s) {
+  return std::find(lines.begin(), lines.end(), s) != lines.end();
+}
 
 // Lets the program-wide assets and the sound module go at the end of the run.
 class RoomAssetsEnvironment : public ::testing::Environment {

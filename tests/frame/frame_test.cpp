@@ -16,7 +16,6 @@ namespace {
 
 using proto::Bytes;
 
-bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
 
 TEST_F(FrameTest, RoomMessagesTakeEffectOnlyAtTheirExactLength) {
   StartFrame();
@@ -383,6 +382,7 @@ TEST_F(FrameTest, AFailedConnectionCountsDownAndQuits) {
   for (int n = 9; n >= 1; --n) EXPECT_TRUE(Has(lines, "自动关闭倒计时,剩余" + std::to_string(n) + "秒")) << n;
   EXPECT_EQ(lines.back(), "自动关闭倒计时,剩余1秒");
   EXPECT_TRUE(frame->IsAutoCloseRunning());
+  EXPECT_EQ(frame->ExitStatus(), kExitNoConnection);
 }
 
 TEST_F(FrameTest, QuitLaterCountsDownFromItsSeconds) {

@@ -188,9 +188,11 @@ TEST_F(SessionTest, ARefusedLoginShowsItsNoticeAndEntersNothing) {
   ASSERT_NE(trace, nullptr);
   EXPECT_EQ(Count(trace->lobbyCodes, 11100), 0u);
   EXPECT_FALSE(frame->HasEntered());
-  // The client waits; when the server hangs up, the countdown closes it.
-  Run(5000);
+  // The client waits, past the login's bound too (the refusal was the login's
+  // answer); when the server hangs up, the countdown closes it.
+  Run(20000);
   EXPECT_FALSE(quit);
+  EXPECT_FALSE(Has(Lines(), "网络连接失败!"));
   server.reset();
   hub.reset();
   for (int i = 0; i < 20 && !quit; ++i) {
@@ -199,6 +201,7 @@ TEST_F(SessionTest, ARefusedLoginShowsItsNoticeAndEntersNothing) {
   }
   EXPECT_TRUE(quit);
   EXPECT_EQ(Lines().back(), "自动关闭倒计时,剩余1秒");
+  EXPECT_EQ(frame->ExitStatus(), kExitLinkLost);
 }
 
 TEST_F(SessionTest, AServerThatGoesAwayEndsInTheCountdown) {
@@ -218,6 +221,39 @@ TEST_F(SessionTest, AServerThatGoesAwayEndsInTheCountdown) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "[系统提示]网络连接断开!"), lines.end());
   EXPECT_EQ(lines.back(), "自动关闭倒计时,剩余1秒");
   EXPECT_TRUE(quit);
+  EXPECT_EQ(frame->ExitStatus(), kExitLinkLost);
+}
+
+// The room's own ends are no failure: the game's quit, and the countdown of a
+// delayed quit (a round played on trustee) even when the server then hangs up.
+TEST_F(SessionTest, TheRoomsOwnEndsAreNoFailure) {
+  for (bool later : {false, true}) {
+    SCOPED_TRACE(later ? "a delayed quit" : "the game's quit");
+    if (server) {
+      root->Destroy();
+      root = new uiRoot(&app);
+      window = root->Create("frame", 1024, 768, 0x161, nullptr);
+      server.reset();
+      hub.reset();
+      quit = false;
+    }
+    ts::ServerConfig config;
+    StartServer(config);
+    Run(1000);
+    ASSERT_TRUE(frame->HasEntered());
+    if (later) {
+      ASSERT_TRUE(frame->QuitLater(3));
+      Run(200);
+      server.reset();
+      hub.reset();
+      for (int i = 0; i < 10 && !quit; ++i) Second();
+    } else {
+      frame->Quit();
+      Pump();
+    }
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(frame->ExitStatus(), kExitClosed);
+  }
 }
 
 TEST_F(SessionTest, AServerNoticeEndsTheClient) {

@@ -1,0 +1,185 @@
+// The platform for a program started from a terminal, a script or a session:
+// the end signals, the video drivers that show nothing, message boxes that
+// cannot be shown and a desktop without its web page opener.
+#include "platform/backend.h"
+#include "platform/base/log.h"
+#include "platform/plat.h"
+#include "platform/shell.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace plat;
+
+namespace {
+
+// Sets (or, with nullopt, removes) environment variables for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::initializer_list<std::pair<const char*, std::optional<std::string>>> values) {
+    for (auto& [name, value] : values) {
+      const char* old = std::getenv(name);
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+      if (value) setenv(name, value->c_str(), 1);
+      else unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    for (auto& [name, value] : saved_) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// The sdl backend on SDL's offscreen driver, asked for by name, with no display
+// and no dialog program reachable: nothing is shown and nothing can block.
+ScopedEnv OffscreenSdl() {
+  return ScopedEnv{{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}, {"DISPLAY", std::nullopt},
+                   {"WAYLAND_DISPLAY", std::nullopt}, {"CARD_NO_MESSAGE_BOXES", std::nullopt},
+                   {"PATH", "/nonexistent"}};
+}
+
+class LogLines : public LogSink {
+ public:
+  LogLines() : previous_(SetLogSink(this)) {}
+  ~LogLines() { SetLogSink(previous_); }
+  void Write(LogChannel, int, const char* text) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    lines_.push_back(text);
+  }
+  bool Has(const std::string& part) {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (auto& l : lines_)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+ private:
+  LogSink* previous_;
+  std::mutex lock_;
+  std::vector<std::string> lines_;
+};
+
+std::vector<UINT> g_closes;
+LRESULT CountCloses(HWND, UINT msg, WPARAM, LPARAM) {
+  if (msg == WM_CLOSE) g_closes.push_back(msg);
+  return 0;
+}
+
+TEST(VideoDriverTest, DriversThatShowNothingAreRefusedUnlessAskedFor) {
+  struct Case {
+    const char* chosen;
+    const char* asked;
+    bool refused;
+  } cases[] = {
+      {"offscreen", nullptr, true}, {"dummy", nullptr, true},      {"offscreen", "", true},
+      {"x11", nullptr, false},      {"wayland", nullptr, false},   {"kmsdrm", nullptr, false},
+      {"offscreen", "offscreen", false}, {"dummy", "dummy", false}, {"x11", "x11", false},
+      {nullptr, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.chosen ? c.chosen : "(none)") + " asked " + (c.asked ? c.asked : "(none)"));
+    EXPECT_EQ(detail::RefusesVideoDriver(c.chosen, c.asked), c.refused);
+  }
+}
+
+// TERM and INT ask the program to end without a question: every top-level
+// window is asked to close and EndRequested says why. A second signal then
+// would end the process at once, so each backend takes one of each.
+TEST(EndSignalTest, TermAndIntAskTheProgramToEnd) {
+  for (const char* backend : {"sdl", "headless"}) {
+    for (int sig : {SIGTERM, SIGINT}) {
+      SCOPED_TRACE(std::string(backend) + " " + std::to_string(sig));
+      ScopedEnv sdl = OffscreenSdl();
+      ScopedEnv clock{{"CARD_HEADLESS_CLOCK", "real"}};
+      ASSERT_TRUE(Init(backend));
+      RegisterClass("end", CountCloses, 0);
+      HWND top = CreateWindowEx(0, "end", "t", WS_POPUP, 0, 0, 40, 30, nullptr, nullptr);
+      ASSERT_NE(top, nullptr);
+      g_closes.clear();
+      EXPECT_FALSE(EndRequested());
+      std::raise(sig);
+      MSG m;
+      for (int i = 0; i < 50 && g_closes.empty(); ++i) {
+        WaitMessage(20);
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+      }
+      EXPECT_EQ(g_closes.size(), 1u);
+      EXPECT_TRUE(EndRequested());
+      Shutdown();
+      EXPECT_FALSE(EndRequested());
+    }
+  }
+}
+
+// Without a way to show a box (no display, no dialog program) the box's text
+// goes to the log, and a question is answered with its refusing button.
+TEST(MessageBoxTest, ABoxThatCannotBeShownIsLoggedAndAQuestionAnswersNo) {
+  ScopedEnv env = OffscreenSdl();
+  ASSERT_TRUE(Init("sdl"));
+  LogLines log;
+  EXPECT_EQ(MessageBox(nullptr, "游戏还没有结束，你真的要退出吗？", "退出", MB_YESNO), IDNO);
+  EXPECT_EQ(MessageBox(nullptr, "要保存吗？", "设置", MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(MessageBox(nullptr, "网络连接失败!", "提示", MB_OK), IDOK);
+  EXPECT_TRUE(log.Has("游戏还没有结束，你真的要退出吗？"));
+  EXPECT_TRUE(log.Has("网络连接失败!"));
+  Shutdown();
+}
+
+class OpenerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = ::testing::TempDir() + "opener-" + std::to_string(getpid());
+    ::mkdir(dir.c_str(), 0755);
+  }
+  void TearDown() override {
+    std::remove((dir + "/xdg-open").c_str());
+    std::remove((dir + "/opened").c_str());
+    ::rmdir(dir.c_str());
+  }
+  std::string dir;
+};
+
+// A desktop without xdg-open: the open fails, and the log says what to install.
+TEST_F(OpenerTest, AMissingOpenerFailsAndSaysWhatToInstall) {
+  ScopedEnv path{{"PATH", dir}};
+  LogLines log;
+  EXPECT_FALSE(detail::SpawnUrlOpener("https://example.com/help"));
+  EXPECT_TRUE(log.Has("xdg-utils"));
+}
+
+// The opener found on the path gets the address as its one argument.
+TEST_F(OpenerTest, TheOpenerOnThePathGetsTheAddress) {
+  {
+    std::ofstream script(dir + "/xdg-open");
+    script << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << dir << "/opened.tmp\" && mv \"" << dir << "/opened.tmp\" \""
+           << dir << "/opened\"\n";
+  }
+  ::chmod((dir + "/xdg-open").c_str(), 0755);
+  ScopedEnv path{{"PATH", dir + ":/usr/bin:/bin"}};
+  EXPECT_TRUE(detail::SpawnUrlOpener("https://example.com/help?a=1&b=2"));
+  std::string opened;
+  for (int i = 0; i < 200 && opened.empty(); ++i) {
+    std::ifstream in(dir + "/opened");
+    std::getline(in, opened);
+    if (opened.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(opened, "https://example.com/help?a=1&b=2");
+}
+
+}  // namespace
