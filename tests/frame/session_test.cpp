@@ -41,6 +41,15 @@ class SessionTest : public FrameTest {
     hub.reset();
     FrameTest::TearDown();
   }
+  // A fresh root window and no server, for the next case of a test.
+  void StartAgain() {
+    root->Destroy();
+    root = new uiRoot(&app);
+    window = root->Create("frame", 1024, 768, 0x161, nullptr);
+    server.reset();
+    hub.reset();
+    quit = false;
+  }
   // Runs the server and the client's loop for `ms` of injected time in 10 ms
   // steps, with a tick of the tree each step (which updates the frame while
   // it has work); stops early at WM_QUIT.
@@ -75,15 +84,7 @@ class SessionTest : public FrameTest {
 TEST_F(SessionTest, LogsInEntersTheRoomBeatsAndLeaves) {
   for (uint16_t keyLength : {16, 24, 32}) {
     SCOPED_TRACE(keyLength);
-    if (root) {
-      root->Destroy();
-      root = nullptr;
-      root = new uiRoot(&app);
-      window = root->Create("frame", 1024, 768, 0x161, nullptr);
-      server.reset();
-      hub.reset();
-      quit = false;
-    }
+    if (root) StartAgain();
     ts::ServerConfig config;
     config.keyLength = keyLength;
     config.bots = 3;
@@ -229,14 +230,7 @@ TEST_F(SessionTest, AServerThatGoesAwayEndsInTheCountdown) {
 TEST_F(SessionTest, TheRoomsOwnEndsAreNoFailure) {
   for (bool later : {false, true}) {
     SCOPED_TRACE(later ? "a delayed quit" : "the game's quit");
-    if (server) {
-      root->Destroy();
-      root = new uiRoot(&app);
-      window = root->Create("frame", 1024, 768, 0x161, nullptr);
-      server.reset();
-      hub.reset();
-      quit = false;
-    }
+    if (server) StartAgain();
     ts::ServerConfig config;
     StartServer(config);
     Run(1000);
