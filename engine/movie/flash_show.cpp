@@ -166,13 +166,8 @@ void FlashShow::CallFrame(const std::string&, int frame) {
   if (player_) player_->CallFrame(frame);
 }
 void FlashShow::CallLabel(const std::string&, const std::string& label) {
-  const swf::Movie* m = player_ ? player_->GetMovie() : nullptr;
-  if (!m) return;
-  for (size_t i = 0; i < m->frames.size(); ++i)
-    if (m->frames[i].label == label) {
-      player_->CallFrame(int(i));
-      return;
-    }
+  if (!player_) return;
+  if (int frame = player_->FrameOfLabel(label); frame >= 0) player_->CallFrame(frame);
 }
 
 void FlashShow::GetVariable(std::string& out, const std::string& name) {

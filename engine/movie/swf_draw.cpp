@@ -72,8 +72,22 @@ struct BitmapFill {
   bool straight;                          // one bitmap pixel per screen pixel, no turn
 };
 
-inline int32_t Wrap(int32_t v, int32_t n) {
-  int32_t r = v % n;
+// The bitmap pixel under a sample at v along a side of n pixels: wrapped for
+// a repeated fill, the edge pixel beyond the side of a clipped one. A fill
+// scaled down and placed far away puts v beyond the range of int, so v is
+// brought into the side before the conversion.
+inline int32_t BitmapIndex(double v, int32_t n, bool repeat) {
+  double p = std::floor(v);
+  if (!repeat) {
+    if (!(p > 0)) return 0;
+    if (p >= n - 1) return n - 1;
+    return int32_t(p);
+  }
+  if (!(std::fabs(p) < 1e9)) {
+    if (!std::isfinite(p)) return 0;
+    p = std::fmod(p, n);                  // exact: p is a whole number
+  }
+  int32_t r = int32_t(p) % n;
   return r < 0 ? r + n : r;
 }
 
@@ -84,23 +98,16 @@ void BitmapSpan(Texture* target, int32_t y, int32_t x0, int32_t x1, const Bitmap
   double u = f.inv.a * cx + f.inv.c * cy + f.inv.tx;
   double v = f.inv.b * cx + f.inv.d * cy + f.inv.ty;
   if (f.straight) {
-    int32_t iu = int32_t(std::floor(u)), iv = int32_t(std::floor(v));
-    if (iv >= 0 && iv < bh && iu >= 0 && iu + (x1 - x0) <= bw) {
+    double pu = std::floor(u), pv = std::floor(v);
+    if (pv >= 0 && pv < bh && pu >= 0 && pu + (x1 - x0) <= bw) {
       // The span lies inside both pictures: straight to the blend kernel.
-      blend::Active().alpha(target->Row(uint32_t(y)) + x0, 0, t->Row(uint32_t(iv)) + iu, 0, x1 - x0, 1, f.D);
+      blend::Active().alpha(target->Row(uint32_t(y)) + x0, 0, t->Row(uint32_t(pv)) + int32_t(pu), 0, x1 - x0, 1, f.D);
       return;
     }
   }
   uint32_t* row = target->Row(uint32_t(y));
   for (int32_t x = x0; x < x1; ++x, u += f.inv.a, v += f.inv.b) {
-    int32_t iu = int32_t(std::floor(u)), iv = int32_t(std::floor(v));
-    if (f.repeat) {
-      iu = Wrap(iu, bw);
-      iv = Wrap(iv, bh);
-    } else {
-      iu = std::clamp(iu, 0, bw - 1);
-      iv = std::clamp(iv, 0, bh - 1);
-    }
+    int32_t iu = BitmapIndex(u, bw, f.repeat), iv = BitmapIndex(v, bh, f.repeat);
     blend::pixel::Alpha(row + x, t->At(uint32_t(iu), uint32_t(iv)), f.D);
   }
 }

@@ -62,14 +62,18 @@ void SwfPlayer::GotoFrame(int frame) {
   Enter(std::clamp(frame, 0, TotalFrames() - 1));
 }
 
-bool SwfPlayer::GotoLabel(const std::string& label) {
-  if (!movie_) return false;
+int SwfPlayer::FrameOfLabel(const std::string& label) const {
+  if (!movie_ || label.empty()) return -1;
   for (int i = 0; i < TotalFrames(); ++i)
-    if (!movie_->frames[i].label.empty() && strcasecmp(movie_->frames[i].label.c_str(), label.c_str()) == 0) {
-      Enter(i);
-      return true;
-    }
-  return false;
+    if (strcasecmp(movie_->frames[i].label.c_str(), label.c_str()) == 0) return i;
+  return -1;
+}
+
+bool SwfPlayer::GotoLabel(const std::string& label) {
+  int frame = FrameOfLabel(label);
+  if (frame < 0) return false;
+  Enter(frame);
+  return true;
 }
 
 void SwfPlayer::CallFrame(int frame) {
@@ -133,8 +137,7 @@ void SwfPlayer::RunActions(int frame, int depth) {
       case kActPrevFrame: target = std::max(current_ - 1, 0); playing_ = false; held_ = true; break;
       case kActGotoFrame: target = std::min(int(a.frame), TotalFrames() - 1); break;
       case kActGotoLabel:
-        for (int i = 0; i < TotalFrames(); ++i)
-          if (strcasecmp(movie_->frames[i].label.c_str(), a.a.c_str()) == 0) { target = i; break; }
+        if (int i = FrameOfLabel(a.a); i >= 0) target = i;
         break;
       case kActGetUrl:
         // Only the command form is honoured; the player never loads an address.

@@ -45,6 +45,9 @@ class SwfPlayer {
   void NextFrame() { GotoFrame(current_ + 1); }
   void PrevFrame() { GotoFrame(current_ - 1); }
   bool GotoLabel(const std::string& label);  // false when no frame has it
+  // The first frame with the label, its case ignored; -1 when none has it (an
+  // empty label names no frame). The lookup of every jump or call by label.
+  int FrameOfLabel(const std::string& label) const;
   void CallFrame(int frame);               // runs a frame's actions without going there
   int CurrentFrame() const { return current_; }
   int TotalFrames() const { return movie_ ? int(movie_->frames.size()) : 0; }

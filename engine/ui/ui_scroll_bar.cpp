@@ -146,12 +146,6 @@ void uiScrollBar::OnLButton(int x, int y, int kind) {
   SendPos();
 }
 
-void uiScrollBar::OnMouseWheel(int, int, bool up) {
-  if (range_ <= 0) return;
-  SetPos(up ? position_ - step_ : position_ + step_);
-  SendPos();
-}
-
 void uiScrollBar::OnChildDrag(GUI* child, POINT* pos) {
   if (!child || child != thumb_ || !pos || !back_ || !forward_) return;
   const bool v = vertical_ != 0;

@@ -3,10 +3,11 @@
 // picture, all cut from one image set of 12 or 13 frames: 0-3 the back arrow's
 // four looks, 4-7 the thumb, 8-11 the forward arrow, 12 the track background.
 // It keeps a position in 0..range, moves it by a step (arrows, repeating while
-// held; the wheel), by a page (presses on the track) or by dragging the thumb,
-// and reports every such move to its listener as 544 (horizontal) or 545
+// held), by a page (presses on the track) or by dragging the thumb, and
+// reports every such move to its listener as 544 (horizontal) or 545
 // (vertical) with the position; SetPos and SetRange never notify. It scrolls
-// nothing itself. UI thread only.
+// nothing itself, and has no wheel of its own: a notch over the bar goes on
+// to its listener, which scrolls by its own step. UI thread only.
 #pragma once
 
 #include "engine/ui/gui.h"
@@ -53,7 +54,6 @@ class uiScrollBar : public GUI {
   bool OnSizing(int* width, int* height) override;                    // keeps the thickness
   void OnSize(int width, int height) override;
   void OnLButton(int x, int y, int kind) override;                    // page steps
-  void OnMouseWheel(int x, int y, bool up) override;                  // one step a notch
   void OnChildDrag(GUI* child, POINT* pos) override;                  // the thumb
   LRESULT OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) override;  // arrows
 

@@ -68,6 +68,12 @@ class VideoTable : public GameTable {
     static int n = 0;
     return n;
   }
+  static void ForgetAll() {
+    Seen().clear();
+    Cameras().clear();
+    LinkCloses() = 0;
+    GameMessages() = 0;
+  }
   void OnUserVideoReady(uint32_t user, uint32_t error) override {
     GameTable::OnUserVideoReady(user, error);
     if (VideoViewOf(user) && !Seen()[user].ready) Seen()[user].ready = plat::GetTickCount() | 1;
@@ -217,6 +223,21 @@ void SetUpProcess(const char* logName) {
   ASSERT_TRUE(GetResourceManager() && once.LoadGlobalResources());
 }
 
+// Each test sets up its process for a client (SetUpProcess) and takes down
+// what that loaded, so that a test run again in the same process starts as
+// the first run did: the pictures, the pack they came from (a pack already
+// open is not opened again) and what the table noted.
+class ClientProcess : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    ResetResourceManagerForTests();
+    CloseAllPacks();
+    VideoTable::ForgetAll();
+  }
+};
+class VideoPeer : public ClientProcess {};
+class VideoTwoClients : public ClientProcess {};
+
 // ---- the peer: started by the test below, reports one line per finding -----------------------------
 
 void Report(const std::string& line) {
@@ -226,12 +247,11 @@ void Report(const std::string& line) {
 
 void RunPeer(const char* port);
 
-TEST(VideoPeer, Run) {
+TEST_F(VideoPeer, Run) {
   const char* port = getenv("VIDEO_E2E_PORT");
   if (!port) GTEST_SKIP() << "the peer role of VideoTwoClients";
   SetUpProcess("video_peer");
   RunPeer(port);
-  ResetResourceManagerForTests();   // the pictures loaded for the whole process
 }
 
 void RunPeer(const char* port) {
@@ -351,7 +371,7 @@ class Peer {
   std::vector<std::string> output;   // the rest of what it printed (its test's own report)
 };
 
-TEST(VideoTwoClients, SeeEachOtherFollowTheCameraAndOutliveTheRelay) {
+TEST_F(VideoTwoClients, SeeEachOtherFollowTheCameraAndOutliveTheRelay) {
   SetUpProcess("video_e2e");
   ts::SteadyClock clock;
   ts::Log log;
@@ -472,12 +492,5 @@ TEST(VideoTwoClients, SeeEachOtherFollowTheCameraAndOutliveTheRelay) {
   EXPECT_TRUE(peer.Has("end messages"));
   for (auto& l : peer.lines) std::printf("peer: %s\n", l.c_str());
 }
-
-// The pictures loaded for the whole process go with it.
-class FreeResources : public ::testing::Environment {
- public:
-  void TearDown() override { ResetResourceManagerForTests(); }
-};
-::testing::Environment* const g_freeResources = ::testing::AddGlobalTestEnvironment(new FreeResources);
 
 }  // namespace

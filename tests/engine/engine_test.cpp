@@ -6,6 +6,7 @@
 #include "engine/core/game_descriptor.h"
 #include "engine/graphics/handles.h"
 #include "engine/resources/res_log.h"
+#include "engine/resources/resource_manager.h"
 #include "platform/base/log.h"
 #include "platform/headless.h"
 #include "platform/plat.h"
@@ -124,6 +125,9 @@ class LogTest : public ::testing::Test {
     CloseLogSystem();
     unsetenv("CARD_LOG_DIR");
     fs::remove_all(dir);
+    // A start and release of the engine makes the process's one resource
+    // manager and releases it; the next test's start makes it anew.
+    ResetResourceManagerForTests();
     plat::Shutdown();
   }
   static std::string Read(const fs::path& p) {

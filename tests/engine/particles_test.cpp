@@ -39,6 +39,7 @@ struct Particles : ::testing::Test {
     FreeTexture(texture);
     DestroyPainter(&painter);
     plat::DestroyWindow(window);
+    plat::Shutdown();   // the next test's backend starts anew, with its own clock
   }
 
   static ParticleInfo Info(int emission, float lifetime, float lifeMin, float lifeMax) {

@@ -44,20 +44,25 @@ TEST(CrashReportPath, SpacesAndPointsAreReplacedBesideTheProgram) {
   EXPECT_EQ(CrashReportPath("/x/", longName.c_str()).size(), 259u);
 }
 
-// A name of the files of one test, the same in the death test's child (which
-// runs the program again) and unlike that of the same test of another build
-// running beside it in the same temporary folder.
-std::string TestFileName(const char* kind, const char* extension) {
-  char exe[4096] = "";
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n > 0) exe[n] = 0;
-  return ::testing::TempDir() + kind + "_" + std::to_string(std::hash<std::string>{}(exe)) + "_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name() + extension;
+// This run of the program, the same in the death tests' children (which
+// start the program again and inherit its environment) as in the process
+// that started them.
+const std::string& RunId() {
+  static const std::string id = [] {
+    constexpr const char* kName = "CARD_CRASH_TEST_RUN";
+    if (const char* given = std::getenv(kName)) return std::string(given);
+    std::string own = std::to_string(getpid());
+    setenv(kName, own.c_str(), 1);
+    return own;
+  }();
+  return id;
 }
 
 struct CrashReport : ::testing::Test {
-  // One file per test: ctest runs the tests of this fixture side by side.
-  std::string path = TestFileName("crash_report", ".dmp");
+  // One file per test and run: ctest runs the tests of this fixture side by
+  // side, and another run of this program may be in the same test.
+  std::string path = ::testing::TempDir() + "crash_report_" + RunId() + "_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".dmp";
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::remove(path.c_str());
@@ -175,7 +180,8 @@ TEST_F(CrashReport, AStackOverflowOnAnotherThreadIsReported) {
 // The box is shown by a program started for it: here a script that prints
 // its arguments (flag, text, caption), after `delay` seconds.
 struct CrashBox : CrashReport {
-  std::string script = TestFileName("crash_box", ".sh");
+  std::string script = ::testing::TempDir() + "crash_box_" + RunId() + "_" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".sh";
   void TearDown() override {
     std::remove(script.c_str());
     CrashReport::TearDown();

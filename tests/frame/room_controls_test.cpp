@@ -616,6 +616,14 @@ TEST_F(RoomTest, PlayerListRowsShowTheRecordNewestFirst) {
   list->OnMouseWheel(0, 0, false);
   EXPECT_EQ(list->VertBar()->GetPos(), std::min(10, list->VertBar()->GetRange()));
   EXPECT_EQ(rows->GetScrollOffset().y, -list->VertBar()->GetPos());
+  // A notch over either bar is the list's: the vertical bar moves by the list's step.
+  list->VertBar()->SetPos(0);
+  list->VertBar()->OnMouseWheel(5, 5, false);
+  EXPECT_EQ(list->VertBar()->GetPos(), std::min(10, list->VertBar()->GetRange()));
+  list->HorzBar()->OnMouseWheel(5, 5, false);
+  EXPECT_EQ(list->VertBar()->GetPos(), std::min(20, list->VertBar()->GetRange()));
+  EXPECT_EQ(list->HorzBar()->GetPos(), 0);
+  EXPECT_EQ(rows->GetScrollOffset().y, -list->VertBar()->GetPos());
   EXPECT_TRUE(list->Clear());
   EXPECT_EQ(rows->GetRowCount(), 0);
   EXPECT_EQ(list->VertBar()->GetPos(), 0);

@@ -270,6 +270,46 @@ TEST_F(FlashTest, TheShowsOwnRules) {
   FreeShow(h);
 }
 
+// A label is found whatever its case, by the show's call of a labelled frame
+// and by the movie's own jump to a label, as by the player's jump.
+TEST_F(FlashTest, LabelsAreFoundWhateverTheirCase) {
+  MovieWriter w(100, 80, 10);
+  w.Stop();
+  w.ShowFrame();                                  // 0
+  w.Label("Reached");
+  w.Command("reached", "");
+  w.ShowFrame();                                  // 1
+  std::vector<uint8_t> jump{0x8C, 8, 0};          // go to the label "REACHED"
+  for (char ch : std::string("REACHED")) jump.push_back(uint8_t(ch));
+  jump.insert(jump.end(), {0, 0});
+  w.RawTag(12, jump);
+  w.ShowFrame();                                  // 2
+  w.ShowFrame();                                  // 3
+  dir.write("labels.swf", w.Finish(false));
+  HSHOW h = CreateShow();
+  ASSERT_NE(h, 0u);
+  auto* show = static_cast<FlashShow*>(GetShow(h));
+  ASSERT_TRUE(show->Open(dir.file("labels.swf"), 100, 80, nullptr, 0, 0));
+  auto commands = [&] {
+    std::vector<std::string> got;
+    std::string c, a;
+    while (show->PopCommand(c, a)) got.push_back(c);
+    return got;
+  };
+  for (const char* label : {"REACHED", "reached", "Reached"}) {
+    show->CallLabel("", label);                   // runs the frame's actions, stays where it is
+    EXPECT_EQ(commands(), std::vector<std::string>{"reached"}) << label;
+    EXPECT_EQ(show->CurrentFrame(), 0) << label;
+  }
+  show->CallLabel("", "Reach");
+  show->CallLabel("", "");
+  EXPECT_TRUE(commands().empty());
+  show->GotoFrameAndPlay(2);                      // its action jumps back to the label
+  EXPECT_EQ(show->CurrentFrame(), 1);
+  EXPECT_EQ(commands(), std::vector<std::string>{"reached"});
+  FreeShow(h);
+}
+
 TEST(MoviePaths, OnlyNamesInsideTheFolderAreAllowed) {
   for (auto [path, ok] : std::initializer_list<std::pair<const char*, bool>>{
            {"flash\\dao.swf", true}, {"flash/dao.swf", true}, {"/opt/game/flash/dao.swf", true},

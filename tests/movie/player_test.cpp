@@ -341,11 +341,72 @@ TEST(MovieDrawing, ShapesFarBeyondTheIntegerRangeStillFillTheTarget) {
   }
 }
 
-// A movie found by fuzzing: an edge whose top lies near -2.5e10 once scaled.
-// Its first row was converted to int before being clamped to the target (an
-// overflow the sanitizer build reports); its first frame draws without one
-// (the sanitizer pass fails the test otherwise).
+// Bitmap fills placed so far away that the bitmap pixel under a target pixel
+// lies beyond the range of int: a clipped fill still shows the bitmap's edge
+// pixel, a repeated one the pixel its true position wraps to. Drawn at the
+// control's size, 400 x 400, one stage pixel to a target pixel.
+TEST(MovieDrawing, BitmapFillsFarBeyondTheIntegerRangeStillSampleTheBitmap) {
+  // 4 x 2, every pixel its own colour.
+  std::unique_ptr<Texture> bitmap(Texture::Create(4, 2, 0));
+  auto colour = [](int x, int y) { return 0xFF000000u | uint32_t(0x30 * (x + 1)) << 16 | uint32_t(0x80 * y + 0x20); };
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) bitmap->Row(uint32_t(y))[x] = colour(x, y);
+  // 64 bitmap pixels a target pixel, the bitmap's origin 49 999 999.85 pixels
+  // before the shape's: the centre of target pixel x lies 3 200 000 022.4 + 64 x
+  // bitmap pixels in, which is column 2 of 4 repeated and beyond the last
+  // column clipped.
+  constexpr double kFar = -49999999.85, kSmall = 1.0 / 64;
+  struct Case {
+    const char* name;
+    bool clipped;
+    Matrix m;
+    uint32_t nearOrigin, farCorner;       // the pixels (1, 1) and (399, 399)
+  } cases[] = {
+      {"clipped, far along x", true, {kSmall, 0, 0, kSmall, kFar, 0}, colour(3, 1), colour(3, 1)},
+      {"repeated, far along x", false, {kSmall, 0, 0, kSmall, kFar, 0}, colour(2, 0), colour(2, 0)},
+      // One bitmap pixel a target pixel along x: its rows come straight from the bitmap.
+      {"clipped, one to one along x, far along y", true, {1, 0, 0, kSmall, 0, kFar}, colour(1, 1), colour(3, 1)},
+      {"repeated, one to one along x, far along y", false, {1, 0, 0, kSmall, 0, kFar}, colour(1, 0), colour(3, 0)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    MovieWriter w(400, 400, 12);
+    uint16_t id = w.AddBitmap(*bitmap, false);
+    ShapeBuilder s;
+    s.Rect(0, 0, 400, 400, s.BitmapFill(id, k.clipped, k.m));
+    w.Place(1, w.AddShape(s));
+    w.ShowFrame();
+    auto t = Canvas(400, 400);
+    DrawMovie(w.Finish(false), t.get(), 0, 0, 400, 400);
+    EXPECT_EQ(t->At(1, 1), k.nearOrigin);
+    EXPECT_EQ(t->At(399, 399), k.farCorner);
+  }
+}
+
+// Edges whose tops lie near -2.5e10 once scaled: the first row was converted
+// to int before being clamped to the target (an overflow the sanitizer build
+// reports). Two upright edges from there down to row 20 fill exactly the
+// columns between them above that row; the movie found by fuzzing has
+// nothing inside the target and leaves it as it was.
 TEST(MovieDrawing, AnEdgeFarAboveTheTargetDrawsWithoutOverflow) {
+  {
+    auto movie = std::make_unique<swf::Movie>();
+    movie->xMax = movie->yMax = 40 * 20;            // a 40 x 40 stage, in twips
+    swf::Shape& shape = movie->shapes[1];
+    shape.fills.push_back({swf::kFillSolid, 0xFFFF0000, 0, {}});
+    for (float x : {10.f, 30.f}) shape.edges.push_back({x * 20, -5e11f, x * 20, 20 * 20, 0, 1});
+    swf::PlaceOp place;
+    place.hasCharacter = true;
+    place.depth = place.character = 1;
+    movie->frames.emplace_back().ops.push_back(place);
+    swf::SwfPlayer player;
+    player.Load(std::move(movie), 0);
+    auto t = Canvas(40, 40);
+    player.Draw(t.get(), 0, 0, 40, 40);
+    for (uint32_t y = 0; y < 40; ++y)
+      for (uint32_t x = 0; x < 40; ++x)
+        EXPECT_EQ(t->At(x, y), x >= 10 && x < 30 && y < 20 ? 0xFFFF0000u : kBack) << x << "," << y;
+  }
   static const uint8_t kMovie[] = {
       0x46, 0x57, 0x53, 0x08, 0xBB, 0x00, 0x00, 0x00, 0x58, 0x00, 0x64, 0x00, 0x01, 0x2C, 0x00, 0x00,
       0x0A, 0x02, 0x00, 0x3F, 0x08, 0x4E, 0x00, 0x00, 0x00, 0x01, 0x00, 0x58, 0x28, 0x55, 0x00, 0xA0,
@@ -365,8 +426,10 @@ TEST(MovieDrawing, AnEdgeFarAboveTheTargetDrawsWithoutOverflow) {
   ASSERT_TRUE(movie) << error;
   swf::SwfPlayer player;
   player.Load(std::move(movie), 0);
-  std::unique_ptr<Texture> target(Texture::Create(48, 40, 0xFF000000));
-  player.Draw(target.get(), 0, 0, 48, 40);
+  auto t = Canvas(48, 40);
+  player.Draw(t.get(), 0, 0, 48, 40);
+  for (uint32_t y = 0; y < 40; ++y)
+    for (uint32_t x = 0; x < 48; ++x) ASSERT_EQ(t->At(x, y), kBack) << x << "," << y;
 }
 
 TEST(MovieDrawing, DrawsOnlyInsideTheTargetAndTheRectangle) {

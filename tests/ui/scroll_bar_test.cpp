@@ -114,7 +114,7 @@ TEST_F(ScrollBarTest, ArrowsStepAndRepeatWhileHeld) {
   EXPECT_TRUE(Positions(kNotifyHorzScroll).empty());
 }
 
-TEST_F(ScrollBarTest, TrackPressesMoveByAPageAndTheWheelByAStep) {
+TEST_F(ScrollBarTest, TrackPressesMoveByAPage) {
   uiScrollBar* bar = AddBar("bar13", false);
   bar->SetRange(100, 30, 5);
   bar->SetPos(50);  // thumb at 45..54
@@ -128,14 +128,33 @@ TEST_F(ScrollBarTest, TrackPressesMoveByAPageAndTheWheelByAStep) {
   listener->notes.clear();
   bar->OnLButton(bar->Thumb()->X(), 5, kMouseDown);
   EXPECT_EQ(Positions(kNotifyHorzScroll), (std::vector<int>{50}));
-  listener->notes.clear();
-  plat::headless::MouseWheel(window, 70, 55, -120);
-  Pump();
-  plat::headless::MouseWheel(window, 50, 55, -240);   // a fast wheel: still one step down
-  Pump();
-  plat::headless::MouseWheel(window, 95, 55, 120);    // over an arrow the bar still scrolls
-  Pump();
-  EXPECT_EQ(Positions(kNotifyHorzScroll), (std::vector<int>{55, 60, 55}));
+}
+
+// The bar has no wheel of its own: a notch over its track, its thumb or an
+// arrow goes on to its listener, at the point in the listener's coordinates,
+// which scrolls by its own step; the bar neither moves nor reports.
+TEST_F(ScrollBarTest, TheWheelGoesOnToTheListenerAndMovesNoBar) {
+  using Wheel = Listener::Wheel;
+  for (bool vertical : {false, true}) {
+    SCOPED_TRACE(vertical);
+    uiScrollBar* bar = AddBar("bar13", vertical, 40);   // arrows 0..9 and 30..39, the thumb 15..24
+    bar->SetRange(100, 30, 5);
+    bar->SetPos(50);
+    listener->notes.clear();
+    listener->wheels.clear();
+    // Along the bar: the track, the thumb, the forward arrow.
+    std::vector<Wheel> want;
+    for (auto [along, delta] : {std::pair{27, -120}, {20, 120}, {35, -240}}) {
+      const int x = vertical ? 5 : along, y = vertical ? 50 + along : 55;
+      plat::headless::MouseWheel(window, x, y, delta);
+      Pump();
+      want.push_back({x, y, delta > 0});
+    }
+    EXPECT_EQ(listener->wheels, want);
+    EXPECT_EQ(bar->GetPos(), 50);
+    EXPECT_TRUE(listener->notes.empty());
+    listener->RemoveChild(bar, true);
+  }
 }
 
 TEST_F(ScrollBarTest, DraggingTheThumbStaysBetweenTheArrows) {

@@ -29,7 +29,8 @@ struct Note {
 };
 inline std::ostream& operator<<(std::ostream& os, const Note& n) { return os << n.who << ":" << n.code << "/" << n.wp; }
 
-// Records every notification it gets; onNote runs after recording.
+// Records every notification it gets; onNote runs after recording. Records
+// the wheel notches that reach it too, and keeps them.
 class Listener : public GUI {
  public:
   LRESULT OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) override {
@@ -37,6 +38,16 @@ class Listener : public GUI {
     if (onNote) onNote(sender, code, int(wp));
     return 0;
   }
+  struct Wheel {
+    int x, y;
+    bool up;
+    bool operator==(const Wheel& o) const { return x == o.x && y == o.y && up == o.up; }
+    friend std::ostream& operator<<(std::ostream& os, const Wheel& w) {
+      return os << "(" << w.x << ", " << w.y << (w.up ? ") up" : ") down");
+    }
+  };
+  void OnMouseWheel(int x, int y, bool up) override { wheels.push_back({x, y, up}); }
+  std::vector<Wheel> wheels;
   std::vector<Note> Codes(uint32_t code) const {
     std::vector<Note> out;
     for (auto& n : notes)
