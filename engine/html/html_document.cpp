@@ -1,5 +1,6 @@
 #include "engine/html/html_document.h"
 
+#include "engine/html/html_bound.h"
 #include "engine/html/html_container.h"
 
 #include "platform/encoding.h"
@@ -394,6 +395,7 @@ HtmlDocument::Part HtmlDocument::LayOutPart(size_t index, size_t from, size_t co
   p.doc = litehtml::document::createFromUTF8(LimitNesting(PartHtml(index, from, count), kMaxDepth).c_str(),
                                              container_, container_->Context(), container_->FixedStyles());
   if (!p.doc) return p;
+  BoundLayoutWork(*p.doc);
   p.doc->render(std::max(1, width_));
   p.height = std::max(0, p.doc->height());
   p.width = std::max(0, p.doc->width());
