@@ -1,16 +1,20 @@
 #include "engine/html/html_bound.h"
 
+#include "engine/html/html_container.h"
+#include "engine/html/html_document.h"
+
 #include <litehtml.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace {
 
 // A placement walks up one box in this fraction of what placing a box costs.
-constexpr double kWalkStep = 1.0 / 32;
+constexpr double kWalkStep = 1.0 / 16;
 // No multiplication is followed further: the estimate stays finite.
 constexpr double kMostLayouts = 1e30;
 
@@ -165,4 +169,15 @@ LayoutBound BoundLayoutWork(litehtml::document& doc, double budget) {
   }
   out.work = all.work;
   return out;
+}
+
+std::shared_ptr<litehtml::document> ReadForLayout(const std::string& utf8, HtmlContainer& container,
+                                                  LayoutBound* bound, double budget) {
+  std::shared_ptr<litehtml::document> doc =
+      litehtml::document::createFromUTF8(HtmlDocument::LimitNesting(utf8, HtmlDocument::kMaxDepth).c_str(),
+                                         &container, container.Context(), container.FixedStyles());
+  LayoutBound b;
+  if (doc) b = BoundLayoutWork(*doc, budget);
+  if (bound) *bound = b;
+  return doc;
 }

@@ -18,10 +18,17 @@
 // inline, a float in the flow. The boxes kept are the outer ones, the plain
 // ones those whose content would be laid out more than a number of times
 // that the budget allows. A document within the budget is left as it is.
+//
+// The walks are bounded by the nesting a page is read with (the tags beyond
+// it dropped, their content kept): reading, too, costs more the deeper a box
+// stands, as every rule that names an ancestor looks for it above each box.
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <string>
 
+class HtmlContainer;
 namespace litehtml {
 class document;
 }
@@ -31,10 +38,16 @@ struct LayoutBound {
   size_t boxesFlattened = 0;   // the boxes now laid out plainly
 };
 
-// About a quarter of a second of layout on a desktop machine of today.
-constexpr double kLayoutWorkBudget = 200000;
+// Some 0.2 s of layout on a desktop machine of today.
+constexpr double kLayoutWorkBudget = 150000;
 
 // Estimates the work of laying doc out (in placements of one box) and, when
 // it is over the budget, lays the deepest multiplying boxes out plainly until
 // it is within it (or until no box multiplies the work any more).
 LayoutBound BoundLayoutWork(litehtml::document& doc, double budget = kLayoutWorkBudget);
+
+// Reads a page (UTF-8) to be laid out: without nesting deeper than
+// HtmlDocument::kMaxDepth, its work bounded as above.
+std::shared_ptr<litehtml::document> ReadForLayout(const std::string& utf8, HtmlContainer& container,
+                                                  LayoutBound* bound = nullptr,
+                                                  double budget = kLayoutWorkBudget);

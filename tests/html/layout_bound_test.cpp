@@ -131,6 +131,24 @@ TEST_F(LayoutBoundTest, ExpensiveDocumentsStayWithinTheBudget) {
   ExpectBounded(cases);
 }
 
+// Every placement walks up the boxes around it to one that holds floats, and
+// reading a box looks for the ancestors the style rules name: deep nesting
+// around much text is read with less nesting, the text kept.
+TEST_F(LayoutBoundTest, DeepNestingAroundMuchTextIsBounded) {
+  std::string paragraphs, text;
+  for (int i = 0; i < 1000; ++i) {
+    paragraphs += "<p>paragraph " + std::to_string(i) + " and words</p>";
+    text += "paragraph " + std::to_string(i) + " and words";
+  }
+  const std::string page = Nest("<div>", paragraphs, "</div>", 500);
+  HtmlContainer container;
+  container.SetViewport(560, 300);
+  LayoutBound bound;
+  ASSERT_TRUE(ReadForLayout(page, container, &bound));
+  EXPECT_LE(bound.work, kLayoutWorkBudget);
+  EXPECT_EQ(LayOut(page).text, text);
+}
+
 // Documents within the budget are left as they are, box for box.
 TEST_F(LayoutBoundTest, OrdinaryDocumentsAreLeftAsTheyAre) {
   std::string chat =
