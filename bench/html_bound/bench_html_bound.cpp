@@ -93,31 +93,30 @@ void Shapes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Bounded)->Apply(Shapes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plain)->Apply(Shapes)->Unit(benchmark::kMillisecond);
 
-// Prints each document beside its plain reference.
+// Keeps the time of every run.
 class Reporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
   }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\nEach document read and laid out, beside the same lines plain (goal: within 1,000 ms):\n");
-    for (int w : {560, 209}) {
-      std::printf("  at %d px:\n", w);
-      for (int i = 0; i < int(std::size(kShapes)); ++i) {
-        const std::string args = "/" + std::to_string(i) + "/" + std::to_string(w);
-        const double b = times_["BM_Bounded" + args], p = times_["BM_Plain" + args];
-        if (b <= 0 || p <= 0) continue;
-        std::printf("    %-42s %8.1f ms, plain %7.1f ms, ratio %6.1f%s\n", kShapes[i].name, b, p, b / p,
-                    b <= 1000 ? "" : "  OVER THE GOAL");
-      }
+  std::map<std::string, double> times;
+};
+
+// Each document beside its plain reference.
+void PrintTable(std::map<std::string, double>& times) {
+  std::printf("\nEach document read and laid out, beside the same lines plain (goal: within 1,000 ms):\n");
+  for (int w : {560, 209}) {
+    std::printf("  at %d px:\n", w);
+    for (int i = 0; i < int(std::size(kShapes)); ++i) {
+      const std::string args = "/" + std::to_string(i) + "/" + std::to_string(w);
+      const double b = times["BM_Bounded" + args], p = times["BM_Plain" + args];
+      if (b <= 0 || p <= 0) continue;
+      std::printf("    %-42s %8.1f ms, plain %7.1f ms, ratio %6.1f%s\n", kShapes[i].name, b, p, b / p,
+                  b <= 1000 ? "" : "  OVER THE GOAL");
     }
   }
-
- private:
-  std::map<std::string, double> times_;
-};
+}
 
 }  // namespace
 
@@ -125,6 +124,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintTable(reporter.times);
   benchmark::Shutdown();
-  return 0;
 }

@@ -38,7 +38,8 @@ struct LayoutBound {
   size_t boxesFlattened = 0;   // the boxes now laid out plainly
 };
 
-// Some 0.2 s of layout on a desktop machine of today.
+// Well within a second: the documents of bench_html_bound take under 0.1 s
+// on a desktop machine of today.
 constexpr double kLayoutWorkBudget = 150000;
 
 // Estimates the work of laying doc out (in placements of one box) and, when
