@@ -1,5 +1,6 @@
 #include "engine/html/html_document.h"
 
+#include "engine/html/html_bound.h"
 #include "engine/html/html_charset.h"
 #include "engine/html/html_container.h"
 
@@ -26,9 +27,6 @@ bool IsVoid(const std::string& n) {
 }
 bool IsRawText(const std::string& n) { return NameIs(n, {"script", "style", "textarea", "title", "xmp", "noscript"}); }
 bool IsImplicit(const std::string& n) { return NameIs(n, {"html", "head", "body"}); }
-bool IsTablePart(const std::string& n) {
-  return NameIs(n, {"table", "tr", "td", "th", "thead", "tbody", "tfoot", "caption", "col", "colgroup"});
-}
 bool EndsBlock(const std::string& n) {
   return NameIs(n, {"p", "div", "li", "h1", "h2", "h3", "h4", "h5", "h6", "table", "tr", "ul", "ol", "pre",
                     "blockquote", "center", "dl", "dd", "dt"});
@@ -243,21 +241,11 @@ HtmlDocument::Scan HtmlDocument::ScanMarkup(const std::string& s, bool whole) {
   return out;
 }
 
-std::string HtmlDocument::LimitNesting(const std::string& s, size_t maxDepth, size_t maxTables) {
+std::string HtmlDocument::LimitNesting(const std::string& s, size_t maxDepth) {
   std::string out;
   out.reserve(s.size());
   std::vector<std::string> open;
-  size_t dropped = 0;                      // tables beyond the bound still open
   Tokenize(s, [&](const Token& t) {
-    if (t.kind == Token::kStart && t.name == "table" && !t.selfClosing &&
-        (dropped > 0 || size_t(std::count(open.begin(), open.end(), "table")) >= maxTables)) {
-      ++dropped;
-      return;
-    }
-    if (dropped > 0 && (t.kind == Token::kStart || t.kind == Token::kEnd) && IsTablePart(t.name)) {
-      if (t.kind == Token::kEnd && t.name == "table") --dropped;
-      return;
-    }
     if (t.kind == Token::kStart && Nests(t)) {
       if (open.size() >= maxDepth) return;   // too deep: the tag goes, its content stays
       open.push_back(t.name);
@@ -440,9 +428,7 @@ HtmlDocument::Part HtmlDocument::LayOutPart(size_t index, size_t from, size_t co
   p.pieces = count;
   ++partsLaidOut_;
   const size_t asked = container_->OutsideAsks();
-  // Deeper nesting than any page needs would exhaust the parser's stack.
-  p.doc = litehtml::document::createFromUTF8(LimitNesting(PartHtml(index, from, count), kMaxDepth).c_str(),
-                                             container_, container_->Context(), container_->FixedStyles());
+  p.doc = ReadForLayout(PartHtml(index, from, count), *container_);
   if (!p.doc) return p;
   p.doc->render(std::max(1, width_));
   p.height = std::max(0, p.doc->height());

@@ -85,12 +85,13 @@ class HtmlDocument {
   };
   static Scan ScanMarkup(const std::string& gbk, bool whole);
   // The markup without the start tags that would nest elements deeper than
-  // maxDepth or tables deeper than maxTables (their content stays; a table
-  // dropped takes its rows, cells and captions along), and without end tags of
-  // elements never opened. Pages are parsed through it.
-  static constexpr size_t kMaxDepth = 512;
-  static constexpr size_t kMaxTableDepth = 8;  // each level multiplies the layout time
-  static std::string LimitNesting(const std::string& markup, size_t maxDepth, size_t maxTables = kMaxTableDepth);
+  // maxDepth (their content stays), and without end tags of elements never
+  // opened. Pages are parsed through it: reading and laying out a box cost
+  // more the deeper it stands, and far deeper nesting would exhaust the
+  // parser's stack. (What multiplies the layout's work is bounded on the
+  // parsed page: html_bound.h.)
+  static constexpr size_t kMaxDepth = 128;
+  static std::string LimitNesting(const std::string& markup, size_t maxDepth);
 
  private:
   struct Piece {

@@ -208,48 +208,4 @@ TEST_F(DocumentTest, HostilePagesLayOut) {
   EXPECT_EQ(HtmlDocument::LimitNesting("<b><i><u>x</u></i></b>", 2), "<b><i>x</i></b>");
 }
 
-// Each table level lays its cells out several times over, so deep table
-// nesting costs exponential time: tables deeper than the bound lose their
-// table tags (their content stays, in the cell around them).
-TEST_F(DocumentTest, TableNestingIsBounded) {
-  auto tablesDeep = [](const std::string& markup) {
-    size_t depth = 0, most = 0;
-    for (size_t at = 0; (at = markup.find('<', at)) != std::string::npos; ++at) {
-      if (markup.compare(at, 6, "<table") == 0) most = std::max(most, ++depth);
-      else if (markup.compare(at, 8, "</table>") == 0 && depth > 0) --depth;
-    }
-    return most;
-  };
-  std::string page, text;
-  for (int i = 0; i < 40; ++i) {
-    page += "<table bgcolor=\"#eeeeee\"><tr><td>a" + std::to_string(i) + "</td><td>";
-    text += "a" + std::to_string(i);
-  }
-  page += "x";
-  text += "x";
-  for (int i = 39; i >= 0; --i) {
-    page += "</td></tr><tr><th>c" + std::to_string(i) + "</th></tr></table>";
-    text += "c" + std::to_string(i);
-  }
-  const std::string limited = HtmlDocument::LimitNesting(page, HtmlDocument::kMaxDepth);
-  EXPECT_EQ(tablesDeep(page), 40u);
-  EXPECT_EQ(tablesDeep(limited), HtmlDocument::kMaxTableDepth);
-  // Within the bound nothing changes; beyond it no cell, row or table tag is left.
-  std::string shallow;
-  for (size_t i = 0; i < HtmlDocument::kMaxTableDepth; ++i) shallow += "<table><tr><td>";
-  for (size_t i = 0; i < HtmlDocument::kMaxTableDepth; ++i) shallow += "</td></tr></table>";
-  EXPECT_EQ(HtmlDocument::LimitNesting(shallow, HtmlDocument::kMaxDepth), shallow);
-  EXPECT_EQ(HtmlDocument::LimitNesting(shallow + "<b>after</b>", HtmlDocument::kMaxDepth), shallow + "<b>after</b>");
-  EXPECT_EQ(HtmlDocument::LimitNesting("<table><tr><td><table><tr><td>x</td></tr></table></td></tr></table>",
-                                       HtmlDocument::kMaxDepth, 1),
-            "<table><tr><td>x</td></tr></table>");
-  // The whole page lays out with every cell's text.
-  HtmlContainer container;
-  HtmlDocument doc(&container);
-  doc.Write(page);
-  doc.SetWidth(600);
-  EXPECT_GT(doc.Height(), 0);
-  EXPECT_EQ(doc.Text(), text);
-}
-
 }  // namespace

@@ -1,0 +1,183 @@
+#include "engine/html/html_bound.h"
+
+#include "engine/html/html_container.h"
+#include "engine/html/html_document.h"
+
+#include <litehtml.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A placement walks up one box in this fraction of what placing a box costs.
+constexpr double kWalkStep = 1.0 / 16;
+// No multiplication is followed further: the estimate stays finite.
+constexpr double kMostLayouts = 1e30;
+
+enum class Kind : uint8_t {
+  kPlain,
+  kTable,      // table, inline-table: three passes over its cells
+  kTablePart,  // row groups, rows, cells, captions, columns: laid out with their table
+  kColumn,     // columns and column groups: no content of their own
+  kShrink,     // inline-block, float: two passes over its content
+};
+
+struct Node {
+  litehtml::element* el = nullptr;
+  int parent = -1;                // index, -1 for the root
+  int depth = 0;
+  Kind kind = Kind::kPlain;
+  bool holds = false;             // holds floats as it is: placements inside walk up no further
+  bool holdsFlat = false;         // ... when laid out plainly
+  bool listItem = false;          // a list item looks its marker image up through every box above it
+};
+
+Kind KindOf(litehtml::element& el) {
+  switch (el.get_display()) {
+    case litehtml::display_table:
+    case litehtml::display_inline_table: return Kind::kTable;
+    case litehtml::display_table_column:
+    case litehtml::display_table_column_group: return Kind::kColumn;
+    case litehtml::display_table_caption:
+    case litehtml::display_table_cell:
+    case litehtml::display_table_footer_group:
+    case litehtml::display_table_header_group:
+    case litehtml::display_table_row:
+    case litehtml::display_table_row_group: return Kind::kTablePart;
+    case litehtml::display_inline_block: return Kind::kShrink;
+    default: return el.get_float() != litehtml::float_none ? Kind::kShrink : Kind::kPlain;
+  }
+}
+
+// The boxes laid out, parents before their children; what is not displayed is left out.
+std::vector<Node> Collect(litehtml::element& root) {
+  std::vector<Node> nodes;
+  std::vector<std::pair<litehtml::element*, int>> todo{{&root, -1}};
+  while (!todo.empty()) {
+    auto [el, parent] = todo.back();
+    todo.pop_back();
+    if (el->get_display() == litehtml::display_none) continue;
+    Node n;
+    n.el = el;
+    n.parent = parent;
+    n.depth = parent < 0 ? 0 : nodes[size_t(parent)].depth + 1;
+    n.kind = KindOf(*el);
+    n.holds = el->is_floats_holder();
+    const litehtml::element_position pos = el->get_element_position();
+    n.holdsFlat = parent < 0 || el->is_body() || pos == litehtml::element_position_absolute ||
+                  pos == litehtml::element_position_fixed || el->get_overflow() > litehtml::overflow_visible;
+    n.listItem = el->get_display() == litehtml::display_list_item;
+    const int index = int(nodes.size());
+    nodes.push_back(n);
+    for (size_t i = el->get_children_count(); i-- > 0;)
+      if (litehtml::element::ptr child = el->get_child(int(i))) todo.emplace_back(child.get(), index);
+  }
+  return nodes;
+}
+
+struct Estimate {
+  double work = 0;
+  double most = 1;                // the most layouts of any box
+  std::vector<bool> flat;         // the boxes laid out plainly
+};
+
+// The work when no box's content is laid out more than `limit` times: a
+// multiplying box that would pass the limit is laid out plainly, and with a
+// table its rows and cells.
+Estimate EstimateWork(const std::vector<Node>& nodes, double limit) {
+  Estimate e;
+  e.flat.assign(nodes.size(), false);
+  struct State {
+    double layouts;
+    int walk;                     // boxes a placement inside walks up
+    bool tableFlat;               // the table around is laid out plainly
+  };
+  std::vector<State> state(nodes.size());
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const Node& n = nodes[i];
+    const State up = n.parent < 0 ? State{1, 0, false} : state[size_t(n.parent)];
+    State s{up.layouts, 0, up.tableFlat};
+    bool flat = false;
+    switch (n.kind) {
+      case Kind::kTable:
+      case Kind::kShrink: {
+        const double layouts = std::min(kMostLayouts, up.layouts * (n.kind == Kind::kTable ? 3 : 2));
+        flat = layouts > limit;
+        if (!flat) s.layouts = layouts;
+        if (n.kind == Kind::kTable) s.tableFlat = flat;
+        break;
+      }
+      case Kind::kTablePart:
+      case Kind::kColumn: flat = up.tableFlat; break;
+      case Kind::kPlain: break;
+    }
+    e.flat[i] = flat;
+    s.walk = (flat ? n.holdsFlat : n.holds) ? 0 : up.walk + 1;
+    state[i] = s;
+    e.most = std::max(e.most, s.layouts);
+    double cost = 1 + kWalkStep * up.walk;
+    if (n.listItem) cost += kWalkStep * n.depth;
+    e.work += s.layouts * cost;
+  }
+  return e;
+}
+
+void LayOutPlainly(const Node& n) {
+  const char* rule = "display:block !important";
+  if (n.kind == Kind::kColumn) rule = "display:none !important";
+  else if (n.kind == Kind::kShrink && n.el->get_float() == litehtml::float_none) rule = "display:inline !important";
+  else if (n.kind == Kind::kShrink) rule = "float:none !important;display:block !important";
+  // The style attribute is read again with the element's styles: what it
+  // says last wins over what it said before, important or not.
+  std::string style = n.el->get_attr("style", "");
+  style += style.empty() ? "" : ";";
+  style += rule;
+  n.el->set_attr("style", style.c_str());
+  n.el->parse_styles(true);
+}
+
+}  // namespace
+
+LayoutBound BoundLayoutWork(litehtml::document& doc, double budget) {
+  LayoutBound out;
+  litehtml::element::ptr root = doc.root();
+  if (!root) return out;
+  std::vector<Node> nodes = Collect(*root);
+  Estimate all = EstimateWork(nodes, kMostLayouts);
+  // A box flattened may make a float or an inline-block of what it held
+  // count again (a float's own display): a second round takes those.
+  for (int round = 0; round < 4 && all.work > budget && all.most > 1; ++round) {
+    // The most layouts allowed: the highest power of two within the budget.
+    int lo = 0, hi = int(std::ceil(std::log2(all.most)));
+    while (lo < hi) {
+      const int mid = (lo + hi + 1) / 2;
+      if (EstimateWork(nodes, std::ldexp(1.0, mid)).work <= budget) lo = mid;
+      else hi = mid - 1;
+    }
+    const Estimate bounded = EstimateWork(nodes, std::ldexp(1.0, lo));
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      if (!bounded.flat[i]) continue;
+      LayOutPlainly(nodes[i]);
+      ++out.boxesFlattened;
+    }
+    nodes = Collect(*root);
+    all = EstimateWork(nodes, kMostLayouts);
+  }
+  out.work = all.work;
+  return out;
+}
+
+std::shared_ptr<litehtml::document> ReadForLayout(const std::string& utf8, HtmlContainer& container,
+                                                  LayoutBound* bound, double budget) {
+  std::shared_ptr<litehtml::document> doc =
+      litehtml::document::createFromUTF8(HtmlDocument::LimitNesting(utf8, HtmlDocument::kMaxDepth).c_str(),
+                                         &container, container.Context(), container.FixedStyles());
+  LayoutBound b;
+  if (doc) b = BoundLayoutWork(*doc, budget);
+  if (bound) *bound = b;
+  return doc;
+}

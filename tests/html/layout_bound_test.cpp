@@ -1,0 +1,184 @@
+// The bound on the layout's work. Tables lay their cells out three times,
+// inline-blocks and floats their content twice, so nesting them multiplies
+// the work. The work is counted, not timed: an image asks its size each time
+// it is laid out, so images at the bottom of a page count the layouts there.
+#include "html_fixture.h"
+
+#include "engine/html/html_bound.h"
+#include "engine/html/html_document.h"
+
+#include <litehtml.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// Markup around the content: open repeated `depth` times, then the content, then close as often.
+std::string Nest(const std::string& open, const std::string& content, const std::string& close, int depth) {
+  return Repeat(open, depth) + content + Repeat(close, depth);
+}
+
+struct Bounded {
+  size_t imageLayouts = 0;
+  std::string text;
+  int height = 0;
+};
+
+// Lays the page out at the chat view's width; counts the layouts of its images.
+Bounded LayOut(const std::string& page) {
+  HtmlContainer container;
+  container.SetViewport(560, 300);
+  HtmlDocument doc(&container);
+  doc.Write(page);
+  doc.SetWidth(544);
+  // Each image asks once when the page is read; every layout asks again.
+  size_t images = 0;
+  for (size_t at = 0; (at = page.find("<img", at)) != std::string::npos; ++at) ++images;
+  Bounded b;
+  const size_t before = container.OutsideAsks();
+  b.height = doc.Height();
+  b.imageLayouts = container.OutsideAsks() - before - images;
+  b.text = doc.Text();
+  return b;
+}
+
+struct Case {
+  const char* name;
+  std::string page;
+  std::string text;
+};
+
+void ExpectBounded(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bounded b = LayOut(c.page);
+    EXPECT_LE(double(b.imageLayouts), kLayoutWorkBudget);
+    EXPECT_GT(b.imageLayouts, 0u);
+    EXPECT_GT(b.height, 0);
+    EXPECT_EQ(b.text, c.text);
+  }
+}
+
+class LayoutBoundTest : public HtmlTest {};
+
+// However a table is made, its nesting multiplies the work the same way;
+// tables beyond what the budget allows are laid out as blocks, their text kept.
+TEST_F(LayoutBoundTest, TableNestingIsBounded) {
+  const std::string images = Repeat("<img src=\"p.png\">", 100);
+  std::string tags, tagsText;
+  for (int i = 0; i < 40; ++i) {
+    tags += "<table bgcolor=\"#eeeeee\"><tr><td>a" + std::to_string(i) + "</td><td>";
+    tagsText += "a" + std::to_string(i);
+  }
+  tags += "x" + images;
+  tagsText += "x";
+  for (int i = 39; i >= 0; --i) {
+    tags += "</td></tr><tr><th>c" + std::to_string(i) + "</th></tr></table>";
+    tagsText += "c" + std::to_string(i);
+  }
+  const std::string style = "<style>.t{display:table}.r{display:table-row}.c{display:table-cell}</style>";
+  const std::vector<Case> cases = {
+      {"table tags", tags, tagsText},
+      {"display values in style attributes",
+       Nest("<div style=\"display:table\"><div style=\"display:table-row\"><div style=\"display:table-cell\">k",
+            "x" + images, "</div></div></div>", 12),
+       Repeat("k", 12) + "x"},
+      {"display values from a style sheet",
+       style + Nest("<div class=\"t\"><div class=\"r\"><div class=\"c\">k", "x" + images, "</div></div></div>", 12),
+       Repeat("k", 12) + "x"},
+      {"lone cells in the table boxes the layout adds",
+       Nest("<span style=\"display:table-cell\">k", "x" + images, "</span>", 12), Repeat("k", 12) + "x"},
+      {"inline tables", Nest("<div style=\"display:inline-table\">k", "x" + images, "</div>", 12),
+       Repeat("k", 12) + "x"},
+      {"important display values",
+       Nest("<div style=\"display:table !important\"><p style=\"display:table-cell !important\">k", "x" + images,
+            "</p></div>", 12),
+       Repeat("k", 12) + "x"},
+  };
+  ExpectBounded(cases);
+}
+
+// The documents that froze the view: deep tables around much content, deep
+// blocks or spans inside tables, nested inline-blocks and floats.
+TEST_F(LayoutBoundTest, ExpensiveDocumentsStayWithinTheBudget) {
+  const std::string table = "<table><tr><td>", tableEnd = "</td></tr></table>";
+  std::string paragraphs, paragraphsText;
+  for (int i = 0; i < 100; ++i) {
+    paragraphs += "<p>p" + std::to_string(i) + "<img src=\"p.png\"></p>";
+    paragraphsText += "p" + std::to_string(i);
+  }
+  const std::vector<Case> cases = {
+      {"8 tables around 100 paragraphs", Nest(table, paragraphs, tableEnd, 8), paragraphsText},
+      {"8 tables around 100 nested lists",
+       Nest(table, Nest("<ul><li>w<img src=\"p.png\">", "", "</li></ul>", 100), tableEnd, 8), Repeat("w", 100)},
+      {"8 tables around 100 nested divs",
+       Nest(table, Nest("<div>w<img src=\"p.png\">", "", "</div>", 100), tableEnd, 8), Repeat("w", 100)},
+      {"div, table and span 200 deep",
+       Nest("<div><table><tr><td><span>w<img src=\"p.png\">", "", "</span></td></tr></table></div>", 200),
+       Repeat("w", 200)},
+      {"inline-blocks 18 deep", Nest("<div style=\"display:inline-block\">w <img src=\"p.png\">", "", "</div>", 18),
+       Repeat("w ", 18)},
+      {"floats 18 deep", Nest("<div style=\"float:left\">w <img src=\"p.png\">", "", "</div>", 18),
+       Repeat("w ", 18)},
+  };
+  ExpectBounded(cases);
+}
+
+// Every placement walks up the boxes around it to one that holds floats, and
+// reading a box looks for the ancestors the style rules name: deep nesting
+// around much text is read with less nesting, the text kept.
+TEST_F(LayoutBoundTest, DeepNestingAroundMuchTextIsBounded) {
+  std::string paragraphs, text;
+  for (int i = 0; i < 1000; ++i) {
+    paragraphs += "<p>paragraph " + std::to_string(i) + " and words</p>";
+    text += "paragraph " + std::to_string(i) + " and words";
+  }
+  const std::string page = Nest("<div>", paragraphs, "</div>", 500);
+  HtmlContainer container;
+  container.SetViewport(560, 300);
+  LayoutBound bound;
+  ASSERT_TRUE(ReadForLayout(page, container, &bound));
+  EXPECT_LE(bound.work, kLayoutWorkBudget);
+  EXPECT_EQ(LayOut(page).text, text);
+}
+
+// Documents within the budget are left as they are, box for box.
+TEST_F(LayoutBoundTest, OrdinaryDocumentsAreLeftAsTheyAre) {
+  std::string chat =
+      "<html><head><meta charset=\"gbk\"></head><body bgcolor=\"#FFF8E6\" text=\"#433D32\" "
+      "style=\"font-size:12px;margin:2px\">";
+  for (int i = 0; i < 2000; ++i) chat += "<FONT COLOR=\"#ff0000\">[player] good game " + std::to_string(i) + "</FONT><BR>";
+  std::string words;
+  for (int i = 0; i < 200; ++i) words += "word" + std::to_string(i) + " ";
+  const std::vector<std::pair<const char*, std::string>> pages = {
+      {"the chat page with 2,000 lines", chat},
+      {"a local page", "<html><body><p>&#26412;&#22320;&#39029;&#38754; local page</p></body></html>"},
+      {"an advertisement laid out in three tables",
+       Nest("<table border=1 width=\"100%\"><tr><td width=50>x</td><td>", "<p>" + words + "</p>", "</td></tr></table>",
+            3)},
+      {"six tables around a line", Nest("<table><tr><td>", "one line", "</td></tr></table>", 6)},
+      {"inline-blocks and floats",
+       "<div style=\"float:right;width:40%\"><span style=\"display:inline-block\">a <b style=\"float:left\">b</b></span>"
+       "</div><p>" + words + "</p>"},
+  };
+  HtmlContainer container;
+  container.SetViewport(560, 300);
+  for (const auto& [name, page] : pages) {
+    SCOPED_TRACE(name);
+    auto doc = litehtml::document::createFromUTF8(page.c_str(), &container, container.Context(),
+                                                  container.FixedStyles());
+    ASSERT_TRUE(doc);
+    const LayoutBound b = BoundLayoutWork(*doc);
+    EXPECT_EQ(b.boxesFlattened, 0u);
+    EXPECT_LE(b.work, kLayoutWorkBudget);
+  }
+}
+
+}  // namespace
