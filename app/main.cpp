@@ -11,6 +11,7 @@
 #include "frame/exit_status.h"
 #include "frame/game_frame.h"
 #include "frame/lobby_link.h"
+#include "game/table/loading_dialog.h"
 #include "net/async_socket.h"
 #include "net/session_cipher.h"
 #include "platform/base/terminal.h"
@@ -120,6 +121,10 @@ int main(int argc, char** argv) {
     // The log still names its file here; the release closes it.
     if (const char* failure = FailureText(exitCode))
       plat::WriteTerminalText(stderr, std::string("cardclient: ") + failure + "; " + SeeTheLogText() + ".");
+    // The loading dialog (hidden since the room showed) goes with its font
+    // before the release takes down the handle pools.
+    LoadingDialog::Instance().Destroy();
+    LiveGameDescriptor().loadingDialog = nullptr;
     app.Release(nullptr);
   }
   // Browsers still registered (a host window never destroyed) close while the windows exist.
