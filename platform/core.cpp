@@ -102,6 +102,11 @@ std::atomic<void (*)()> g_wakeWriteGap{nullptr};   // tests only
 // set just after makes the next drain read: at most one wait ends early. The
 // other order would let that drain clear the flag before the count arrived,
 // and the count would then stay, ending every later wait at once, unread.
+// With several writers (threads, a signal) the same holds: each sets the flag
+// after its own write, so a count is never left without a set flag behind
+// it, and the drain that takes the flag reads after every write whose flag it
+// took. A flag set after a drain's read costs the next drain a read that
+// finds nothing; only the UI thread drains.
 void WriteWake() {
   int fd = g_wakeFd.load();
   if (fd < 0) return;

@@ -1,7 +1,8 @@
 // The documents whose nesting multiplies the layout's work (tables lay their
-// cells out three times, inline-blocks and floats their content twice), each
-// read and laid out through the document model, beside the same lines laid
-// out plain, one paragraph each. Prints each document's time, the plain
+// cells out three times, inline-blocks and floats their content twice) and
+// one with thousands of floats in one box (each placement looks past those
+// before it), each read and laid out through the document model, beside the
+// same lines laid out plain, one paragraph each. Prints each document's time, the plain
 // reference's and their ratio; the goal is every document within a second.
 #include "engine/html/html_container.h"
 #include "engine/html/html_document.h"
@@ -41,6 +42,7 @@ const Shape kShapes[] = {
      "</div></div></div>", 20, true},
     {"inline-blocks 30 deep", "", "", 0, "<div style=\"display:inline-block\">", "</div>", 30, true},
     {"floats 30 deep", "", "", 0, "<div style=\"float:left\">", "</div>", 30, true},
+    {"3,000 floats side by side", "", "", 0, "<div style=\"float:left;width:100px\">", "</div>", 3000, false},
 };
 
 std::string Line(int i) { return "line " + std::to_string(i) + " of the page, some words"; }

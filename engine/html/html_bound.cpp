@@ -17,6 +17,13 @@ namespace {
 constexpr double kWalkStep = 1.0 / 16;
 // No multiplication is followed further: the estimate stays finite.
 constexpr double kMostLayouts = 1e30;
+// Placing a float looks at the floats placed before it in the same box, line
+// by line down past them: the k-th float of a box costs about k * k of these.
+constexpr double kFloatStep = 1.0 / 512;
+// The floats of one box that keep floating when the work is over the budget;
+// those after them are laid out in the flow.
+constexpr size_t kMostFloatsInOneBox = 256;
+constexpr size_t kAllFloats = SIZE_MAX;
 
 enum class Kind : uint8_t {
   kPlain,
@@ -34,6 +41,7 @@ struct Node {
   bool holds = false;             // holds floats as it is: placements inside walk up no further
   bool holdsFlat = false;         // ... when laid out plainly
   bool listItem = false;          // a list item looks its marker image up through every box above it
+  bool floats = false;
 };
 
 Kind KindOf(litehtml::element& el) {
@@ -71,6 +79,7 @@ std::vector<Node> Collect(litehtml::element& root) {
     n.holdsFlat = parent < 0 || el->is_body() || pos == litehtml::element_position_absolute ||
                   pos == litehtml::element_position_fixed || el->get_overflow() > litehtml::overflow_visible;
     n.listItem = el->get_display() == litehtml::display_list_item;
+    n.floats = el->get_float() != litehtml::float_none;
     const int index = int(nodes.size());
     nodes.push_back(n);
     for (size_t i = el->get_children_count(); i-- > 0;)
@@ -85,42 +94,54 @@ struct Estimate {
   std::vector<bool> flat;         // the boxes laid out plainly
 };
 
-// The work when no box's content is laid out more than `limit` times: a
-// multiplying box that would pass the limit is laid out plainly, and with a
-// table its rows and cells.
-Estimate EstimateWork(const std::vector<Node>& nodes, double limit) {
+// The work when no box's content is laid out more than `limit` times and no
+// box holds more than `floatsKept` floats: a multiplying box that would pass
+// the limit is laid out plainly, and with a table its rows and cells; so is a
+// float beyond the number kept in the box that holds it.
+Estimate EstimateWork(const std::vector<Node>& nodes, double limit, size_t floatsKept = kAllFloats) {
   Estimate e;
   e.flat.assign(nodes.size(), false);
   struct State {
     double layouts;
     int walk;                     // boxes a placement inside walks up
     bool tableFlat;               // the table around is laid out plainly
+    int holder;                   // the box that holds the floats inside, -1 none
   };
   std::vector<State> state(nodes.size());
+  std::vector<size_t> floatsHeld(nodes.size(), 0);
   for (size_t i = 0; i < nodes.size(); ++i) {
     const Node& n = nodes[i];
-    const State up = n.parent < 0 ? State{1, 0, false} : state[size_t(n.parent)];
-    State s{up.layouts, 0, up.tableFlat};
+    const State up = n.parent < 0 ? State{1, 0, false, -1} : state[size_t(n.parent)];
+    State s{up.layouts, 0, up.tableFlat, up.holder};
     bool flat = false;
+    size_t floatsBefore = 0;      // in the box that holds this float
+    if (n.floats && up.holder >= 0) {
+      floatsBefore = floatsHeld[size_t(up.holder)];
+      flat = floatsBefore >= floatsKept;
+      if (!flat) ++floatsHeld[size_t(up.holder)];
+    }
     switch (n.kind) {
       case Kind::kTable:
       case Kind::kShrink: {
         const double layouts = std::min(kMostLayouts, up.layouts * (n.kind == Kind::kTable ? 3 : 2));
-        flat = layouts > limit;
+        flat = flat || layouts > limit;
         if (!flat) s.layouts = layouts;
         if (n.kind == Kind::kTable) s.tableFlat = flat;
         break;
       }
       case Kind::kTablePart:
-      case Kind::kColumn: flat = up.tableFlat; break;
+      case Kind::kColumn: flat = flat || up.tableFlat; break;
       case Kind::kPlain: break;
     }
     e.flat[i] = flat;
-    s.walk = (flat ? n.holdsFlat : n.holds) ? 0 : up.walk + 1;
+    const bool holds = flat ? n.holdsFlat : n.holds;
+    s.walk = holds ? 0 : up.walk + 1;
+    if (holds) s.holder = int(i);
     state[i] = s;
     e.most = std::max(e.most, s.layouts);
     double cost = 1 + kWalkStep * up.walk;
     if (n.listItem) cost += kWalkStep * n.depth;
+    if (n.floats && !flat) cost += kFloatStep * double(floatsBefore) * double(floatsBefore);
     e.work += s.layouts * cost;
   }
   return e;
@@ -130,7 +151,7 @@ void LayOutPlainly(const Node& n) {
   const char* rule = "display:block !important";
   if (n.kind == Kind::kColumn) rule = "display:none !important";
   else if (n.kind == Kind::kShrink && n.el->get_float() == litehtml::float_none) rule = "display:inline !important";
-  else if (n.kind == Kind::kShrink) rule = "float:none !important;display:block !important";
+  else if (n.kind == Kind::kShrink || n.floats) rule = "float:none !important;display:block !important";
   // The style attribute is read again with the element's styles: what it
   // says last wins over what it said before, important or not.
   std::string style = n.el->get_attr("style", "");
@@ -151,14 +172,15 @@ LayoutBound BoundLayoutWork(litehtml::document& doc, double budget) {
   // A box flattened may make a float or an inline-block of what it held
   // count again (a float's own display): a second round takes those.
   for (int round = 0; round < 4 && all.work > budget && all.most > 1; ++round) {
-    // The most layouts allowed: the highest power of two within the budget.
+    // The most layouts allowed: the highest power of two within the budget,
+    // the floats of a box beyond the number kept laid out in the flow.
     int lo = 0, hi = int(std::ceil(std::log2(all.most)));
     while (lo < hi) {
       const int mid = (lo + hi + 1) / 2;
-      if (EstimateWork(nodes, std::ldexp(1.0, mid)).work <= budget) lo = mid;
+      if (EstimateWork(nodes, std::ldexp(1.0, mid), kMostFloatsInOneBox).work <= budget) lo = mid;
       else hi = mid - 1;
     }
-    const Estimate bounded = EstimateWork(nodes, std::ldexp(1.0, lo));
+    const Estimate bounded = EstimateWork(nodes, std::ldexp(1.0, lo), kMostFloatsInOneBox);
     for (size_t i = 0; i < nodes.size(); ++i) {
       if (!bounded.flat[i]) continue;
       LayOutPlainly(nodes[i]);

@@ -8,7 +8,9 @@
 // tables (tags, a style sheet's display values, or the anonymous table
 // boxes the library adds around lone rows and cells). Each placement also
 // walks up the boxes around it to the nearest one that holds floats, so deep
-// nesting costs more on every pass.
+// nesting costs more on every pass. A float, when placed, looks at the floats
+// placed before it in the box that holds them, line by line down past them:
+// thousands of floats in one box cost seconds, nested or not.
 //
 // BoundLayoutWork estimates this work on a parsed document, before it is laid
 // out: every box's placements, weighted by the walk each costs. While the
@@ -17,7 +19,9 @@
 // blocks (their content stays, one cell under the other), an inline-block
 // inline, a float in the flow. The boxes kept are the outer ones, the plain
 // ones those whose content would be laid out more than a number of times
-// that the budget allows. A document within the budget is left as it is.
+// that the budget allows; of the floats in one box, the first few hundred
+// keep floating and the rest are laid out in the flow. A document within the
+// budget is left as it is.
 //
 // The walks are bounded by the nesting a page is read with (the tags beyond
 // it dropped, their content kept): reading, too, costs more the deeper a box

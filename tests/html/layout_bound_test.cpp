@@ -149,6 +149,34 @@ TEST_F(LayoutBoundTest, DeepNestingAroundMuchTextIsBounded) {
   EXPECT_EQ(LayOut(page).text, text);
 }
 
+// Placing a float looks at the floats placed before it in the same box, line
+// by line: thousands of floats in one box take seconds at the view's widths
+// though each is laid out only twice. Those beyond a few hundred are laid out
+// in the flow, the text kept; so are floats spread over many boxes.
+TEST_F(LayoutBoundTest, ManyFloatsInOneBoxAreBounded) {
+  std::string one, text;
+  for (int i = 0; i < 3000; ++i) {
+    one += "<div style=\"float:" + std::string(i % 2 ? "right" : "left") + ";width:100px\">f" + std::to_string(i) + "</div>";
+    text += "f" + std::to_string(i);
+  }
+  const std::vector<std::pair<const char*, std::string>> pages = {
+      {"3,000 floats in the body", one},
+      {"in a table cell", "<table><tr><td>" + one + "</td></tr></table>"},
+      {"in 40 boxes that hold floats",
+       Repeat("<div style=\"overflow:hidden\">" + one.substr(0, one.size() / 10) + "</div>", 40)},
+  };
+  HtmlContainer container;
+  container.SetViewport(560, 300);
+  for (const auto& [name, page] : pages) {
+    SCOPED_TRACE(name);
+    LayoutBound bound;
+    ASSERT_TRUE(ReadForLayout(page, container, &bound));
+    EXPECT_GT(bound.boxesFlattened, 0u);
+    EXPECT_LE(bound.work, kLayoutWorkBudget);
+  }
+  EXPECT_EQ(LayOut(one).text, text);
+}
+
 // Documents within the budget are left as they are, box for box.
 TEST_F(LayoutBoundTest, OrdinaryDocumentsAreLeftAsTheyAre) {
   std::string chat =
@@ -164,6 +192,8 @@ TEST_F(LayoutBoundTest, OrdinaryDocumentsAreLeftAsTheyAre) {
        Nest("<table border=1 width=\"100%\"><tr><td width=50>x</td><td>", "<p>" + words + "</p>", "</td></tr></table>",
             3)},
       {"six tables around a line", Nest("<table><tr><td>", "one line", "</td></tr></table>", 6)},
+      {"a gallery of 200 floated pictures",
+       Repeat("<div style=\"float:left;margin:2px\"><img src=\"p.png\" width=40 height=30><br>name</div>", 200)},
       {"inline-blocks and floats",
        "<div style=\"float:right;width:40%\"><span style=\"display:inline-block\">a <b style=\"float:left\">b</b></span>"
        "</div><p>" + words + "</p>"},
