@@ -276,8 +276,11 @@ bool GameTable::OnCreate(int, int) {
 
   if (!CreateVideoChat()) return false;
   SetRole(kRoleKeyTarget);
+  // The disabled look, not hit-testability: the frame enables the web buttons
+  // again once their addresses come, and until then a click on them lands on
+  // the button (which does nothing), not on the title bar behind it.
   for (int id : {kPayButton, kShopButton, kEmoteButton, kHelpButton})
-    if (GUI* b = GetFrameButton(id)) b->SetEnabled(false);
+    if (auto* b = dynamic_cast<uiButton*>(GetFrameButton(id))) b->Enable(0);
   SetStartMaximized(m_bMaximized != 0);
   EnableSound(m_bSound != 0);
   SetTopmost(m_bTopmost != 0);

@@ -22,6 +22,7 @@
 #include "game/table/clock_ctrl.h"
 #include "game/table/game_table.h"
 #include "platform/headless.h"
+#include "platform/shell.h"
 #include "platform/shm.h"
 #include "tools/testserver/judge.h"
 #include "tools/testserver/server.h"
@@ -410,6 +411,34 @@ TEST_F(TableRound, RoundsWhereEveryOwnTurnRunsOut) {
   PlayRounds(Mode::kTimeOut, 3, 3600 * 1000);
   EXPECT_GT(timeOuts, 10);
   CheckTranscript(false);
+}
+
+// The frame's buttons the table disables at its creation keep taking the mouse:
+// the root's hit test finds each title and emote button at its centre (not the
+// title bar below it), and a click on a web button whose address has come opens
+// the address. The emote button stays disabled: it only shows its look.
+TEST_F(TableRound, TheButtonsTheTableDisablesStillTakeTheirClicks) {
+  ts::ServerConfig c = Config(7);
+  c.webPages = {"", "http://shop.example/", "http://pay.example/", "https://help.example/"};
+  StartServer(c);
+  StartClient();
+  auto button = [&](int id) { return static_cast<uiButton*>(frame->GetFrameButton(id)); };
+  for (int i = 0; i < 300 && !(frame->HasEntered() && button(kHelpButton)->IsButtonEnabled()); ++i) Step();
+  ASSERT_TRUE(button(kHelpButton)->IsButtonEnabled()) << "no web addresses came";
+  EXPECT_FALSE(button(kEmoteButton)->IsButtonEnabled());
+  const std::pair<int, const char*> web[] = {
+      {kPayButton, "http://pay.example/"}, {kShopButton, "http://shop.example/"}, {kHelpButton, "https://help.example/"}};
+  for (auto [id, url] : web) {
+    uiButton* b = button(id);
+    POINT centre{b->AbsX() + b->Width() / 2, b->AbsY() + b->Height() / 2};
+    EXPECT_EQ(root->HitTest(&centre), b) << url;
+    plat::headless::ClearOpenedUrls();
+    ClickAt(b);
+    EXPECT_EQ(plat::headless::OpenedUrls(), std::vector<std::string>{url});
+  }
+  uiButton* emote = button(kEmoteButton);
+  POINT centre{emote->AbsX() + emote->Width() / 2, emote->AbsY() + emote->Height() / 2};
+  EXPECT_EQ(root->HitTest(&centre), emote);
 }
 
 TEST_F(TableRound, AReturnInTheMiddleOfARoundRestoresTheTable) {
