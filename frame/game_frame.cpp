@@ -63,9 +63,13 @@ bool SendChatRecord(const uint8_t* record) {
 namespace {
 // The counts of bursts of repeated lines are written when their second is
 // over, on a timer of the process's frame (without one, by the next line or
-// at close).
+// at close). The one timer serves every kind: it is set for the soonest count
+// due, so a burst that starts later never puts off an earlier one's count.
 void ArmRepeatedLinesTimer(uint32_t ms) {
-  if (g_frame && g_frame->Hwnd()) SetTimer(g_frame->Hwnd(), kRepeatedLinesTimer, std::max<uint32_t>(ms, 1));
+  if (!g_frame || !g_frame->Hwnd()) return;
+  uint32_t soonest = ms;
+  if (net::NextRepeatedLineDue(&soonest)) ms = std::min(ms, soonest);
+  SetTimer(g_frame->Hwnd(), kRepeatedLinesTimer, std::max<uint32_t>(ms, 1));
 }
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "frame/game_base.h"
 #include "game/rules/card_rules.h"
 #include "game/table/cards.h"
+#include "net/net_log.h"
 
 #include <array>
 #include <cstdint>
@@ -311,6 +312,9 @@ class GameTable : public GameBase {
   void Sound(const char* name);
 
  private:
+  // A refused game message's log line (0 returned): one a second for each
+  // code (net::RepeatedLine), as a server can repeat the message at will.
+  int Refuse(uint16_t code, const char* why);
   // Message handlers, each (data, length) -> 1 handled, 0 refused.
   int OnTableSettings(const uint8_t* d, uint16_t n);
   int OnRoundStart(const uint8_t* d, uint16_t n);
@@ -349,5 +353,10 @@ class GameTable : public GameBase {
   void PlaceMediaStrip();
 
   bool created_ = false;
+  // The refusal lines of codes 20 to 39, then of every other code.
+  struct RefusalLine : net::RepeatedLine {
+    RefusalLine() : net::RepeatedLine(plat::LogChannel::kEngine) {}
+  };
+  RefusalLine m_RefusalLines[21];
 };
 

@@ -3,10 +3,10 @@
 // applied to the table. A field outside its range keeps the meaning the
 // message gives it (nobody, no card, nothing to do); a message is refused only
 // where a value has no meaning and applying it would corrupt the table. A
-// refused message changes nothing and leaves a log line naming its code.
+// refused message changes nothing and leaves a log line naming its code (one
+// a second for each code, the next with the count of those between).
 #include "game/table/game_table.h"
 
-#include "engine/core/engine_log.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_text_ctrl.h"
 #include "game/table/clock_ctrl.h"
@@ -19,11 +19,6 @@
 #include <cstring>
 
 namespace {
-
-int Refuse(uint16_t code, const char* why) {
-  EngineLog(0, "Game message %u refused: %s.", unsigned(code), why);
-  return 0;
-}
 
 bool AllIds(const proto::CardRow& ids, int n, uint8_t maxId) {
   for (int i = 0; i < n; ++i)
@@ -40,6 +35,12 @@ template <size_t N> void CopyText(char (&out)[N], const std::string& text) {
 uint8_t SeatPlus1OrNone(uint8_t seatPlus1) { return seatPlus1 <= 4 ? seatPlus1 : 0; }
 
 }  // namespace
+
+int GameTable::Refuse(uint16_t code, const char* why) {
+  net::RepeatedLine& line = m_RefusalLines[code >= 20 && code <= 39 ? code - 20 : 20];
+  line.Log("Game message %u refused: %s.", unsigned(code), why);
+  return 0;
+}
 
 // The view of a seat as the host converts it (the table's own formula without a host).
 int GameTable::HostView(int seat) const {

@@ -4,7 +4,8 @@
 # the chat view, a quick phrase picked in the panel is spoken and shown, the
 # window is dragged by its title strip and its mode toggled by a double click,
 # and a screenshot of the whole room mid-round shows the player list's four
-# rows and the chat lines.
+# rows, the chat lines and the media strip of room code 18 kind 4 with its
+# address, below the own hand.
 set -euo pipefail
 
 BIN_DIR=${1:?usage: room_screenshot_check.sh BIN_DIR [OUT_PNG]}
@@ -13,7 +14,7 @@ OUT=${2:-$BIN_DIR/room_screenshot.png}
 . "$(dirname "$0")/window_check_lib.sh"
 window_check_begin "room screenshot" "$BIN_DIR" xdotool iconv
 start_xvfb
-start_test_server --bots 3 --think-ms 400 --seed 7 --time-limit 120
+start_test_server --bots 3 --think-ms 400 --seed 7 --time-limit 120 --web-media "http://media.example/strip"
 start_client
 wait_for_window
 fail() { window_check_fail "$@"; }
@@ -89,11 +90,15 @@ ROWS=$(convert "$OUT" -crop 200x90+810+300 +repage -colorspace gray -threshold 5
 # The chat view holds red system lines and the echoed black chat line.
 RED=$(convert "$OUT" -crop 200x260+810+430 +repage -fuzz 25% -fill black +opaque red -format '%[fx:int(mean*10000)]' info:)
 WHITE=$(convert "$OUT" -crop 440x50+180+640 +repage -fuzz 4% -fill black +opaque white -format '%[fx:int(mean*100)]' info:)
-echo "room screenshot: image $SIZE, list ink ${ROWS}/1000, chat red ${RED}/10000, hand ${WHITE}% white, saved to $OUT"
+# The media strip, 400 x 22 centred on the table's width at the table's height
+# in the window: light address text on its dark ground.
+STRIP=$(convert "$OUT" -crop 400x22+202+743 +repage -colorspace gray -threshold 60% -format '%[fx:int(mean*10000)]' info:)
+echo "room screenshot: image $SIZE, list ink ${ROWS}/1000, chat red ${RED}/10000, hand ${WHITE}% white, strip text ${STRIP}/10000, saved to $OUT"
 [ "$SIZE" = "1024x768" ] || fail "wrong image size"
 [ "$ROWS" -ge 20 ] || fail "no rows in the player list"
 [ "$RED" -ge 5 ] || fail "no system lines in the chat view"
 [ "$WHITE" -ge 25 ] || fail "no card faces in the own hand"
+[ "$STRIP" -ge 200 ] || fail "the media strip is not drawn"
 # Players' chat stays out of the log file of the window backend.
 if iconv -f GB18030 -t UTF-8 "$WORK"/cardclient*.log 2>/dev/null | grep -q -- "hello room"; then
   fail "the chat line was written to the log"

@@ -235,6 +235,26 @@ TEST_F(FrameTest, RepeatedRefusalsGetOneLineASecondForEachKindWithTheCountWhenTh
   EXPECT_EQ(refusals(), lines) << "each count is written once";
 }
 
+// Each kind's count comes when its own second is over: a burst of another
+// kind that starts later does not hold it back to that burst's second.
+TEST_F(FrameTest, ABurstsCountIsNotHeldBackByALaterBurstOfAnotherKind) {
+  StartFrame();
+  plat::headless::AdvanceTime(1000);
+  FrameLog engine;
+  for (int i = 0; i < 3; ++i) Room(2, Bytes{201, 0});   // its count is due a second after the first
+  plat::headless::AdvanceTime(500);
+  Pump();
+  for (int i = 0; i < 3; ++i) Room(12, Bytes{2, 200, 'a'});   // due half a second after that
+  plat::headless::AdvanceTime(600);
+  Pump();
+  EXPECT_EQ(engine.Count("outside the table of 4 seats (2 times since the last line)"), 1)
+      << ::testing::PrintToString(engine.lines);
+  EXPECT_EQ(engine.Count("(2 times since the last line)"), 1) << "the other burst's second is not over";
+  plat::headless::AdvanceTime(500);
+  Pump();
+  EXPECT_EQ(engine.Count("(2 times since the last line)"), 2) << ::testing::PrintToString(engine.lines);
+}
+
 // The frame's counts still waiting are written when the frame goes.
 TEST_F(FrameTest, ACountStillWaitingIsWrittenWhenTheFrameGoes) {
   StartFrame();

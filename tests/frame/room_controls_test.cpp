@@ -45,7 +45,9 @@ class RoomTest : public FrameTest {
 // A gate opens in the first second past its reopening second, and a send then
 // goes, however long the frame has been idle: the root ticked at the frame
 // rate, a chat press (the chat box not holding the keys) and a phrase tried
-// every 150 ms go exactly when the model of the gates says.
+// every 150 ms, and in the first frame of the second its gate opens in
+// (before any tick of that second), go exactly when the model of the gates
+// says; every tick leaves each gate as open as that model says.
 TEST_F(RoomTest, ASendGoesOnceItsGateSecondHasCome) {
   StartFrame();
   proto::FloodLimitsRecord limits;
@@ -59,17 +61,26 @@ TEST_F(RoomTest, ASendGoesOnceItsGateSecondHasCome) {
     const char* refusal;
     int interval;
     uint64_t reopen = 0;   // the reopening second of the last send; 0: none
-    int sent = 0, wrong = 0;
+    int sinceTry = 0, boundaries = 0;
+    int sent = 0, wrong = 0, wrongAfterTick = 0, untickedTries = 0;
+    bool Open(uint64_t second) const { return reopen == 0 || second > reopen; }
   } gates[] = {{"chat", kChatRefused, 1}, {"phrase", kPhraseRefused, 2}};
+  auto gateOpen = [&](const Gate& g) { return &g == &gates[0] ? frame->ChatGateOpen() : frame->EmoteGateOpen(); };
   const int kStepMs = 33, kTryEveryMs = 150;
-  int sinceTry = 0;
   for (int t = 0; t < 12000; t += kStepMs) {
     root->Tick(kStepMs / 1000.0f);
+    const uint64_t ticked = plat::headless::Now() / 1000;
+    for (Gate& g : gates)
+      if (gateOpen(g) != g.Open(ticked)) ++g.wrongAfterTick;
     plat::headless::AdvanceTime(kStepMs);
-    if ((sinceTry += kStepMs) < kTryEveryMs) continue;
-    sinceTry = 0;
     const uint64_t second = plat::headless::Now() / 1000;
     for (Gate& g : gates) {
+      // Every other time the gate opens between two ticks it is tried at once;
+      // the other times the ticks of the new second open it themselves.
+      const bool unticked = !g.Open(ticked) && g.Open(second) && g.boundaries++ % 2 == 0;
+      if ((g.sinceTry += kStepMs) < kTryEveryMs && !unticked) continue;
+      g.sinceTry = 0;
+      g.untickedTries += unticked ? 1 : 0;
       const size_t lines = Lines().size();
       if (&g == &gates[0]) {
         Press(Button(kChatButton));
@@ -78,8 +89,7 @@ TEST_F(RoomTest, ASendGoesOnceItsGateSecondHasCome) {
         frame->OnPhrasePicked(frame->Emotes()->Style(), 0);
       }
       const bool refused = Lines().size() > lines && Lines().back() == g.refusal;
-      const bool open = g.reopen == 0 || second > g.reopen;
-      if (refused == open) ++g.wrong;
+      if (refused == g.Open(second)) ++g.wrong;
       if (!refused) {
         g.reopen = second + uint64_t(g.interval);
         ++g.sent;
@@ -88,7 +98,9 @@ TEST_F(RoomTest, ASendGoesOnceItsGateSecondHasCome) {
   }
   for (const Gate& g : gates) {
     EXPECT_EQ(g.wrong, 0) << g.what << ": tries against the gate's second, with " << g.sent << " sent";
+    EXPECT_EQ(g.wrongAfterTick, 0) << g.what << ": ticks that left the gate otherwise than its second says";
     EXPECT_GE(g.sent, 12 / (g.interval + 1)) << g.what;
+    EXPECT_GE(g.untickedTries, 2) << g.what;
   }
 }
 

@@ -1,5 +1,6 @@
 // The game messages at the table: each message's effect, the exact lengths,
 // and the refusals of bad fields, which leave the table as it was.
+#include "tests/support/channel_capture.h"
 #include "tests/table/table_fixture.h"
 
 #include <functional>
@@ -113,6 +114,43 @@ TEST_F(GameMessages, BadFieldsAreRefusedAndTheTableKeepsItsState) {
   }
   // A turn whose seat field is 0 never starts the own turn.
   EXPECT_FALSE(table->m_pOutButton->IsVisible());
+}
+
+// The engine channel's lines while alive.
+class EngineLines : public ChannelCapture {
+ public:
+  EngineLines() : ChannelCapture(plat::LogChannel::kEngine) {}
+  int Count(const std::string& s) const {
+    return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(s) != std::string::npos; }));
+  }
+  std::vector<std::string> lines;
+
+ protected:
+  void Take(int, const std::string& text) override { lines.push_back(text); }
+};
+
+// A server that repeats refused game messages gets one line a second for each
+// code: the first at once, the next a second later with the count of those
+// between, and a count still waiting when the table goes.
+TEST_F(GameMessages, RepeatedRefusalsGetOneLineASecondForEachCode) {
+  MidRound();
+  EngineLines log;
+  const std::vector<uint8_t> deal = Body(22, {{0, 3}, {1, 0}, {2, 28}}), play = Body(26, {{0, 4}, {1, 1}, {7, 5}});
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_EQ(Raw(22, deal), 0);
+    ASSERT_EQ(Raw(26, play), 0);
+  }
+  EXPECT_EQ(log.Count("Game message 22 refused: more than 27 cards."), 1) << log.lines.size() << " lines";
+  EXPECT_EQ(log.Count("Game message 26 refused: seat out of range."), 1) << "held back by the refusals of 22";
+  plat::headless::AdvanceTime(1000);
+  ASSERT_EQ(Raw(22, deal), 0);
+  EXPECT_EQ(log.Count("Game message 22 refused: more than 27 cards. (50 times since the last line)"), 1)
+      << ::testing::PrintToString(log.lines);
+  root->Destroy();
+  root = nullptr;
+  EXPECT_EQ(log.Count("Game message 26 refused: seat out of range. (49 times since the last line)"), 1)
+      << ::testing::PrintToString(log.lines);
+  EXPECT_EQ(log.lines.size(), 4u) << ::testing::PrintToString(log.lines);
 }
 
 TEST_F(GameMessages, EachMessageChangesWhatItNames) {

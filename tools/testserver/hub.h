@@ -53,7 +53,7 @@ struct ServerConfig {
   // Room.
   u32 tableNumber = 1;
   i32 chatSeconds = 0, emoteSeconds = 0;
-  std::array<std::string, 4> webPages;   // room code 18, kinds 0 ad, 1 shop, 2 pay, 3 help
+  std::array<std::string, 5> webPages;   // room code 18, kinds 0 ad, 1 shop, 2 pay, 3 help, 4 media (sent when set)
   u32 startCountdown = 0;                // room code 3 seconds; 0 none
   bool autoReady = false;                // a seated player counts as ready on entering (no start press)
   std::string playerName;                // name of players; empty: "玩家" and the seat

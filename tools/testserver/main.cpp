@@ -88,6 +88,7 @@ const char kUsage[] =
     "  --auto-ready          a seated player counts as ready on entering: the round starts without a start press\n"
     "  --table-number N --chat-seconds S --emote-seconds S --start-countdown S\n"
     "  --web-ad URL --web-shop URL --web-pay URL --web-help URL\n"
+    "  --web-media URL       room code 18 kind 4 as well: the table's media strip shows URL\n"
     "  --key-length 16|24|32 --game-version V (0 accepts any) --server-version V\n"
     "  --default-key HEX --iv HEX   cipher settings (must match the client's)\n"
     "  --login-result R --notice-title T --notice-text T   login reply 0..3\n"
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
     else if (a == "--web-shop") cfg.webPages[1] = value();
     else if (a == "--web-pay") cfg.webPages[2] = value();
     else if (a == "--web-help") cfg.webPages[3] = value();
+    else if (a == "--web-media") cfg.webPages[4] = value();
     else if (a == "--key-length") cfg.keyLength = ts::u16(number(16, 32));
     else if (a == "--game-version") cfg.expectedGameVersion = ts::u32(number(0, 0xFFFFFFFFll));
     else if (a == "--server-version") cfg.serverVersion = ts::u32(number(0, 0xFFFFFFFFll));

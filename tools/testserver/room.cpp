@@ -131,7 +131,8 @@ void Hub::SendRoomScript(Conn& c) {
   for (const User& u : users_)
     if (u.present && &u != &me) SendTunnel(c, PlayerRecord::kCode, Encode(RecordOf(u, PlayerRecord::kEnter, false)));
   SendTunnel(c, FloodLimitsRecord::kCode, Encode(FloodLimitsRecord{config_.chatSeconds, config_.emoteSeconds}));
-  for (u32 kind = 0; kind < 4; ++kind) {
+  for (u32 kind = 0; kind < 5; ++kind) {
+    if (kind == 4 && config_.webPages[kind].empty()) continue;
     WebPageRecord w; w.kind = kind; w.url = config_.webPages[kind];
     SendTunnel(c, WebPageRecord::kCode, Encode(w));
   }
