@@ -5,6 +5,7 @@
 #include "platform/base/log.h"
 #include "platform/plat.h"
 #include "platform/shell.h"
+#include "tests/support/scoped_env.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,38 +14,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 using namespace plat;
+using testsupport::ScopedEnv;
 
 namespace {
-
-// Sets (or, with nullopt, removes) environment variables for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(std::initializer_list<std::pair<const char*, std::optional<std::string>>> values) {
-    for (auto& [name, value] : values) {
-      const char* old = std::getenv(name);
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-      if (value) setenv(name, value->c_str(), 1);
-      else unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    for (auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
-    }
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
 
 // The sdl backend on SDL's offscreen driver, asked for by name, with no display
 // and no dialog program reachable: nothing is shown and nothing can block.

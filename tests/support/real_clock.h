@@ -4,30 +4,13 @@
 // TearDown has shut it down.
 #pragma once
 
-#include <cstdlib>
-#include <string>
+#include "tests/support/scoped_env.h"
 
 namespace testsupport {
 
-class RealHeadlessClock {
+class RealHeadlessClock : ScopedEnv {
  public:
-  RealHeadlessClock() {
-    const char* old = std::getenv(kName);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    setenv(kName, "real", 1);
-  }
-  ~RealHeadlessClock() {
-    if (had_) setenv(kName, old_.c_str(), 1);
-    else unsetenv(kName);
-  }
-  RealHeadlessClock(const RealHeadlessClock&) = delete;
-  RealHeadlessClock& operator=(const RealHeadlessClock&) = delete;
-
- private:
-  static constexpr const char* kName = "CARD_HEADLESS_CLOCK";
-  bool had_ = false;
-  std::string old_;
+  RealHeadlessClock() : ScopedEnv("CARD_HEADLESS_CLOCK", "real") {}
 };
 
 }  // namespace testsupport
