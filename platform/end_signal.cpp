@@ -8,7 +8,6 @@
 #include "platform/backend.h"
 
 #include <csignal>
-#include <cstring>
 
 namespace plat {
 namespace {
@@ -34,12 +33,6 @@ void OnEndSignal(int sig) {
 bool EndRequested() { return g_ended != 0; }
 
 namespace detail {
-
-bool RefusesVideoDriver(const char* chosen, const char* asked) {
-  if (asked && *asked) return false;   // asked for by name: used as it is
-  if (!chosen) return true;
-  return std::strcmp(chosen, "offscreen") == 0 || std::strcmp(chosen, "dummy") == 0;
-}
 
 void InstallEndSignals() {
   if (g_installed) return;

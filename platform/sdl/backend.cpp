@@ -5,9 +5,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace plat {
+
+namespace detail {
+
+bool RefusesVideoDriver(const char* chosen, const char* asked) {
+  if (asked && *asked) return false;   // asked for by name: used as it is
+  if (!chosen) return true;
+  return std::strcmp(chosen, "offscreen") == 0 || std::strcmp(chosen, "dummy") == 0;
+}
+
+}  // namespace detail
+
 namespace sdl_impl {
 
 namespace {
