@@ -33,8 +33,8 @@ class FileSink final : public plat::LogSink {
 FileSink g_fileSink;
 plat::LogSink* g_replacedSink = nullptr;  // what the file sink replaced, back when the log closes
 
-// What the last InitLogSystem of the process left: the file the log went to,
-// and, when none could be made, the files tried with their reasons.
+// What the last log of the process left: the file it last wrote to (set as
+// it closes), and, when none could be made, the files tried with their reasons.
 std::string g_lastPath;
 std::string g_openFailure;
 
@@ -274,8 +274,7 @@ bool InitLogSystem(const char* baseName, bool console, bool dated) {
     delete log;
     return false;
   }
-  g_logger = log;
-  g_lastPath = log->Path();
+  g_logger = log;   // LastLogPath reads its path while it is open
   g_openFailure.clear();
   g_replacedSink = plat::SetLogSink(&g_fileSink);
   return true;
