@@ -22,6 +22,8 @@ namespace {
 constexpr const char* kOpener = "xdg-open";
 
 // The opener's path as the program search would find it; empty when none.
+// Looked up before the fork: the child of a program with threads may only
+// call async-signal-safe functions, which execv is and execvp is not.
 std::string FindOnPath(const char* name) {
   const char* path = std::getenv("PATH");
   std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
