@@ -5,6 +5,7 @@
 #include "platform/base/log.h"
 #include "platform/plat.h"
 #include "platform/shell.h"
+#include "tests/support/channel_capture.h"
 #include "tests/support/scoped_env.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,24 +32,20 @@ ScopedEnv OffscreenSdl() {
                    {"PATH", "/nonexistent"}};
 }
 
-class LogLines : public LogSink {
+// The engine channel's lines, where the platform says what it could not do.
+class LogLines : public ChannelCapture {
  public:
-  LogLines() : previous_(SetLogSink(this)) {}
-  ~LogLines() { SetLogSink(previous_); }
-  void Write(LogChannel, int, const char* text) override {
-    std::lock_guard<std::mutex> hold(lock_);
-    lines_.push_back(text);
-  }
-  bool Has(const std::string& part) {
-    std::lock_guard<std::mutex> hold(lock_);
+  LogLines() : ChannelCapture(LogChannel::kEngine) {}
+  bool Has(const std::string& part) const {
     for (auto& l : lines_)
       if (l.find(part) != std::string::npos) return true;
     return false;
   }
 
+ protected:
+  void Take(int, const std::string& line) override { lines_.push_back(line); }
+
  private:
-  LogSink* previous_;
-  std::mutex lock_;
   std::vector<std::string> lines_;
 };
 
