@@ -33,11 +33,11 @@ class RepeatedLine {
   // Writes the count still waiting at once, and the next occurrence is
   // written as a first one (what the lines are about has started anew).
   void Restart();
-  // " (N times since the last line)" for a count above 1, else "".
-  static std::string Times(uint32_t count);
 
  private:
   friend struct RepeatedLineAccess;
+  // " (N times since the last line)" for a count above 1, else "".
+  static std::string Times(uint32_t count);
   plat::LogChannel channel_;
   bool written_ = false;
   uint32_t lastMs_ = 0;       // when a line of this kind was last written
