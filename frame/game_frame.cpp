@@ -65,17 +65,19 @@ namespace {
 // over, on a timer of the process's frame (without one, by the next line or
 // at close). The one timer serves every kind: it is set for the soonest count
 // due, so a burst that starts later never puts off an earlier one's count.
-void ArmRepeatedLinesTimer(uint32_t ms) {
-  if (!g_frame || !g_frame->Hwnd()) return;
-  uint32_t soonest = ms;
-  if (net::NextRepeatedLineDue(&soonest)) ms = std::min(ms, soonest);
-  SetTimer(g_frame->Hwnd(), kRepeatedLinesTimer, std::max<uint32_t>(ms, 1));
+void ArmRepeatedLinesTimer(HWND w) {
+  if (!w) return;
+  uint32_t ms = 0;
+  if (net::NextRepeatedLineDue(&ms)) SetTimer(w, kRepeatedLinesTimer, std::max<uint32_t>(ms, 1));
+  else KillTimer(w, kRepeatedLinesTimer);
 }
 }  // namespace
 
 GameFrame::GameFrame() {
   g_frame = this;
-  net::SetRepeatedLineAlarm(ArmRepeatedLinesTimer);
+  net::SetRepeatedLineAlarm([] {
+    if (g_frame) ArmRepeatedLinesTimer(g_frame->Hwnd());
+  });
   SetHostInterface(this);
   int seats = LiveGameDescriptor().seatCount;
   if (seats < 1 || seats > 255) seats = 4;
@@ -199,11 +201,8 @@ LRESULT GameFrame::WindowProc(uint32_t msg, WPARAM wp, LPARAM lp) {
 }
 
 void GameFrame::OnRepeatedLinesTimer() {
-  if (!Hwnd()) return;
-  KillTimer(Hwnd(), kRepeatedLinesTimer);
   net::WriteDueRepeatedLines();
-  uint32_t ms = 0;
-  if (net::NextRepeatedLineDue(&ms)) SetTimer(Hwnd(), kRepeatedLinesTimer, std::max<uint32_t>(ms, 1));
+  ArmRepeatedLinesTimer(Hwnd());
 }
 
 uint64_t GameFrame::NowSeconds() const {

@@ -55,10 +55,9 @@ void GameFrame::ResetRoom() {
   NoteTickChange();
   m_nAutoCloseCount = 10;
   m_nOnlookerCount = 3;
-  for (net::RepeatedLine* line : {&m_DroppedLobbyLines.body, &m_DroppedLobbyLines.record, &m_DroppedLobbyLines.other,
-                                  &m_DroppedRoomLines.body, &m_DroppedRoomLines.record, &m_DroppedRoomLines.other,
-                                  &m_RefusedKeyLine, &m_RefusedSeatLine, &m_RefusedRoomTextLine})
-    line->Restart();
+  m_DroppedLobbyLines.Restart();
+  m_DroppedRoomLines.Restart();
+  for (net::RepeatedLine* line : {&m_RefusedKeyLine, &m_RefusedSeatLine, &m_RefusedRoomTextLine}) line->Restart();
   m_nExitStatus = kExitClosed;
   m_bLeaveSent = false;
   m_LastPhraseSound.clear();

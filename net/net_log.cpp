@@ -86,14 +86,13 @@ bool RepeatedLine::Log(const char* format, ...) {
   va_end(args);
   Registry& r = R();
   const uint32_t now = plat::GetTickCount();
-  uint32_t count = 0, alarmMs = 0;
+  uint32_t count = 0;
   bool startsBurst = false;
   {
     std::lock_guard<std::mutex> hold(r.lock);
     if (written_ && plat::TickDiff(now, lastMs_) < kIntervalMs) {
       last_ = text;
       startsBurst = ++waiting_ == 1;
-      alarmMs = RepeatedLineAccess::MsUntilDue(*this, now);
     } else {
       count = waiting_ + 1;   // a count still waiting goes with this line
       written_ = true;
@@ -103,7 +102,7 @@ bool RepeatedLine::Log(const char* format, ...) {
   }
   if (count == 0) {
     RepeatedLineAlarm alarm = r.alarm.load();
-    if (startsBurst && alarm) alarm(alarmMs);
+    if (startsBurst && alarm) alarm();
     return false;
   }
   plat::LogText(channel_, 0, (text + Times(count)).c_str());

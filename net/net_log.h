@@ -33,11 +33,11 @@ class RepeatedLine {
   // Writes the count still waiting at once, and the next occurrence is
   // written as a first one (what the lines are about has started anew).
   void Restart();
-  // " (N times since the last line)" for a count above 1, else "".
-  static std::string Times(uint32_t count);
 
  private:
   friend struct RepeatedLineAccess;
+  // " (N times since the last line)" for a count above 1, else "".
+  static std::string Times(uint32_t count);
   plat::LogChannel channel_;
   bool written_ = false;
   uint32_t lastMs_ = 0;       // when a line of this kind was last written
@@ -50,11 +50,11 @@ void WriteDueRepeatedLines();
 // Milliseconds until the next count is due (0: due now); false when no
 // RepeatedLine has a count waiting.
 bool NextRepeatedLineDue(uint32_t* ms);
-// Called when a RepeatedLine starts counting a burst, with the milliseconds
-// until its count is due, on the thread that logs: the owner of the message
-// loop sets a timer that calls WriteDueRepeatedLines then. Null: no alarm
-// (the counts are then written by the next occurrence or at close).
-using RepeatedLineAlarm = void (*)(uint32_t ms);
+// Called when a RepeatedLine starts counting a burst, on the thread that
+// logs: the owner of the message loop sets a timer for NextRepeatedLineDue
+// that calls WriteDueRepeatedLines. Null: no alarm (the counts are then
+// written by the next occurrence or at close).
+using RepeatedLineAlarm = void (*)();
 void SetRepeatedLineAlarm(RepeatedLineAlarm alarm);
 
 // level as the engine's log: 0 = a line only

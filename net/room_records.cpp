@@ -223,11 +223,12 @@ bool SeatNumbersMsg::Read(const u8* in, size_t len, SeatNumbersMsg& r) {
 }
 
 void SeeCardsMsg::Write(u8* o) const {
-  std::memset(o, 0, kSize); o[0] = kind; put_u32(o, 1, idLow); put_u32(o, 5, idHigh); put_text(o, 9, 32, name);
+  std::memset(o, 0, kSize); o[0] = kind; put_u32(o, 1, idLow); put_u32(o, 5, idHigh);
+  std::memcpy(o + 9, name.data(), std::min(name.size(), kNameSize));
 }
 bool SeeCardsMsg::Read(const u8* in, size_t len, SeeCardsMsg& r) {
   if (!fits<SeeCardsMsg>(len)) { return false; }
-  r.kind = in[0]; r.idLow = get_u32(in, 1); r.idHigh = get_u32(in, 5); r.name = get_text(in, 9, 32); return true; }
+  r.kind = in[0]; r.idLow = get_u32(in, 1); r.idHigh = get_u32(in, 5); r.name = get_text(in, 9, kNameSize); return true; }
 
 void WatchedHandMsg::Write(u8* o) const { o[0] = count; put_row(o, 1, cards); }
 bool WatchedHandMsg::Read(const u8* in, size_t len, WatchedHandMsg& r) {

@@ -168,8 +168,9 @@ struct SeatNumbersMsg { static constexpr u16 kCode = 28, kSize = 22;
   void Write(u8* o) const; static bool Read(const u8* in, size_t len, SeatNumbersMsg& r); };
 
 struct SeeCardsMsg { static constexpr u16 kCode = 29, kSize = 41;
+  static constexpr size_t kNameSize = 32;             // a name that fills the field has no terminator
   enum Kind : u8 { kBusy = 1, kRequest = 2, kConsent = 3, kRefusal = 4 };
-  u8 kind = kRequest; u32 idLow = 0, idHigh = 0; std::string name;   // name at most 31 bytes
+  u8 kind = kRequest; u32 idLow = 0, idHigh = 0; std::string name;   // its first kNameSize bytes go
   void Write(u8* o) const; static bool Read(const u8* in, size_t len, SeeCardsMsg& r); };
 
 struct WatchedHandMsg { static constexpr u16 kCode = 30, kSize = 28;

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <list>
 #include <mutex>
 #include <vector>
@@ -37,6 +38,9 @@ constexpr plat::UINT WM_SESSION_CLOSED = plat::WM_USER + 202;
 // second of each (net::RepeatedLine). Each stream of packets has its own.
 struct DroppedPacketLines {
   net::RepeatedLine body, record, other;
+  void Restart() {
+    for (net::RepeatedLine* line : {&body, &record, &other}) line->Restart();
+  }
 };
 
 // Runs the handling of one packet behind a barrier: a record reader's

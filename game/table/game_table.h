@@ -51,8 +51,6 @@ class VideoFrameCtrl : public GUI {
 
 // Clock ids the table asks the frame to run.
 enum : int { kClockTurn = 1, kClockLastTrick = 1001, kClockEndPanel = 1002, kClockSeeAnswer = 1003, kClockStart = 1004 };
-// Message 29's name field: 32 bytes at 9.
-enum : size_t { kSeeNameOffset = 9, kSeeNameSize = 32 };
 // The own status as the frame reports it.
 enum : uint8_t { kStatusSeated = 1, kStatusReady = 2, kStatusOnlooker = 3 };
 

@@ -117,12 +117,10 @@ void GameTable::SendSeeMessage(uint8_t kind, uint32_t low, uint32_t high) {
   m.kind = kind;
   m.idLow = low;
   m.idHigh = high;
-  proto::Bytes body = proto::Encode(m);
-  // The name field holds the first 32 bytes of the own name, cut only where a
-  // character would be split; a name that fills it has no terminator there.
+  // The first 32 bytes of the own name, cut only where a character would be split.
   const char* own = GetOwnName();
-  std::memcpy(body.data() + kSeeNameOffset, own, plat::gbk::CutAtBoundary(own, std::strlen(own), kSeeNameSize));
-  SendSeeCards(body.data());
+  m.name.assign(own, plat::gbk::CutAtBoundary(own, std::strlen(own), proto::SeeCardsMsg::kNameSize));
+  SendSeeCards(proto::Encode(m).data());
 }
 
 

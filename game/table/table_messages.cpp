@@ -373,7 +373,7 @@ int GameTable::OnSeatNumbers(const uint8_t* d, uint16_t n) {
 int GameTable::OnSeeCards(const uint8_t* d, uint16_t n) {
   proto::SeeCardsMsg m;
   if (!proto::SeeCardsMsg::Read(d, n, m)) return 0;
-  char name[kSeeNameSize + 1];   // all 32 bytes of a name that fills its field
+  char name[proto::SeeCardsMsg::kNameSize + 1];   // all 32 bytes of a name that fills its field
   CopyText(name, m.name);
   char line[160];
   if (IsOnlooker()) {
