@@ -8,5 +8,5 @@ enum ExitStatus : int {
   kExitUsage = 2,           // a wrong argument or setting: no start block by that name, bad cipher settings
   kExitNoDisplay = 3,       // the window cannot be shown (no display) or the platform cannot start
   kExitNoConnection = 4,    // no lobby server answered: refused, unknown host, or no login within the bound
-  kExitLinkLost = 5,        // the link to the lobby server was lost after the login
+  kExitLinkLost = 5,        // the server closed the link after the connect, the client not having left (a refused login too)
 };
