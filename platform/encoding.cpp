@@ -1,5 +1,7 @@
 #include "platform/encoding.h"
 
+#include "platform/base/iconv_loop.h"
+
 #include <iconv.h>
 
 #include <algorithm>
@@ -42,33 +44,9 @@ iconv_t GbkToUtf32Converter() {
   return Reset(c.cd);
 }
 
-// Converts with iconv. Where the input cannot be converted (EILSEQ, or
-// EINVAL at a truncated tail), onError(src, left, out) appends what stands
-// for it and returns how many input bytes that takes (at least one).
-template <class OnError>
-std::string Convert(iconv_t cd, const std::string& in, OnError onError) {
-  if (cd == (iconv_t)-1) return in;
-  std::string out;
-  std::vector<char> buf(in.size() * 4 + 16);
-  char* src = const_cast<char*>(in.data());
-  size_t srcLeft = in.size();
-  while (srcLeft > 0) {
-    char* dst = buf.data();
-    size_t dstLeft = buf.size();
-    size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    out.append(buf.data(), size_t(dst - buf.data()));
-    if (r != (size_t)-1 || errno == E2BIG) continue;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    size_t skip = std::clamp<size_t>(onError(src, srcLeft, out), 1, srcLeft);
-    src += skip;
-    srcLeft -= skip;
-  }
-  return out;
-}
-
 // An unconvertible byte is replaced, so a damaged text still shows.
 std::string Replacing(iconv_t cd, const std::string& in, const std::string& replacement) {
-  return Convert(cd, in, [&](const char*, size_t, std::string& out) {
+  return IconvConvert(cd, in, [&](const char*, size_t, std::string& out) {
     out += replacement;
     return size_t(1);
   });
@@ -131,7 +109,7 @@ std::string Utf8ToGbk(const std::string& utf8) {
   iconv_t cd = Utf8ToGbkConverter();
   // A character GBK lacks takes its nearest form, or is left out; bytes
   // that are no character become one '?'.
-  return Convert(cd, utf8, [cd](const char* src, size_t left, std::string& out) {
+  return IconvConvert(cd, utf8, [cd](const char* src, size_t left, std::string& out) {
     char32_t c = 0;
     size_t len = DecodeUtf8(reinterpret_cast<const unsigned char*>(src), left, &c);
     if (len == 0) {

@@ -1,10 +1,11 @@
 #include "platform/base/terminal.h"
 
+#include "platform/base/iconv_loop.h"
+
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
 
-#include <cerrno>
 #include <cstring>
 
 namespace plat {
@@ -36,24 +37,12 @@ std::string GbkToCharset(const std::string& gbk, const std::string& charset) {
   // The program's literals are compiled as GB18030, of which GBK is the two-byte part.
   iconv_t cd = iconv_open(charset.c_str(), "GB18030");
   if (cd == iconv_t(-1)) return gbk;
-  // Room for four bytes an input byte, the most any set takes (UTF-32 for ASCII).
-  std::string out(gbk.size() * 4 + 16, '\0');
-  char* src = const_cast<char*>(gbk.data());
-  char* dst = out.data();
-  size_t srcLeft = gbk.size(), dstLeft = out.size();
-  while (srcLeft > 0 && iconv(cd, &src, &srcLeft, &dst, &dstLeft) == size_t(-1) && errno != E2BIG) {
-    // A character the set cannot show, or a broken sequence: one '?' for it.
-    const size_t skip = CharacterLength(reinterpret_cast<const unsigned char*>(src), srcLeft);
-    if (dstLeft == 0) break;
-    *dst++ = '?';
-    --dstLeft;
-    src += skip;
-    srcLeft -= skip;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  }
-  iconv(cd, nullptr, nullptr, &dst, &dstLeft);   // a stateful set's closing sequence
+  // A character the set cannot show, or a broken sequence: one '?' for it.
+  std::string out = IconvConvert(cd, gbk, [](const char* src, size_t left, std::string& text) {
+    text += '?';
+    return CharacterLength(reinterpret_cast<const unsigned char*>(src), left);
+  });
   iconv_close(cd);
-  out.resize(size_t(dst - out.data()));
   return out;
 }
 
