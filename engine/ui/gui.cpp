@@ -463,7 +463,6 @@ class WalkSegment {
 }  // namespace
 
 void GUI::Tick(float dt) {
-  p_.ownUpdate = true;
   const bool children = Update(dt);
   StepPictureAndMoves();
   if (children) TickChildren(dt);

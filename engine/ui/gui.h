@@ -93,7 +93,7 @@ struct GuiProps {
   uint8_t dragFlags = 0;
   int32_t walkDepth = 0;            // nested walks running over the children
   int32_t childListChanges = 0;
-  bool ownUpdate = true;            // the last tick ran an Update of the control's class, not GUI's
+  bool ownUpdate = true;            // the class has an Update of its own: GUI's clears it when it runs
   // Which children were found quiet (ticking them changed nothing) by the
   // last walk over them, at tick-change count quietAt (scene_changes.h; 0 =
   // none known), and the earliest of the counter times they are quiet until.

@@ -35,10 +35,6 @@ bool uiButton::Update(float dt) {
   return true;
 }
 
-int64_t uiButton::QuietUntil() const {
-  return autoRepeat_ && GetPressedControl() == this ? kTickNow : kQuietForever;
-}
-
 void uiButton::OnMouseEnter() {
   if (enabled_) {
     if (GetPressedControl() == this) SetState(kButtonPressed, 1);

@@ -32,7 +32,9 @@ class uiButton : public GUI {
 
   // ---- GUI overrides -----------------------------------------------------------------
   bool Update(float dt) override;               // auto-repeat
-  int64_t QuietUntil() const override;          // it repeats only while pressed
+  // It repeats only while pressed, and a pressed control is ticked every
+  // frame whatever its class says.
+  int64_t QuietUntil() const override { return kQuietForever; }
   void OnMouseEnter() override;
   void OnMouseLeave() override;
   void OnLButton(int x, int y, int kind) override;

@@ -180,7 +180,7 @@ bool uiRoot::LoopPass() {
   double elapsed = double(now - last_) / ticksPerMs_;
   if (elapsed < interval_) {
     if (!running_) return false;   // a quit with no frame due waits for nothing
-    if (Idle(now)) {
+    if (const int64_t until = IdleUntil(); until > now) {
       // Every frame until something happens would tick nothing and draw
       // nothing: wait for the first input or window event, socket event,
       // posted message or timer, or the time a control said it is quiet
@@ -189,7 +189,6 @@ bool uiRoot::LoopPass() {
       // time, as one nominal step: the idle frames left out would have taken
       // the time between in steps of one interval.
       uint32_t waitMs = kIdleWaitMs;
-      const int64_t until = TickQuietUntil();
       if (until - now < int64_t(kIdleWaitMs * ticksPerMs_))
         waitMs = uint32_t(std::ceil(double(until - now) / ticksPerMs_));
       WaitMessage(waitMs);
@@ -211,15 +210,15 @@ bool uiRoot::LoopPass() {
   return running_;
 }
 
-// Whether the next frames would all change nothing: neither a draw nor a
-// tick of the tree would. The quiet-frame check ticks every control to verify
-// these claims, and a wait on the injected clock moves the clock: those run
-// every frame. After an idle wait one frame runs
-// before the next, so that whatever woke the loop is ticked and drawn and the
-// cursor is looked at.
-bool uiRoot::Idle(int64_t now) const {
-  if (idleWaited_ || CheckingQuietFrames() || !DrawWouldChangeNothing()) return false;
-  return TickQuietUntil() > now && WaitsInRealTime();
+// Until when the next frames would all change nothing: neither a draw nor a
+// tick of the tree would (kTickNow: the next frame comes on time). The
+// quiet-frame check ticks every control to verify these claims, and a wait on
+// the injected clock moves the clock: those run every frame. After an idle
+// wait one frame runs before the next, so that whatever woke the loop is
+// ticked and drawn and the cursor is looked at.
+int64_t uiRoot::IdleUntil() const {
+  if (idleWaited_ || CheckingQuietFrames() || !DrawWouldChangeNothing() || !WaitsInRealTime()) return kTickNow;
+  return TickQuietUntil();
 }
 
 // A draw of a tree in which nothing changed since a draw that noted no

@@ -94,7 +94,7 @@ class uiRoot : public GUI {
  private:
   friend class GUI;
   void FrameStep(float dt);
-  bool Idle(int64_t now) const;
+  int64_t IdleUntil() const;
   bool DrawWouldChangeNothing() const;
   int64_t IntervalTicks() const { return int64_t(std::ceil(interval_ * ticksPerMs_)); }  // one frame, rounded up
   bool DrawFrame();  // true when it found something to present
