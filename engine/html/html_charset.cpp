@@ -66,8 +66,7 @@ std::string CharsetInContent(const std::string& content) {
   return "";
 }
 
-}  // namespace
-
+// One label as a declaration names it; kGbk with known false when no set of the name is known.
 PageCharset CharsetOfLabel(const std::string& raw, bool* known) {
   std::string label;
   for (char c : raw)
@@ -103,6 +102,8 @@ PageCharset CharsetOfLabel(const std::string& raw, bool* known) {
   }
   return cs;
 }
+
+}  // namespace
 
 PageCharset DetectCharset(const std::string& s) {
   PageCharset cs;
