@@ -1,49 +1,11 @@
 #include "platform/gbk.h"
 
-#include <iconv.h>
+#include "platform/encoding.h"
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 
 namespace plat::gbk {
-namespace {
-
-// One converter per thread, opened at first use.
-struct Converters {
-  iconv_t to_utf32 = iconv_open("UTF-32LE", "GBK");
-  ~Converters() {
-    if (to_utf32 != iconv_t(-1)) iconv_close(to_utf32);
-  }
-};
-
-Converters& conv() {
-  thread_local Converters c;
-  return c;
-}
-
-bool convert(iconv_t cd, const char* in, size_t len, std::string* out) {
-  out->clear();
-  if (cd == iconv_t(-1)) return false;
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  char* src = const_cast<char*>(in);
-  size_t left = len;
-  char buf[1024];
-  while (left > 0) {
-    char* dst = buf;
-    size_t room = sizeof buf;
-    size_t rc = iconv(cd, &src, &left, &dst, &room);
-    out->append(buf, size_t(dst - buf));
-    if (rc == size_t(-1) && errno != E2BIG) return false;
-  }
-  char* dst = buf;
-  size_t room = sizeof buf;
-  iconv(cd, nullptr, nullptr, &dst, &room);
-  out->append(buf, size_t(dst - buf));
-  return true;
-}
-
-}  // namespace
 
 size_t CharLength(const char* p) {
   if (!p || !*p) return 0;
@@ -108,25 +70,18 @@ uint32_t CodeAt(const char* p, size_t* length) {
 }
 
 bool CodeToUnicode(uint32_t code, char32_t* out) {
-  char in[2];
-  size_t len;
   if (code < 0x80) {
     *out = char32_t(code);
     return true;
   }
-  if (code < 0x100) {
-    in[0] = char(code);
-    len = 1;
-  } else if (code <= 0xFFFF) {
-    in[0] = char(code >> 8);
-    in[1] = char(code);
-    len = 2;
-  } else {
-    return false;
-  }
-  std::string u32;
-  if (!convert(conv().to_utf32, in, len, &u32) || u32.size() != 4) return false;
-  *out = char32_t(uint8_t(u32[0]) | uint8_t(u32[1]) << 8 | uint8_t(u32[2]) << 16 | uint32_t(uint8_t(u32[3])) << 24);
+  if (code > 0xFFFF) return false;
+  std::string in;
+  if (code > 0xFF) in += char(code >> 8);
+  in += char(code);
+  // What is no character converts to '?' (or to more than one).
+  const std::u32string u = GbkToUtf32(in);
+  if (u.size() != 1 || u[0] == U'?') return false;
+  *out = u[0];
   return true;
 }
 

@@ -1,8 +1,9 @@
 // The documents whose nesting multiplies the layout's work (tables lay their
 // cells out three times, inline-blocks and floats their content twice) and
 // one with thousands of floats in one box (each placement looks past those
-// before it), each read and laid out through the document model, beside the
-// same lines laid out plain, one paragraph each. Prints each document's time, the plain
+// before it) or a meta tag with thousands of attributes (read for the page's
+// character set), each read and laid out through the document model, beside
+// the same lines laid out plain, one paragraph each. Prints each document's time, the plain
 // reference's and their ratio; the goal is every document within a second.
 #include "engine/html/html_container.h"
 #include "engine/html/html_document.h"
@@ -43,6 +44,8 @@ const Shape kShapes[] = {
     {"inline-blocks 30 deep", "", "", 0, "<div style=\"display:inline-block\">", "</div>", 30, true},
     {"floats 30 deep", "", "", 0, "<div style=\"float:left\">", "</div>", 30, true},
     {"3,000 floats side by side", "", "", 0, "<div style=\"float:left;width:100px\">", "</div>", 3000, false},
+    // Read for its character set before anything is laid out.
+    {"a meta tag with 20,000 attribute names", "<meta", ">", 1, " n", "", 20000, false},
 };
 
 std::string Line(int i) { return "line " + std::to_string(i) + " of the page, some words"; }

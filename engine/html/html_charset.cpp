@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <initializer_list>
+#include <set>
 
 namespace {
 
@@ -65,8 +66,7 @@ std::string CharsetInContent(const std::string& content) {
   return "";
 }
 
-}  // namespace
-
+// One label as a declaration names it; kGbk with known false when no set of the name is known.
 PageCharset CharsetOfLabel(const std::string& raw, bool* known) {
   std::string label;
   for (char c : raw)
@@ -103,6 +103,8 @@ PageCharset CharsetOfLabel(const std::string& raw, bool* known) {
   return cs;
 }
 
+}  // namespace
+
 PageCharset DetectCharset(const std::string& s) {
   PageCharset cs;
   if (s.compare(0, 3, "\xEF\xBB\xBF") == 0) {
@@ -129,10 +131,10 @@ PageCharset DetectCharset(const std::string& s) {
     } else if (StartsNoCase(s, at, "<meta") && at + 5 < s.size() && (IsSpace(s[at + 5]) || s[at + 5] == '/')) {
       size_t i = at + 5;
       bool pragma = false, needsPragma = false;
-      std::string charset, seen = " ";
+      std::string charset;
+      std::set<std::string> seen;   // an attribute named again counts for nothing
       while (NextAttribute(s, i, &name, &value)) {
-        if (seen.find(" " + name + " ") != std::string::npos) continue;
-        seen += name + " ";
+        if (!seen.insert(name).second) continue;
         if (name == "http-equiv") {
           pragma = pragma || value == "content-type";
         } else if (name == "content" && charset.empty()) {

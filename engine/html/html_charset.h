@@ -17,5 +17,3 @@ struct PageCharset {
 };
 
 PageCharset DetectCharset(const std::string& page);
-// One label as a declaration names it; kGbk with known false when no set of the name is known.
-PageCharset CharsetOfLabel(const std::string& label, bool* known);

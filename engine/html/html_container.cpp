@@ -150,10 +150,8 @@ const std::string& HtmlContainer::ToGbk(const char* utf8) {
   if (gbk_.size() > 50000) gbk_.clear();
   bool ascii = true;
   for (const char* p = utf8; *p; ++p) ascii = ascii && uint8_t(*p) < 0x80;
-  return gbk_.emplace(utf8, ascii ? std::string(utf8) : ToDrawableGbk(utf8)).first->second;
+  return gbk_.emplace(utf8, ascii ? std::string(utf8) : plat::Utf8ToGbk(utf8)).first->second;
 }
-
-std::string HtmlContainer::ToDrawableGbk(const std::string& utf8) { return plat::Utf8ToGbk(utf8); }
 
 // ---- fonts and text ------------------------------------------------------------
 litehtml::uint_ptr HtmlContainer::create_font(const litehtml::tchar_t* faceName, int size, int weight,

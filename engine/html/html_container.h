@@ -40,11 +40,6 @@ class HtmlContainer final : public litehtml::document_container {
   // Rules applied after every document's own: the root element stays a
   // plain block (the layout library fails on a root laid out as a table part).
   litehtml::css* FixedStyles() { return &fixed_; }
-  // UTF-8 as GBK for the fonts: a character GBK cannot hold becomes its
-  // nearest form (a no-break space a space, an accented letter its letter)
-  // or is left out; never a '?' that was not in the text (the layout
-  // library's text is whole characters).
-  static std::string ToDrawableGbk(const std::string& utf8);
   // Splits a UTF-8 text into words as documents are split (a space is " ").
   static void SplitWords(const char* utf8, std::vector<std::string>* words);
 
@@ -95,6 +90,9 @@ class HtmlContainer final : public litehtml::document_container {
  private:
   struct Face;
   struct Font;
+  // A word of the layout library's text as GBK for the fonts, converted once
+  // (plat::Utf8ToGbk: the nearest form of a character GBK lacks; the text is
+  // whole characters, so no '?' that was not in it).
   const std::string& ToGbk(const char* utf8);
   Texture* Image(const std::string& src, const std::string& base);
   plat::RECT Clip(Texture* t) const;

@@ -589,7 +589,7 @@ std::string HtmlDocument::Text() {
       auto body = p.doc->root()->select_one("body");
       if (body) VisibleText(*body, &utf8);
     }
-  return HtmlContainer::ToDrawableGbk(utf8);
+  return plat::Utf8ToGbk(utf8);
 }
 
 void HtmlDocument::Draw(Texture* target, int scrollY, int viewWidth) {
