@@ -52,10 +52,8 @@ void ReportCompositionUtf8(HWND w, const char* utf8, int cursorChars) {
   std::string text = utf8 ? utf8 : "";
   // Find the byte where that many UTF-8 characters end.
   size_t at = 0;
-  for (int n = 0; at < text.size() && n < cursorChars; ++n) {
-    ++at;
-    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
-  }
+  for (int n = 0; at < text.size() && n < cursorChars; ++n)
+    at += Utf8Step(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at);
   ReportComposition(w, Utf8ToGbk(text), Utf8ToGbk(text.substr(0, at)).size());
 }
 

@@ -3,6 +3,7 @@
 // window move drag.
 #include "platform/sdl/internal.h"
 #include "platform/encoding.h"
+#include "platform/gbk.h"
 #include "platform/overlay.h"
 
 #include <cstdlib>
@@ -220,14 +221,10 @@ void SdlBackend::handle(const SDL_Event& e) {
       ReportEditing(w, "", 0);  // committed text ends a composition
       std::string gbk = Utf8ToGbk(e.text.text);
       for (size_t i = 0; i < gbk.size();) {
-        unsigned char c = (unsigned char)gbk[i];
-        if (c >= 0x81 && c <= 0xFE && i + 1 < gbk.size()) {
-          PostMessage(w, WM_IME_CHAR, WPARAM((c << 8) | (unsigned char)gbk[i + 1]), 1);
-          i += 2;
-        } else {
-          PostMessage(w, WM_CHAR, WPARAM(c), 1);
-          ++i;
-        }
+        size_t length = 0;
+        const uint32_t code = gbk::CodeAt(gbk.c_str() + i, &length);
+        PostMessage(w, length == 2 ? WM_IME_CHAR : WM_CHAR, WPARAM(code), 1);
+        i += length ? length : 1;
       }
       break;
     }
