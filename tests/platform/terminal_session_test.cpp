@@ -129,6 +129,38 @@ class OpenerTest : public ::testing::Test {
   std::string dir;
 };
 
+// The one rule for every address from outside (the help, shop and pay pages,
+// the prize, the HTML view's links): an absolute http or https address with a
+// host, printable and without spaces, at most 2048 bytes. Nothing else reaches
+// the opener.
+TEST(WebAddressTest, OnlyAbsoluteHttpAddressesWithAHostOpen) {
+  ScopedEnv clock{{"CARD_HEADLESS_CLOCK", std::nullopt}};
+  ASSERT_TRUE(Init("headless"));
+  const std::string longest = "http://h/" + std::string(2048 - 9, 'a');
+  struct Case { std::string url; bool ok; } cases[] = {
+      {"http://prize.example/claim?id=7", true}, {"HTTPS://prize.example", true},
+      {"https://example.com/a?b=c&d", true},     {longest, true},
+      {longest + "a", false},                    {"http:///local", false},
+      {"https:///x", false},                     {"http://", false},
+      {"http://?q", false},                      {"http://#f", false},
+      {"file:///etc/passwd", false},             {"javascript:alert(1)", false},
+      {"/usr/bin/xterm", false},                 {"-e http://x", false},
+      {"http://a b", false},                     {"http://a\nb", false},
+      {"http://a\x7F", false},                  {"", false},
+      {"ftp://x", false},                        {"httpx://x", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url.substr(0, 40));
+    EXPECT_EQ(IsWebAddress(c.url.c_str()), c.ok);
+    headless::ClearOpenedUrls();
+    EXPECT_EQ(OpenUrlInBrowser(c.url.c_str()), c.ok);
+    EXPECT_EQ(headless::OpenedUrls().size(), c.ok ? 1u : 0u);
+  }
+  EXPECT_FALSE(IsWebAddress(nullptr));
+  EXPECT_FALSE(OpenUrlInBrowser(nullptr));
+  Shutdown();
+}
+
 // A desktop without xdg-open: the open fails, and the log says what to install.
 TEST_F(OpenerTest, AMissingOpenerFailsAndSaysWhatToInstall) {
   ScopedEnv path{{"PATH", dir}};
