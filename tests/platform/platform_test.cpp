@@ -413,6 +413,20 @@ TEST(TerminalTest, TextForTheTerminalIsInItsCharacterSetOneLineEach) {
   };
   for (const Conversion& c : conversions) EXPECT_EQ(GbkToCharset(c.text, c.charset), c.want) << c.charset;
 
+  // A path in a line keeps the file system's bytes on every terminal; GBK
+  // readers (the log) take its GBK form, the nearest letter where GBK has none.
+  const std::string folder = "/home/\xE6\xB8\xB8\xE6\x88\x8F-\xC3\xB6";   // "游戏-ö" in UTF-8
+  const TerminalText line = "日志在 " + TerminalText::Path(folder) + " 里";
+  for (const char* charset : {"UTF-8", "GB18030", "ISO-8859-1"})
+    EXPECT_EQ(line.InCharset(charset), GbkToCharset("日志在 ", charset) + folder + GbkToCharset(" 里", charset)) << charset;
+  EXPECT_EQ(line.Gbk(Utf8ToGbk), "日志在 /home/游戏-o 里");
+  {
+    testsupport::ScopedEnv gbkLocale("LC_ALL", "zh_CN.GBK");
+    testing::internal::CaptureStdout();
+    WriteTerminalText(stdout, line);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "日志在 " + folder + " 里\n");
+  }
+
   testsupport::ScopedEnv env("LC_ALL", "C.UTF-8");
   struct Written { std::string text, want; } writes[] = {
       {gbk + "\n", utf8 + "\n"}, {"a\nb", "a\nb\n"}, {"", "\n"}};
