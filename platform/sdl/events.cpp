@@ -3,7 +3,7 @@
 // window move drag.
 #include "platform/sdl/internal.h"
 #include "platform/encoding.h"
-#include "platform/gbk.h"
+#include "platform/ime.h"
 #include "platform/overlay.h"
 
 #include <cstdlib>
@@ -219,13 +219,7 @@ void SdlBackend::handle(const SDL_Event& e) {
       HWND w = byWindowId(e.text.windowID);
       if (!w) break;
       ReportEditing(w, "", 0);  // committed text ends a composition
-      std::string gbk = Utf8ToGbk(e.text.text);
-      for (size_t i = 0; i < gbk.size();) {
-        size_t length = 0;
-        const uint32_t code = gbk::CodeAt(gbk.c_str() + i, &length);
-        PostMessage(w, length == 2 ? WM_IME_CHAR : WM_CHAR, WPARAM(code), 1);
-        i += length ? length : 1;
-      }
+      detail::PostCommittedText(w, Utf8ToGbk(e.text.text));
       break;
     }
     case SDL_TEXTEDITING: {
