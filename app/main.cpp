@@ -63,10 +63,8 @@ int main(int argc, char** argv) {
   // so a crash in its start-up or in reading the arguments is reported too.
   NetStartup();
   CrashHandler::Install("_crash", false);
-  if (!plat::Init(nullptr)) {
-    plat::WriteTerminalText(stderr, "cardclient: the platform layer cannot start.");
-    return kExitNoDisplay;
-  }
+  // The platform says on the terminal why it cannot start.
+  if (!plat::Init(nullptr)) return kExitNoDisplay;
   EnsureGameRegistered();
   SetProcessCommandLine(std::move(tokens));
   // The lobby cipher's default key and IV are settings; both sides must agree.

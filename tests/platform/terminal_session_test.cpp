@@ -75,25 +75,31 @@ std::vector<std::string> StderrLines(F f) {
 // Without a display SDL would fall back on a driver that draws into memory,
 // and the client would play where nobody sees it: the window backend does not
 // start, and says on one line why (no display named, or the one named not
-// reached) and what to do. A driver asked for by name is taken as it is.
+// reached) and what to do. A driver asked for by name is taken as it is. A
+// backend name that names none says which names there are.
 TEST(VideoDriverTest, DriversThatShowNothingAreRefusedUnlessAskedFor) {
   struct Case {
     const char* what;
     std::optional<std::string> driver, display;
     bool starts;
-    std::string says;
+    std::string starting, says;
+    const char* backend = "sdl";
   } cases[] = {
-      {"no display named", std::nullopt, std::nullopt, false, "neither DISPLAY nor WAYLAND_DISPLAY names a display"},
-      {"a display that is not there", std::nullopt, ":4093", false, "the display DISPLAY=:4093 cannot be reached"},
-      {"offscreen asked for", "offscreen", std::nullopt, true, ""},
-      {"dummy asked for", "dummy", ":4093", true, ""},
+      {"no display named", std::nullopt, std::nullopt, false, "No display: ",
+       "neither DISPLAY nor WAYLAND_DISPLAY names a display"},
+      {"a display that is not there", std::nullopt, ":4093", false, "No display: ",
+       "the display DISPLAY=:4093 cannot be reached"},
+      {"offscreen asked for", "offscreen", std::nullopt, true, "", ""},
+      {"dummy asked for", "dummy", ":4093", true, "", ""},
+      {"no such backend", "offscreen", std::nullopt, false, "CARD_PLATFORM=vulkan ", "sdl (a window) or headless",
+       "vulkan"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScopedEnv env{{"SDL_VIDEODRIVER", c.driver}, {"SDL_AUDIODRIVER", "dummy"}, {"DISPLAY", c.display},
                   {"WAYLAND_DISPLAY", std::nullopt}, {"CARD_NO_MESSAGE_BOXES", std::nullopt}};
     bool started = false;
-    const std::vector<std::string> lines = StderrLines([&] { started = Init("sdl"); });
+    const std::vector<std::string> lines = StderrLines([&] { started = Init(c.backend); });
     if (started) Shutdown();
     EXPECT_EQ(started, c.starts);
     if (c.starts) {
@@ -101,9 +107,9 @@ TEST(VideoDriverTest, DriversThatShowNothingAreRefusedUnlessAskedFor) {
       continue;
     }
     ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
-    EXPECT_EQ(lines[0].find("No display: "), 0u) << lines[0];
+    EXPECT_EQ(lines[0].find(c.starting), 0u) << lines[0];
     EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("CARD_PLATFORM=headless"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("headless"), std::string::npos) << lines[0];
   }
 }
 
