@@ -191,7 +191,6 @@ class OpenerTest : public ::testing::Test {
 // host, printable and without spaces, at most 2048 bytes. Nothing else reaches
 // the opener.
 TEST(WebAddressTest, OnlyAbsoluteHttpAddressesWithAHostOpen) {
-  ScopedEnv clock{{"CARD_HEADLESS_CLOCK", std::nullopt}};
   ASSERT_TRUE(Init("headless"));
   const std::string longest = "http://h/" + std::string(2048 - 9, 'a');
   struct Case { std::string url; bool ok; } cases[] = {
