@@ -143,6 +143,7 @@ bool Logger::Init(void*, const char* baseName, bool dated, bool console, bool fl
     m.directory = folders[i];
     if (!m.directory.empty() && m.directory.back() != '/') m.directory += '/';
     if (i > 0) MakeFolders(m.directory);
+    m.fileIndex = 0;   // each folder's names start at ~0; one in use moves it on
     m.inUse.clear();
     const std::string tried = m.directory + FileName();
     if (OpenNewFile() < 0) {
