@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   // A crashed client starts a copy of itself only to show the crash message.
   if (plat::RunCrashMessageMode(argc, argv)) return 0;
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(kUsage, stdout);
+    plat::WriteTerminalText(stdout, kUsage);
     return kExitClosed;
   }
   // The lobby starts the client with the start block's name as its first argument.
@@ -58,15 +58,13 @@ int main(int argc, char** argv) {
   // A start that cannot find its block is said on the terminal at once; the
   // start then goes on as the lobby's would, and fails as it does.
   const std::string argumentProblem = StartBlockProblem(tokens);
-  if (!argumentProblem.empty()) std::fprintf(stderr, "cardclient: %s.\n%s", argumentProblem.c_str(), kUsage);
+  if (!argumentProblem.empty()) plat::WriteTerminalText(stderr, "cardclient: " + argumentProblem + ".\n" + kUsage);
   // Sockets, then the crash handler: both need nothing of the platform layer,
   // so a crash in its start-up or in reading the arguments is reported too.
   NetStartup();
   CrashHandler::Install("_crash", false);
-  if (!plat::Init(nullptr)) {
-    std::fprintf(stderr, "cardclient: the platform layer cannot start.\n");
-    return kExitNoDisplay;
-  }
+  // The platform says on the terminal why it cannot start.
+  if (!plat::Init(nullptr)) return kExitNoDisplay;
   EnsureGameRegistered();
   SetProcessCommandLine(std::move(tokens));
   // The lobby cipher's default key and IV are settings; both sides must agree.

@@ -2,6 +2,7 @@
 // one UI-thread message queue, timers and poll hooks. Backends only translate
 // native events into posted messages and draw.
 #include "platform/backend.h"
+#include "platform/base/terminal.h"
 #include "platform/ime.h"
 #include "platform/overlay.h"
 
@@ -220,7 +221,12 @@ bool Init(const char* backend) {
   std::unique_ptr<detail::Backend> b;
   if (name == "headless") b = detail::MakeHeadlessBackend();
   else if (name == "sdl") b = detail::MakeSdlBackend();
-  if (!b || !b->init()) return false;
+  if (!b) {
+    WriteTerminalText(stderr, "CARD_PLATFORM=" + name + " names no platform backend: sdl (a window) or headless.");
+    return false;
+  }
+  // A backend that cannot start says why on the terminal.
+  if (!b->init()) return false;
   WakeFd();
   s.backend = std::move(b);
   s.cursor = IDC_ARROW;

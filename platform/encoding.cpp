@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <memory>
 #include <vector>
@@ -44,30 +45,33 @@ iconv_t GbkToUtf32Converter() {
   return Reset(c.cd);
 }
 
-// An unconvertible byte is replaced, so a damaged text still shows.
-std::string Replacing(iconv_t cd, const std::string& in, const std::string& replacement) {
-  return IconvConvert(cd, in, [&](const char*, size_t, std::string& out) {
+// An unconvertible piece is replaced, so a damaged text still shows: step
+// gives the bytes the piece at the error takes.
+template <class Step>
+std::string Replacing(iconv_t cd, const std::string& in, const std::string& replacement, Step step) {
+  return IconvConvert(cd, in, [&](const char* src, size_t left, std::string& out) {
     out += replacement;
-    return size_t(1);
+    return step(reinterpret_cast<const unsigned char*>(src), left);
   });
 }
 
-// One well-formed UTF-8 character at p: its length, 0 when the bytes there
-// are none (a broken or overlong sequence, a surrogate, past U+10FFFF).
-size_t DecodeUtf8(const unsigned char* p, size_t left, char32_t* out) {
-  if (left == 0) return 0;
-  const unsigned c = p[0];
-  const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-  if (len == 0 || len > left) return 0;
-  char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-  for (size_t i = 1; i < len; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (p[i] & 0x3F);
-  }
-  static const char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  *out = cp;
-  return len;
+size_t OneByte(const unsigned char*, size_t) { return 1; }
+
+// What the reader of a character set steps over at an error: the code unit of
+// the UTF-16 and UTF-32 forms, so the characters after it keep their
+// alignment; the unreadable piece of UTF-8; else one byte. Names are compared
+// without case and without '-' and '_', as the converter takes them.
+size_t (*ErrorStep(const std::string& charset))(const unsigned char*, size_t) {
+  std::string name;
+  for (char c : charset)
+    if (c != '-' && c != '_') name += char(std::toupper(uint8_t(c)));
+  auto starts = [&](const char* prefix) { return name.rfind(prefix, 0) == 0; };
+  if (starts("UTF16") || starts("UCS2") || starts("UNICODE"))
+    return [](const unsigned char*, size_t) { return size_t(2); };
+  if (starts("UTF32") || starts("UCS4") || name == "WCHART")
+    return [](const unsigned char*, size_t) { return size_t(4); };
+  if (name == "UTF8") return Utf8Step;
+  return OneByte;
 }
 
 std::string EncodeUtf8(char32_t c) {
@@ -103,7 +107,32 @@ char32_t NearestForm(char32_t c) {
 
 }  // namespace
 
-std::string GbkToUtf8(const std::string& gbk) { return Replacing(GbkToUtf8Converter(), gbk, "?"); }
+size_t DecodeUtf8(const unsigned char* p, size_t left, char32_t* out) {
+  if (left == 0) return 0;
+  const unsigned c = p[0];
+  const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (len == 0 || len > left) return 0;
+  char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+  for (size_t i = 1; i < len; ++i) {
+    if (!IsUtf8Continuation(p[i])) return 0;
+    cp = (cp << 6) | (p[i] & 0x3F);
+  }
+  static const char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  if (out) *out = cp;
+  return len;
+}
+
+size_t Utf8Step(const unsigned char* p, size_t left) {
+  if (left == 0) return 0;
+  char32_t c;
+  if (size_t len = DecodeUtf8(p, left, &c)) return len;
+  size_t len = 1;
+  while (len < left && IsUtf8Continuation(p[len])) ++len;
+  return len;
+}
+
+std::string GbkToUtf8(const std::string& gbk) { return Replacing(GbkToUtf8Converter(), gbk, "?", OneByte); }
 
 std::string Utf8ToGbk(const std::string& utf8) {
   iconv_t cd = Utf8ToGbkConverter();
@@ -111,11 +140,11 @@ std::string Utf8ToGbk(const std::string& utf8) {
   // that are no character become one '?'.
   return IconvConvert(cd, utf8, [cd](const char* src, size_t left, std::string& out) {
     char32_t c = 0;
-    size_t len = DecodeUtf8(reinterpret_cast<const unsigned char*>(src), left, &c);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(src);
+    size_t len = DecodeUtf8(p, left, &c);
     if (len == 0) {
       out += '?';
-      len = 1;
-      while (len < left && len < 4 && (uint8_t(src[len]) & 0xC0) == 0x80) ++len;
+      len = Utf8Step(p, left);
     } else if (char32_t near = NearestForm(c)) {
       std::string one = EncodeUtf8(near);
       char* p = one.data();
@@ -140,12 +169,26 @@ bool CharsetToUtf8(const std::string& text, const char* charset, std::string* ut
     name = charset;
   }
   if (last->cd == (iconv_t)-1) return false;
-  if (utf8) *utf8 = Replacing(Reset(last->cd), text, "?");
+  if (!utf8) return true;
+  const auto step = ErrorStep(name);
+  if (step == Utf8Step) {
+    // UTF-8 already: the converter would pass some broken forms through, so
+    // the text is read here, by the same rules as every other UTF-8 reading.
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    utf8->clear();
+    for (size_t at = 0, len = 0; at < text.size(); at += len) {
+      len = Utf8Step(p + at, text.size() - at);
+      if (DecodeUtf8(p + at, len, nullptr)) utf8->append(text, at, len);
+      else *utf8 += '?';
+    }
+    return true;
+  }
+  *utf8 = Replacing(Reset(last->cd), text, "?", step);
   return true;
 }
 
 std::u32string GbkToUtf32(const std::string& gbk) {
-  std::string raw = Replacing(GbkToUtf32Converter(), gbk, std::string("?\0\0\0", 4));
+  std::string raw = Replacing(GbkToUtf32Converter(), gbk, std::string("?\0\0\0", 4), OneByte);
   std::u32string out;
   for (size_t i = 0; i + 4 <= raw.size(); i += 4) {
     out += char32_t(uint8_t(raw[i]) | (uint8_t(raw[i + 1]) << 8) | (uint8_t(raw[i + 2]) << 16) |

@@ -2,6 +2,7 @@
 // system libraries speak. Only platform/ converts; the rest of the program is GBK.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace plat {
@@ -16,5 +17,17 @@ std::string Utf8ToGbk(const std::string& utf8);
 // and nothing converted, when the converter does not know the set.
 bool CharsetToUtf8(const std::string& text, const char* charset, std::string* utf8);
 std::u32string GbkToUtf32(const std::string& gbk);
+
+// The UTF-8 reader's rules, for the conversions and for what counts UTF-8
+// characters itself (the input method's cursor, the HTML view).
+inline bool IsUtf8Continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+// One well-formed UTF-8 character at p: its length, with the character in
+// *out (when out is not null); 0 when the bytes there are none (a broken or
+// overlong sequence, a surrogate, past U+10FFFF).
+size_t DecodeUtf8(const unsigned char* p, size_t left, char32_t* out);
+// The bytes one step of a UTF-8 reader takes at p: a character's, or, where
+// the bytes are no character, the byte and the continuation bytes after it,
+// one unreadable piece (a cut sequence, an old five-byte form). 0 when left is 0.
+size_t Utf8Step(const unsigned char* p, size_t left);
 
 }  // namespace plat

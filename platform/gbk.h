@@ -6,14 +6,12 @@
 // CP936 does).
 #pragma once
 
+#include "platform/base/gbk_bytes.h"   // IsLeadByte, IsTrailByte
+
 #include <cstddef>
 #include <cstdint>
 
 namespace plat::gbk {
-
-inline bool IsLeadByte(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
-// A byte that can follow a lead byte: 0x40..0x7E or 0x80..0xFE.
-inline bool IsTrailByte(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE); }
 
 size_t CharLength(const char* p);                         // 0 at the terminator, else 1 or 2
 const char* Next(const char* p);                          // the next character (never past the terminator)

@@ -2,6 +2,7 @@
 
 #include "platform/backend.h"
 #include "platform/encoding.h"
+#include "platform/gbk.h"
 
 #include <map>
 
@@ -52,11 +53,18 @@ void ReportCompositionUtf8(HWND w, const char* utf8, int cursorChars) {
   std::string text = utf8 ? utf8 : "";
   // Find the byte where that many UTF-8 characters end.
   size_t at = 0;
-  for (int n = 0; at < text.size() && n < cursorChars; ++n) {
-    ++at;
-    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
-  }
+  for (int n = 0; at < text.size() && n < cursorChars; ++n)
+    at += Utf8Step(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at);
   ReportComposition(w, Utf8ToGbk(text), Utf8ToGbk(text.substr(0, at)).size());
+}
+
+void PostCommittedText(HWND w, const std::string& gbk) {
+  for (size_t at = 0; at < gbk.size();) {
+    const size_t length = gbk::CharLength(gbk.data() + at, gbk.size() - at);
+    const uint32_t code = length == 2 ? uint32_t(uint8_t(gbk[at])) << 8 | uint8_t(gbk[at + 1]) : uint8_t(gbk[at]);
+    PostMessage(w, length == 2 ? WM_IME_CHAR : WM_CHAR, WPARAM(code), 1);
+    at += length;
+  }
 }
 
 void ResetCompositions() { Compositions().clear(); }

@@ -28,6 +28,9 @@ namespace detail {
 void ReportComposition(HWND w, const std::string& gbk, size_t cursor);
 // The same from the system's UTF-8 text with its cursor counted in characters.
 void ReportCompositionUtf8(HWND w, const char* utf8, int cursorChars);
+// Committed text as the edit controls take it: WM_CHAR for each single
+// byte, WM_IME_CHAR (lead << 8 | trail) for each double-byte character.
+void PostCommittedText(HWND w, const std::string& gbk);
 // Forgets every composition when the layer shuts down: a later window may be
 // given a record at the same address and must not inherit one.
 void ResetCompositions();

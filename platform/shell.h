@@ -9,11 +9,13 @@
 
 namespace plat {
 
-// True when the address is an absolute http or https address of printable
-// characters without spaces, at most 2048 bytes.
+// The one rule for addresses from outside (the server's pages, the prize, the
+// HTML view's links): true when the address is an absolute http or https
+// address with a host, of printable characters without spaces, at most 2048
+// bytes.
 bool IsWebAddress(const char* url);
-// Starts the opener for a web address; false (and nothing started) for any
-// other text. The headless backend records the address instead.
+// Starts the opener for a web address; false (and nothing started, with a
+// log line) for any other text. The headless backend records the address instead.
 bool OpenUrlInBrowser(const char* url);
 
 namespace headless {

@@ -43,7 +43,8 @@ bool EngineInit(uint32_t version, void* module, const EngineParams* params, cons
 }
 
 bool EngineShutdown(const char* lastLine) {
-  if (lastLine && *lastLine) EngineLog(0, "%s", lastLine);
+  // The last line is the log file's: without one it has nowhere to go.
+  if (lastLine && *lastLine && IsLogOpen()) EngineLog(0, "%s", lastLine);
   CloseAllPacks();
   UnloadFlashModule();
   SoundShutdown();

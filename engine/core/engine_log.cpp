@@ -2,7 +2,9 @@
 
 #include "engine/core/engine_module.h"
 #include "platform/base/log.h"
+#include "platform/base/own_file.h"
 #include "platform/base/terminal.h"
+#include "platform/encoding.h"
 #include "platform/plat.h"
 
 #include <sys/stat.h>
@@ -36,7 +38,10 @@ plat::LogSink* g_replacedSink = nullptr;  // what the file sink replaced, back w
 // What the last log of the process left: the file it last wrote to (set as
 // it closes), and, when none could be made, the files tried with their reasons.
 std::string g_lastPath;
-std::string g_openFailure;
+plat::TerminalText g_openFailure;
+
+// A path as the GBK log shows it: a character GBK lacks takes its nearest form.
+std::string PathInLog(const std::string& path) { return plat::Utf8ToGbk(path); }
 
 std::string ProgramStem() {
   std::string p = plat::ProgramPath();
@@ -83,6 +88,7 @@ struct Logger::Impl {
   char* filling = nullptr;
   size_t writePos = 0;
   bool dated = false, useConsole = false, flushEveryLine = true;
+  std::vector<std::string> inUse;  // the files of this log's names that other clients held, skipped when opening
   bool broken = false;  // a rollover file could not be made: stop logging, keep the program running
   bool brokenNoticeDue = false;  // the box about it is still to be shown, outside the lock
 };
@@ -120,7 +126,7 @@ bool Logger::Init(void*, const char* baseName, bool dated, bool console, bool fl
   if (!m.bufferA || !m.bufferB) return false;
   m.filling = m.bufferA.get();
   m.writePos = 0;
-  failure_.clear();
+  failure_ = plat::TerminalText();
   g_flushCount = 0;   // a new log counts its flushes from its first file
   // CARD_LOG_DIR is taken as it is given. Otherwise the log goes beside the
   // program, as it always has; a program folder that cannot be written (an
@@ -137,17 +143,31 @@ bool Logger::Init(void*, const char* baseName, bool dated, bool console, bool fl
     m.directory = folders[i];
     if (!m.directory.empty() && m.directory.back() != '/') m.directory += '/';
     if (i > 0) MakeFolders(m.directory);
+    m.fileIndex = 0;   // each folder's names start at ~0; one in use moves it on
+    m.inUse.clear();
     const std::string tried = m.directory + FileName();
     if (OpenNewFile() < 0) {
       const int error = errno;
-      failure_ += (failure_.empty() ? "" : "; ") + tried + ": " + std::strerror(error);
+      failure_ += plat::TerminalText(failure_.empty() ? "" : "; ") + plat::TerminalText::Path(tried) + ": " +
+                  std::strerror(error);
       continue;
     }
-    if (i > 0) {
-      // The start says where the log went, on the terminal and in the log.
-      const std::string line = "The log cannot be written beside the program (" + failure_ + "); it is " + path_;
+    // The start says where the log went when it is not the usual file, on
+    // the terminal and in the log's first lines.
+    std::vector<plat::TerminalText> said;
+    if (i > 0)
+      said.push_back("The log cannot be written beside the program (" + failure_ + "); it is " +
+                     plat::TerminalText::Path(path_));
+    if (!m.inUse.empty()) {
+      plat::TerminalText held;
+      for (const std::string& name : m.inUse)
+        held += plat::TerminalText(held.empty() ? "" : ", ") + plat::TerminalText::Path(name);
+      said.push_back("The log " + held + (m.inUse.size() > 1 ? " are" : " is") +
+                     " in use by another running client; this one writes " + plat::TerminalText::Path(path_));
+    }
+    for (const plat::TerminalText& line : said) {
       plat::WriteTerminalText(stderr, line);
-      Log(0, line.c_str());
+      Log(0, line.Gbk(PathInLog).c_str());
     }
     return true;
   }
@@ -169,16 +189,33 @@ std::string Logger::FileName() const {
   return name;
 }
 
+// The next file of the log's names that no other running client holds: a
+// file in use is never emptied, the next name is taken. Null, with errno,
+// when one cannot be opened at all.
+FILE* Logger::OpenFreeFile(std::string* path) {
+  Impl& m = *impl_;
+  constexpr int kMostInUse = 64;   // more running clients than one machine holds
+  for (int skipped = 0;; ++skipped) {
+    *path = m.directory + FileName();
+    bool inUse = false;
+    if (FILE* file = plat::OpenOwnFile(*path, &inUse)) return file;
+    if (!inUse || skipped == kMostInUse) return nullptr;
+    m.inUse.push_back(*path);
+    ++m.fileIndex;
+  }
+}
+
 int Logger::OpenNewFile() {
   Impl& m = *impl_;
-  std::string path = m.directory + FileName();
+  std::string path;
   if (m.fileIndex > 0) {
+    FILE* next = OpenFreeFile(&path);
     if (m.file) {
-      std::fprintf(m.file, "日志文件已满,创建新文件 %s!\n", path.c_str());
+      std::fprintf(m.file, "日志文件已满,创建新文件 %s!\n", PathInLog(path).c_str());
       std::fclose(m.file);
       m.file = nullptr;
     }
-    m.file = std::fopen(path.c_str(), "w");
+    m.file = next;
     if (!m.file) {
       // Ending the program here would end a running game; logging stops
       // instead. The box that says so is shown by whoever releases the lock
@@ -187,10 +224,10 @@ int Logger::OpenNewFile() {
       m.brokenNoticeDue = true;
       return -1;
     }
-    std::fprintf(m.file, "创建新文件 %s,上一日志文件已满！\n", path.c_str());
+    std::fprintf(m.file, "创建新文件 %s,上一日志文件已满！\n", PathInLog(path).c_str());
   } else {
     // The first file: Init says so when no folder takes it.
-    m.file = std::fopen(path.c_str(), "w");
+    m.file = OpenFreeFile(&path);
     if (!m.file) return -1;
   }
   path_ = path;
@@ -275,7 +312,7 @@ bool InitLogSystem(const char* baseName, bool console, bool dated) {
     return false;
   }
   g_logger = log;   // LastLogPath reads its path while it is open
-  g_openFailure.clear();
+  g_openFailure = plat::TerminalText();
   g_replacedSink = plat::SetLogSink(&g_fileSink);
   return true;
 }
@@ -296,9 +333,9 @@ bool IsLogOpen() { return g_logger != nullptr; }
 std::string CurrentLogPath() { return g_logger ? g_logger->Path() : std::string(); }
 std::string LastLogPath() { return g_logger ? g_logger->Path() : g_lastPath; }
 
-std::string SeeTheLogText() {
+plat::TerminalText SeeTheLogText() {
   const std::string path = LastLogPath();
-  if (!path.empty()) return "see the log file " + path;
+  if (!path.empty()) return "see the log file " + plat::TerminalText::Path(path);
   if (!g_openFailure.empty()) return "no log file could be created (" + g_openFailure + ")";
   return "no log file was opened";
 }

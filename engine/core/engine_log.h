@@ -2,8 +2,10 @@
 // fixed number of flushes. Where the program's folder cannot be written, the
 // log goes to the user's state folder ($XDG_STATE_HOME, else ~/.local/state,
 // in a folder of the program's name), and the terminal and the log's first
-// line say where; CARD_LOG_DIR, when set, is the one folder used. The file
-// keeps the program's GBK text; the console mirror is in the terminal's
+// line say where; CARD_LOG_DIR, when set, is the one folder used. A file that
+// another running client writes is never taken: the next free name is, and
+// the terminal and the first line say so. The file keeps the program's GBK
+// text, with paths in their GBK form; the console mirror is in the terminal's
 // character set. While it is open it is the sink
 // of every channel of the program's log (platform/base/log.h), so the lines of
 // graphics, resources and the network land in it too. Level 0 writes the file
@@ -11,7 +13,10 @@
 // Thread-safe.
 #pragma once
 
+#include "platform/base/terminal.h"
+
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -31,10 +36,10 @@ std::string CurrentLogPath();
 // The file the log is written to, or was last written to by this process;
 // "" when no log was made.
 std::string LastLogPath();
-// For a message that sends the user to the log: "see the log file <path>", or,
-// when the log could not be made, "no log file could be created (<file>:
-// <reason>; ...)" naming every file tried.
-std::string SeeTheLogText();
+// For a terminal line that sends the user to the log: "see the log file
+// <path>", or, when the log could not be made, "no log file could be created
+// (<file>: <reason>; ...)" naming every file tried.
+plat::TerminalText SeeTheLogText();
 
 class Logger {
  public:
@@ -51,7 +56,7 @@ class Logger {
   void Close();
   std::string Path() const { return path_; }
   // After a failed Init: the files tried, each with its reason.
-  std::string Failure() const { return failure_; }
+  plat::TerminalText Failure() const { return failure_; }
 
  private:
   // The flush itself, with the lock held. A rollover file that cannot be made
@@ -60,10 +65,11 @@ class Logger {
   void FlushLocked();
   bool TakeBrokenNotice();
   std::string FileName() const;   // the name of the next file to open
+  FILE* OpenFreeFile(std::string* path);
 
 
   struct Impl;
   Impl* impl_;
   std::string path_;
-  std::string failure_;
+  plat::TerminalText failure_;
 };

@@ -3,6 +3,7 @@
 #include "engine/graphics/rect.h"
 #include "engine/ui/gui_paint_glue.h"
 #include "engine/ui/ui_root.h"
+#include "platform/base/terminal.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -501,7 +502,8 @@ void GUI::WalkChildren(Visit visit, Wanted wanted) {
 
 // Ends the program when CARD_CHECK_QUIET_FRAMES found a skip that was wrong.
 [[noreturn]] void QuietFrameFault(const char* what, const GUI* control) {
-  std::fprintf(stderr, "quiet frame check: %s: %s\n", what, control ? control->GetName() : "the root's drawing");
+  plat::WriteTerminalText(stderr, std::string("quiet frame check: ") + what + ": " +
+                                      (control ? control->GetName() : "the root's drawing"));
   std::abort();
 }
 

@@ -1,13 +1,12 @@
 // Opening web addresses that came from the server (the prize address, the
-// help address): only http and https addresses without control characters or
-// spaces are opened, through the platform's opener (xdg-open with the address
-// as its one argument, never a shell). Anything else is refused with a log line.
+// help address): only what plat::IsWebAddress takes (http and https addresses
+// with a host, without control characters or spaces) is opened, through the
+// platform's opener (xdg-open with the address as its one argument, never a
+// shell). Anything else is refused with a log line.
 #pragma once
 
 #include <functional>
 #include <string>
-
-bool IsOpenableWebAddress(const char* url);
 
 // The launcher that runs for an accepted address (tests replace it); the
 // default is the platform's opener. Returns the previous launcher.

@@ -1,5 +1,6 @@
 #include "platform/base/terminal.h"
 
+#include "platform/base/gbk_bytes.h"
 #include "platform/base/iconv_loop.h"
 
 #include <iconv.h>
@@ -9,18 +10,6 @@
 #include <cstring>
 
 namespace plat {
-namespace {
-
-// The bytes of the GB18030 character at in: one for ASCII and for a broken
-// sequence, two for a GBK pair, four for a four-byte character.
-size_t CharacterLength(const unsigned char* in, size_t left) {
-  if (left < 2 || in[0] < 0x81 || in[0] > 0xFE) return 1;
-  if (in[1] >= 0x30 && in[1] <= 0x39) return left >= 4 ? 4 : 1;
-  return in[1] >= 0x40 && in[1] <= 0xFE && in[1] != 0x7F ? 2 : 1;
-}
-
-}  // namespace
-
 std::string TerminalCharset() {
   // A locale object of its own: the process's locale stays as the program set it.
   std::string charset;
@@ -40,15 +29,48 @@ std::string GbkToCharset(const std::string& gbk, const std::string& charset) {
   // A character the set cannot show, or a broken sequence: one '?' for it.
   std::string out = IconvConvert(cd, gbk, [](const char* src, size_t left, std::string& text) {
     text += '?';
-    return CharacterLength(reinterpret_cast<const unsigned char*>(src), left);
+    return gbk::Gb18030Length(reinterpret_cast<const unsigned char*>(src), left);
   });
   iconv_close(cd);
   return out;
 }
 
-void WriteTerminalText(FILE* stream, const std::string& gbk) {
+TerminalText::TerminalText(std::string gbk) {
+  if (!gbk.empty()) pieces_.push_back({std::move(gbk), false});
+}
+
+TerminalText::TerminalText(const char* gbk) : TerminalText(std::string(gbk ? gbk : "")) {}
+
+TerminalText TerminalText::Path(std::string path) {
+  TerminalText t;
+  if (!path.empty()) t.pieces_.push_back({std::move(path), true});
+  return t;
+}
+
+TerminalText& TerminalText::operator+=(const TerminalText& more) {
+  for (const Piece& p : more.pieces_) {
+    // Neighbouring text is one piece, so no character is converted in halves.
+    if (!pieces_.empty() && pieces_.back().path == p.path) pieces_.back().bytes += p.bytes;
+    else pieces_.push_back(p);
+  }
+  return *this;
+}
+
+std::string TerminalText::InCharset(const std::string& charset) const {
+  std::string out;
+  for (const Piece& p : pieces_) out += p.path ? p.bytes : GbkToCharset(p.bytes, charset);
+  return out;
+}
+
+std::string TerminalText::Gbk(std::string (*pathToGbk)(const std::string&)) const {
+  std::string out;
+  for (const Piece& p : pieces_) out += p.path && pathToGbk ? pathToGbk(p.bytes) : p.bytes;
+  return out;
+}
+
+void WriteTerminalText(FILE* stream, const TerminalText& line) {
   if (!stream) return;
-  std::string text = GbkToCharset(gbk, TerminalCharset());
+  std::string text = line.InCharset(TerminalCharset());
   if (text.empty() || text.back() != '\n') text += '\n';
   std::fwrite(text.data(), 1, text.size(), stream);
   std::fflush(stream);

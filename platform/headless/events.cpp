@@ -1,6 +1,7 @@
 // The headless backend's input: scripted mouse, keys and text posted to the
 // window as the real backend would, with double clicks synthesized.
 #include "platform/headless/internal.h"
+#include "platform/ime.h"
 #include "platform/overlay.h"
 
 #include <cstdlib>
@@ -75,17 +76,7 @@ void Key(HWND w, UINT vk, bool down, bool alt) {
   PostMessage(w, msg, vk, lp);
 }
 
-void Text(HWND w, const char* gbk) {
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(gbk); p && *p;) {
-    if (*p >= 0x81 && *p <= 0xFE && p[1]) {
-      PostMessage(w, WM_IME_CHAR, WPARAM((p[0] << 8) | p[1]), 1);
-      p += 2;
-    } else {
-      PostMessage(w, WM_CHAR, WPARAM(*p), 1);
-      ++p;
-    }
-  }
-}
+void Text(HWND w, const char* gbk) { detail::PostCommittedText(w, gbk ? gbk : ""); }
 
 }  // namespace headless
 }  // namespace plat

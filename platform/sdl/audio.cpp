@@ -9,6 +9,7 @@
 // never on the caller's thread), and a wake opens it again. The audio
 // subsystem stays up meanwhile, so reopening costs no driver start.
 #include "platform/audio_backend.h"
+#include "platform/base/terminal.h"
 #include "platform/crash.h"
 
 #include "platform/sdl/sdl_api.h"
@@ -17,6 +18,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace plat::detail {
@@ -70,12 +72,21 @@ void Callback(void*, Uint8* stream, int len) {
   o.changed.notify_all();
 }
 
+// The one line a machine without sound gets on the terminal.
+void SayNoSound(const std::string& why) {
+  WriteTerminalText(stderr, "No sound: no audio device can be opened (" + why + "); the client plays without sound.");
+}
+
 SDL_AudioDeviceID OpenDevice(Output& o) {
   SDL_AudioSpec have{};
   o.silentFrames.store(0);
   o.idleTold.store(false);
-  SDL_AudioDeviceID device = Sdl().OpenAudioDevice(nullptr, 0, &o.want, &have, 0);
-  if (!device) std::fprintf(stderr, "SDL audio: %s\n", Sdl().GetError());
+  SDL_AudioDeviceID device = 0;
+  {
+    sdl_impl::QuietSystemLibraries quiet;   // SayNoSound says it
+    device = Sdl().OpenAudioDevice(nullptr, 0, &o.want, &have, 0);
+  }
+  if (!device) SayNoSound(std::string("SDL: ") + Sdl().GetError());
   else Sdl().PauseAudioDevice(device, 0);
   return device;
 }
@@ -112,8 +123,13 @@ void Keep(Output& o) {
 bool SdlOpenAudio(int frequency, int channels, AudioRenderFn render, void* user) {
   if (g_out) return false;
   if (!sdl_impl::LoadSdl()) return false;
-  if (Sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "SDL audio: %s\n", Sdl().GetError());
+  int started = 0;
+  {
+    sdl_impl::QuietSystemLibraries quiet;
+    started = Sdl().InitSubSystem(SDL_INIT_AUDIO);
+  }
+  if (started != 0) {
+    SayNoSound(std::string("SDL: ") + Sdl().GetError());
     return false;
   }
   g_out = new Output();

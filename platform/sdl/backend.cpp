@@ -3,7 +3,9 @@
 // starts and ends SDL and makes the backend.
 #include "platform/sdl/internal.h"
 
-#include <cstdio>
+#include "platform/base/terminal.h"
+
+#include <cstdio>   // stderr
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,12 +26,23 @@ namespace sdl_impl {
 
 namespace {
 
-// Where the window has nowhere to show: what the person at the terminal can do.
-void SayNoDisplay(const char* reason) {
-  std::fprintf(stderr,
-               "No display: the client's window has nowhere to show (%s).\n"
-               "Start it on a desktop (over ssh: ssh -X), or without a window: CARD_PLATFORM=headless.\n",
-               reason);
+// What stands between the client and a display, as the person at the
+// terminal can check it: no display named, or the one named not reached.
+std::string DisplayProblem() {
+  std::string named;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) named += (named.empty() ? "" : " and ") + std::string(name) + "=" + value;
+  }
+  if (named.empty()) return "neither DISPLAY nor WAYLAND_DISPLAY names a display";
+  return "the display " + named + " cannot be reached";
+}
+
+// Where the window has nowhere to show: why, and what the person at the terminal can do, on one line.
+void SayNoDisplay(const std::string& detail) {
+  WriteTerminalText(stderr, "No display: the client's window has nowhere to show (" + DisplayProblem() + "; " +
+                                detail + "). Start it on a desktop (over ssh: ssh -X), or without a window: "
+                                "CARD_PLATFORM=headless.");
 }
 
 }  // namespace
@@ -44,9 +57,13 @@ bool SdlBackend::init() {
   // replaces the window with a new one, which outside tools see as a vanished window.
   Sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   Sdl().SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  if (Sdl().Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-    std::fprintf(stderr, "SDL: %s\n", Sdl().GetError());
-    SayNoDisplay("SDL found no video device");
+  int started = 0;
+  {
+    QuietSystemLibraries quiet;   // SayNoDisplay says what a failure means
+    started = Sdl().Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+  }
+  if (started != 0) {
+    SayNoDisplay(std::string("SDL: ") + Sdl().GetError());
     return false;
   }
   // Without a display SDL falls back on a driver that draws into memory: the
@@ -54,9 +71,7 @@ bool SdlBackend::init() {
   // for by name (SDL_VIDEODRIVER) is taken as it is.
   const char* driver = Sdl().GetCurrentVideoDriver();
   if (detail::RefusesVideoDriver(driver, std::getenv("SDL_VIDEODRIVER"))) {
-    const std::string reason = std::string("SDL found only its \"") + (driver ? driver : "") +
-                               "\" video driver; DISPLAY and WAYLAND_DISPLAY name no display";
-    SayNoDisplay(reason.c_str());
+    SayNoDisplay(std::string("SDL found only its \"") + (driver ? driver : "") + "\" video driver, which shows nothing");
     Sdl().Quit();
     return false;
   }

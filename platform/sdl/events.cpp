@@ -3,6 +3,7 @@
 // window move drag.
 #include "platform/sdl/internal.h"
 #include "platform/encoding.h"
+#include "platform/ime.h"
 #include "platform/overlay.h"
 
 #include <cstdlib>
@@ -218,17 +219,7 @@ void SdlBackend::handle(const SDL_Event& e) {
       HWND w = byWindowId(e.text.windowID);
       if (!w) break;
       ReportEditing(w, "", 0);  // committed text ends a composition
-      std::string gbk = Utf8ToGbk(e.text.text);
-      for (size_t i = 0; i < gbk.size();) {
-        unsigned char c = (unsigned char)gbk[i];
-        if (c >= 0x81 && c <= 0xFE && i + 1 < gbk.size()) {
-          PostMessage(w, WM_IME_CHAR, WPARAM((c << 8) | (unsigned char)gbk[i + 1]), 1);
-          i += 2;
-        } else {
-          PostMessage(w, WM_CHAR, WPARAM(c), 1);
-          ++i;
-        }
-      }
+      detail::PostCommittedText(w, Utf8ToGbk(e.text.text));
       break;
     }
     case SDL_TEXTEDITING: {

@@ -33,4 +33,19 @@ bool LoadSdl();
 // The table; only valid after LoadSdl answered true.
 const SdlApi& Sdl();
 
+// The system libraries SDL loads write lines of their own to stderr: the
+// Wayland client library while SDL looks for a display (no runtime folder, no
+// compositor), ALSA for every sound device name it tries (nine lines on a
+// machine without a sound card, and more from SDL's device watch). ALSA's
+// are always dropped, as SDL reports what failed; the Wayland library's while
+// a QuietSystemLibraries lives. The caller says on one line what the person
+// at the terminal must know. The first one made installs the handlers.
+class QuietSystemLibraries {
+ public:
+  QuietSystemLibraries();
+  ~QuietSystemLibraries();
+  QuietSystemLibraries(const QuietSystemLibraries&) = delete;
+  QuietSystemLibraries& operator=(const QuietSystemLibraries&) = delete;
+};
+
 }  // namespace plat::sdl_impl

@@ -1,6 +1,8 @@
 // The SDL backend's windows: native windows for top-level records,
 // presentation through the window surface, the screen and the foreground.
 #include "platform/sdl/internal.h"
+
+#include "platform/base/terminal.h"
 #include "platform/encoding.h"
 
 #include <algorithm>
@@ -23,7 +25,7 @@ bool SdlBackend::createNative(WindowRec* w) {
   SDL_Window* sw = Sdl().CreateWindow(GbkToUtf8(w->title).c_str(), x, y, std::max(1, w->width),
                                     std::max(1, w->height), flags);
   if (!sw) {
-    std::fprintf(stderr, "SDL_CreateWindow: %s\n", Sdl().GetError());
+    WriteTerminalText(stderr, std::string("The window cannot be made (SDL: ") + Sdl().GetError() + ").");
     return false;
   }
   auto* d = new SdlWin{sw, Sdl().GetWindowID(sw)};

@@ -43,18 +43,25 @@ expect "no server" 4 err
 CARD_PLATFORM=headless run "$BIN/lobby-launch" --host no-such-host.invalid --port 4000 -- "$BIN/cardclient"
 expect "an unknown host" 4 err
 
-# No display: the window backend says so and what to do, and ends at once.
+# No display: the window backend says so on one line, why and what to do, and ends at once.
 "$BIN/testserver" --port 0 --port-file "$WORK/port" --bots 3 --log "$WORK/server.log" --stay >/dev/null &
 SERVER=$!
 for _ in $(seq 100); do [ -s "$WORK/port" ] && break; sleep 0.05; done
 PORT=$(cat "$WORK/port")
 LIMIT=10 run env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR CARD_PLATFORM=sdl SDL_AUDIODRIVER=dummy \
   "$BIN/lobby-launch" --host 127.0.0.1 --port "$PORT" -- "$BIN/cardclient"
-expect "no display" 3 err "no display" "CARD_PLATFORM=headless"
+expect "no display" 3 err "^No display: " "neither DISPLAY nor WAYLAND_DISPLAY" "CARD_PLATFORM=headless"
+[ "$(wc -l <"$WORK/err")" -eq 1 ] || { cat "$WORK/err"; fail "no display: more than the one line"; }
 grep -q "lobby 11100" "$WORK/server.log" && fail "no display: the client logged in all the same"
+# A display named that is not there is said as such.
+LIMIT=10 run env -u WAYLAND_DISPLAY DISPLAY=:4093 CARD_PLATFORM=sdl SDL_AUDIODRIVER=dummy \
+  "$BIN/lobby-launch" --host 127.0.0.1 --port "$PORT" -- "$BIN/cardclient"
+expect "a display not there" 3 err "^No display: " "DISPLAY=:4093 cannot be reached"
+[ "$(wc -l <"$WORK/err")" -eq 1 ] || { cat "$WORK/err"; fail "a display not there: more than the one line"; }
 
-# A driver asked for by name is used as it is: the client logs in, and TERM ends it.
-env -u DISPLAY -u WAYLAND_DISPLAY CARD_PLATFORM=sdl SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+# A driver asked for by name is used as it is: the client logs in, and TERM ends it. The
+# sound device named is not there: one line says so (none of the sound library's own).
+env -u DISPLAY -u WAYLAND_DISPLAY CARD_PLATFORM=sdl SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa AUDIODEV=no_such_device \
   "$BIN/lobby-launch" --host 127.0.0.1 --port "$PORT" -- "$BIN/cardclient" >"$WORK/out" 2>"$WORK/err" &
 PID=$!
 for _ in $(seq 200); do grep -q "lobby 11100" "$WORK/server.log" && break; sleep 0.05; done
@@ -63,5 +70,6 @@ kill -TERM "$PID"
 wait "$PID"
 STATUS=$?
 PID=""
-expect "offscreen by name" 0 err
+expect "offscreen by name" 0 err "^No sound: "
+[ "$(wc -l <"$WORK/err")" -eq 1 ] || { cat "$WORK/err"; fail "no sound: more than the one line"; }
 echo "start messages: passed"

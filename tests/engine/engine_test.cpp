@@ -8,6 +8,7 @@
 #include "engine/resources/res_log.h"
 #include "engine/resources/resource_manager.h"
 #include "platform/base/log.h"
+#include "platform/encoding.h"
 #include "platform/headless.h"
 #include "platform/plat.h"
 #include "tests/support/handle_pools.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -209,7 +211,7 @@ TEST_F(LogTest, The3601stLineStartsTheNextFile) {
   ASSERT_TRUE(InitLogSystem("roll", false, false));
   for (int i = 1; i <= 3601; ++i) EngineLog(0, "line %d", i);
   CloseLogSystem();
-  EXPECT_EQ(SeeTheLogText(), "see the log file " + (dir / "roll~1.log").string());   // the file last written
+  EXPECT_EQ(SeeTheLogText().InCharset("UTF-8"), "see the log file " + (dir / "roll~1.log").string());   // the file last written
   std::string first = Read(dir / "roll~0.log"), second = Read(dir / "roll~1.log");
   EXPECT_NE(first.find("line 3600\n"), std::string::npos);
   EXPECT_NE(first.find("日志文件已满,创建新文件 "), std::string::npos);
@@ -272,6 +274,9 @@ TEST_F(LogTest, ALogThatCannotBeMadeBesideTheProgramGoesToTheUsersStateFolder) {
       {"XDG_STATE_HOME", (dir / "xdg").string(), dir / "xdg" / name},
       {"no XDG_STATE_HOME", std::nullopt, dir / "home/.local/state" / name},
       {"a relative XDG_STATE_HOME is not used", std::string("relative/state"), dir / "home/.local/state" / name},
+      // "游戏" in UTF-8: the terminal shows it as it is, the GBK file in GBK.
+      {"a folder named in Chinese", (dir / "\xE6\xB8\xB8\xE6\x88\x8F").string(),
+       dir / "\xE6\xB8\xB8\xE6\x88\x8F" / name},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -285,13 +290,14 @@ TEST_F(LogTest, ALogThatCannotBeMadeBesideTheProgramGoesToTheUsersStateFolder) {
     EXPECT_EQ(CurrentLogPath(), path);
     EngineLog(0, "a line");
     CloseLogSystem();
-    EXPECT_EQ(SeeTheLogText(), "see the log file " + path);   // for the messages that send the user there
+    EXPECT_EQ(SeeTheLogText().InCharset("UTF-8"), "see the log file " + path);   // for the messages that send the user there
     const std::string text = Read(path);
-    EXPECT_NE(text.substr(0, text.find('\n')).find(path), std::string::npos) << text;
+    EXPECT_NE(text.substr(0, text.find('\n')).find(plat::Utf8ToGbk(path)), std::string::npos) << text;
     EXPECT_NE(text.find("] a line\n"), std::string::npos);
     EXPECT_NE(terminal.find(path), std::string::npos) << terminal;
     EXPECT_FALSE(fs::exists("relative"));
     fs::remove_all(dir / "xdg");
+    fs::remove_all(dir / "\xE6\xB8\xB8\xE6\x88\x8F");
     fs::remove_all(dir / "home");
   }
   // Neither folder takes it: the start stops with the box, and the terminal names both files.
@@ -309,9 +315,81 @@ TEST_F(LogTest, ALogThatCannotBeMadeBesideTheProgramGoesToTheUsersStateFolder) {
     const std::string second = (dir / "file" / name / (base + "~0.log")).string();
     EXPECT_NE(terminal.find(second), std::string::npos) << terminal;
     EXPECT_EQ(LastLogPath(), "");
-    EXPECT_EQ(SeeTheLogText().find("no log file could be created (" + taken.string() + ": "), 0u) << SeeTheLogText();
-    EXPECT_NE(SeeTheLogText().find(second), std::string::npos);
+    const std::string see = SeeTheLogText().InCharset("UTF-8");
+    EXPECT_EQ(see.find("no log file could be created (" + taken.string() + ": "), 0u) << see;
+    EXPECT_NE(see.find(second), std::string::npos);
   }
+}
+
+// A log in use by a running client is never taken by another: a second
+// client started from the same folder writes the next free name and says so,
+// on the terminal and in its first line, and the rollover of either passes by
+// a file the other holds. Paths are the file system's bytes (UTF-8): the
+// terminal shows them as they are, the GBK file their GBK form, with the
+// nearest letter for one GBK lacks.
+TEST_F(LogTest, ALogInUseIsNeverTakenAndPathsKeepTheirCharacters) {
+  testsupport::ScopedEnv locale("LC_ALL", "C.UTF-8");
+  const std::string folder = dir.string() + "/\xE7\x8A\xB6\xE6\x80\x81-\xC3\xB6";   // "状态-ö" in UTF-8
+  const std::string gbkFolder = dir.string() + "/\xD7\xB4\xCC\xAC-o";                 // its GBK form
+  fs::create_directories(folder);
+  testsupport::ScopedEnv logDir("CARD_LOG_DIR", folder.c_str());
+  const std::string taken = folder + "/shared~0.log", next = folder + "/shared~1.log";
+
+  Logger running;   // the client that started first
+  ASSERT_TRUE(running.Init(nullptr, "shared", false, false, true));
+  running.Log(0, "first client starts");
+  testing::internal::CaptureStderr();
+  const bool opened = InitLogSystem("shared", false, false);
+  const std::string terminal = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(opened);
+  EngineLog(0, "second client starts");
+  running.Log(0, "first client goes on");
+  EXPECT_EQ(CurrentLogPath(), next);
+  EXPECT_NE(terminal.find(taken), std::string::npos) << terminal;
+  EXPECT_NE(terminal.find(next), std::string::npos) << terminal;
+  EXPECT_EQ(std::count(terminal.begin(), terminal.end(), '\n'), 1) << terminal;
+
+  const std::string first = Read(taken), second = Read(next);
+  EXPECT_NE(first.find("] first client starts\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("] first client goes on\n"), std::string::npos) << first;
+  EXPECT_EQ(first.find("second client"), std::string::npos) << first;
+  const std::string firstLine = second.substr(0, second.find('\n'));
+  EXPECT_NE(firstLine.find(gbkFolder + "/shared~0.log"), std::string::npos) << firstLine;
+  EXPECT_NE(firstLine.find(gbkFolder + "/shared~1.log"), std::string::npos) << firstLine;
+  EXPECT_EQ(second.find("\xE7\x8A\xB6"), std::string::npos) << "UTF-8 bytes in the GBK file";
+  EXPECT_NE(second.find("] second client starts\n"), std::string::npos) << second;
+
+  // The first client's rollover passes by the second's file.
+  for (int i = 0; i <= Logger::kFlushesPerFile; ++i) running.Log(0, "roll");
+  EXPECT_EQ(running.Path(), folder + "/shared~2.log");
+  EXPECT_EQ(Read(next).substr(0, second.size()), second);
+  const std::string rolled = Read(taken);
+  EXPECT_NE(rolled.find(gbkFolder + "/shared~2.log"), std::string::npos) << "the rollover line names the GBK path";
+
+  // A log whose client has ended is free again, and a start overwrites it.
+  running.Close();
+  CloseLogSystem();
+  ASSERT_TRUE(InitLogSystem("shared", false, false));
+  EXPECT_EQ(CurrentLogPath(), taken);
+  CloseLogSystem();
+  EXPECT_EQ(Read(taken).find("first client"), std::string::npos);
+}
+
+// Without a log file the engine's lines have nowhere to go: the release says
+// nothing on the terminal.
+TEST_F(LogTest, AReleaseWithoutALogSaysNothing) {
+  std::ofstream(dir / "file") << "x";
+  testsupport::ScopedEnv logDir("CARD_LOG_DIR", (dir / "file").c_str());
+  EngineParams params;
+  params.Reset();
+  params.logName = "none";
+  plat::headless::ClearMessageBoxes();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(EngineInit(kEngineInterfaceVersion, nullptr, &params, "BANNER"));
+  EXPECT_TRUE(EngineShutdown("Successful release."));
+  const std::string terminal = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(terminal.find("Successful release."), std::string::npos) << terminal;
+  EXPECT_NE(terminal.find("The log file cannot be created"), std::string::npos) << terminal;
 }
 
 // Text for the console is written in the terminal's own character set, one

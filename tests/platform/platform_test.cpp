@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -299,6 +303,8 @@ TEST(EncodingTest, Utf8ToGbkGivesTheNearestFormGbkHolds) {
       {"a '?' of the text stays", "a?b", "a?b"},
       {"a broken sequence", std::string("a\xE4\xB8", 3) + "b\xFF" "c", "a?b?c"},
       {"a surrogate is no character", "a\xED\xA0\x80" "b", "a?b"},
+      {"an old five-byte form is one piece", "a\xF8\x88\x80\x80\x80" "b", "a?b"},
+      {"stray continuation bytes are one piece", "a\x80\x80" "b", "a?b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,28 +312,124 @@ TEST(EncodingTest, Utf8ToGbkGivesTheNearestFormGbkHolds) {
   }
 }
 
-// The terminal's character set is the locale's, as the environment names it;
-// the C locale's ASCII is taken as UTF-8, which terminals without a locale
-// show. GBK text reaches it converted, one line break at the end of each line.
+// A page in another set converts one character at a time: a code unit that is
+// no character becomes one '?', and the characters after it keep their own
+// alignment, whatever the width of the set's code unit.
+TEST(EncodingTest, ABadCodeUnitIsOneQuestionMarkAndTheRestStaysAligned) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* charset;
+    std::string text, utf8;
+  } cases[] = {
+      {"UTF-16LE", "<\0p\0>\0"s + "\0\xD8"s + "H\0i\0"s, "<p>?Hi"},           // a lone high surrogate
+      {"UTF-16", "\xFF\xFE<\0"s + "\0\xD8"s + "H\0i\0"s, "<?Hi"},             // its byte order from the mark
+      {"UTF-16BE", "\0<"s + "\xDC\0"s + "\0H\0i"s, "<?Hi"},                    // a lone low surrogate
+      {"UTF-32LE", "<\0\0\0"s + "\0\0\x11\0"s + "H\0\0\0"s, "<?H"},          // past U+10FFFF
+      {"UTF-16LE", "H\0i"s, "H?"},                                          // a cut code unit at the end
+      {"UTF-8", "a\xF8\x88\x80\x80\x80" "b", "a?b"},                        // an old five-byte form
+      {"UTF-8", "a\xE4\xB8" "b", "a?b"},                                     // a cut sequence
+      // Ordinary text converts as it did.
+      {"UTF-16LE", "\x2D\x4E\x87\x65" "<\0"s, "\xE4\xB8\xAD\xE6\x96\x87<"},
+      {"UTF-16BE", "\x4E\x2D\x65\x87"s, "\xE4\xB8\xAD\xE6\x96\x87"},
+      {"GBK", "网络 ok", "\xE7\xBD\x91\xE7\xBB\x9C ok"},
+      {"GBK", "a\xFF" "b", "a?b"},
+      {"ISO-8859-1", "caf\xE9", "caf\xC3\xA9"},
+      {"UTF-8", "caf\xC3\xA9 \xE4\xB8\xAD", "caf\xC3\xA9 \xE4\xB8\xAD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.charset) + " " + testing::PrintToString(c.text));
+    std::string utf8;
+    ASSERT_TRUE(CharsetToUtf8(c.text, c.charset, &utf8));
+    EXPECT_EQ(utf8, c.utf8);
+  }
+  std::string untouched = "kept";
+  EXPECT_FALSE(CharsetToUtf8("x", "no-such-set", &untouched));
+  EXPECT_EQ(untouched, "kept");
+}
+
+// Locales of other character sets, made for the test from the system's
+// locale sources (the locales package) into a folder of its own, which
+// LOCPATH names: a GBK locale, as on a Chinese system, and a Latin-1 one.
+const std::string& MadeLocales() {
+  struct Made {
+    std::string dir;
+    Made() {
+      const std::string at = ::testing::TempDir() + "locales-" + std::to_string(getpid());
+      const std::string command = "mkdir -p '" + at + "' && localedef -i zh_CN -f GBK '" + at +
+                                  "/zh_CN.GBK' >/dev/null 2>&1 && localedef -i en_US -f ISO-8859-1 '" + at +
+                                  "/en_US.ISO-8859-1' >/dev/null 2>&1";
+      if (std::system(command.c_str()) == 0) dir = at;
+    }
+    ~Made() {
+      if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
+    }
+  };
+  static Made made;
+  return made.dir;
+}
+
+// The terminal's character set is the locale's, as the environment names it
+// (LC_ALL, then LC_CTYPE, then LANG); the C locale's ASCII and a locale that
+// is not installed are taken as UTF-8, which terminals without a locale show.
+// GBK text reaches it converted, one line break at the end of each line.
 TEST(TerminalTest, TextForTheTerminalIsInItsCharacterSetOneLineEach) {
+  const std::string& locales = MadeLocales();
+  ASSERT_FALSE(locales.empty()) << "localedef could not make the test's locales";
+  testsupport::ScopedEnv path("LOCPATH", locales.c_str());
   const std::string gbk = "缓冲区溢出", utf8 = "\xE7\xBC\x93\xE5\x86\xB2\xE5\x8C\xBA\xE6\xBA\xA2\xE5\x87\xBA";
-  struct Locale { const char* lcAll; const char* charset; } locales[] = {
-      {"C.UTF-8", "UTF-8"}, {"C", "UTF-8"}, {"POSIX", "UTF-8"}, {"no_such_locale.GBK", "UTF-8"}};
-  for (const Locale& l : locales) {
-    testsupport::ScopedEnv env("LC_ALL", l.lcAll);
-    EXPECT_EQ(TerminalCharset(), l.charset) << l.lcAll;
+  const std::string cafe = "caf\xA8\xA6";   // "café" in GBK
+  struct Locale {
+    std::optional<std::string> lcAll, lcCtype, lang;
+    const char* charset;
+    std::string text, shown;
+  } locales_[] = {
+      {"C.UTF-8", {}, {}, "UTF-8", gbk, utf8 + "\n"},
+      {"zh_CN.GBK", {}, {}, "GBK", gbk, gbk + "\n"},
+      {"en_US.ISO-8859-1", {}, {}, "ISO-8859-1", cafe + " " + gbk, "caf\xE9 ?????\n"},
+      {{}, "zh_CN.GBK", "C.UTF-8", "GBK", gbk, gbk + "\n"},
+      {{}, {}, "en_US.ISO-8859-1", "ISO-8859-1", cafe, "caf\xE9\n"},
+      {"C.UTF-8", "zh_CN.GBK", {}, "UTF-8", gbk, utf8 + "\n"},
+      {"C", {}, {}, "UTF-8", gbk, utf8 + "\n"},
+      {"POSIX", {}, {}, "UTF-8", gbk, utf8 + "\n"},
+      {"no_such_locale.GBK", {}, {}, "UTF-8", gbk, utf8 + "\n"},
+  };
+  for (const Locale& l : locales_) {
+    SCOPED_TRACE(l.lcAll.value_or("-") + " " + l.lcCtype.value_or("-") + " " + l.lang.value_or("-"));
+    testsupport::ScopedEnv env{{"LC_ALL", l.lcAll}, {"LC_CTYPE", l.lcCtype}, {"LANG", l.lang}};
+    EXPECT_EQ(TerminalCharset(), l.charset);
+    testing::internal::CaptureStdout();
+    WriteTerminalText(stdout, l.text);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), l.shown);
   }
   struct Conversion { const char* charset; std::string text, want; } conversions[] = {
       {"UTF-8", gbk, utf8},
       {"GB18030", gbk, gbk},
       {"ISO-8859-1", "A" + gbk, "A?????"},        // what the set cannot show
       {"UTF-8", std::string("A\xCD", 2), "A?"},   // a lead byte cut off
+      {"UTF-8", "\xC1" "123", "?123"},                  // a lead byte before digits keeps them
+      {"UTF-8", "\xC1" "1" "\xD6\xD0", "?1\xE4\xB8\xAD"},   // and the character after them
+      {"UTF-8", "\x81\x30\x81\x30" "a", "\xC2\x80" "a"},    // a four-byte character
+      {"ISO-8859-1", "\x94\x39\xFC\x36" "a", "?a"},         // one the set cannot show
   };
   for (const Conversion& c : conversions) EXPECT_EQ(GbkToCharset(c.text, c.charset), c.want) << c.charset;
 
+  // A path in a line keeps the file system's bytes on every terminal; GBK
+  // readers (the log) take its GBK form, the nearest letter where GBK has none.
+  const std::string folder = "/home/\xE6\xB8\xB8\xE6\x88\x8F-\xC3\xB6";   // "游戏-ö" in UTF-8
+  const TerminalText line = "日志在 " + TerminalText::Path(folder) + " 里";
+  for (const char* charset : {"UTF-8", "GB18030", "ISO-8859-1"})
+    EXPECT_EQ(line.InCharset(charset), GbkToCharset("日志在 ", charset) + folder + GbkToCharset(" 里", charset)) << charset;
+  EXPECT_EQ(line.Gbk(Utf8ToGbk), "日志在 /home/游戏-o 里");
+  {
+    testsupport::ScopedEnv gbkLocale("LC_ALL", "zh_CN.GBK");
+    testing::internal::CaptureStdout();
+    WriteTerminalText(stdout, line);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "日志在 " + folder + " 里\n");
+  }
+
   testsupport::ScopedEnv env("LC_ALL", "C.UTF-8");
   struct Written { std::string text, want; } writes[] = {
-      {gbk, utf8 + "\n"}, {gbk + "\n", utf8 + "\n"}, {"a\nb", "a\nb\n"}, {"", "\n"}};
+      {gbk + "\n", utf8 + "\n"}, {"a\nb", "a\nb\n"}, {"", "\n"}};
   for (const Written& w : writes) {
     testing::internal::CaptureStdout();
     WriteTerminalText(stdout, w.text);

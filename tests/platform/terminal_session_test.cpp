@@ -1,6 +1,7 @@
 // The platform for a program started from a terminal, a script or a session:
 // the end signals, the video drivers that show nothing, message boxes that
 // cannot be shown and a desktop without its web page opener.
+#include "platform/audio.h"
 #include "platform/backend.h"
 #include "platform/base/log.h"
 #include "platform/plat.h"
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,21 +57,76 @@ LRESULT CountCloses(HWND, UINT msg, WPARAM, LPARAM) {
   return 0;
 }
 
+// Lines on stderr while f runs, one string each.
+template <class F>
+std::vector<std::string> StderrLines(F f) {
+  testing::internal::CaptureStderr();
+  f();
+  const std::string text = testing::internal::GetCapturedStderr();
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+  }
+  return lines;
+}
+
+// Without a display SDL would fall back on a driver that draws into memory,
+// and the client would play where nobody sees it: the window backend does not
+// start, and says on one line why (no display named, or the one named not
+// reached) and what to do. A driver asked for by name is taken as it is. A
+// backend name that names none says which names there are.
 TEST(VideoDriverTest, DriversThatShowNothingAreRefusedUnlessAskedFor) {
   struct Case {
-    const char* chosen;
-    const char* asked;
-    bool refused;
+    const char* what;
+    std::optional<std::string> driver, display;
+    bool starts;
+    std::string starting, says;
+    const char* backend = "sdl";
   } cases[] = {
-      {"offscreen", nullptr, true}, {"dummy", nullptr, true},      {"offscreen", "", true},
-      {"x11", nullptr, false},      {"wayland", nullptr, false},   {"kmsdrm", nullptr, false},
-      {"offscreen", "offscreen", false}, {"dummy", "dummy", false}, {"x11", "x11", false},
-      {nullptr, nullptr, true},
+      {"no display named", std::nullopt, std::nullopt, false, "No display: ",
+       "neither DISPLAY nor WAYLAND_DISPLAY names a display"},
+      {"a display that is not there", std::nullopt, ":4093", false, "No display: ",
+       "the display DISPLAY=:4093 cannot be reached"},
+      {"offscreen asked for", "offscreen", std::nullopt, true, "", ""},
+      {"dummy asked for", "dummy", ":4093", true, "", ""},
+      {"no such backend", "offscreen", std::nullopt, false, "CARD_PLATFORM=vulkan ", "sdl (a window) or headless",
+       "vulkan"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.chosen ? c.chosen : "(none)") + " asked " + (c.asked ? c.asked : "(none)"));
-    EXPECT_EQ(detail::RefusesVideoDriver(c.chosen, c.asked), c.refused);
+    SCOPED_TRACE(c.what);
+    ScopedEnv env{{"SDL_VIDEODRIVER", c.driver}, {"SDL_AUDIODRIVER", "dummy"}, {"DISPLAY", c.display},
+                  {"WAYLAND_DISPLAY", std::nullopt}, {"CARD_NO_MESSAGE_BOXES", std::nullopt}};
+    bool started = false;
+    const std::vector<std::string> lines = StderrLines([&] { started = Init(c.backend); });
+    if (started) Shutdown();
+    EXPECT_EQ(started, c.starts);
+    if (c.starts) {
+      EXPECT_TRUE(lines.empty()) << testing::PrintToString(lines);
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+    EXPECT_EQ(lines[0].find(c.starting), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("headless"), std::string::npos) << lines[0];
   }
+}
+
+// A machine without sound: one line says so (the sound library's own lines
+// about each device name it tried stay away), and the client goes on.
+TEST(AudioTest, AnOutputThatCannotOpenSaysSoOnOneLine) {
+  ScopedEnv env = OffscreenSdl();
+  ScopedEnv alsa{{"SDL_AUDIODRIVER", "alsa"}, {"AUDIODEV", "no_such_device"}};
+  ASSERT_TRUE(Init("sdl"));
+  bool opened = true;
+  const std::vector<std::string> lines =
+      StderrLines([&] { opened = OpenAudioOutput(44100, 2, [](void*, float*, int) { return 0; }, nullptr); });
+  if (opened) CloseAudioOutput();
+  Shutdown();
+  EXPECT_FALSE(opened);
+  ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+  EXPECT_EQ(lines[0].find("No sound: "), 0u) << lines[0];
 }
 
 // TERM and INT ask the program to end without a question: every top-level
@@ -128,6 +185,37 @@ class OpenerTest : public ::testing::Test {
   }
   std::string dir;
 };
+
+// The one rule for every address from outside (the help, shop and pay pages,
+// the prize, the HTML view's links): an absolute http or https address with a
+// host, printable and without spaces, at most 2048 bytes. Nothing else reaches
+// the opener.
+TEST(WebAddressTest, OnlyAbsoluteHttpAddressesWithAHostOpen) {
+  ASSERT_TRUE(Init("headless"));
+  const std::string longest = "http://h/" + std::string(2048 - 9, 'a');
+  struct Case { std::string url; bool ok; } cases[] = {
+      {"http://prize.example/claim?id=7", true}, {"HTTPS://prize.example", true},
+      {"https://example.com/a?b=c&d", true},     {longest, true},
+      {longest + "a", false},                    {"http:///local", false},
+      {"https:///x", false},                     {"http://", false},
+      {"http://?q", false},                      {"http://#f", false},
+      {"file:///etc/passwd", false},             {"javascript:alert(1)", false},
+      {"/usr/bin/xterm", false},                 {"-e http://x", false},
+      {"http://a b", false},                     {"http://a\nb", false},
+      {"http://a\x7F", false},                  {"", false},
+      {"ftp://x", false},                        {"httpx://x", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url.substr(0, 40));
+    EXPECT_EQ(IsWebAddress(c.url.c_str()), c.ok);
+    headless::ClearOpenedUrls();
+    EXPECT_EQ(OpenUrlInBrowser(c.url.c_str()), c.ok);
+    EXPECT_EQ(headless::OpenedUrls().size(), c.ok ? 1u : 0u);
+  }
+  EXPECT_FALSE(IsWebAddress(nullptr));
+  EXPECT_FALSE(OpenUrlInBrowser(nullptr));
+  Shutdown();
+}
 
 // A desktop without xdg-open: the open fails, and the log says what to install.
 TEST_F(OpenerTest, AMissingOpenerFailsAndSaysWhatToInstall) {

@@ -7,19 +7,6 @@
 
 namespace {
 
-TEST(UrlPolicy, OnlyPlainWebAddressesAreOpenable) {
-  struct Case { const char* url; bool ok; } cases[] = {
-      {"http://prize.example/claim?id=7", true}, {"HTTPS://prize.example", true},
-      {"file:///etc/passwd", false},              {"javascript:alert(1)", false},
-      {"/usr/bin/xterm", false},                  {"-e http://x", false},
-      {"http://", false},                         {"http:///local", false},
-      {"http://a b", false},                      {"http://a\nb", false},
-      {"", false},                                {nullptr, false},
-      {"ftp://x", false},                         {"httpx://x", false},
-  };
-  for (auto& c : cases) EXPECT_EQ(IsOpenableWebAddress(c.url), c.ok) << (c.url ? c.url : "null");
-}
-
 using AwardClick = TableTest;
 
 TEST_F(AwardClick, ThePrizeAddressOpensOnlyWhenThePrizeIsOn) {
