@@ -101,6 +101,7 @@ class GameTable : public GameBase {
   void OnUserVideoGone(uint32_t userId, uint32_t reason) override;
   void OnFirstFrame(uint32_t userId, uint32_t zero) override;
   void ToggleOwnVideo();
+  void KeepSeatVideoButtons(int view);   // a seated user without a picture: one button shows, both work
   bool OnVideoButton(GUI* sender);             // true when sender is one of the video buttons
   bool CreateVideoChat();                      // OnCreate: the manager and the media strip
   void ConnectVideo();                         // a user sat down
@@ -153,6 +154,8 @@ class GameTable : public GameBase {
   void PrepareOwnTurn();
   bool CheckSelection(uint8_t ids[kMaxHand], int* count, JokerMap* map, PlayType* type);
   void UpdateOutButton();
+  bool OwnPlayTurnShows() const;   // the play phase's own turn, its out button showing
+  void FollowSelection();          // the out button follows the raised cards on that turn
   void SetTopmost(bool on);
   // ---- settings in Config.ini, settlement and history (table_settings.cpp, settlement.cpp) ----
   void LoadConfig();
@@ -341,9 +344,10 @@ class GameTable : public GameBase {
   void AnswerRoar(uint8_t roar);
   void SendTrustee(uint8_t state);
   void SendOwnVideoId(uint8_t kind);   // message 34
-  bool MayPass() const;                // a shortcut may pass the trick
+  bool MayPass() const;                // the own player may pass the trick
   void EnableSortAndTrim();
   void SetSeatNameText(int view, const char* text);
+  std::string SeatNameText(int view) const;   // the view's name field as a text (up to 32 bytes)
   void PlaceSeatName(int view);
   void RefreshHistory();
   SmallCardRow* FillSmallCardRow(int index, int view, int perRow, const uint8_t* ids, int n);

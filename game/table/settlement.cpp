@@ -85,7 +85,7 @@ int GameTable::OnSettlement(const uint8_t* d, uint16_t n) {
                                  {eights[0] != 0, "八喜"}, {sevens[0] != 0, "七喜"}})
       if (present) text += std::string(items++ ? "、" : "") + name;
     text += "  】";
-    m_pAward->Show(m_szSeatNames[0], text.c_str(), m_szPrizeUrl, m_szPrizePhone, m_szPrizeDate);
+    m_pAward->Show(SeatNameText(0).c_str(), text.c_str(), m_szPrizeUrl, m_szPrizePhone, m_szPrizeDate);
     m_pAward->BringToTop();
   }
 

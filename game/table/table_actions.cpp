@@ -64,7 +64,7 @@ LRESULT GameTable::OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) {
   }
   if (sender == m_pHand[0] && (code == kNotifyCardSelection || code == kNotifyCardRightClick)) {
     Sound("game.snd_select");
-    if (m_nPhase != 2 || !m_pOutButton->IsVisible() || !IsOwnTurn() || IsOnlooker()) return 0;
+    if (!OwnPlayTurnShows()) return 0;
     if (code == kNotifyCardSelection) {
       UpdateOutButton();
     } else if (m_pOutButton->IsButtonEnabled()) {
@@ -151,6 +151,14 @@ bool GameTable::CheckSelection(uint8_t ids[kMaxHand], int* count, JokerMap* map,
   return m_Rules.CanPlay(last, selected, PlayTypeFromWire(m_nLastPlayType), *type, false, map);
 }
 
+bool GameTable::OwnPlayTurnShows() const {
+  return m_nPhase == 2 && m_pOutButton->IsVisible() && IsOwnTurn() && !IsOnlooker();
+}
+
+void GameTable::FollowSelection() {
+  if (OwnPlayTurnShows()) UpdateOutButton();
+}
+
 void GameTable::UpdateOutButton() {
   uint8_t ids[kMaxHand];
   int n = 0;
@@ -200,8 +208,9 @@ void GameTable::NextHint() {
   }
 }
 
-// The shortcuts' pass: only against another seat's play, never while the own
-// player leads (nothing stands, or its own play does): a lead must be played.
+// A pass (the pass button, the shortcuts) only against another seat's play,
+// never while the own player leads (nothing stands, or its own play does): a
+// lead must be played.
 bool GameTable::MayPass() const { return m_nLastPlayView != 0 && m_nLastPlayView != 4; }
 
 void GameTable::Roar() { AnswerRoar(1); }
@@ -227,6 +236,7 @@ void GameTable::Trim() {
   m_pHand[0]->SetCards(all, n, true);
   m_pHand[0]->SetSpacing(18, 40);
   LayoutSeat(Width(), Height(), 0);
+  FollowSelection();   // every card came down
 }
 
 void GameTable::TrusteeOn() { SendTrustee(1); }
@@ -283,6 +293,7 @@ void GameTable::ToggleSort() {
     m_nSortMode = 1;
   }
   LayoutSeat(Width(), Height(), 0);
+  FollowSelection();   // sorting lowers every card
 }
 
 void GameTable::RequestSeeCards() {
@@ -321,7 +332,7 @@ void GameTable::PrepareOwnTurn() {
       if (h.count < kMaxHand) h.faces[h.count++] = MakeCardFace(id);
     m_Hints.push_back(h);
   }
-  m_pPassButton->Enable(m_nLastPlayView != 4 ? 1 : 0);
+  m_pPassButton->Enable(MayPass() ? 1 : 0);
   ApplyTrusteeButtons(m_bOwnTrustee != 0);
   UpdateOutButton();
 }

@@ -33,6 +33,9 @@ void GameTable::OnClock(int id, int left) {
       break;
     }
     case kClockStart:
+      // A countdown that start or a round already ended (view 4) runs out
+      // harmlessly: the clock may be showing a turn by then.
+      if (m_nStartCountdownView == 4) break;
       if (left == 0) {
         m_pClock->Show(false);
         bool own = m_nStartCountdownView == 0;

@@ -202,6 +202,7 @@ int GameTable::OnDeal(const uint8_t* d, uint16_t n) {
     if (v == 0) hand->SetEnabled(!IsOnlooker());
   }
   SetSize(0, 0);
+  FollowSelection();   // a sorted own hand has no card raised
   return 1;
 }
 
@@ -247,7 +248,7 @@ int GameTable::OnBanker(const uint8_t* d, uint16_t n) {
   m_pNoRoarButton->Show(false);
   m_nBankerSeat = SeatPlus1OrNone(m.bankerPlus1);   // nobody: no banker sign
   // A roarer outside 1 to 4 is nobody.
-  if (m.roarerPlus1 >= 1 && m.roarerPlus1 <= 4) {
+  if (SeatPlus1OrNone(m.roarerPlus1)) {
     int rv = ViewOfSeat(m.roarerPlus1 - 1);
     for (int v = 0; v < 4; ++v) {
       if (v == rv) {
@@ -284,8 +285,9 @@ int GameTable::OnPlay(const uint8_t* d, uint16_t n) {
   if (seat > 3) return Refuse(26, "seat out of range");
   if (count > kMaxHand) return Refuse(26, "more than 27 cards");
   if (!AllIds(m.cards, count, 54)) return Refuse(26, "card id out of range");
+  // A type outside the known ones reads as invalid wherever it is used: the
+  // cards themselves are classified for the voice, the effect and the hints.
   const int32_t announced = m.type;
-  if (count > 0 && !CardRules::ValidPlayType(announced)) return Refuse(26, "play type out of range");
   int v = ViewOfSeat(seat);
   if (count == 0) {
     std::memset(m_CurrentTrick[v], 0, kMaxHand);
@@ -509,15 +511,14 @@ int GameTable::OnTrustee(const uint8_t* d, uint16_t n) {
 int GameTable::OnRestore(const uint8_t* d, uint16_t n) {
   proto::FullStateMsg m;
   if (!proto::FullStateMsg::Read(d, n, m)) return 0;
-  // A banker or partner outside 1 to 4 is nobody, and a phase above 2 is one of
-  // the other phases; a player to act or a roarer outside them names nobody the
-  // table could show.
-  for (uint8_t s1 : {m.turnPlus1, m.roarerPlus1})
-    if (s1 > 4) return Refuse(37, "seat out of range");
-  if (!CardRules::ValidPlayType(m.lastPlayType)) return Refuse(37, "play type out of range");
+  // Every seat+1 outside 1 to 4 is nobody, a phase above 2 is one of the other
+  // phases, and a type to beat outside the known ones reads as invalid where it
+  // is used (the trick's cards are classified themselves).
+  const uint8_t roarerPlus1 = SeatPlus1OrNone(m.roarerPlus1);
+  const uint8_t lastPlayPlus1 = SeatPlus1OrNone(m.lastPlayPlus1);
   m_nPhase = m.phase;
-  m_nTurnSeat = m.turnPlus1;
-  m_nLastPlayView = m.lastPlayPlus1 >= 1 && m.lastPlayPlus1 <= 4 ? uint8_t(HostView(m.lastPlayPlus1 - 1)) : 4;
+  m_nTurnSeat = SeatPlus1OrNone(m.turnPlus1);
+  m_nLastPlayView = lastPlayPlus1 ? uint8_t(HostView(lastPlayPlus1 - 1)) : 4;
   m_nPartnerSeat = SeatPlus1OrNone(m.partnerPlus1);   // nobody: the partner sign stays as it is
   m_nBankerSeat = SeatPlus1OrNone(m.bankerPlus1);     // nobody: no banker sign
   m_nLastPlayType = m.lastPlayType;
@@ -567,8 +568,8 @@ int GameTable::OnRestore(const uint8_t* d, uint16_t n) {
       m_pRoarSign[v]->Show(false);
     }
   }
-  if (m.roarerPlus1 >= 1) {
-    GUI* r = m_pRoarSign[HostView(m.roarerPlus1 - 1)];
+  if (roarerPlus1) {
+    GUI* r = m_pRoarSign[HostView(roarerPlus1 - 1)];
     r->SetFrame(0, true, false);
     r->Show(true);
     m_pGameInfo->SetLayout(int(m_nStakeMode % 3));
@@ -598,7 +599,7 @@ int GameTable::OnTurn(const uint8_t* d, uint16_t n) {
   proto::TurnMsg m;
   if (!proto::TurnMsg::Read(d, n, m)) return 0;
   // Seat+1 0 would make the host answer view 0: the own turn would run for nobody.
-  if (m.seatPlus1 < 1 || m.seatPlus1 > 4) return Refuse(38, "seat out of range");
+  if (!SeatPlus1OrNone(m.seatPlus1)) return Refuse(38, "seat out of range");
   const uint32_t seconds = std::min<uint32_t>(m.seconds, 999);
   int v = HostView(m.seatPlus1 - 1);
   m_nTurnSeat = m.seatPlus1;

@@ -14,6 +14,19 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// A name into a seat's 32-byte name field: its first 32 bytes, cut after a
+// whole character, the rest zero. A name that fills the field has no
+// terminator in it; its readers take at most 32 bytes.
+void CopyNameField(char (&field)[32], const char* name, size_t len) {
+  std::memset(field, 0, sizeof field);
+  size_t n = plat::gbk::WholeLength(name, strnlen(name, std::min(len, sizeof field)));
+  std::memcpy(field, name, n);
+}
+
+}  // namespace
+
 void GameTable::ResetRound() {
   m_nLastPlayView = 4;
   m_nPartnerSeat = -1;
@@ -70,6 +83,10 @@ void GameTable::SetSeatNameText(int v, const char* text) {
   PlaceSeatName(v);
 }
 
+std::string GameTable::SeatNameText(int v) const {
+  return std::string(m_szSeatNames[v], strnlen(m_szSeatNames[v], sizeof m_szSeatNames[v]));
+}
+
 void GameTable::RefreshHistory() { m_pHistoryBox->Refresh(m_szSeatNames, m_nLastResult, m_nTotalResult); }
 
 void GameTable::OnUserSit(UserRecord user, bool isSelf) {
@@ -78,7 +95,7 @@ void GameTable::OnUserSit(UserRecord user, bool isSelf) {
   if (isSelf) {
     ResetRound();
     ResetTableUi();
-    plat::gbk::CopyBounded(m_szSeatNames[v], 32, user.name, sizeof user.name);
+    CopyNameField(m_szSeatNames[v], user.name, sizeof user.name);
     std::memcpy(m_szRoundNames[v], m_szSeatNames[v], 32);
     SetSeatNameText(v, m_szSeatNames[v]);
     ApplyStatusButtons(GetOwnStatus());
@@ -86,9 +103,9 @@ void GameTable::OnUserSit(UserRecord user, bool isSelf) {
     if (m_bNamesHidden) {
       char hidden[32];
       std::snprintf(hidden, sizeof hidden, "玩家%d", v);
-      plat::gbk::CopyBounded(m_szSeatNames[v], 32, hidden, sizeof hidden);
+      CopyNameField(m_szSeatNames[v], hidden, sizeof hidden);
     } else {
-      plat::gbk::CopyBounded(m_szSeatNames[v], 32, user.name, sizeof user.name);
+      CopyNameField(m_szSeatNames[v], user.name, sizeof user.name);
     }
     std::memcpy(m_szRoundNames[v], m_szSeatNames[v], 32);
     SetSeatNameText(v, m_szSeatNames[v]);
@@ -99,8 +116,10 @@ void GameTable::OnUserSit(UserRecord user, bool isSelf) {
     int frame = user.sex == 0 ? int(RandomInt(4, 7)) : int(RandomInt(0, 3));
     m_pSexShow[v]->SetFrame(frame, true, false);
     m_pSexShow[v]->Show(true);
-    m_pVideoButton[v]->Show(true);
+    // A new user's buttons work until its own video says otherwise, whatever
+    // the seat's previous user had.
     m_pVideoOffButton[v]->Show(false);
+    KeepSeatVideoButtons(v);
   }
   m_bVideoConnectWanted = true;      // ConnectVideo, once the seats' video ids are read
   NoteTickChange();

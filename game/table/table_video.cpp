@@ -112,6 +112,7 @@ void GameTable::OnLinkClose() {
     view->Detach(true);
     if (v < 0) continue;
     if (m_szSeatNames[v][0]) {
+      KeepSeatVideoButtons(v);
       m_pSexShow[v]->Show(true);
       m_pSexShow[v]->BringToTop();
     }
@@ -207,18 +208,32 @@ void GameTable::OnCameraState(uint32_t userId, uint32_t state) {
 void GameTable::OnUserVideoGone(uint32_t userId, uint32_t reason) {
   if (reason != 0) return;
   VideoView* view = VideoViewOf(userId);
-  int v = VideoViewIndex(userId);
-  if (!view || v < 0) return;
+  if (!view) return;
+  // The frame the view stands in: the user's seat, or one it has left since.
+  int v = -1;
+  for (int i = 0; i < 4; ++i)
+    if (view->GetParent() == m_pVideoFrame[i]) v = i;
   view->ClearPicture();
   m_VideoViews.erase(userId);
   view->Detach(true);
-  m_pVideoButton[v]->Show(false);
-  m_pVideoOffButton[v]->Show(false);
-  // A player still seated there shows the placeholder picture again.
+  // A seat whose video id names another user now keeps that user's buttons and picture.
+  if (v < 0 || m_nVideoUserId[v] != userId) return;
   if (m_szSeatNames[v][0]) {
+    // Whoever sits there (the same user, or one whose id is not read yet) has
+    // its placeholder picture and a working button, as without any video.
+    KeepSeatVideoButtons(v);
     m_pSexShow[v]->Show(true);
     m_pSexShow[v]->BringToTop();
+  } else {
+    m_pVideoButton[v]->Show(false);
+    m_pVideoOffButton[v]->Show(false);
   }
+}
+
+void GameTable::KeepSeatVideoButtons(int v) {
+  if (!m_pVideoOffButton[v]->IsVisible()) m_pVideoButton[v]->Show(true);
+  m_pVideoButton[v]->Enable(1);
+  m_pVideoOffButton[v]->Enable(1);
 }
 
 // ---- the buttons ------------------------------------------------------------------------------------

@@ -335,11 +335,11 @@ class TableRound : public ::testing::Test {
     // A client that left and came back starts its history again, so its totals
     // can match the server's only when it stayed.
     if (sameClient) { EXPECT_EQ(restarts, 0) << "the client left the room: a round ended under trustee"; }
-    // Who went out, and the totals.
+    // Who went out, the last round's points on the panels, and the totals.
     const ts::RoundResult& last = results.back();
     if (!last.finishOrder.empty()) { EXPECT_EQ(table->firstOutAtSettlement, last.finishOrder[0] + 1); }
     for (int s = 0; s < 4; ++s) {
-      EXPECT_EQ(table->m_pSeatInfo[table->ViewOfSeat(s)]->Score(), hub->engine().total(s)) << s;
+      EXPECT_EQ(table->m_pSeatInfo[table->ViewOfSeat(s)]->Score(), int(hub->engine().points(s))) << s;
       if (sameClient) { EXPECT_EQ(table->m_nTotalResult[table->ViewOfSeat(s)], hub->engine().total(s)) << s; }
     }
   }

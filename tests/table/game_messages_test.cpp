@@ -94,7 +94,6 @@ TEST_F(GameMessages, BadFieldsAreRefusedAndTheTableKeepsItsState) {
       {"play of 28 cards", 26, body(26, {{0, 2}, {1, 28}})},
       {"play from seat 4", 26, body(26, {{0, 4}, {1, 1}, {7, 5}})},
       {"play of a back", 26, body(26, {{0, 2}, {1, 1}, {3, 1}, {7, 55}})},
-      {"play of type 12", 26, body(26, {{0, 2}, {1, 1}, {3, 12}, {7, 5}})},
       {"roar from seat 4", 24, body(24, {{0, 4}, {1, 1}})},
       {"partner seat 4", 23, body(23, {{0, 2}, {2, 4}})},
       {"shown cards of seat 4", 31, body(31, {{0, 4}, {1, 1}, {2, 5}})},
@@ -102,8 +101,6 @@ TEST_F(GameMessages, BadFieldsAreRefusedAndTheTableKeepsItsState) {
       {"notice for seat 4", 32, body(32, {{0, 5}, {1, 4}})},
       {"video id of seat 4", 34, body(34, {{0, 1}, {1, 9}, {5, 4}})},
       {"trustee of seat 7", 36, body(36, {{0, 7}, {1, 1}})},
-      {"restore with turn seat 5", 37, body(37, {{0, 2}, {6, 5}})},
-      {"restore with roarer 5", 37, body(37, {{0, 2}, {9, 5}})},
       {"turn of seat+1 0", 38, body(38, {{0, 0}, {1, 20}, {5, 2}})},
       {"turn of seat+1 5", 38, body(38, {{0, 5}, {1, 20}, {5, 2}})},
   };
@@ -354,6 +351,19 @@ TEST_F(GameMessages, CardsStateAndTurnsTakeTheHostsViews) {
   EXPECT_EQ(table->m_pClock->GetView(), 3);
 }
 
+// Sort and trim come with the roar and the play phase; a full state of any
+// other phase leaves them as they were.
+TEST_F(GameMessages, RestoreEnablesSortAndTrimOnlyInTheRoarAndPlayPhases) {
+  for (uint8_t phase : {0, 1, 2, 3, 200}) {
+    table->m_pSortButton->Enable(0);
+    table->m_pTrimButton->Enable(0);
+    ASSERT_EQ(Raw(37, Body(37, {{0, phase}, {4, 1}})), 1) << int(phase);
+    const bool enabled = phase == 1 || phase == 2;
+    EXPECT_EQ(table->m_pSortButton->IsButtonEnabled(), enabled) << int(phase);
+    EXPECT_EQ(table->m_pTrimButton->IsButtonEnabled(), enabled) << int(phase);
+  }
+}
+
 TEST_F(GameMessages, RestoreInTheRoarPhaseShowsWhoDeclined) {
   proto::FullStateMsg s;
   s.phase = 1;
@@ -500,6 +510,41 @@ TEST_F(GameMessages, OutOfRangeFieldsWithAMeaningAreApplied) {
          EXPECT_FALSE(table->m_pBankerSign->IsVisible());
          EXPECT_EQ(table->m_nBankerSeat, 0);
          EXPECT_EQ(table->m_pPlayed[1]->GetCount(), 1);
+       }},
+      // Nobody roared and nobody is to act; seat 1's king stands in the trick:
+      // the own player follows it, may pass, and cannot beat it with a 3.
+      {"restore, roarer 5 and player to act 5", [&] { table->m_nStakeMode = 1; }, 37,
+       state({{5, 9}, {6, 5}, {7, 2}, {9, 5}, {36, 1}, {180 + 27, 13}}),
+       [&] {
+         restored();
+         EXPECT_EQ(table->m_nTurnSeat, 0);
+         EXPECT_EQ(host.clocks[kClockTurn], 20) << "no turn clock for nobody";
+         for (int v = 0; v < 4; ++v) EXPECT_FALSE(table->m_pRoarSign[v]->IsVisible()) << v;
+         EXPECT_EQ(table->m_pGameInfo->GetLayout(), 4);
+         EXPECT_EQ(table->m_nLastPlayView, 1);
+         EXPECT_EQ(table->m_CurrentTrick[1][0], 13);
+         Turn(0, 2);
+         EXPECT_TRUE(table->m_pPassButton->IsButtonEnabled());
+         Raise({3});
+         EXPECT_FALSE(table->m_pOutButton->IsButtonEnabled());
+       }},
+      {"restore, type to beat 12", [] {}, 37, state({{7, 2}, {36, 12}, {180 + 27, 13}}),
+       [&] {
+         restored();
+         EXPECT_EQ(table->m_nLastPlayType, 12);
+         EXPECT_EQ(table->m_nLastPlayView, 1);
+         EXPECT_EQ(table->m_pPlayed[1]->GetCount(), 1);
+       }},
+      // A type outside the known ones: the cards are played all the same.
+      {"play of type 12", [] {}, 26, Body(26, {{0, 2}, {1, 1}, {3, 12}, {7, 5}}),
+       [&] {
+         EXPECT_EQ(table->m_pHand[2]->GetCount(), 26);
+         EXPECT_EQ(table->m_pPlayed[2]->GetCount(), 1);
+         EXPECT_EQ(table->m_CurrentTrick[2][0], 5);
+         EXPECT_EQ(table->m_nLastPlayView, 2);
+         EXPECT_EQ(table->m_nLastPlayType, 12);
+         Turn(0, 2);
+         EXPECT_TRUE(table->m_pPassButton->IsButtonEnabled()) << "a play stands";
        }},
       {"restore, partner 5",
        [&] {

@@ -4,6 +4,8 @@
 #include "tests/table/table_fixture.h"
 #include "tests/support/pump_messages.h"
 
+#include <functional>
+
 namespace {
 
 class RoundActions : public TableTest {
@@ -17,6 +19,16 @@ class RoundActions : public TableTest {
   }
   void DealOwn(std::vector<uint8_t> own) { Deal(own); }
   void Click(uiButton* b) { table->OnNotify(b, kNotifyButtonClicked, 0, 0); }
+  // Three seats ready and the start button up: message 20 starts the own countdown.
+  void StartOwnCountdown(uint8_t seconds) {
+    table->EnableStart(true);
+    table->m_nReadyCount = 3;
+    proto::TableSettings s;
+    s.startSeconds = seconds;
+    ASSERT_EQ(Send(s), 1);
+    ASSERT_EQ(table->m_nStartCountdownView, 0);
+    ASSERT_EQ(host.clocks[kClockStart], seconds);
+  }
   std::vector<uint8_t> LastSent(uint16_t code) {
     auto s = host.Sent(code);
     return s.empty() ? std::vector<uint8_t>{} : s.back().body;
@@ -306,13 +318,7 @@ TEST_F(RoundActions, TheTurnClockCountsDownAloudUnlessTheSeatIsOnTrustee) {
 }
 
 TEST_F(RoundActions, TheStartCountdownWarnsThenLeavesAndStartingStopsIt) {
-  table->EnableStart(true);
-  table->m_nReadyCount = 3;
-  proto::TableSettings s;
-  s.startSeconds = 15;
-  ASSERT_EQ(Send(s), 1);
-  EXPECT_EQ(table->m_nStartCountdownView, 0);
-  EXPECT_EQ(host.clocks[kClockStart], 15);
+  StartOwnCountdown(15);
   table->OnClock(kClockStart, 10);
   ASSERT_EQ(host.lines.size(), 1u);
   table->OnClock(kClockStart, 0);
@@ -325,6 +331,83 @@ TEST_F(RoundActions, TheStartCountdownWarnsThenLeavesAndStartingStopsIt) {
   EXPECT_FALSE(table->m_pStartButton->IsVisible());
   table->OnClock(kClockStart, 0);
   EXPECT_EQ(host.quits, 1);
+}
+
+// Start pressed and the round under way: the own countdown the frame still
+// runs comes to its end in the middle of a turn and leaves that turn's clock
+// (and the player) where they were, whoever's turn the clock shows.
+TEST_F(RoundActions, AStartCountdownEndedByStartLeavesTheTurnClockShowing) {
+  for (uint8_t seat : {uint8_t(0), uint8_t(2)}) {
+    SCOPED_TRACE(int(seat));
+    StartOwnCountdown(60);
+    Click(table->m_pStartButton);
+    proto::RoundStartMsg start;
+    start.bankerPlus1 = 1;
+    ASSERT_EQ(Send(start), 1);
+    DealOwn({1, 2, 3});
+    Turn(seat, 2, 60);
+    table->OnClock(kClockTurn, 14);
+    const size_t lines = host.lines.size();
+    table->OnClock(kClockStart, 10);
+    table->OnClock(kClockStart, 0);
+    table->OnClock(kClockStart, 0);
+    EXPECT_TRUE(table->m_pClock->IsVisible());
+    EXPECT_EQ(table->m_pClock->GetView(), seat);
+    EXPECT_EQ(host.quits, 0);
+    EXPECT_EQ(host.lines.size(), lines) << "no warning for a countdown that has ended";
+    EXPECT_EQ(seat == 0, table->m_pOutButton->IsVisible());
+  }
+}
+
+// Every change of the raised cards on the own turn decides the out button
+// anew, also those that lower them all (trim, sort, cards arriving).
+TEST_F(RoundActions, TheOutButtonFollowsTheRaisedCardsAfterEveryChange) {
+  struct Case { const char* what; std::function<void()> change; } cases[] = {
+      {"trim", [this] { Click(table->m_pTrimButton); }},
+      {"sort", [this] { Click(table->m_pSortButton); }},
+      {"sort back", [this] { Click(table->m_pSortButton); Click(table->m_pSortButton); }},
+      {"a card added",
+       [this] {
+         std::vector<uint8_t> add(30, 0);
+         add[0] = 1, add[2] = 1, add[3] = 30;   // add one card to seat 0
+         ASSERT_EQ(Raw(22, add), 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DealOwn({5, 18, 9});
+    Turn(1, 2);
+    ASSERT_EQ(Play(1, {3}, PlayType::Single), 1);
+    Turn(0, 2);
+    Raise({5});
+    ASSERT_TRUE(table->m_pOutButton->IsButtonEnabled());
+    c.change();
+    uint8_t ids[kMaxHand];
+    ASSERT_EQ(table->m_pHand[0]->GetSelectedCards(nullptr, ids), 0);
+    EXPECT_FALSE(table->m_pOutButton->IsButtonEnabled());
+    const size_t sent = host.Sent(26).size();
+    Click(table->m_pOutButton);
+    EXPECT_EQ(host.Sent(26).size(), sent);
+    Raise({9});   // raised again after the change: playable again
+    EXPECT_TRUE(table->m_pOutButton->IsButtonEnabled());
+  }
+}
+
+// The pass button follows the same rule as the shortcuts: a play of another
+// seat can be passed, a lead (nothing stands, or the own play does) cannot.
+TEST_F(RoundActions, ThePassButtonIsEnabledOnlyAgainstAnotherSeatsPlay) {
+  DealOwn({5, 18, 9});
+  struct Case { const char* what; std::function<void()> before; bool enabled; } cases[] = {
+      {"a new trick", [this] { ASSERT_EQ(Raw(27, {1}), 1); }, false},
+      {"another seat's play", [this] { ASSERT_EQ(Play(1, {3}, PlayType::Single), 1); }, true},
+      {"the own play stands", [this] { ASSERT_EQ(Play(0, {5}, PlayType::Single), 1); }, false},
+  };
+  for (const Case& c : cases) {
+    c.before();
+    Turn(0, 2);
+    EXPECT_TRUE(table->m_pPassButton->IsVisible()) << c.what;
+    EXPECT_EQ(table->m_pPassButton->IsButtonEnabled(), c.enabled) << c.what;
+  }
 }
 
 TEST_F(RoundActions, SeeCardsRequestsAreAnsweredOnceOrRefusedByTheClock) {
@@ -490,13 +573,35 @@ TEST_F(Markers, AReadySeatShowsItsSignAndStopsItsOwnCountdown) {
   EXPECT_FALSE(table->m_pStartSign[1]->IsVisible());
 }
 
-TEST_F(Markers, LongNamesAreCutOnACharacterBoundary) {
-  std::string name;
-  for (int i = 0; i < 20; ++i) name += "王";   // 40 bytes
-  Sit(1, ("a" + name).c_str());
-  size_t n = std::strlen(table->m_szSeatNames[1]);
-  EXPECT_LE(n, 31u);
-  EXPECT_EQ(n % 2, 1u);   // "a" and whole double-byte characters
+// A seat keeps the first 32 bytes of a name, cut only where a character would
+// be split, on the seat, in the history and on the end panel alike.
+TEST_F(Markers, SeatsKeepTheFirst32BytesOfANameOnACharacterBoundary) {
+  std::string wang16;
+  for (int i = 0; i < 16; ++i) wang16 += "王";
+  ASSERT_EQ(wang16.size(), 32u);
+  const std::string a32(32, 'a');
+  struct Case { std::string name, kept; } cases[] = {
+      {a32, a32},
+      {a32 + "b", a32},
+      {wang16, wang16},
+      {wang16 + "王王", wang16},
+      {"a" + wang16, "a" + wang16.substr(0, 30)},   // the 16th character would be split
+      {"东家", "东家"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sit(1, c.name.c_str());
+    EXPECT_EQ(std::string(table->m_szSeatNames[1], strnlen(table->m_szSeatNames[1], 32)), c.kept);
+    EXPECT_EQ(std::string(table->m_szRoundNames[1], strnlen(table->m_szRoundNames[1], 32)), c.kept);
+    EXPECT_EQ(std::string(table->m_szSeatNames[2]), "") << "the next seat's field is its own";
+    EXPECT_STREQ(table->m_pSeatName[1]->GetText(), c.kept.c_str());
+    HistoryPanel* history = table->m_pHistoryBox->Panel();
+    EXPECT_STREQ(history->Cell(1, 0)->GetText(), c.kept.c_str());   // row 0 is the own seat
+    proto::SettlementMsg m;
+    m.resultKind = 1;
+    ASSERT_EQ(Send(m), 1);
+    EXPECT_EQ(table->m_pEndPanel->RowText(1).find(c.kept), 0u) << table->m_pEndPanel->RowText(1);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // kept, the prize notice, the clocks and the trustee leave.
 #include "tests/table/table_fixture.h"
 
+#include <functional>
+
 namespace {
 
 class Settlement : public TableTest {
@@ -29,28 +31,37 @@ class Settlement : public TableTest {
   }
 };
 
-// A watched partner's row shows what the server last sent of its hand through
-// the settlement, until the next round: after its last card, an empty row.
-TEST_F(Settlement, AWatchedPartnersRowKeepsItsLastCardsThroughTheSettlement) {
+// What a round leaves on the table (the cards each seat kept, a watched
+// partner's row) stays through the settlement and goes when the next round
+// starts, by the server's round start or by the own start button.
+TEST_F(Settlement, TheLastRoundsCardsStayUntilTheNextRoundStarts) {
   SmallCardRow* row = table->m_pSmallCards[1];   // seat 0 stands at view 2, the top
-  auto shown = [](uint8_t n) {
-    proto::ShowSeatCardsMsg m;
-    m.seat = 0;
-    m.count = n;
-    m.cards[0] = 5;
-    m.cards[1] = 6;
-    return m;
+  struct Case { const char* what; std::function<void()> start; } cases[] = {
+      {"round start", [this] { ASSERT_EQ(Send(proto::RoundStartMsg{}), 1); }},
+      {"start pressed",
+       [this] {
+         table->EnableStart(true);
+         table->OnNotify(table->m_pStartButton, kNotifyButtonClicked, 0, 0);
+       }},
   };
-  for (uint8_t n : {uint8_t(2), uint8_t(0)}) {
-    ASSERT_EQ(Send(shown(n)), 1);
-    EXPECT_EQ(row->Shown(), n);
-    ASSERT_EQ(Send(Message(1)), 1);
-    EXPECT_EQ(row->Shown(), n) << "the settlement keeps the row";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    proto::ShowSeatCardsMsg shown;
+    shown.seat = 0;
+    shown.count = 2;
+    shown.cards[0] = 5;
+    shown.cards[1] = 6;
+    ASSERT_EQ(Send(shown), 1);
+    proto::SettlementMsg m = Message(1);
+    m.cardsLeft[0][0] = 9;
+    ASSERT_EQ(Send(m), 1);
+    EXPECT_TRUE(row->IsVisible());
+    EXPECT_EQ(row->Shown(), 2);
+    EXPECT_EQ(table->m_pRemaining[2]->GetCount(), 1);
+    c.start();
+    EXPECT_FALSE(row->IsVisible());
+    EXPECT_EQ(table->m_pRemaining[2]->GetCount(), 0);
   }
-  proto::RoundStartMsg start;
-  ASSERT_EQ(Send(shown(2)), 1);
-  ASSERT_EQ(Send(start), 1);
-  EXPECT_FALSE(row->IsVisible()) << "the next round clears it";
 }
 
 TEST_F(Settlement, EachResultKindFillsOrSkipsTheEndPanel) {

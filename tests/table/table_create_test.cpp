@@ -112,13 +112,15 @@ TEST_F(TableCreate, SeatsArePlacedByTheirRowsOfTheSeatTable) {
       POINT p = table->GetClockPos(v);
       EXPECT_EQ(std::make_pair(p.x, p.y), std::make_pair(clocks[v].x, clocks[v].y)) << "clock view " << v;
     }
-    // The history box hangs under its open button at the top right; the media strip below the table.
+    // The history box hangs under its open button at the top right. The media
+    // strip stands in the window's coordinates: centred on the table's width,
+    // the table's height down from the window's top.
     uiButton* open = table->m_pHistoryOpenButton;
     EXPECT_EQ(std::make_pair(open->X(), open->Y()), std::make_pair(w - W(open) - 5, 5));
     GUI* box = table->m_pHistoryBox;
     EXPECT_EQ(std::make_pair(box->X(), box->Y()), std::make_pair(open->X() - W(box) + W(open), 5 + H(open)));
     GUI* strip = table->m_MediaWindow;
-    EXPECT_EQ(std::make_pair(strip->X(), strip->Y()), std::make_pair((w - 400) / 2, h));
+    EXPECT_EQ(std::make_pair(strip->AbsX(), strip->AbsY()), std::make_pair((w - 400) / 2, h));
     // The own hand's buttons stand above it.
     EXPECT_EQ(table->m_pOutButton->Y(), table->m_pHand[0]->Y() - 50);
     EXPECT_EQ(table->m_pStartButton->Y(), table->m_pHand[0]->Y() - 40);
@@ -138,13 +140,15 @@ TEST_F(TableCreate, HintPanelsShowAtTheirPlaces) {
   }
 }
 
+// Drag positions are absolute; the clamp holds them on the table, wherever it stands.
 TEST_F(TableCreate, DraggedPanelsStayOnTheTable) {
+  const int ax = table->AbsX(), ay = table->AbsY();
   struct Case { int x, y, ex, ey; } cases[] = {{-50, -40, 0, 30}, {5000, 5000, 1024 - 530, 768 - 248 + 30}, {100, 200, 100, 200}};
   for (auto& c : cases) {
-    POINT p{c.x, c.y};
+    POINT p{ax + c.x, ay + c.y};
     table->OnChildDrag(table->m_pEndPanel, &p);
-    EXPECT_EQ(p.x, c.ex);
-    EXPECT_EQ(p.y, c.ey);
+    EXPECT_EQ(p.x, ax + c.ex);
+    EXPECT_EQ(p.y, ay + c.ey);
   }
   POINT other{-50, -40};
   table->OnChildDrag(table->m_pClock, &other);

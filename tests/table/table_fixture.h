@@ -117,7 +117,7 @@ class TableTest : public ::testing::Test {
     plat::ShowWindow(window, plat::SW_SHOW);
     table = static_cast<GameTable*>(GameTable::CreateInstance());
     ASSERT_TRUE(table->Create("游戏UI", 1, 1));
-    ASSERT_TRUE(root->AddChild(table, 0, 0));
+    ASSERT_TRUE(root->AddChild(table, 7, 30));   // off the corner, as below the frame's title strip
     table->SetSize(1024, 768);
     SeatSelf(0);
   }

@@ -347,19 +347,73 @@ TEST_F(TableVideo, EverySeatedUserHasAVideoButtonAndNoEmptySeat) {
   EXPECT_TRUE(table->m_pVideoButton[3]->IsVisible());
 }
 
+// The strip's place is one in the window: centred on the table's width, the
+// table's height down from the window's top, wherever the table itself stands.
 TEST_F(TableVideo, TheMediaStripStandsCentredBelowTheTable) {
   MediaStrip* strip = table->m_MediaWindow;
+  ASSERT_NE(std::make_pair(table->AbsX(), table->AbsY()), std::make_pair(0, 0));
   for (auto [w, h] : {std::pair{1024, 768}, std::pair{800, 600}}) {
     table->SetSize(w, h);
-    EXPECT_EQ(strip->X(), (w - 400) / 2) << w;
-    EXPECT_EQ(strip->Y(), h) << w;
+    EXPECT_EQ(strip->AbsX(), (w - 400) / 2) << w;
+    EXPECT_EQ(strip->AbsY(), h) << w;
     EXPECT_EQ(strip->Width(), 400);
     EXPECT_EQ(strip->Height(), 22);
   }
+  // The table moved since its last layout: the page shows where it stands now.
+  table->MoveTo(20, 40);
   table->ShowWebPage("http://example.invalid/b", 4);
   EXPECT_TRUE(strip->IsVisible());
-  EXPECT_EQ(strip->X(), (800 - 400) / 2);
-  EXPECT_EQ(strip->Y(), 600);
+  EXPECT_EQ(strip->AbsX(), (800 - 400) / 2);
+  EXPECT_EQ(strip->AbsY(), 600);
+}
+
+// A seat's next user has working video buttons: the previous user's late
+// "video gone" takes that user's picture away and leaves the new user's
+// buttons be, whether the new user's video id is read yet or not, and a
+// previous user without a camera leaves no disabled button behind. A seated
+// user whose own video goes keeps working buttons too.
+TEST_F(TableVideo, EverySeatedUserKeepsWorkingVideoButtons) {
+  struct Case { const char* what; uint32_t camera; bool leaves, newIdRead; } cases[] = {
+      {"camera, next id not read", kCameraOpen, true, false},
+      {"camera, next id read", kCameraOpen, true, true},
+      {"no camera, next id not read", kCameraNone, true, false},
+      {"no camera, next id read", kCameraNone, true, true},
+      {"the seated user's own video", kCameraNone, false, false},
+  };
+  UserRecord left;
+  left.seat = 1;
+  left.status = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ids(42, 501, 0, 0);
+    Sit(1, "乙");
+    fake->cameraStates[501] = c.camera;
+    Say(kVideoNotifyUserAtRoom, 501, 1);
+    Say(kVideoNotifyCameraState, 501, c.camera);
+    ASSERT_NE(table->VideoViewOf(501), nullptr);
+    auto working = [&](const char* when) {
+      EXPECT_TRUE(table->m_pVideoButton[1]->IsVisible()) << when;
+      EXPECT_FALSE(table->m_pVideoOffButton[1]->IsVisible()) << when;
+      EXPECT_TRUE(table->m_pVideoButton[1]->IsButtonEnabled()) << when;
+      EXPECT_TRUE(table->m_pVideoOffButton[1]->IsButtonEnabled()) << when;
+    };
+    if (c.leaves) {
+      table->OnUserLeave(left, false);
+      Sit(1, "丙");
+      if (c.newIdRead) Ids(42, 502, 0, 0);
+      working("sat down");
+    }
+    Say(kVideoNotifyUserAtRoom, 501, 0);   // the video of seat 1's first user goes
+    EXPECT_EQ(table->VideoViewOf(501), nullptr);
+    EXPECT_EQ(table->m_pVideoFrame[1]->ChildCount(), 1u) << "only the placeholder picture";
+    EXPECT_TRUE(table->m_pSexShow[1]->IsVisible());
+    working("after the video went");
+    Click(table->m_pVideoButton[1]);
+    EXPECT_TRUE(table->m_pVideoOffButton[1]->IsVisible()) << "the button works";
+    Click(table->m_pVideoOffButton[1]);
+    working("clicked twice");
+    table->OnUserLeave(left, false);
+  }
 }
 
 // A player without a camera: the own camera reports closed after the room is

@@ -129,7 +129,7 @@ TEST(Engine, RealRulesBotRoundsSendThePinnedMessages) {
   };
   for (int s = 0; s < kSeats; ++s) mixAll(t.out.seat[s]);
   mixAll(t.out.onlooker);
-  EXPECT_EQ(hash, 0x87c01904d94b9170ull) << std::hex << hash;
+  EXPECT_EQ(hash, 0x63b23f97e54297ebull) << std::hex << hash;
 }
 
 TEST(Engine, RealRulesHundredBotRounds) {
@@ -145,8 +145,9 @@ TEST(Engine, RealRulesHundredBotRounds) {
   EXPECT_GT(doubled, 0) << "some rounds end with one side first and second";
   for (int s = 0; s < kSeats; ++s) ExpectTranscriptInvariants(t.out.seat[s], s);
   ExpectTranscriptInvariants(t.out.onlooker, -1);
-  // Over a hundred rounds a partner's lead, shown partner cards and negative
-  // totals all occur; the checks above have seen them.
+  // Over a hundred rounds a partner's lead and shown partner cards occur, the
+  // checks above have seen them, and the history's totals go below zero (the
+  // number panels show the tricks' points instead).
   int jiefeng = 0, shown = 0;
   for (int s = 0; s < kSeats; ++s)
     for (const Delivered& d : t.out.seat[s]) {

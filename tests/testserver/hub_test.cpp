@@ -460,7 +460,7 @@ TEST(Hub, SeededRoundsSendThePinnedBytes) {
   for (const std::string& line : f.logLines) mix(reinterpret_cast<const u8*>(line.data()), line.size());
   ASSERT_EQ(player.settlements.size(), 3u);
   ASSERT_EQ(f.rounds.size(), 3u);
-  EXPECT_EQ(hash, 0x77dac6af4221d0d2ull) << std::hex << hash;
+  EXPECT_EQ(hash, 0xbb365f31f15cf9f7ull) << std::hex << hash;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // of it: every card played once, every trick won by its highest play, the
 // settlement consistent with who went out. And the invariants of what one
 // client receives: exact lengths, notices only for the plays they name, the
-// partner's cards only for a player who is out, the panels' totals, video ids.
+// partner's cards only for a player who is out, the panels' points, video ids.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -122,10 +122,20 @@ inline u8 NoticeForPlay(const Cards& cards) {
 // message; M has .code and .body. Works over any number of rounds.
 template <class M>
 void ExpectTranscriptInvariants(const std::vector<M>& messages, int own) {
-  u32 stakeMode = 0;
-  std::array<i64, kSeats> totals{};
-  bool scoresSeen = false;
-  bool scoresOwed = false;                       // a deal or a settlement not yet followed by the totals
+  // The points a seat's number panel shows: its tricks' fives (5), tens and
+  // kings (10) of the round, the last trick with the settlement.
+  auto cardPoints = [](const Cards& cards) {
+    i64 sum = 0;
+    for (u8 c : cards)
+      if (c >= 1 && c <= 52) sum += c % 13 == 5 ? 5 : c % 13 == 10 || c % 13 == 0 ? 10 : 0;
+    return sum;
+  };
+  std::array<i64, kSeats> points{};
+  i64 trickPoints = 0;
+  bool trickKnown = true;                        // false in a trick that began before a full state
+  bool adoptScores = true;                       // a client that came in later takes the points as they stand
+  bool scoresOwed = false;                       // a deal or a settlement not yet followed by the points
+  bool scoresSincePlay = false;                  // the points came after the last play or pass
   bool shownStale = false;                       // the shown partner played since it was shown
   std::array<int, kSeats> counts{};
   std::array<bool, kSeats> out{};
@@ -154,10 +164,12 @@ void ExpectTranscriptInvariants(const std::vector<M>& messages, int own) {
       jiefengPending = false;
     }
     switch (code) {
-      case TableSettings::kCode: stakeMode = get_u32(b.data(), 0); break;
       case RoundStartMsg::kCode:
-        EXPECT_FALSE(scoresOwed) << "a settlement without the totals on the panels";
+        EXPECT_FALSE(scoresOwed) << "a settlement without the points on the panels";
         scoresOwed = true;
+        points.fill(0);
+        trickPoints = 0;
+        trickKnown = true;
         shownStale = false;
         banker = b[9] - 1; partner = -1; lastPlaySeat = -1; out.fill(false); ownDealt.clear();
         shownSeat = -1; shownHand.clear();
@@ -176,12 +188,15 @@ void ExpectTranscriptInvariants(const std::vector<M>& messages, int own) {
         lastPlaySeat = b[7] >= 1 && b[7] <= 4 ? b[7] - 1 : -1;
         if (b[8] >= 1 && b[8] <= 4) partner = b[8] - 1;
         partnerCard = b[10];
+        trickKnown = false;                      // earlier plays of the trick are not in the state
         break;
       case PlayMsg::kCode: {
         settleNotice("the next play");
+        scoresSincePlay = false;
         if (b[1] == 0) break;
         Cards cards(b.begin() + 7, b.begin() + 7 + b[1]);
         lastPlaySeat = b[0];
+        trickPoints += cardPoints(cards);
         pendingNotice = NoticeForPlay(cards);
         pendingSeat = b[0];
         // The partner shown to this player plays cards from the hand shown.
@@ -209,23 +224,33 @@ void ExpectTranscriptInvariants(const std::vector<M>& messages, int own) {
         pendingNotice = 0;
         break;
       }
-      case NewTrickMsg::kCode: settleNotice("the new trick"); lastPlaySeat = -1; break;
+      case NewTrickMsg::kCode:
+        settleNotice("the new trick");
+        EXPECT_TRUE(scoresSincePlay) << "a trick closed without its points on the panels";
+        lastPlaySeat = -1;
+        break;
       case TurnMsg::kCode:
         settleNotice("the next turn");
-        EXPECT_FALSE(scoresOwed) << "the deal without the totals on the panels";
+        EXPECT_FALSE(scoresOwed) << "the deal without the points on the panels";
         EXPECT_FALSE(shownStale) << "the shown partner's cards are out of date";
         break;
       case SeatNumbersMsg::kCode:
         if (b[0] == SeatNumbersMsg::kCounts) for (int s = 0; s < kSeats; ++s) counts[s] = b[2 + s];
-        if (b[0] == SeatNumbersMsg::kScores && !scoresSeen) {
-          // A client that came in later takes the totals as they stand.
-          for (int s = 0; s < kSeats; ++s) totals[s] = i32(get_u32(b.data(), 6 + 4 * s));
-          scoresSeen = true;
-        }
-        if (b[0] == SeatNumbersMsg::kScores) scoresOwed = false;
         if (b[0] == SeatNumbersMsg::kScores) {
-          for (int s = 0; s < kSeats; ++s)
-            EXPECT_EQ(i32(get_u32(b.data(), 6 + 4 * s)), i32(totals[s])) << "the panel's total of seat " << s;
+          // Sent as a trick closes: its points have gone to its last play.
+          if (trickKnown && lastPlaySeat >= 0) points[lastPlaySeat] += trickPoints;
+          adoptScores = adoptScores || !trickKnown;
+          trickPoints = 0;
+          trickKnown = true;
+          for (int s = 0; s < kSeats; ++s) {
+            const u32 shown = get_u32(b.data(), 6 + 4 * s);
+            EXPECT_LE(shown, 200u) << "seat " << s << ": more than the packs' points, or below zero";
+            if (adoptScores) points[s] = shown;
+            EXPECT_EQ(i64(shown), points[s]) << "the panel's points of seat " << s;
+          }
+          adoptScores = false;
+          scoresOwed = false;
+          scoresSincePlay = true;
         }
         break;
       case FinishOrderMsg::kCode:
@@ -280,9 +305,11 @@ void ExpectTranscriptInvariants(const std::vector<M>& messages, int own) {
         // The shown row stays on the client's table until the next round: it
         // must hold what the partner kept, nothing after its last card.
         EXPECT_FALSE(shownStale) << "the shown partner's cards are out of date at the settlement";
-        SettlementMsg st;
-        ASSERT_TRUE(SettlementMsg::Read(b.data(), b.size(), st));
-        for (int s = 0; s < kSeats; ++s) totals[s] += stakeMode == 0 ? st.points[s] : st.silver[s];
+        // The round's last trick goes to its last play.
+        if (trickKnown && lastPlaySeat >= 0) points[lastPlaySeat] += trickPoints;
+        adoptScores = adoptScores || !trickKnown;
+        trickPoints = 0;
+        trickKnown = true;
         scoresOwed = true;
         break;
       }

@@ -32,6 +32,21 @@ Cards FromRow(const CardRow& row, int count) {
   return Cards(row.begin(), row.begin() + count);
 }
 
+namespace {
+
+// The points of cards in a trick: 5 a five, 10 a ten or a king; jokers none.
+u32 CardPoints(const Cards& cards) {
+  u32 points = 0;
+  for (u8 c : cards) {
+    if (c < 1 || c > 52) continue;                 // jokers and non-cards count nothing
+    const int point = c % 13 == 0 ? 13 : c % 13;
+    points += point == 5 ? 5 : point == 10 || point == 13 ? 10 : 0;
+  }
+  return points;
+}
+
+}  // namespace
+
 GameEngine::GameEngine(const EngineConfig& config, PlayJudge& judge, Clock& clock, TableOutput& out, Log& log)
     : config_(config), judge_(judge), clock_(clock), out_(&out), log_(log), rng_(config.seed) {
   settings_.stakeMode = config.stakeMode;
@@ -70,6 +85,8 @@ void GameEngine::StartRound() {
   for (int s = 0; s < kSeats; ++s) { currentTrick_[s].clear(); previousTrick_[s].clear(); }
   finish_.clear();
   shown_.fill(-1);
+  points_.fill(0);
+  trickPoints_ = 0;
 
   Deal();
   log_.Line("table: round %d, banker seat %d, partner card %d held by seat %d", rounds_, banker_,
@@ -88,7 +105,7 @@ void GameEngine::StartRound() {
     out_->ToAllBut(s, SeatCardsMsg::kCode, Encoded(backs));
   }
   SendCounts();
-  SendScores();                                   // the round start cleared the number panels
+  SendScores();                                   // every seat starts the round with no points
   Broadcast(PartnerCardMsg::kCode, Encoded(PartnerCardMsg{1, partnerCard_, 0}));
   SeatNumbersMsg pn; pn.kind = SeatNumbersMsg::kPartnerNumber; pn.partnerNumber = partnerNumber_;
   Broadcast(SeatNumbersMsg::kCode, Encoded(pn));
@@ -238,6 +255,7 @@ void GameEngine::AcceptPlay(int seat, const Cards& cards, i32 type, const std::a
   Broadcast(PlayMsg::kCode, Encoded(pm));
   NotePlay({seat, cards, type, leading});
   currentTrick_[seat] = cards;
+  trickPoints_ += CardPoints(cards);
   lastPlaySeat_ = seat; lastPlay_ = cards; lastType_ = type; passes_ = 0;
   SendCounts();
 
@@ -293,6 +311,11 @@ void GameEngine::AcceptPass(int seat) {
 void GameEngine::CloseTrick() {
   int winner = lastPlaySeat_;
   result_.trickWinners.push_back({winner, lastPlay_});
+  // The trick's points go to its winner's panel; the new trick comes right
+  // before the leader's turn, after any notice of who leads it.
+  points_[winner] += trickPoints_;
+  trickPoints_ = 0;
+  SendScores();
   int leader = winner;
   if (seats_[winner].out) {
     // The partner of a player who went out takes over the lead.
@@ -381,11 +404,13 @@ void GameEngine::ShowPartnerCards(int played) {
   }
 }
 
-void GameEngine::SendScores() {
+SeatNumbersMsg GameEngine::Scores() const {
   SeatNumbersMsg sn; sn.kind = SeatNumbersMsg::kScores;
-  for (int s = 0; s < kSeats; ++s) sn.scores[s] = u32(totals_[s]);
-  Broadcast(SeatNumbersMsg::kCode, Encoded(sn));
+  for (int s = 0; s < kSeats; ++s) sn.scores[s] = points_[s];
+  return sn;
 }
+
+void GameEngine::SendScores() { Broadcast(SeatNumbersMsg::kCode, Encoded(Scores())); }
 
 void GameEngine::SendCounts() {
   SeatNumbersMsg sn; sn.kind = SeatNumbersMsg::kCounts;
@@ -398,6 +423,9 @@ void GameEngine::SendCounts() {
 void GameEngine::Settle() {
   std::vector<int> winners;
   RoundDecided(winners);
+  // The round ends on a play: its trick, unbeaten, goes to that play's seat.
+  if (lastPlaySeat_ >= 0) points_[lastPlaySeat_] += trickPoints_;
+  trickPoints_ = 0;
   SettlementMsg st;
   const bool roared = roarer_ >= 0;
   const bool bankerWon = std::find(winners.begin(), winners.end(), banker_) != winners.end();
@@ -514,8 +542,7 @@ CardRow GameEngine::TrickRow(int seat, bool previous) const {
 std::vector<std::pair<u16, Bytes>> GameEngine::RestoreMessages(int seat) const {
   std::vector<std::pair<u16, Bytes>> m;
   m.push_back({TableSettings::kCode, Encode(settings_)});
-  SeatNumbersMsg scores; scores.kind = SeatNumbersMsg::kScores;
-  for (int s = 0; s < kSeats; ++s) scores.scores[s] = u32(totals_[s]);
+  const SeatNumbersMsg scores = Scores();
   if (phase_ == Phase::kIdle) { m.push_back({SeatNumbersMsg::kCode, Encode(scores)}); return m; }
   RoundStartMsg rs; rs.points = config_.points; rs.silver = config_.silver; rs.bankerPlus1 = u8(banker_ + 1);
   m.push_back({RoundStartMsg::kCode, Encode(rs)});

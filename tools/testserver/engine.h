@@ -15,8 +15,10 @@
 // Beside the plays the table tells the seats:
 //   - the notices of the special bombs (four jokers, eight and seven of a kind)
 //     right after such a play, and the notice of a partner taking over the lead;
-//   - each seat's running total on its number panel (after the deal and after
-//     every settlement; two's complement on the wire, so a loss is negative);
+//   - each seat's points of the round on its number panel: 5 for every five,
+//     10 for every ten and king of the tricks it won (the round's last trick,
+//     unbeaten, with the settlement), at most 200; after the deal (0), after
+//     every trick and after the settlement;
 //   - to a player who is out, its partner's cards in a small-card row, again
 //     after every play of the partner, once the player knows who the partner
 //     is (the partner itself always, the others once the partner is revealed).
@@ -116,8 +118,8 @@ class GameEngine {
   std::uint64_t NextDueMs() const;                 // next Tick that matters; UINT64_MAX none
 
   // Messages that bring a joining or returning client up to date (in order):
-  // settings, the panels' totals, round start, the hands (real for `seat`,
-  // backs otherwise; seat -1 for an onlooker), counts, totals, partner card,
+  // settings, the panels' points, round start, the hands (real for `seat`,
+  // backs otherwise; seat -1 for an onlooker), counts, points, partner card,
   // full state, the finishing order so far, the partner's cards shown to a
   // player who is out, and the turn.
   std::vector<std::pair<u16, Bytes>> RestoreMessages(int seat) const;
@@ -131,6 +133,7 @@ class GameEngine {
   int banker() const { return banker_; }
   int roundsPlayed() const { return rounds_; }
   i32 total(int seat) const { return totals_[seat]; }
+  u32 points(int seat) const { return points_[seat]; }   // the round's points on the seat's panel
   const Cards& hand(int seat) const { return seats_[seat].hand; }
   bool trustee(int seat) const { return seats_[seat].trustee; }
   const TableSettings& settings() const { return settings_; }
@@ -160,7 +163,8 @@ class GameEngine {
   bool SameSide(int a, int b) const;
   bool RoundDecided(std::vector<int>& winners) const;
   void SendCounts();
-  void SendScores();                               // running totals on the number panels
+  SeatNumbersMsg Scores() const;                   // message 28 kind 2: the seats' points of the round
+  void SendScores();
   void ShowPartnerCards(int played);               // the partner's hand to a player who is out
   int Teammate(int seat) const;                    // the other seat of its side; -1 in a roar round
   ShowSeatCardsMsg ShownCards(int seat) const;     // what ShowPartnerCards sends to `seat`
@@ -197,7 +201,9 @@ class GameEngine {
   int passes_ = 0;
   std::array<Cards, kSeats> currentTrick_, previousTrick_;
   std::vector<int> finish_;
-  std::array<i32, kSeats> lastResults_{}, totals_{};
+  std::array<i32, kSeats> lastResults_{}, totals_{};   // the history's round results and running totals
+  std::array<u32, kSeats> points_{};               // the round's points of each seat's tricks
+  u32 trickPoints_ = 0;                            // the points played into the trick so far
   std::array<int, kSeats> shown_{-1, -1, -1, -1};  // whose cards each seat is shown; -1 none
   std::uint64_t turnStartedMs_ = 0, turnDeadlineMs_ = 0, autoDueMs_ = 0;
   u32 turnSeconds_ = 0;
