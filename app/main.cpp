@@ -36,8 +36,8 @@ const char* FailureText(int status) {
     case kExitStartFailed: return "the client could not start";
     case kExitUsage: return "the client was started with a wrong argument or setting";
     case kExitNoConnection:
-      return "no lobby server answered (the connection was refused, the host is unknown, or the peer did not log "
-             "the client in within 15 seconds)";
+      return "no lobby server answered (the connection was refused, the host is unknown, or the peer did not "
+             "answer as a lobby server within 15 seconds)";
     case kExitLinkLost: return "the link to the lobby server was lost";
     default: return nullptr;
   }

@@ -311,10 +311,18 @@ void GameFrame::ConnectFailed() {
 // for ever. The link is closed from this side (no lost-link line follows) and
 // the start ends as a failed connect; nothing is resent.
 void GameFrame::OnLoginBound() {
-  EngineLog(0, "No lobby login within %u seconds: the server does not answer as a lobby server",
+  EngineLog(0, "No lobby packet within %u seconds: the peer does not answer as a lobby server",
             unsigned(kLoginBoundMs / 1000));
   Close();
   ConnectFailed();
+}
+
+// The first well-formed lobby packet: the peer speaks the protocol, and from
+// here on the login goes as the server leads it, however long it takes.
+void GameFrame::OnLobbyAnswer() {
+  if (m_bLobbyAnswered) return;
+  m_bLobbyAnswered = true;
+  EndLoginBound();
 }
 
 void GameFrame::EndLoginBound() {
@@ -322,6 +330,13 @@ void GameFrame::EndLoginBound() {
 }
 
 void GameFrame::OnDisconnected(WPARAM, LPARAM) {
+  // A peer that hangs up before a lobby packet (a web server's error page)
+  // was never a lobby server: the connect failed.
+  if (!m_bLobbyAnswered && !m_bLeaveSent) {
+    EngineLog(0, "The peer closed the link before it answered as a lobby server");
+    ConnectFailed();
+    return;
+  }
   EndLoginBound();
   if (!m_bLeaveSent) m_nExitStatus = kExitLinkLost;
   AddSystemLine("[系统提示]网络连接断开!", 2);
@@ -344,7 +359,8 @@ void GameFrame::OnPacketMessage(WPARAM wp, LPARAM lp) {
 void GameFrame::OnLobbyMessage(uint16_t code, const uint8_t* data, int length) {
   if (!GetSocket()) return;
   if (length < 0 || (length > 0 && !data)) return;
-  HandlePacketGuarded(m_DroppedLobbyLines, code, [&] {
+  bool lobbyCode = true;   // a code of the lobby protocol (not one it ignores)
+  const bool read = HandlePacketGuarded(m_DroppedLobbyLines, code, [&] {
     ByteStream s = ByteStream::InitReader();
     s.Attach(const_cast<uint8_t*>(data), uint32_t(length));
     switch (code) {
@@ -364,7 +380,6 @@ void GameFrame::OnLobbyMessage(uint16_t code, const uint8_t* data, int length) {
       case kLobbyLoginReply: {
         LoginReply reply;
         ReadLoginReply(s, &reply);
-        if (reply.result == 2 || reply.result == 3) EndLoginBound();   // refused: the login's answer
         if (reply.result >= 1 && reply.result <= 3) {
           AddSystemLine(Format("%s:%s", reply.notice.title, reply.notice.text), 1);
           AddSystemLine(Format("服务器当前版本:%d，你的游戏当前版本:%d", int(reply.serverVersion), int(m_nGameVersion)), 1);
@@ -414,9 +429,11 @@ void GameFrame::OnLobbyMessage(uint16_t code, const uint8_t* data, int length) {
         break;
       }
       default:
+        lobbyCode = false;
         break;
     }
   });
+  if (read && lobbyCode) OnLobbyAnswer();
 }
 
 // ---- room messages -------------------------------------------------------------------------------
@@ -618,7 +635,6 @@ void GameFrame::OnPlayerRecord(const proto::PlayerRecord& r) {
   switch (r.action) {
     case proto::PlayerRecord::kEnter: {
       m_bEntered = true;
-      EndLoginBound();
       NoteTickChange();   // the heartbeats begin
       if (isSelf) {
         m_nOwnStatus = onlooker ? 3 : (r.ready ? 2 : 1);

@@ -46,8 +46,8 @@ constexpr uintptr_t kOnlookerTimer = 12;
 // The counts of ended bursts of repeated lines are written on this timer; the
 // id lies above every clock's (SetClock refuses ids past INT32_MAX).
 constexpr uintptr_t kRepeatedLinesTimer = uintptr_t(INT32_MAX) + 1;
-// A login that has not reached its answer by then (the room entered, or the
-// login refused) is a failed connect: the peer does not speak the lobby protocol.
+// A peer that has sent no well-formed lobby packet by then is a failed
+// connect: it does not speak the lobby protocol.
 constexpr uint32_t kLoginBoundMs = 15000;
 constexpr int kClockTimerBase = 100;
 
@@ -247,6 +247,7 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   void StartAutoClose();
   void ConnectFailed();       // the failure line, the window raised, the countdown
   void OnLoginBound();        // the login's bound has come
+  void OnLobbyAnswer();       // a well-formed lobby packet came: the bound is over
   void EndLoginBound();
   uint64_t NowSeconds() const;
   void RaiseWindow();
@@ -352,6 +353,7 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   net::RepeatedLine m_RefusedRoomTextLine{plat::LogChannel::kEngine};
   int m_nExitStatus = kExitClosed;
   bool m_bLeaveSent = false;       // the leave went out: a link closed after it is no failure
+  bool m_bLobbyAnswered = false;   // the peer has sent a well-formed lobby packet
   std::map<int, int> m_Clocks;     // timer id (clock id + 100) -> seconds left
 };
 

@@ -60,6 +60,7 @@ void GameFrame::ResetRoom() {
   for (net::RepeatedLine* line : {&m_RefusedKeyLine, &m_RefusedSeatLine, &m_RefusedRoomTextLine}) line->Restart();
   m_nExitStatus = kExitClosed;
   m_bLeaveSent = false;
+  m_bLobbyAnswered = false;
   m_LastPhraseSound.clear();
   m_nLastPhraseChannel = 0;
 
@@ -137,6 +138,7 @@ std::string GameFrame::RoomStateText() {
   add("onlookerCount", uint64_t(int64_t(m_nOnlookerCount)));
   add("exitStatus", uint64_t(int64_t(m_nExitStatus)));
   add("leaveSent", m_bLeaveSent);
+  add("lobbyAnswered", m_bLobbyAnswered);
   for (const auto& [timerId, seconds] : m_Clocks) {
     add("clock", uint64_t(int64_t(timerId)));
     add("left", uint64_t(int64_t(seconds)));
