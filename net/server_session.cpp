@@ -56,6 +56,8 @@ bool ServerSession::Connect(plat::HWND notify, const char* host, const char* por
   }
   char hostText[260] = {};
   if (host) std::strncpy(hostText, host, sizeof hostText - 1);
+  host_ = hostText;
+  port_ = port;
   socket_->Connect(port, hostText);
   return true;
 }
@@ -78,11 +80,18 @@ void ServerSession::OnConnect(AsyncSocket*, int error) {
     cipher_.SetDefaultKey();
   } else {
     linked_ = false;
+    net::Log(0, "Connect to %s port %u failed: %s (error %d)", host_.c_str(), unsigned(port_),
+             plat::SocketErrorText(error), error);
     plat::PostMessage(notify_, WM_SESSION_CONNECTED, 0, 0);
   }
 }
 
 void ServerSession::OnClose(AsyncSocket*, int error) {
+  if (error == 0)
+    net::Log(0, "The link to %s port %u was closed by the server", host_.c_str(), unsigned(port_));
+  else
+    net::Log(0, "The link to %s port %u was lost: %s (error %d)", host_.c_str(), unsigned(port_),
+             plat::SocketErrorText(error), error);
   linked_ = false;
   pending_.clear();
   plat::PostMessage(notify_, WM_SESSION_CLOSED, error == 0 ? 1 : 0, 0);

@@ -517,6 +517,44 @@ TEST_F(SessionTest, PortTextsOutsideTheRangeFailTheConnect) {
   }
 }
 
+// Every way the link fails leaves a line in the log that names the server
+// and the system's reason: the terminal only says to look there.
+TEST_F(SessionTest, AFailedOrLostLinkIsLoggedWithItsReason) {
+  uint16_t closedPort;
+  {
+    nettest::TestPeer gone;
+    closedPort = gone.port();
+  }
+  const std::string closed = std::to_string(closedPort);
+  struct Case {
+    const char* what;
+    const char* host;
+    std::string port;
+    std::string line;
+  } cases[] = {
+      {"a refused port", "127.0.0.1", closed, "Connect to 127.0.0.1 port " + closed + " failed: Connection refused"},
+      {"an unknown host", "nonexistent.invalid", "80",
+       "Connect to nonexistent.invalid port 80 failed: Name or service not known"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    nettest::LogCapture log;
+    frame.messages.clear();
+    ASSERT_TRUE(session.Connect(frame.hwnd(), c.host, c.port.c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return frame.Count(WM_SESSION_CONNECTED) == 1; }));
+    EXPECT_EQ(frame.messages[0].wParam, 0u);
+    EXPECT_EQ(LinesWith(c.line), 1u) << ::testing::PrintToString(nettest::LogCapture::lines);
+  }
+  // A server that hangs up, once the link was made.
+  frame.messages.clear();
+  nettest::LogCapture log;
+  Connect();
+  peer.CloseClient();
+  ASSERT_TRUE(PumpUntil([&] { return frame.Count(WM_SESSION_CLOSED) > 0; }));
+  EXPECT_EQ(LinesWith("The link to 127.0.0.1 port " + std::to_string(peer.port()) + " was closed by the server"), 1u)
+      << ::testing::PrintToString(nettest::LogCapture::lines);
+}
+
 TEST(SessionQueue, KeepsOrderReusesEntriesAndIsBounded) {
   nettest::EnsurePlatform();
   nettest::LogCapture log;
