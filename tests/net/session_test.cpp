@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <thread>
 #include <string>
 #include <vector>
@@ -592,6 +594,47 @@ TEST(SessionQueue, KeepsOrderReusesEntriesAndIsBounded) {
 }
 
 
+
+// The queue's lock is held by nothing but the queue's own steps: a refusal's
+// log line (which takes the log's locks and may set a timer) is written once
+// the lock is free. The log sink looks from another thread whether it could
+// take the lock while the line is being written.
+TEST(SessionQueue, RefusalsAreLoggedWithTheQueueFree) {
+  nettest::EnsurePlatform();
+  ServerSession session;
+  class LockProbe : public ChannelCapture {
+   public:
+    explicit LockProbe(ServerSession* s) : ChannelCapture(plat::LogChannel::kNetwork), session_(s) {}
+    ~LockProbe() override {
+      for (std::thread& t : threads_) t.join();
+    }
+    int lines = 0, lockedDuringLine = 0;
+
+   protected:
+    void Take(int, const std::string&) override {
+      ++lines;
+      auto taken = std::make_shared<std::promise<void>>();
+      std::future<void> done = taken->get_future();
+      threads_.emplace_back([this, taken] {
+        session_->QueuedCount();   // takes the queue's lock
+        taken->set_value();
+      });
+      if (done.wait_for(std::chrono::seconds(2)) != std::future_status::ready) ++lockedDuringLine;
+    }
+
+   private:
+    ServerSession* session_;
+    std::vector<std::thread> threads_;
+  };
+  LockProbe probe(&session);
+  plat::headless::AdvanceTime(5000);
+  Bytes big(2049, 1);
+  EXPECT_FALSE(session.QueuePacket(26, big.data(), 2049));   // larger than an entry
+  while (session.QueuedCount() < ServerSession::kMaxQueuedPackets) ASSERT_TRUE(session.QueuePacket(1, "q", 1));
+  EXPECT_FALSE(session.QueuePacket(1, "q", 1));               // the queue is full
+  EXPECT_EQ(probe.lines, 2);
+  EXPECT_EQ(probe.lockedDuringLine, 0);
+}
 
 // A server that floods the client gets one line a second for each kind of
 // refusal, with the count of what was refused since the last line.
