@@ -72,8 +72,12 @@ int main(int argc, char** argv) {
   // The lobby cipher's default key and IV are settings; both sides must agree.
   const char* keyHex = std::getenv("CARD_CIPHER_DEFAULT_KEY");
   const char* ivHex = std::getenv("CARD_CIPHER_IV");
-  if ((keyHex || ivHex) && !SetCipherSettingsHex(keyHex, ivHex)) {
-    std::fprintf(stderr, "CARD_CIPHER_DEFAULT_KEY must be 64 and CARD_CIPHER_IV 32 hex digits\n");
+  CipherSetting refused = CipherSetting::kNone;
+  if ((keyHex || ivHex) && !SetCipherSettingsHex(keyHex, ivHex, &refused)) {
+    plat::WriteTerminalText(stderr, refused == CipherSetting::kIv
+                                        ? "cardclient: CARD_CIPHER_IV is not 32 hex digits; the client did not start."
+                                        : "cardclient: CARD_CIPHER_DEFAULT_KEY is not 64 hex digits; the client did "
+                                          "not start.");
     plat::Shutdown();
     return kExitUsage;
   }

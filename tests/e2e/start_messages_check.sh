@@ -37,6 +37,18 @@ expect "no argument" 2 err "usage: cardclient START-BLOCK" "lobby-launch"
 CARD_PLATFORM=headless run "$BIN/cardclient" no-such-block
 expect "a missing block" 2 err "no-such-block" "lobby-launch"
 
+# A bad cipher setting: one line that names the setting that is wrong, status 2.
+for bad in "CARD_CIPHER_IV=6d3a9f" "CARD_CIPHER_DEFAULT_KEY=xyz"; do
+  name=${bad%%=*}
+  other=CARD_CIPHER_IV; [ "$name" = CARD_CIPHER_IV ] && other=CARD_CIPHER_DEFAULT_KEY
+  env CARD_PLATFORM=headless "$bad" "$BIN/lobby-launch" --host 127.0.0.1 --port 1 -- "$BIN/cardclient" \
+    >"$WORK/out" 2>"$WORK/err"
+  STATUS=$?
+  expect "bad $name" 2 err "$name"
+  grep -q "$other" "$WORK/err" && { cat "$WORK/err"; fail "bad $name: $other is named too"; }
+  [ "$(grep -c CARD_CIPHER "$WORK/err")" -eq 1 ] || { cat "$WORK/err"; fail "bad $name: more than one line"; }
+done
+
 # No server on the port, and a host that does not exist: a failed connect.
 CARD_PLATFORM=headless run "$BIN/lobby-launch" --host 127.0.0.1 --port 1 -- "$BIN/cardclient"
 expect "no server" 4 err
