@@ -55,10 +55,6 @@ int main(int argc, char** argv) {
   // The lobby starts the client with the start block's name as its first argument.
   std::deque<std::string> tokens;
   for (int i = 0; i < argc; ++i) tokens.emplace_back(argv[i] ? argv[i] : "");
-  // A start that cannot find its block is said on the terminal at once; the
-  // start then goes on as the lobby's would, and fails as it does.
-  const std::string argumentProblem = StartBlockProblem(tokens);
-  if (!argumentProblem.empty()) std::fprintf(stderr, "cardclient: %s.\n%s", argumentProblem.c_str(), kUsage);
   // Sockets, then the crash handler: both need nothing of the platform layer,
   // so a crash in its start-up or in reading the arguments is reported too.
   NetStartup();
@@ -85,9 +81,6 @@ int main(int argc, char** argv) {
 
   OleStartup();
 
-  // The start block is read as the room is built: a start that fails there
-  // with arguments that name no readable block ends as a wrong argument.
-  const int roomFailed = argumentProblem.empty() ? kExitStartFailed : kExitUsage;
   int exitCode = kExitClosed;
   {
     GameApp app;
@@ -106,7 +99,13 @@ int main(int argc, char** argv) {
     if (app.Start(nullptr, &params, nullptr)) {
       window = app.CreateFramework(desc.title, desc.width, desc.height, kRootGameWindow, nullptr);
       if (window) {
-        if (!app.Run(window, 0, 0, 30, 1)) exitCode = roomFailed;
+        // The start block is read as the room is built: a room that failed
+        // there for the arguments ends as a wrong argument, with the usage.
+        if (!app.Run(window, 0, 0, 30, 1)) {
+          const StartFailure& failure = LastStartFailure();
+          exitCode = failure.wrongArgument ? kExitUsage : kExitStartFailed;
+          if (failure.wrongArgument) std::fprintf(stderr, "cardclient: %s.\n%s", failure.text.c_str(), kUsage);
+        }
         // A failed connect or a lost link is not a clean end.
         else if (const GameFrame* frame = GetGameFrame()) exitCode = frame->ExitStatus();
         // The start-up benchmark reads this line: the room's first frame is presented.

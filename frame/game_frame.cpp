@@ -261,24 +261,32 @@ void GameFrame::AddSystemLine(const char* text, int kind) {
 
 // ---- start -------------------------------------------------------------------------------
 
+// Each failure is also noted for the person at the terminal (NoteStartFailure),
+// with whether the arguments were wrong: the program's status says which.
 bool GameFrame::StartFromCommandLine() {
+  NoteStartFailure({});
   const std::deque<std::string>& tokens = ProcessCommandLine();
   if (tokens.size() < 2) {
     EngineLog(1, "错误 : 命令行数据不完整!");
+    NoteStartFailure({true, "no start block was named"});
     return false;
   }
   if (!m_LobbyLink.Load("../../Shared.dll") && !m_LobbyLink.Load("Shared.dll")) {
     EngineLog(1, "错误 : 初始化动态数据失败!");
+    NoteStartFailure({false, "the start block cannot be looked at"});
     return false;
   }
-  if (!m_LobbyLink.ReadRecord(tokens[1].c_str())) {
+  std::string problem;
+  if (!m_LobbyLink.ReadRecord(tokens[1].c_str(), &problem)) {
     EngineLog(0, "The start block %s cannot be read", plat::shm::IsValidName(tokens[1].c_str()) ? tokens[1].c_str()
                                                                                                  : "(bad name)");
+    NoteStartFailure({true, problem});
     return false;
   }
   m_LobbyLink.CopyRecordOut(&m_LobbyRecord);
   if (!ResetTable()) {
     EngineLog(1, "错误 : 初始化游戏框架失败!");
+    NoteStartFailure({false, "the game refused the start record"});
     return false;
   }
   Init();
