@@ -86,7 +86,7 @@ GameFrame::GameFrame() {
   m_pSeatUsers.assign(m_nSeatCount, UserRecord{});
   m_hFont = CreateXFont("宋体", 13, 4, 0);
   uint64_t now = NowSeconds();
-  m_nChatReopen = m_nEmoteReopen = now;
+  m_ChatGate.reopen = m_EmoteGate.reopen = now;
 }
 
 GameFrame::~GameFrame() {
@@ -161,8 +161,8 @@ bool GameFrame::Update(float elapsed) {
     m_nNextHeartbeat = now + 60;
     SendHeartbeat();
   }
-  if (now > m_nEmoteReopen) m_bEmoteGate = true;
-  if (now > m_nChatReopen) m_bChatGate = true;
+  m_EmoteGate.OpenIfDue(now);
+  m_ChatGate.OpenIfDue(now);
   if (m_pGame) m_pGame->DispatchOneMessage();
   return true;
 }
@@ -175,8 +175,7 @@ int64_t GameFrame::QuietUntil() const {
   if (QueuedCount() != 0 || (m_pGame && m_pGame->QueuedMessageCount() != 0)) return kTickNow;
   uint64_t due = UINT64_MAX;   // the first whole second with work
   if (m_bEntered) due = m_bHeartbeatDue ? 0 : m_nNextHeartbeat + 1;
-  if (!m_bEmoteGate) due = std::min(due, m_nEmoteReopen + 1);
-  if (!m_bChatGate) due = std::min(due, m_nChatReopen + 1);
+  due = std::min({due, m_EmoteGate.OpensAt(), m_ChatGate.OpensAt()});
   if (due <= NowSeconds()) return kTickNow;
   const int64_t freq = QueryPerformanceFrequency();
   if (freq <= 0) return kTickNow;

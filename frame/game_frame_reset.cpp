@@ -48,8 +48,7 @@ void GameFrame::ResetRoom() {
   for (std::string& url : m_WebUrls) url.clear();
   m_nOwnListId = 0;
   m_nChatInterval = m_nEmoteInterval = 0;
-  m_bChatGate = m_bEmoteGate = true;
-  m_nChatReopen = m_nEmoteReopen = NowSeconds();
+  m_ChatGate = m_EmoteGate = FloodGate{true, NowSeconds()};
   m_nNextHeartbeat = 0;
   m_bHeartbeatDue = true;
   NoteTickChange();
@@ -128,10 +127,10 @@ std::string GameFrame::RoomStateText() {
   add("ownListId", m_nOwnListId);
   add("chatInterval", uint64_t(int64_t(m_nChatInterval)));
   add("emoteInterval", uint64_t(int64_t(m_nEmoteInterval)));
-  add("chatGate", m_bChatGate);
-  add("emoteGate", m_bEmoteGate);
-  add("chatReopen", m_nChatReopen);
-  add("emoteReopen", m_nEmoteReopen);
+  add("chatGate", m_ChatGate.open);
+  add("emoteGate", m_EmoteGate.open);
+  add("chatReopen", m_ChatGate.reopen);
+  add("emoteReopen", m_EmoteGate.reopen);
   add("nextHeartbeat", m_nNextHeartbeat);
   add("heartbeatDue", m_bHeartbeatDue);
   add("autoClose", uint64_t(int64_t(m_nAutoCloseCount)));
