@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
         if (!app.Run(window, 0, 0, 30, 1)) {
           const StartFailure& failure = LastStartFailure();
           exitCode = failure.wrongArgument ? kExitUsage : kExitStartFailed;
-          if (failure.wrongArgument) std::fprintf(stderr, "cardclient: %s.\n%s", failure.text.c_str(), kUsage);
+          if (failure.wrongArgument) plat::WriteTerminalText(stderr, "cardclient: " + failure.text + ".\n" + kUsage);
         }
         // A failed connect or a lost link is not a clean end.
         else if (const GameFrame* frame = GetGameFrame()) exitCode = frame->ExitStatus();
