@@ -36,8 +36,8 @@ const char* FailureText(int status) {
     case kExitStartFailed: return "the client could not start";
     case kExitUsage: return "the client was started with a wrong argument or setting";
     case kExitNoConnection:
-      return "no lobby server answered (the connection was refused, the host is unknown, or the peer did not log "
-             "the client in within 15 seconds)";
+      return "no lobby server answered (the connection was refused, the host is unknown, or the peer did not "
+             "answer as a lobby server within 15 seconds)";
     case kExitLinkLost: return "the link to the lobby server was lost";
     default: return nullptr;
   }
@@ -55,10 +55,6 @@ int main(int argc, char** argv) {
   // The lobby starts the client with the start block's name as its first argument.
   std::deque<std::string> tokens;
   for (int i = 0; i < argc; ++i) tokens.emplace_back(argv[i] ? argv[i] : "");
-  // A start that cannot find its block is said on the terminal at once; the
-  // start then goes on as the lobby's would, and fails as it does.
-  const std::string argumentProblem = StartBlockProblem(tokens);
-  if (!argumentProblem.empty()) plat::WriteTerminalText(stderr, "cardclient: " + argumentProblem + ".\n" + kUsage);
   // Sockets, then the crash handler: both need nothing of the platform layer,
   // so a crash in its start-up or in reading the arguments is reported too.
   NetStartup();
@@ -70,8 +66,12 @@ int main(int argc, char** argv) {
   // The lobby cipher's default key and IV are settings; both sides must agree.
   const char* keyHex = std::getenv("CARD_CIPHER_DEFAULT_KEY");
   const char* ivHex = std::getenv("CARD_CIPHER_IV");
-  if ((keyHex || ivHex) && !SetCipherSettingsHex(keyHex, ivHex)) {
-    std::fprintf(stderr, "CARD_CIPHER_DEFAULT_KEY must be 64 and CARD_CIPHER_IV 32 hex digits\n");
+  CipherSetting refused = CipherSetting::kNone;
+  if ((keyHex || ivHex) && !SetCipherSettingsHex(keyHex, ivHex, &refused)) {
+    plat::WriteTerminalText(stderr, refused == CipherSetting::kIv
+                                        ? "cardclient: CARD_CIPHER_IV is not 32 hex digits; the client did not start."
+                                        : "cardclient: CARD_CIPHER_DEFAULT_KEY is not 64 hex digits; the client did "
+                                          "not start.");
     plat::Shutdown();
     return kExitUsage;
   }
@@ -79,9 +79,6 @@ int main(int argc, char** argv) {
 
   OleStartup();
 
-  // The start block is read as the room is built: a start that fails there
-  // with arguments that name no readable block ends as a wrong argument.
-  const int roomFailed = argumentProblem.empty() ? kExitStartFailed : kExitUsage;
   int exitCode = kExitClosed;
   {
     GameApp app;
@@ -100,7 +97,13 @@ int main(int argc, char** argv) {
     if (app.Start(nullptr, &params, nullptr)) {
       window = app.CreateFramework(desc.title, desc.width, desc.height, kRootGameWindow, nullptr);
       if (window) {
-        if (!app.Run(window, 0, 0, 30, 1)) exitCode = roomFailed;
+        // The start block is read as the room is built: a room that failed
+        // there for the arguments ends as a wrong argument, with the usage.
+        if (!app.Run(window, 0, 0, 30, 1)) {
+          const StartFailure& failure = LastStartFailure();
+          exitCode = failure.wrongArgument ? kExitUsage : kExitStartFailed;
+          if (failure.wrongArgument) plat::WriteTerminalText(stderr, "cardclient: " + failure.text + ".\n" + kUsage);
+        }
         // A failed connect or a lost link is not a clean end.
         else if (const GameFrame* frame = GetGameFrame()) exitCode = frame->ExitStatus();
         // The start-up benchmark reads this line: the room's first frame is presented.

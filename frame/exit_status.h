@@ -7,6 +7,7 @@ enum ExitStatus : int {
   kExitStartFailed = 1,     // the start failed (the log says why)
   kExitUsage = 2,           // a wrong argument or setting: no start block by that name, bad cipher settings
   kExitNoDisplay = 3,       // the window cannot be shown (no display) or the platform cannot start
-  kExitNoConnection = 4,    // no lobby server answered: refused, unknown host, or no login within the bound
-  kExitLinkLost = 5,        // the server closed the link after the connect, the client not having left (a refused login too)
+  kExitNoConnection = 4,    // no lobby server answered: refused, unknown host, or a peer that sent no lobby
+                            // packet within the bound or hung up before one
+  kExitLinkLost = 5,        // the server closed the link after it answered, the client not having left (a refused login too)
 };

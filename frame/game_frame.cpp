@@ -86,7 +86,7 @@ GameFrame::GameFrame() {
   m_pSeatUsers.assign(m_nSeatCount, UserRecord{});
   m_hFont = CreateXFont("宋体", 13, 4, 0);
   uint64_t now = NowSeconds();
-  m_nChatReopen = m_nEmoteReopen = now;
+  m_ChatGate.reopen = m_EmoteGate.reopen = now;
 }
 
 GameFrame::~GameFrame() {
@@ -161,8 +161,8 @@ bool GameFrame::Update(float elapsed) {
     m_nNextHeartbeat = now + 60;
     SendHeartbeat();
   }
-  if (now > m_nEmoteReopen) m_bEmoteGate = true;
-  if (now > m_nChatReopen) m_bChatGate = true;
+  m_EmoteGate.OpenIfDue(now);
+  m_ChatGate.OpenIfDue(now);
   if (m_pGame) m_pGame->DispatchOneMessage();
   return true;
 }
@@ -175,8 +175,7 @@ int64_t GameFrame::QuietUntil() const {
   if (QueuedCount() != 0 || (m_pGame && m_pGame->QueuedMessageCount() != 0)) return kTickNow;
   uint64_t due = UINT64_MAX;   // the first whole second with work
   if (m_bEntered) due = m_bHeartbeatDue ? 0 : m_nNextHeartbeat + 1;
-  if (!m_bEmoteGate) due = std::min(due, m_nEmoteReopen + 1);
-  if (!m_bChatGate) due = std::min(due, m_nChatReopen + 1);
+  due = std::min({due, m_EmoteGate.OpensAt(), m_ChatGate.OpensAt()});
   if (due <= NowSeconds()) return kTickNow;
   const int64_t freq = QueryPerformanceFrequency();
   if (freq <= 0) return kTickNow;
@@ -261,24 +260,32 @@ void GameFrame::AddSystemLine(const char* text, int kind) {
 
 // ---- start -------------------------------------------------------------------------------
 
+// Each failure is also noted for the person at the terminal (NoteStartFailure),
+// with whether the arguments were wrong: the program's status says which.
 bool GameFrame::StartFromCommandLine() {
+  NoteStartFailure({});
   const std::deque<std::string>& tokens = ProcessCommandLine();
   if (tokens.size() < 2) {
     EngineLog(1, "错误 : 命令行数据不完整!");
+    NoteStartFailure({true, "no start block was named"});
     return false;
   }
   if (!m_LobbyLink.Load("../../Shared.dll") && !m_LobbyLink.Load("Shared.dll")) {
     EngineLog(1, "错误 : 初始化动态数据失败!");
+    NoteStartFailure({false, "the start block cannot be looked at"});
     return false;
   }
-  if (!m_LobbyLink.ReadRecord(tokens[1].c_str())) {
+  std::string problem;
+  if (!m_LobbyLink.ReadRecord(tokens[1].c_str(), &problem)) {
     EngineLog(0, "The start block %s cannot be read", plat::shm::IsValidName(tokens[1].c_str()) ? tokens[1].c_str()
                                                                                                  : "(bad name)");
+    NoteStartFailure({true, problem});
     return false;
   }
   m_LobbyLink.CopyRecordOut(&m_LobbyRecord);
   if (!ResetTable()) {
     EngineLog(1, "错误 : 初始化游戏框架失败!");
+    NoteStartFailure({false, "the game refused the start record"});
     return false;
   }
   Init();
@@ -311,10 +318,18 @@ void GameFrame::ConnectFailed() {
 // for ever. The link is closed from this side (no lost-link line follows) and
 // the start ends as a failed connect; nothing is resent.
 void GameFrame::OnLoginBound() {
-  EngineLog(0, "No lobby login within %u seconds: the server does not answer as a lobby server",
+  EngineLog(0, "No lobby packet within %u seconds: the peer does not answer as a lobby server",
             unsigned(kLoginBoundMs / 1000));
   Close();
   ConnectFailed();
+}
+
+// The first well-formed lobby packet: the peer speaks the protocol, and from
+// here on the login goes as the server leads it, however long it takes.
+void GameFrame::OnLobbyAnswer() {
+  if (m_bLobbyAnswered) return;
+  m_bLobbyAnswered = true;
+  EndLoginBound();
 }
 
 void GameFrame::EndLoginBound() {
@@ -322,6 +337,13 @@ void GameFrame::EndLoginBound() {
 }
 
 void GameFrame::OnDisconnected(WPARAM, LPARAM) {
+  // A peer that hangs up before a lobby packet (a web server's error page)
+  // was never a lobby server: the connect failed.
+  if (!m_bLobbyAnswered && !m_bLeaveSent) {
+    EngineLog(0, "The peer closed the link before it answered as a lobby server");
+    ConnectFailed();
+    return;
+  }
   EndLoginBound();
   if (!m_bLeaveSent) m_nExitStatus = kExitLinkLost;
   AddSystemLine("[系统提示]网络连接断开!", 2);
@@ -344,7 +366,8 @@ void GameFrame::OnPacketMessage(WPARAM wp, LPARAM lp) {
 void GameFrame::OnLobbyMessage(uint16_t code, const uint8_t* data, int length) {
   if (!GetSocket()) return;
   if (length < 0 || (length > 0 && !data)) return;
-  HandlePacketGuarded(m_DroppedLobbyLines, code, [&] {
+  bool lobbyCode = true;   // a code of the lobby protocol (not one it ignores)
+  const bool read = HandlePacketGuarded(m_DroppedLobbyLines, code, [&] {
     ByteStream s = ByteStream::InitReader();
     s.Attach(const_cast<uint8_t*>(data), uint32_t(length));
     switch (code) {
@@ -364,7 +387,6 @@ void GameFrame::OnLobbyMessage(uint16_t code, const uint8_t* data, int length) {
       case kLobbyLoginReply: {
         LoginReply reply;
         ReadLoginReply(s, &reply);
-        if (reply.result == 2 || reply.result == 3) EndLoginBound();   // refused: the login's answer
         if (reply.result >= 1 && reply.result <= 3) {
           AddSystemLine(Format("%s:%s", reply.notice.title, reply.notice.text), 1);
           AddSystemLine(Format("服务器当前版本:%d，你的游戏当前版本:%d", int(reply.serverVersion), int(m_nGameVersion)), 1);
@@ -414,9 +436,11 @@ void GameFrame::OnLobbyMessage(uint16_t code, const uint8_t* data, int length) {
         break;
       }
       default:
+        lobbyCode = false;
         break;
     }
   });
+  if (read && lobbyCode) OnLobbyAnswer();
 }
 
 // ---- room messages -------------------------------------------------------------------------------
@@ -618,7 +642,6 @@ void GameFrame::OnPlayerRecord(const proto::PlayerRecord& r) {
   switch (r.action) {
     case proto::PlayerRecord::kEnter: {
       m_bEntered = true;
-      EndLoginBound();
       NoteTickChange();   // the heartbeats begin
       if (isSelf) {
         m_nOwnStatus = onlooker ? 3 : (r.ready ? 2 : 1);

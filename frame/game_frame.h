@@ -46,12 +46,38 @@ constexpr uintptr_t kOnlookerTimer = 12;
 // The counts of ended bursts of repeated lines are written on this timer; the
 // id lies above every clock's (SetClock refuses ids past INT32_MAX).
 constexpr uintptr_t kRepeatedLinesTimer = uintptr_t(INT32_MAX) + 1;
-// A login that has not reached its answer by then (the room entered, or the
-// login refused) is a failed connect: the peer does not speak the lobby protocol.
+// A peer that has sent no well-formed lobby packet by then is a failed
+// connect: it does not speak the lobby protocol.
 constexpr uint32_t kLoginBoundMs = 15000;
 constexpr int kClockTimerBase = 100;
 
 constexpr int kFrameButtonCount = 12;     // buttons by FrameButtonId, 1..10; entries 0 and 11 stay null
+
+// A flood gate of the room (chat, quick phrases): open, or closed by an
+// attempt until the first second past its reopening second. Seconds are the
+// frame's (whole seconds of the platform clock, 64 bits: no interval wraps).
+struct FloodGate {
+  bool open = true;
+  uint64_t reopen = 0;   // the last second a closed gate stays closed
+
+  // Opens a closed gate whose time has come (each update, and each attempt).
+  void OpenIfDue(uint64_t now) {
+    if (now > reopen) open = true;
+  }
+  // The first second at which the gate has work (a closed gate opens); UINT64_MAX while open.
+  uint64_t OpensAt() const { return open ? UINT64_MAX : reopen + 1; }
+  // An attempt at second now under an interval in seconds (below 1: no
+  // limit): false while the gate is closed; otherwise the attempt goes and
+  // the gate closes until now + interval.
+  bool Pass(uint64_t now, int32_t interval) {
+    if (interval < 1) open = true;
+    else OpenIfDue(now);
+    if (!open) return false;
+    open = false;
+    reopen = now + uint64_t(interval < 0 ? 0 : interval);
+    return true;
+  }
+};
 
 class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   GUI_DECLARE_CLASS()
@@ -196,9 +222,9 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   const ForbiddenWordList& ForbiddenWords() const { return m_ForbiddenWords; }
   bool FrameLocked() const { return m_bFrameLocked; }
   bool StartMaximized() const { return m_bStartMaximized; }
-  uint64_t ChatReopen() const { return m_nChatReopen; }
-  bool ChatGateOpen() const { return m_bChatGate; }
-  bool EmoteGateOpen() const { return m_bEmoteGate; }
+  uint64_t ChatReopen() const { return m_ChatGate.reopen; }
+  bool ChatGateOpen() const { return m_ChatGate.open; }
+  bool EmoteGateOpen() const { return m_EmoteGate.open; }
   // The sound of the last phrase shown and the channel it plays on (0: silent).
   const std::string& LastPhraseSound() const { return m_LastPhraseSound; }
   int LastPhraseChannel() const { return m_nLastPhraseChannel; }
@@ -247,6 +273,7 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   void StartAutoClose();
   void ConnectFailed();       // the failure line, the window raised, the countdown
   void OnLoginBound();        // the login's bound has come
+  void OnLobbyAnswer();       // a well-formed lobby packet came: the bound is over
   void EndLoginBound();
   uint64_t NowSeconds() const;
   void RaiseWindow();
@@ -265,7 +292,6 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   std::string ConfiguredAdAddress() const;   // Config.ini's, else about:blank
   bool CreateJokeFlash();
   void ClaimProcessFrame();                  // GetGameFrame answers this frame
-  uint64_t Reopen(uint64_t now, int32_t interval) const;
   LuaHost m_Lua;
 
   // Controls (children of the frame).
@@ -332,10 +358,9 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   bool m_bFrameLocked = false;
   int m_nAdOffset[2] = {}, m_nAdAdjust[2] = {}, m_nChatEditOffset[2] = {}, m_nChatEditSize[2] = {};
 
-  // Flood limits: intervals in seconds and the gates' reopening times.
+  // Flood limits: intervals in seconds and the gates.
   int32_t m_nChatInterval = 0, m_nEmoteInterval = 0;
-  bool m_bChatGate = true, m_bEmoteGate = true;
-  uint64_t m_nChatReopen = 0, m_nEmoteReopen = 0;
+  FloodGate m_ChatGate, m_EmoteGate;
 
   // Timers and clocks.
   uint64_t m_nNextHeartbeat = 0;
@@ -352,6 +377,7 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   net::RepeatedLine m_RefusedRoomTextLine{plat::LogChannel::kEngine};
   int m_nExitStatus = kExitClosed;
   bool m_bLeaveSent = false;       // the leave went out: a link closed after it is no failure
+  bool m_bLobbyAnswered = false;   // the peer has sent a well-formed lobby packet
   std::map<int, int> m_Clocks;     // timer id (clock id + 100) -> seconds left
 };
 

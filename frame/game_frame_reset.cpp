@@ -48,8 +48,7 @@ void GameFrame::ResetRoom() {
   for (std::string& url : m_WebUrls) url.clear();
   m_nOwnListId = 0;
   m_nChatInterval = m_nEmoteInterval = 0;
-  m_bChatGate = m_bEmoteGate = true;
-  m_nChatReopen = m_nEmoteReopen = NowSeconds();
+  m_ChatGate = m_EmoteGate = FloodGate{true, NowSeconds()};
   m_nNextHeartbeat = 0;
   m_bHeartbeatDue = true;
   NoteTickChange();
@@ -60,6 +59,7 @@ void GameFrame::ResetRoom() {
   for (net::RepeatedLine* line : {&m_RefusedKeyLine, &m_RefusedSeatLine, &m_RefusedRoomTextLine}) line->Restart();
   m_nExitStatus = kExitClosed;
   m_bLeaveSent = false;
+  m_bLobbyAnswered = false;
   m_LastPhraseSound.clear();
   m_nLastPhraseChannel = 0;
 
@@ -127,16 +127,17 @@ std::string GameFrame::RoomStateText() {
   add("ownListId", m_nOwnListId);
   add("chatInterval", uint64_t(int64_t(m_nChatInterval)));
   add("emoteInterval", uint64_t(int64_t(m_nEmoteInterval)));
-  add("chatGate", m_bChatGate);
-  add("emoteGate", m_bEmoteGate);
-  add("chatReopen", m_nChatReopen);
-  add("emoteReopen", m_nEmoteReopen);
+  add("chatGate", m_ChatGate.open);
+  add("emoteGate", m_EmoteGate.open);
+  add("chatReopen", m_ChatGate.reopen);
+  add("emoteReopen", m_EmoteGate.reopen);
   add("nextHeartbeat", m_nNextHeartbeat);
   add("heartbeatDue", m_bHeartbeatDue);
   add("autoClose", uint64_t(int64_t(m_nAutoCloseCount)));
   add("onlookerCount", uint64_t(int64_t(m_nOnlookerCount)));
   add("exitStatus", uint64_t(int64_t(m_nExitStatus)));
   add("leaveSent", m_bLeaveSent);
+  add("lobbyAnswered", m_bLobbyAnswered);
   for (const auto& [timerId, seconds] : m_Clocks) {
     add("clock", uint64_t(int64_t(timerId)));
     add("left", uint64_t(int64_t(seconds)));

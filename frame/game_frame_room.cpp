@@ -561,27 +561,18 @@ LRESULT GameFrame::OnNotify(GUI* sender, uint32_t code, WPARAM wp, LPARAM lp) {
 
 // ---- chat and quick phrases --------------------------------------------------------------------
 
-uint64_t GameFrame::Reopen(uint64_t now, int32_t interval) const {
-  // 64-bit seconds: no interval the server sends can wrap the sum.
-  return now + uint64_t(std::max<int32_t>(interval, 0));
-}
-
 std::string GameFrame::GetChatText() const {
   if (!m_lpEditCtrl) return {};
   return std::string(m_lpEditCtrl->GetText(), strnlen(m_lpEditCtrl->GetText(), uiEditCtrl::kMaxLength));
 }
 
-// A gate closed by a send opens in the first second past its reopening
-// second: the send looks at the time itself, as the frame's update does.
+// The gate closes before the text is looked at: an empty or refused text
+// starts the interval too.
 void GameFrame::SendChat() {
-  const uint64_t now = NowSeconds();
-  if (m_nChatInterval < 1 || now > m_nChatReopen) m_bChatGate = true;
-  if (!m_bChatGate) {
+  if (!m_ChatGate.Pass(NowSeconds(), m_nChatInterval)) {
     AddSystemLine("你聊天的速度太快了。", 2);
     return;
   }
-  m_bChatGate = false;
-  m_nChatReopen = Reopen(now, m_nChatInterval);
   std::string text = CutChatText(GetChatText().c_str());
   if (text.empty()) return;
   if (ContainsForbiddenWord(m_ForbiddenWords, text)) {
@@ -602,17 +593,13 @@ void GameFrame::SendChat() {
 }
 
 void GameFrame::OnPhrasePicked(int style, int index) {
-  const uint64_t now = NowSeconds();
-  if (m_nEmoteInterval < 1 || now > m_nEmoteReopen) m_bEmoteGate = true;
-  if (!m_bEmoteGate) {
+  if (!m_EmoteGate.Pass(NowSeconds(), m_nEmoteInterval)) {
     AddSystemLine("太快了,表情不是这么发滴..^_^，请歇下再发吧。", 2);
     if (m_pEmoteBack) m_pEmoteBack->Show(false);
     if (m_lpEmoteUI) m_lpEmoteUI->ClearHighlight();
     return;
   }
   SendEmote(uint8_t(style), uint8_t(index));
-  m_bEmoteGate = false;
-  m_nEmoteReopen = Reopen(now, m_nEmoteInterval);
 }
 
 void GameFrame::SendEmote(uint8_t style, uint8_t index) {

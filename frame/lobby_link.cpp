@@ -98,18 +98,26 @@ bool LobbyLink::Load(const char*) {
   return true;
 }
 
-bool LobbyLink::ReadRecord(const char* name) {
-  if (!plat::shm::IsValidName(name)) return false;
+bool LobbyLink::ReadRecord(const char* name, std::string* problem) {
+  auto fail = [&](const std::string& why) {
+    if (problem) *problem = why;
+    return false;
+  };
+  if (!plat::shm::IsValidName(name)) return fail("\"" + std::string(name ? name : "") + "\" is not the name of a start block");
   int h = plat::shm::Open(name);
-  if (h == -1) return false;
-  bool ok = false;
-  if (plat::shm::GetSize(h) == LobbyRecord::kSize && plat::shm::GetData(h)) {
+  if (h == -1) return fail("there is no start block named \"" + std::string(name) + "\"");
+  const size_t size = plat::shm::GetSize(h);
+  const bool ok = size == LobbyRecord::kSize && plat::shm::GetData(h);
+  if (ok) {
     std::memcpy(record_, plat::shm::GetData(h), LobbyRecord::kSize);
     haveRecord_ = true;
-    ok = true;
   }
   plat::shm::Close(h);
-  return ok;
+  if (size != LobbyRecord::kSize)
+    return fail("the start block \"" + std::string(name) + "\" holds " + std::to_string(size) +
+                " bytes, not a start record");
+  if (!ok) return fail("the start block \"" + std::string(name) + "\" cannot be read");
+  return true;
 }
 
 bool LobbyLink::CopyRecordOut(LobbyRecord* out) const {
@@ -118,11 +126,12 @@ bool LobbyLink::CopyRecordOut(LobbyRecord* out) const {
 
 void LobbyLink::Unload() { loaded_ = false; }
 
-std::string StartBlockProblem(const std::deque<std::string>& tokens) {
-  if (tokens.size() < 2) return "no start block was named";
-  const std::string& name = tokens[1];
-  if (!plat::shm::IsValidName(name.c_str())) return "\"" + name + "\" is not the name of a start block";
-  LobbyLink link;
-  if (!link.ReadRecord(name.c_str())) return "there is no start block named \"" + name + "\" (or it holds no start record)";
-  return std::string();
+namespace {
+StartFailure& StartFailureNoted() {
+  static StartFailure failure;
+  return failure;
 }
+}  // namespace
+
+void NoteStartFailure(StartFailure failure) { StartFailureNoted() = std::move(failure); }
+const StartFailure& LastStartFailure() { return StartFailureNoted(); }

@@ -44,10 +44,14 @@ std::deque<std::string> SplitCommandLine(const char* line);
 void SetProcessCommandLine(std::deque<std::string> tokens);
 const std::deque<std::string>& ProcessCommandLine();
 
-// What is wrong with the start's arguments, for the person at the terminal:
-// empty when token 1 names a start block that can be read, else a sentence
-// (no block named, not a block's name, no such block or not a start record).
-std::string StartBlockProblem(const std::deque<std::string>& tokens);
+// Why the start from the command line (GameFrame::StartFromCommandLine)
+// failed, for the person at the terminal; empty while none failed.
+struct StartFailure {
+  bool wrongArgument = false;   // the arguments name no start block that can be read
+  std::string text;             // a sentence without its full stop
+};
+void NoteStartFailure(StartFailure failure);
+const StartFailure& LastStartFailure();
 
 // The lobby's shared-block interface through the platform layer.
 class LobbyLink {
@@ -62,7 +66,8 @@ class LobbyLink {
   bool Load(const char* path);
   // Opens the block, which must hold exactly 660 bytes, and copies it.
   // A name that is not a plain block name is refused before it is used.
-  bool ReadRecord(const char* name);
+  // When it fails, *problem (if given) says what was wrong, as a sentence.
+  bool ReadRecord(const char* name, std::string* problem = nullptr);
   bool CopyRecordOut(LobbyRecord* out) const;
   const uint8_t* RawRecord() const { return record_; }
   void Unload();

@@ -41,23 +41,61 @@ void WriteAll(const Pending& pending) {
   for (const auto& [channel, text] : pending) plat::LogText(channel, 0, text.c_str());
 }
 
+// The clock in milliseconds, 64 bits wide: no silence is long enough to wrap it.
+uint64_t NowMs() {
+  const int64_t freq = plat::QueryPerformanceFrequency();
+  const int64_t count = plat::QueryPerformanceCounter();
+  return freq > 0 && count > 0 ? uint64_t(count) * 1000 / uint64_t(freq) : 0;
+}
+
+// Milliseconds from since to now; a clock set back (a test's) counts as long ago.
+uint64_t Elapsed(uint64_t since, uint64_t now) { return now >= since ? now - since : UINT64_MAX; }
+
+// " (N times since the last line)" for a count above 1, else "".
+std::string Times(uint32_t count) {
+  return count > 1 ? " (" + std::to_string(count) + " times since the last line)" : std::string();
+}
+
 }  // namespace
 
 // The registry's view of a line's state; all of it with the registry's lock held.
 struct RepeatedLineAccess {
-  static bool Due(const RepeatedLine& l, uint32_t now) {
-    return l.waiting_ > 0 && plat::TickDiff(now, l.lastMs_) >= RepeatedLine::kIntervalMs;
+  using Count = RepeatedLine::Count;
+  static bool Due(const Count& c, uint64_t now) {
+    return c.waiting > 0 && Elapsed(c.sinceMs, now) >= uint64_t(RepeatedLine::kIntervalMs);
   }
-  static uint32_t MsUntilDue(const RepeatedLine& l, uint32_t now) {
-    const int32_t left = RepeatedLine::kIntervalMs - plat::TickDiff(now, l.lastMs_);
-    return left > 0 ? uint32_t(left) : 0;
+  static uint32_t MsUntilDue(const Count& c, uint64_t now) {
+    const uint64_t elapsed = Elapsed(c.sinceMs, now);
+    return elapsed >= uint64_t(RepeatedLine::kIntervalMs) ? 0 : uint32_t(RepeatedLine::kIntervalMs - elapsed);
   }
-  static bool Waiting(const RepeatedLine& l) { return l.waiting_ > 0; }
-  // Takes the waiting count as the line to write.
-  static void TakeWaiting(RepeatedLine& l, uint32_t now, Pending* out) {
-    out->emplace_back(l.channel_, l.last_ + RepeatedLine::Times(l.waiting_));
-    l.waiting_ = 0;
-    l.lastMs_ = now;
+  // Takes the waiting counts (those that are due, or all) as the lines to write.
+  static void TakeWaiting(RepeatedLine& l, uint64_t now, bool all, Pending* out) {
+    for (Count& c : l.kinds_) {
+      if (c.waiting == 0 || !(all || Due(c, now))) continue;
+      out->emplace_back(l.channel_, c.text + Times(c.waiting));
+      c.waiting = 0;
+      c.sinceMs = now;
+    }
+    Count& o = l.others_;
+    if (o.waiting == 0 || !(all || Due(o, now))) return;
+    out->emplace_back(l.channel_, o.waiting == 1 ? "1 line with another text since the last line: " + o.text
+                                                 : std::to_string(o.waiting) +
+                                                       " lines with other texts since the last line, the last of them: " +
+                                                       o.text);
+    o.waiting = 0;
+  }
+  // Milliseconds until the line's next count is due; false when none waits.
+  static bool NextDue(const RepeatedLine& l, uint64_t now, uint32_t* ms) {
+    bool any = false;
+    auto consider = [&](const Count& c) {
+      if (c.waiting == 0) return;
+      const uint32_t left = MsUntilDue(c, now);
+      *ms = any ? std::min(*ms, left) : left;
+      any = true;
+    };
+    for (const Count& c : l.kinds_) consider(c);
+    consider(l.others_);
+    return any;
   }
 };
 
@@ -73,7 +111,7 @@ RepeatedLine::~RepeatedLine() {
   {
     std::lock_guard<std::mutex> hold(r.lock);
     r.lines.erase(std::remove(r.lines.begin(), r.lines.end(), this), r.lines.end());
-    if (waiting_ > 0) RepeatedLineAccess::TakeWaiting(*this, plat::GetTickCount(), &pending);
+    RepeatedLineAccess::TakeWaiting(*this, NowMs(), true, &pending);
   }
   WriteAll(pending);
 }
@@ -85,19 +123,36 @@ bool RepeatedLine::Log(const char* format, ...) {
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   Registry& r = R();
-  const uint32_t now = plat::GetTickCount();
-  uint32_t count = 0;
+  const uint64_t now = NowMs();
+  uint32_t count = 0;   // above 0: the text is written now, with this count
   bool startsBurst = false;
   {
     std::lock_guard<std::mutex> hold(r.lock);
-    if (written_ && plat::TickDiff(now, lastMs_) < kIntervalMs) {
-      last_ = text;
-      startsBurst = ++waiting_ == 1;
+    auto it = std::find_if(kinds_.begin(), kinds_.end(), [&](const Count& c) { return c.text == text; });
+    if (it == kinds_.end()) {
+      // A text whose second is over with nothing waiting would be written as
+      // a first one anyway: its place goes to the new one.
+      kinds_.erase(std::remove_if(kinds_.begin(), kinds_.end(),
+                                  [&](const Count& c) {
+                                    return c.waiting == 0 && Elapsed(c.sinceMs, now) >= uint64_t(kIntervalMs);
+                                  }),
+                   kinds_.end());
+      if (kinds_.size() < size_t(kMaxKinds)) {
+        kinds_.push_back(Count{text, now, 0});
+        count = 1;
+      } else {
+        others_.text = text;
+        if (others_.waiting++ == 0) {
+          others_.sinceMs = now;
+          startsBurst = true;
+        }
+      }
+    } else if (Elapsed(it->sinceMs, now) < uint64_t(kIntervalMs)) {
+      startsBurst = ++it->waiting == 1;
     } else {
-      count = waiting_ + 1;   // a count still waiting goes with this line
-      written_ = true;
-      lastMs_ = now;
-      waiting_ = 0;
+      count = it->waiting + 1;   // a count still waiting goes with this line
+      it->sinceMs = now;
+      it->waiting = 0;
     }
   }
   if (count == 0) {
@@ -114,37 +169,32 @@ void RepeatedLine::Restart() {
   Pending pending;
   {
     std::lock_guard<std::mutex> hold(r.lock);
-    if (waiting_ > 0) RepeatedLineAccess::TakeWaiting(*this, plat::GetTickCount(), &pending);
-    written_ = false;
+    RepeatedLineAccess::TakeWaiting(*this, NowMs(), true, &pending);
+    kinds_.clear();
   }
   WriteAll(pending);
 }
 
-std::string RepeatedLine::Times(uint32_t count) {
-  return count > 1 ? " (" + std::to_string(count) + " times since the last line)" : std::string();
-}
-
 void WriteDueRepeatedLines() {
   Registry& r = R();
-  const uint32_t now = plat::GetTickCount();
+  const uint64_t now = NowMs();
   Pending pending;
   {
     std::lock_guard<std::mutex> hold(r.lock);
-    for (RepeatedLine* l : r.lines)
-      if (RepeatedLineAccess::Due(*l, now)) RepeatedLineAccess::TakeWaiting(*l, now, &pending);
+    for (RepeatedLine* l : r.lines) RepeatedLineAccess::TakeWaiting(*l, now, false, &pending);
   }
   WriteAll(pending);
 }
 
 bool NextRepeatedLineDue(uint32_t* ms) {
   Registry& r = R();
-  const uint32_t now = plat::GetTickCount();
+  const uint64_t now = NowMs();
   bool any = false;
   uint32_t soonest = 0;
   std::lock_guard<std::mutex> hold(r.lock);
   for (const RepeatedLine* l : r.lines) {
-    if (!RepeatedLineAccess::Waiting(*l)) continue;
-    const uint32_t left = RepeatedLineAccess::MsUntilDue(*l, now);
+    uint32_t left = 0;
+    if (!RepeatedLineAccess::NextDue(*l, now, &left)) continue;
     soonest = any ? std::min(soonest, left) : left;
     any = true;
   }

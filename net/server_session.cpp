@@ -56,6 +56,8 @@ bool ServerSession::Connect(plat::HWND notify, const char* host, const char* por
   }
   char hostText[260] = {};
   if (host) std::strncpy(hostText, host, sizeof hostText - 1);
+  host_ = hostText;
+  port_ = port;
   socket_->Connect(port, hostText);
   return true;
 }
@@ -78,11 +80,18 @@ void ServerSession::OnConnect(AsyncSocket*, int error) {
     cipher_.SetDefaultKey();
   } else {
     linked_ = false;
+    net::Log(0, "Connect to %s port %u failed: %s (error %d)", host_.c_str(), unsigned(port_),
+             plat::SocketErrorText(error), error);
     plat::PostMessage(notify_, WM_SESSION_CONNECTED, 0, 0);
   }
 }
 
 void ServerSession::OnClose(AsyncSocket*, int error) {
+  if (error == 0)
+    net::Log(0, "The link to %s port %u was closed by the server", host_.c_str(), unsigned(port_));
+  else
+    net::Log(0, "The link to %s port %u was lost: %s (error %d)", host_.c_str(), unsigned(port_),
+             plat::SocketErrorText(error), error);
   linked_ = false;
   pending_.clear();
   plat::PostMessage(notify_, WM_SESSION_CLOSED, error == 0 ? 1 : 0, 0);
@@ -139,23 +148,27 @@ void ServerSession::Deliver(uint16_t code, uint8_t* body, uint16_t length) {
 
 bool ServerSession::QueuePacket(uint16_t code, const void* data, uint16_t length) {
   if (length == 0) return true;
-  std::lock_guard<std::mutex> guard(queueLock_);
+  // The refusals are logged with the queue's lock free: the log takes locks
+  // of its own and may set a timer.
   if (length > QueuedPacket::kMaxData) {
     oversizeLine_.Log("message %u dropped: %u bytes exceed the %u-byte queue entry", unsigned(code), unsigned(length),
                       unsigned(QueuedPacket::kMaxData));
     return false;
   }
-  if (queue_.size() >= kMaxQueuedPackets) {
-    queueFullLine_.Log("message %u dropped: the queue holds %u messages already", unsigned(code),
-                       unsigned(kMaxQueuedPackets));
-    return false;
+  {
+    std::lock_guard<std::mutex> guard(queueLock_);
+    if (queue_.size() < kMaxQueuedPackets) {
+      QueuedPacket* entry = TakeSpareEntry(spare_);
+      entry->code = code;
+      entry->length = length;
+      std::memcpy(entry->data, data, length);
+      queue_.push_back(entry);
+      return true;
+    }
   }
-  QueuedPacket* entry = TakeSpareEntry(spare_);
-  entry->code = code;
-  entry->length = length;
-  std::memcpy(entry->data, data, length);
-  queue_.push_back(entry);
-  return true;
+  queueFullLine_.Log("message %u dropped: the queue holds %u messages already", unsigned(code),
+                     unsigned(kMaxQueuedPackets));
+  return false;
 }
 
 const uint8_t* ServerSession::PeekPacket(uint16_t* code, uint16_t* length) {

@@ -26,6 +26,7 @@
 #include <initializer_list>
 #include <list>
 #include <mutex>
+#include <string>
 #include <vector>
 
 constexpr plat::UINT WM_SESSION_CONNECTED = plat::WM_USER + 200;
@@ -136,6 +137,8 @@ class ServerSession : public SocketSink {
   mutable std::mutex queueLock_;
   ReceiveBuffer receive_;          // the 10240-byte receive buffer and its spare byte
   plat::HWND notify_ = nullptr;
+  std::string host_;               // the server as Connect was given it, for the log
+  uint16_t port_ = 0;
   std::list<QueuedPacket*> spare_;
   std::list<QueuedPacket*> queue_;
 

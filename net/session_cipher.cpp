@@ -47,10 +47,15 @@ const CipherSettings& GetCipherSettings() { return g_settings; }
 
 void ResetCipherSettings() { g_settings = kBuiltInSettings; }
 
-bool SetCipherSettingsHex(const char* defaultKeyHex, const char* ivHex) {
+bool SetCipherSettingsHex(const char* defaultKeyHex, const char* ivHex, CipherSetting* refused) {
   CipherSettings next = g_settings;
-  if (defaultKeyHex && !ParseHex(defaultKeyHex, next.defaultKey, sizeof next.defaultKey)) return false;
-  if (ivHex && !ParseHex(ivHex, next.iv, sizeof next.iv)) return false;
+  CipherSetting bad = CipherSetting::kNone;
+  if (defaultKeyHex && !ParseHex(defaultKeyHex, next.defaultKey, sizeof next.defaultKey))
+    bad = CipherSetting::kDefaultKey;
+  else if (ivHex && !ParseHex(ivHex, next.iv, sizeof next.iv))
+    bad = CipherSetting::kIv;
+  if (refused) *refused = bad;
+  if (bad != CipherSetting::kNone) return false;
   g_settings = next;
   return true;
 }

@@ -21,9 +21,12 @@ struct CipherSettings {
 };
 const CipherSettings& GetCipherSettings();     // process-wide, UI thread
 void ResetCipherSettings();                    // back to the built-in defaults
+// The settings, for naming the one that was refused.
+enum class CipherSetting { kNone, kDefaultKey, kIv };
 // Replaces the settings from hex texts (64 and 32 hex digits); a null text
-// keeps that setting. false (and nothing changed) for malformed text.
-bool SetCipherSettingsHex(const char* defaultKeyHex, const char* ivHex);
+// keeps that setting. false (and nothing changed) for malformed text, with
+// the first malformed setting in *refused when given.
+bool SetCipherSettingsHex(const char* defaultKeyHex, const char* ivHex, CipherSetting* refused = nullptr);
 
 class SessionCipher {
  public:

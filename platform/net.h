@@ -37,6 +37,7 @@ enum : int {
   WSAENETDOWN = 10050, WSAENETUNREACH = 10051, WSAECONNABORTED = 10053, WSAECONNRESET = 10054,
   WSAENOBUFS = 10055, WSAEISCONN = 10056, WSAENOTCONN = 10057, WSAETIMEDOUT = 10060,
   WSAECONNREFUSED = 10061, WSAEHOSTUNREACH = 10065, WSAHOST_NOT_FOUND = 11001, WSATRY_AGAIN = 11002,
+  WSANO_RECOVERY = 11003, WSANO_DATA = 11004,
 };
 
 // ---- notification events ----------------------------------------------------------
@@ -49,6 +50,7 @@ int WSAStartup();                          // 0; ignores SIGPIPE
 void WSACleanup();                         // nothing to do
 int WSAGetLastError();                     // the calling thread's last socket error
 int ErrnoToWinsock(int err);               // errno value -> Winsock code
+const char* SocketErrorText(int error);    // the system's text for a Winsock code (static)
 
 // ---- sockets (all IPv4; addresses in network order, ports in host order) -------------
 SOCKET SocketCreate();                     // TCP, non-blocking, close-on-exec
@@ -93,7 +95,8 @@ int SocketWaitOrWake(SOCKET s, bool forRead, bool forWrite, SocketWakeup& wake, 
 
 // ---- addresses ---------------------------------------------------------------------
 bool ParseIPv4(const char* dotted, uint32_t* addr);   // "a.b.c.d" only
-int ResolveIPv4(const char* host, uint32_t* addr);     // 0, WSAHOST_NOT_FOUND or WSATRY_AGAIN (blocks)
+// 0, WSAHOST_NOT_FOUND, WSATRY_AGAIN, WSANO_RECOVERY or WSANO_DATA (blocks)
+int ResolveIPv4(const char* host, uint32_t* addr);
 bool FormatIPv4(uint32_t addr, char* text, size_t size);
 uint32_t LoopbackIPv4();                   // 127.0.0.1 in network order
 

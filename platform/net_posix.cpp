@@ -105,41 +105,48 @@ int SocketError(SOCKET s) {
 
 }  // namespace
 
+namespace {
+// Each Winsock code with the errno values it stands for; the first one of a
+// code is the one whose text describes it.
+struct ErrnoCode {
+  int err, code;
+};
+constexpr ErrnoCode kErrnoCodes[] = {
+    {EAGAIN, WSAEWOULDBLOCK},    {EWOULDBLOCK, WSAEWOULDBLOCK},   {EINPROGRESS, WSAEWOULDBLOCK},
+    {EALREADY, WSAEALREADY},     {EINTR, WSAEINTR},               {ENOTSOCK, WSAENOTSOCK},
+    {EBADF, WSAENOTSOCK},        {EINVAL, WSAEINVAL},             {EACCES, WSAEACCES},
+    {EPERM, WSAEACCES},          {EFAULT, WSAEFAULT},             {EMFILE, WSAEMFILE},
+    {ENFILE, WSAEMFILE},         {EMSGSIZE, WSAEMSGSIZE},         {ENOBUFS, WSAENOBUFS},
+    {ENOMEM, WSAENOBUFS},        {ECONNREFUSED, WSAECONNREFUSED}, {ETIMEDOUT, WSAETIMEDOUT},
+    {ENETUNREACH, WSAENETUNREACH}, {ENETDOWN, WSAENETDOWN},       {EHOSTUNREACH, WSAEHOSTUNREACH},
+    {ECONNRESET, WSAECONNRESET}, {ECONNABORTED, WSAECONNABORTED}, {EPIPE, WSAECONNABORTED},
+    {EADDRINUSE, WSAEADDRINUSE}, {EADDRNOTAVAIL, WSAEADDRNOTAVAIL}, {EISCONN, WSAEISCONN},
+    {ENOTCONN, WSAENOTCONN},
+};
+}  // namespace
+
 int ErrnoToWinsock(int err) {
-  switch (err) {
-    case 0: return 0;
-    case EAGAIN:
-#if EWOULDBLOCK != EAGAIN
-    case EWOULDBLOCK:
-#endif
-    case EINPROGRESS: return WSAEWOULDBLOCK;
-    case EALREADY: return WSAEALREADY;
-    case EINTR: return WSAEINTR;
-    case EBADF:
-    case ENOTSOCK: return WSAENOTSOCK;
-    case EINVAL: return WSAEINVAL;
-    case EACCES:
-    case EPERM: return WSAEACCES;
-    case EFAULT: return WSAEFAULT;
-    case EMFILE:
-    case ENFILE: return WSAEMFILE;
-    case EMSGSIZE: return WSAEMSGSIZE;
-    case ENOBUFS:
-    case ENOMEM: return WSAENOBUFS;
-    case ECONNREFUSED: return WSAECONNREFUSED;
-    case ETIMEDOUT: return WSAETIMEDOUT;
-    case ENETUNREACH: return WSAENETUNREACH;
-    case ENETDOWN: return WSAENETDOWN;
-    case EHOSTUNREACH: return WSAEHOSTUNREACH;
-    case ECONNRESET: return WSAECONNRESET;
-    case ECONNABORTED:
-    case EPIPE: return WSAECONNABORTED;
-    case EADDRINUSE: return WSAEADDRINUSE;
-    case EADDRNOTAVAIL: return WSAEADDRNOTAVAIL;
-    case EISCONN: return WSAEISCONN;
-    case ENOTCONN: return WSAENOTCONN;
-    default: return WSAEINVAL;
+  if (err == 0) return 0;
+  for (const ErrnoCode& e : kErrnoCodes)
+    if (e.err == err) return e.code;
+  return WSAEINVAL;
+}
+
+const char* SocketErrorText(int error) {
+  switch (error) {
+    case 0: return "no error";
+    case WSAHOST_NOT_FOUND: return gai_strerror(EAI_NONAME);
+    case WSATRY_AGAIN: return gai_strerror(EAI_AGAIN);
+    case WSANO_RECOVERY: return gai_strerror(EAI_FAIL);
+    case WSANO_DATA: return gai_strerror(EAI_NODATA);
+    default: break;
   }
+  for (const ErrnoCode& e : kErrnoCodes)
+    if (e.code == error) {
+      const char* text = strerrordesc_np(e.err);   // the C library's text, whatever the locale
+      return text ? text : "unknown socket error";
+    }
+  return "unknown socket error";
 }
 
 // Sends already pass MSG_NOSIGNAL; ignoring SIGPIPE as well keeps any other
@@ -338,7 +345,12 @@ int ResolveIPv4(const char* host, uint32_t* addr) {
   int rc = getaddrinfo(host, nullptr, &hints, &list);
   if (rc != 0 || !list) {
     if (list) freeaddrinfo(list);
-    return rc == EAI_AGAIN ? WSATRY_AGAIN : WSAHOST_NOT_FOUND;
+    switch (rc) {
+      case EAI_AGAIN: return WSATRY_AGAIN;
+      case EAI_FAIL: return WSANO_RECOVERY;
+      case EAI_NODATA: return WSANO_DATA;
+      default: return WSAHOST_NOT_FOUND;
+    }
   }
   *addr = reinterpret_cast<const sockaddr_in*>(list->ai_addr)->sin_addr.s_addr;
   freeaddrinfo(list);

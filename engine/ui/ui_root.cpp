@@ -212,12 +212,13 @@ bool uiRoot::LoopPass() {
 
 // Until when the next frames would all change nothing: neither a draw nor a
 // tick of the tree would (kTickNow: the next frame comes on time). The
-// quiet-frame check ticks every control to verify these claims, and a wait on
-// the injected clock moves the clock: those run every frame. After an idle
-// wait one frame runs before the next, so that whatever woke the loop is
-// ticked and drawn and the cursor is looked at.
+// quiet-frame check ticks every control to verify these claims: it runs
+// every frame. (On the injected clock the idle wait moves the clock on to
+// its end at once, as a real wait would take that time.) After an idle wait
+// one frame runs before the next, so that whatever woke the loop is ticked
+// and drawn and the cursor is looked at.
 int64_t uiRoot::IdleUntil() const {
-  if (idleWaited_ || CheckingQuietFrames() || !DrawWouldChangeNothing() || !WaitsInRealTime()) return kTickNow;
+  if (idleWaited_ || CheckingQuietFrames() || !DrawWouldChangeNothing()) return kTickNow;
   return TickQuietUntil();
 }
 

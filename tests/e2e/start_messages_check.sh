@@ -37,6 +37,29 @@ expect "no argument" 2 err "usage: cardclient START-BLOCK" "lobby-launch"
 CARD_PLATFORM=headless run "$BIN/cardclient" no-such-block
 expect "a missing block" 2 err "no-such-block" "lobby-launch"
 
+# The status says why the room failed, not what the arguments looked like: a
+# room that cannot be built (a picture missing from the resource description)
+# fails the start (1) before any start block is looked at.
+mkdir "$WORK/broken"
+link_program_files "$BIN" "$WORK/broken"
+rm "$WORK/broken/resource.xml"
+grep -v 'resname="ad"' "$BIN/resource.xml" >"$WORK/broken/resource.xml"
+CARD_PLATFORM=headless run "$WORK/broken/cardclient" no-such-block
+expect "a room that cannot be built" 1 err "could not start"
+grep -q "no-such-block" "$WORK/err" && { cat "$WORK/err"; fail "a room that cannot be built: blamed on the block"; }
+
+# A bad cipher setting: one line that names the setting that is wrong, status 2.
+for bad in "CARD_CIPHER_IV=6d3a9f" "CARD_CIPHER_DEFAULT_KEY=xyz"; do
+  name=${bad%%=*}
+  other=CARD_CIPHER_IV; [ "$name" = CARD_CIPHER_IV ] && other=CARD_CIPHER_DEFAULT_KEY
+  env CARD_PLATFORM=headless "$bad" "$BIN/lobby-launch" --host 127.0.0.1 --port 1 -- "$BIN/cardclient" \
+    >"$WORK/out" 2>"$WORK/err"
+  STATUS=$?
+  expect "bad $name" 2 err "$name"
+  grep -q "$other" "$WORK/err" && { cat "$WORK/err"; fail "bad $name: $other is named too"; }
+  [ "$(grep -c CARD_CIPHER "$WORK/err")" -eq 1 ] || { cat "$WORK/err"; fail "bad $name: more than one line"; }
+done
+
 # No server on the port, and a host that does not exist: a failed connect.
 CARD_PLATFORM=headless run "$BIN/lobby-launch" --host 127.0.0.1 --port 1 -- "$BIN/cardclient"
 expect "no server" 4 err

@@ -87,7 +87,17 @@ class RecordingGame : public GameBase {
   bool readyOnStart = true;
 };
 
-inline GameBase* MakeRecordingGame() { return new RecordingGame; }
+// The reset answer of the next game the factory makes.
+inline bool& NextGameResets() {
+  static bool resets = true;
+  return resets;
+}
+
+inline GameBase* MakeRecordingGame() {
+  auto* game = new RecordingGame;
+  game->resetAnswer = NextGameResets();
+  return game;
+}
 
 inline bool Has(const std::vector<std::string>& lines, const std::string& s) {
   return std::find(lines.begin(), lines.end(), s) != lines.end();
@@ -226,6 +236,7 @@ class FrameTest : public ::testing::Test {
     plat::headless::SetTime(1000000);
     plat::headless::ClearMessageBoxes();
     RegisterTestGame();
+    NextGameResets() = true;
     GameCalls().clear();
     block = "frame-test-" + std::to_string(getpid());
     root = new uiRoot(&app);

@@ -17,6 +17,54 @@ namespace {
 using proto::Bytes;
 
 
+// A start that fails says why, and whether the arguments were wrong (the
+// program's status follows from it): the arguments name no block that holds a
+// start record, or the block was read and the game refused it.
+TEST_F(FrameTest, AFailedStartSaysWhyAndWhetherTheArgumentsWereWrong) {
+  const std::string missing = block + "-missing";
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    bool wrongArgument;
+    std::string text;
+  } cases[] = {
+      {"no block named", [] { SetProcessCommandLine({"cardclient"}); }, true, "no start block was named"},
+      {"not a block's name", [] { SetProcessCommandLine({"cardclient", "../x"}); }, true,
+       "\"../x\" is not the name of a start block"},
+      {"no such block", [&] { SetProcessCommandLine({"cardclient", missing}); }, true,
+       "there is no start block named \"" + missing + "\""},
+      {"a block of 659 bytes",
+       [&] {
+         plat::shm::Remove(block.c_str());
+         int h = plat::shm::Create(block.c_str(), 659, 0);
+         ASSERT_NE(h, -1);
+         plat::shm::Close(h);
+         SetProcessCommandLine({"cardclient", block});
+       },
+       true, "the start block \"" + block + "\" holds 659 bytes, not a start record"},
+      {"a start record the game refuses",
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(WriteStartBlock(block, "1"));
+         NextGameResets() = false;
+       },
+       false, "the game refused the start record"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(c.arrange());
+    auto* f = new GameFrame;
+    ASSERT_TRUE(f->CreateControl(0, 1024, 768));
+    EXPECT_FALSE(root->AddChild(f, 0, 0));
+    delete f;
+    NextGameResets() = true;
+    EXPECT_EQ(LastStartFailure().wrongArgument, c.wrongArgument);
+    EXPECT_EQ(LastStartFailure().text, c.text);
+  }
+  // A start that goes through leaves no failure behind.
+  StartFrame();
+  EXPECT_TRUE(LastStartFailure().text.empty());
+}
+
 TEST_F(FrameTest, RoomMessagesTakeEffectOnlyAtTheirExactLength) {
   StartFrame();
   struct Case {

@@ -154,10 +154,11 @@ TEST_F(SessionTest, LogsInEntersTheRoomBeatsAndLeaves) {
   EXPECT_EQ(trace->lobbyCodes.back(), 11101);
 }
 
-// Alone in the room nothing else happens, and the frame is left alone
-// between its times: each heartbeat still goes in the first update of the
-// second that is due (the server reads it one step later), wherever in a
-// second the client started.
+// Alone in the room nothing else happens, and the root's loop waits idle
+// between the frame's times: each heartbeat still goes in the update that
+// the idle wait ends with, at the start of the second that is due, wherever
+// in a second the client started. The room runs in the root's own loop
+// (the server is served as the loop looks at its queue).
 TEST_F(SessionTest, AnIdleRoomBeatsOnTheSecond) {
   ts::ServerConfig config;
   config.bots = 0;
@@ -166,11 +167,26 @@ TEST_F(SessionTest, AnIdleRoomBeatsOnTheSecond) {
   Run(2000);
   ASSERT_TRUE(frame->HasEntered());
   const ts::ClientTrace* trace = Trace();
-  Run(125000);
+  const uint64_t end = plat::headless::Now() + 125000;
+  int passes = 0;
+  bool ended = false;
+  const int hook = plat::AddPollHook([&] {
+    ++passes;
+    server->RunOnce(0);
+    if (!ended && plat::headless::Now() >= end) {
+      ended = true;
+      plat::PostQuitMessage(0);
+    }
+  });
+  ASSERT_TRUE(root->Run(0, 0, 30, 1));
+  plat::RemovePollHook(hook);
+  EXPECT_TRUE(ended) << "the loop ended before its time";
+  // A loop that woke for its frames would have looked 30 times a second.
+  EXPECT_LT(passes, 125 * 8) << "the loop did not wait idle";
   ASSERT_GE(trace->heartbeatMs.size(), 3u);
   for (size_t i = 1; i < trace->heartbeatMs.size(); ++i) {
     EXPECT_EQ(trace->heartbeatMs[i] / 1000 - trace->heartbeatMs[i - 1] / 1000, 61u) << "heartbeat " << i;
-    EXPECT_LE(trace->heartbeatMs[i] % 1000, 20u) << "heartbeat " << i << " came late in its second";
+    EXPECT_EQ(trace->heartbeatMs[i] % 1000, 0u) << "heartbeat " << i << " came after the start of its second";
   }
 }
 

@@ -101,8 +101,14 @@ TEST(SessionCipher, SettingsComeFromHexAndRefuseMalformedText) {
   EXPECT_EQ(before.iv[0], 0x6d);
   EXPECT_EQ(before.defaultKey[31], 0x13);
   const char* bad[] = {"00", "zz3a9f0c2e8b5174a6c3d9e0f1b27c48", "6d3a9f0c2e8b5174a6c3d9e0f1b27c4800"};
-  for (const char* iv : bad) EXPECT_FALSE(SetCipherSettingsHex(nullptr, iv)) << iv;
-  EXPECT_FALSE(SetCipherSettingsHex("00112233", "000102030405060708090a0b0c0d0e0f"));  // both or nothing
+  for (const char* iv : bad) {
+    CipherSetting refused = CipherSetting::kNone;
+    EXPECT_FALSE(SetCipherSettingsHex(nullptr, iv, &refused)) << iv;
+    EXPECT_EQ(refused, CipherSetting::kIv) << iv;
+  }
+  CipherSetting refused = CipherSetting::kNone;
+  EXPECT_FALSE(SetCipherSettingsHex("00112233", "000102030405060708090a0b0c0d0e0f", &refused));  // both or nothing
+  EXPECT_EQ(refused, CipherSetting::kDefaultKey);
   EXPECT_EQ(GetCipherSettings().iv[0], 0x6d);
   ASSERT_TRUE(SetCipherSettingsHex("603DEB1015CA71BE2B73AEF0857D77811F352C073B6108D72D9810A30914DFF4",
                                    "000102030405060708090a0b0c0d0e0f"));

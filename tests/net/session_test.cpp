@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <thread>
 #include <string>
 #include <vector>
@@ -517,6 +519,44 @@ TEST_F(SessionTest, PortTextsOutsideTheRangeFailTheConnect) {
   }
 }
 
+// Every way the link fails leaves a line in the log that names the server
+// and the system's reason: the terminal only says to look there.
+TEST_F(SessionTest, AFailedOrLostLinkIsLoggedWithItsReason) {
+  uint16_t closedPort;
+  {
+    nettest::TestPeer gone;
+    closedPort = gone.port();
+  }
+  const std::string closed = std::to_string(closedPort);
+  struct Case {
+    const char* what;
+    const char* host;
+    std::string port;
+    std::string line;
+  } cases[] = {
+      {"a refused port", "127.0.0.1", closed, "Connect to 127.0.0.1 port " + closed + " failed: Connection refused"},
+      {"an unknown host", "nonexistent.invalid", "80",
+       "Connect to nonexistent.invalid port 80 failed: Name or service not known"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    nettest::LogCapture log;
+    frame.messages.clear();
+    ASSERT_TRUE(session.Connect(frame.hwnd(), c.host, c.port.c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return frame.Count(WM_SESSION_CONNECTED) == 1; }));
+    EXPECT_EQ(frame.messages[0].wParam, 0u);
+    EXPECT_EQ(LinesWith(c.line), 1u) << ::testing::PrintToString(nettest::LogCapture::lines);
+  }
+  // A server that hangs up, once the link was made.
+  frame.messages.clear();
+  nettest::LogCapture log;
+  Connect();
+  peer.CloseClient();
+  ASSERT_TRUE(PumpUntil([&] { return frame.Count(WM_SESSION_CLOSED) > 0; }));
+  EXPECT_EQ(LinesWith("The link to 127.0.0.1 port " + std::to_string(peer.port()) + " was closed by the server"), 1u)
+      << ::testing::PrintToString(nettest::LogCapture::lines);
+}
+
 TEST(SessionQueue, KeepsOrderReusesEntriesAndIsBounded) {
   nettest::EnsurePlatform();
   nettest::LogCapture log;
@@ -554,6 +594,47 @@ TEST(SessionQueue, KeepsOrderReusesEntriesAndIsBounded) {
 }
 
 
+
+// The queue's lock is held by nothing but the queue's own steps: a refusal's
+// log line (which takes the log's locks and may set a timer) is written once
+// the lock is free. The log sink looks from another thread whether it could
+// take the lock while the line is being written.
+TEST(SessionQueue, RefusalsAreLoggedWithTheQueueFree) {
+  nettest::EnsurePlatform();
+  ServerSession session;
+  class LockProbe : public ChannelCapture {
+   public:
+    explicit LockProbe(ServerSession* s) : ChannelCapture(plat::LogChannel::kNetwork), session_(s) {}
+    ~LockProbe() override {
+      for (std::thread& t : threads_) t.join();
+    }
+    int lines = 0, lockedDuringLine = 0;
+
+   protected:
+    void Take(int, const std::string&) override {
+      ++lines;
+      auto taken = std::make_shared<std::promise<void>>();
+      std::future<void> done = taken->get_future();
+      threads_.emplace_back([this, taken] {
+        session_->QueuedCount();   // takes the queue's lock
+        taken->set_value();
+      });
+      if (done.wait_for(std::chrono::seconds(2)) != std::future_status::ready) ++lockedDuringLine;
+    }
+
+   private:
+    ServerSession* session_;
+    std::vector<std::thread> threads_;
+  };
+  LockProbe probe(&session);
+  plat::headless::AdvanceTime(5000);
+  Bytes big(2049, 1);
+  EXPECT_FALSE(session.QueuePacket(26, big.data(), 2049));   // larger than an entry
+  while (session.QueuedCount() < ServerSession::kMaxQueuedPackets) ASSERT_TRUE(session.QueuePacket(1, "q", 1));
+  EXPECT_FALSE(session.QueuePacket(1, "q", 1));               // the queue is full
+  EXPECT_EQ(probe.lines, 2);
+  EXPECT_EQ(probe.lockedDuringLine, 0);
+}
 
 // A server that floods the client gets one line a second for each kind of
 // refusal, with the count of what was refused since the last line.
