@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
   // so a crash in its start-up or in reading the arguments is reported too.
   NetStartup();
   CrashHandler::Install("_crash", false);
+  // Without a window the client still plays in real time and ends on a signal.
+  plat::SetHeadlessRealClockByDefault(true);
   if (!plat::Init(nullptr)) {
     std::fprintf(stderr, "cardclient: the platform layer cannot start.\n");
     return kExitNoDisplay;
