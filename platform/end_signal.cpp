@@ -9,8 +9,8 @@
 // One Ctrl+C often comes more than once: the terminal signals its whole
 // foreground group, and a launcher in that group passes its own on. Further
 // signals soon after the first are the same request. Only one that comes
-// after the first has stood unserved for kStuckMs (the program is stuck)
-// ends the process at once, as the signal does by default.
+// kStuckMs or more after the first, the program still running (stuck), ends
+// the process at once, as the signal does by default.
 #include "platform/backend.h"
 
 #include <csignal>
