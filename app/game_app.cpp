@@ -155,12 +155,6 @@ bool GameApp::OnClose(uiRoot*) {
   GameFrame* frame = GetGameFrame();
   if (!frame) return true;
   // A signal ends the client now: nobody is there to answer the quit
-  // question. What the player's own leave does is done first: the settings
-  // saved and the leave sent (unless it went already).
-  if (plat::EndRequested()) {
-    if (auto* table = dynamic_cast<GameTable*>(frame->Game())) table->SaveConfig();
-    if (!frame->LeaveSent()) frame->SendLeave();
-    return true;
-  }
-  return frame->RequestClose();
+  // question, so the room closes as if the player had said yes.
+  return frame->RequestClose(!plat::EndRequested());
 }

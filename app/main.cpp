@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
   // so a crash in its start-up or in reading the arguments is reported too.
   NetStartup();
   CrashHandler::Install("_crash", false);
+  // Without a window the client still plays in real time and ends on a signal.
+  plat::SetHeadlessRealClockByDefault(true);
   // The platform says on the terminal why it cannot start.
   if (!plat::Init(nullptr)) return kExitNoDisplay;
   EnsureGameRegistered();

@@ -41,7 +41,8 @@ class GameBase : public GUI, public VideoChatEvents {
   virtual void SetStartCountdown(uint8_t view, int seconds) {}                           // 42
   virtual void OnClock(int clockId, int secondsLeft) {}                                  // 43
   virtual bool OnReset() { return true; }                                                // 44
-  virtual bool QueryClose() { return true; }                                             // 45: may the window close
+  // 45: may the window close; mayAsk false (the program is told to end) closes it without a question.
+  virtual bool QueryClose(bool mayAsk) { return true; }
   virtual void ShowSettings() {}                                                         // 46
   virtual void OpenUrl(const char* url) {}                                               // 47
   virtual void ResetRoundDisplay() {}                                                    // 48

@@ -219,12 +219,14 @@ void GameFrame::RaiseWindow() {
 
 // ---- closing -----------------------------------------------------------------------
 
-bool GameFrame::RequestClose() {
-  RaiseWindow();
-  if (IsAutoCloseRunning()) return true;
+bool GameFrame::RequestClose(bool mayAsk) {
+  if (mayAsk) {
+    RaiseWindow();
+    if (IsAutoCloseRunning()) return true;
+  }
   if (!m_pGame) return true;          // nothing to ask: the window may close
-  if (!m_pGame->QueryClose()) return false;
-  SendLeave();
+  if (!m_pGame->QueryClose(mayAsk)) return false;
+  if (!m_bLeaveSent) SendLeave();
   return true;
 }
 

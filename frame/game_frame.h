@@ -108,7 +108,11 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   virtual void ClampChild(GUI* child, int* x, int* y);
 
   // ---- closing ---------------------------------------------------------------------
-  bool RequestClose();            // may the window close
+  // May the window close. Asked by the player's close (the window's X): the
+  // game may ask first, and a running auto-close lets it go at once. Without
+  // a question (mayAsk false: the program is told to end) the room closes as
+  // after a yes: the game's settings saved, the leave sent unless it went.
+  bool RequestClose(bool mayAsk = true);
   void SendLeave();               // lobby code 11101
   void SendHeartbeat();           // lobby code 2 {1}
   bool IsAutoCloseRunning() const { return m_nAutoCloseCount < 10; }

@@ -132,6 +132,9 @@ void SetWakeWriteGapForTest(void (*gap)());
 void InstallEndSignals();
 void RemoveEndSignals();
 void PostEndSignalCloses();
+// WM_CLOSE posted to every live top-level window: what the system's request
+// to end the program (a signal, the window library's quit) becomes.
+void PostCloseToTopLevelWindows();
 
 // Whether the sdl backend refuses the video driver SDL chose: one that shows
 // nothing ("offscreen", "dummy"), unless a driver was asked for by name

@@ -129,6 +129,12 @@ inline HWND const HWND_MESSAGE = reinterpret_cast<HWND>(intptr_t(-3));
 // environment variable CARD_PLATFORM, else "sdl". Returns false when the
 // backend cannot start (no display for "sdl"). Call once, before anything else.
 bool Init(const char* backend = nullptr);
+// The headless backend's clock: CARD_HEADLESS_CLOCK=real or =injected, else
+// the default set here before Init. The injected clock (the default) moves
+// only when a test or a wait moves it; a program that runs on the headless
+// backend (the client without a window) asks for the real one, and with it
+// gets the end signals as the window backend has them.
+void SetHeadlessRealClockByDefault(bool real);
 void Shutdown();
 const char* BackendName();                // "sdl", "headless" or "" before Init
 bool IsHeadless();

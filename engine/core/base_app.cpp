@@ -90,6 +90,10 @@ bool BaseApp::Run(HWND window, int threadMode, uint32_t clearColour, uint32_t fp
   uiRoot* root = IsWindow(window) ? FindRoot(window) : nullptr;
   if (!root) return false;
   if (root->IsRunning()) return true;
+  // A signal that came while the program started was meant for it, not for
+  // the windows that existed then (the loading dialog): the start ends here
+  // as after a quit, before the room is built.
+  if (EndRequested()) return true;
   if (!LoadFrameworkResources(root)) {
     EngineLog(0, "Can't load framework resources!");
     return false;
@@ -112,6 +116,7 @@ bool BaseApp::Run(HWND window, int threadMode, uint32_t clearColour, uint32_t fp
         if (m.message == WM_QUIT) return true;
         DispatchMessage(&m);
       }
+      if (EndRequested()) return true;
       if (any) continue;
       int left = LoadNextPendingResource();
       if (left < 0) {

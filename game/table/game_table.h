@@ -80,7 +80,7 @@ class GameTable : public GameBase {
   void OnGameMessage(uint16_t code, const uint8_t* data, uint16_t length) override;  // 40
   void SetStartCountdown(uint8_t view, int seconds) override;                         // 42
   void OnClock(int id, int left) override;                                            // 43
-  bool QueryClose() override;                                                         // 45
+  bool QueryClose(bool mayAsk) override;                                              // 45
   void ShowSettings() override;                                                       // 46
   void OpenUrl(const char* url) override;                                             // 47
   void ResetRoundDisplay() override;                                                  // 48

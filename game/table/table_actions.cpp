@@ -341,9 +341,9 @@ void GameTable::SetTopmost(bool on) {
   if (Hwnd()) plat::SetTopmost(Hwnd(), on);
 }
 
-bool GameTable::QueryClose() {
+bool GameTable::QueryClose(bool mayAsk) {
   uint8_t s = GetOwnStatus();
-  if ((s == kStatusSeated || s == kStatusReady) && Host() && Host()->IsRoundRunning()) {
+  if (mayAsk && (s == kStatusSeated || s == kStatusReady) && Host() && Host()->IsRoundRunning()) {
     m_pExitDialog->MoveTo((Width() - m_pExitDialog->Width()) / 2, (Height() - m_pExitDialog->Height()) / 2);
     m_pExitDialog->Show("游戏还没有结束，现在退出将会扣分\n你真的要退出吗？");
     return false;

@@ -1,5 +1,5 @@
 // The headless backend: no display, no audio. Windows are records, the clock
-// is injected (or real with CARD_HEADLESS_CLOCK=real), input is scripted,
+// is injected or real (SetHeadlessRealClockByDefault, CARD_HEADLESS_CLOCK), input is scripted,
 // message boxes are recorded and answered by a hook, and presentation copies
 // into a buffer that tests read. This file holds the state and makes the backend.
 #include "platform/headless/internal.h"
@@ -19,7 +19,9 @@ HeadlessState& H() {
 bool HeadlessBackend::init() {
   HeadlessState& h = H();
   const char* clk = std::getenv("CARD_HEADLESS_CLOCK");
-  h.realClock = clk && std::strcmp(clk, "real") == 0;
+  if (clk && std::strcmp(clk, "real") == 0) h.realClock = true;
+  else if (clk && std::strcmp(clk, "injected") == 0) h.realClock = false;
+  else h.realClock = h.realClockByDefault;
   h.virtualMicros = 0;
   h.realStart = std::chrono::steady_clock::now();
   h.boxes.clear();
@@ -34,6 +36,8 @@ bool HeadlessBackend::init() {
 void HeadlessBackend::shutdown() { detail::RemoveEndSignals(); }
 
 }  // namespace headless_impl
+
+void SetHeadlessRealClockByDefault(bool real) { headless_impl::H().realClockByDefault = real; }
 
 namespace detail {
 std::unique_ptr<Backend> MakeHeadlessBackend() { return std::make_unique<headless_impl::HeadlessBackend>(); }

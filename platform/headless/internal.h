@@ -14,6 +14,7 @@ namespace plat::headless_impl {
 
 struct HeadlessState {
   bool realClock = false;
+  bool realClockByDefault = false;  // when CARD_HEADLESS_CLOCK names no clock
   uint64_t virtualMicros = 0;
   std::chrono::steady_clock::time_point realStart = std::chrono::steady_clock::now();
   std::function<int(const headless::BoxRecord&)> boxHook;

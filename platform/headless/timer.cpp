@@ -1,5 +1,5 @@
 // The headless backend's clock: virtual time that only moves when a test (or
-// a wait) moves it, or a real monotonic clock with CARD_HEADLESS_CLOCK=real.
+// a wait) moves it, or a real monotonic clock (a program's, or CARD_HEADLESS_CLOCK=real).
 #include "platform/headless/internal.h"
 
 #include <thread>

@@ -145,8 +145,7 @@ void SdlBackend::handle(const SDL_Event& e) {
       // The last window was closed, or the system asks the program to end:
       // ask every top-level window to close. (Signals come as an end request
       // of their own, end_signal.cpp.)
-      for (WindowRec* w : detail::LiveWindows())
-        if (!w->messageOnly && !w->parent) PostMessage(w, WM_CLOSE, 0, 0);
+      detail::PostCloseToTopLevelWindows();
       break;
     case SDL_WINDOWEVENT: {
       HWND w = byWindowId(e.window.windowID);

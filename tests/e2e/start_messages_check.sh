@@ -13,7 +13,8 @@ trap 'kill -KILL "${PID:-}" 2>/dev/null; kill "${SERVER:-}" 2>/dev/null; wait 2>
 link_program_files "$BIN" "$WORK/prog"
 BIN=$WORK/prog
 export CARD_LOG_DIR=$WORK CARD_NO_MESSAGE_BOXES=1
-unset CARD_HEADLESS_CLOCK SDL_VIDEODRIVER
+export CARD_HEADLESS_CLOCK=injected
+unset SDL_VIDEODRIVER
 
 fail() { echo "start messages: $*"; exit 1; }
 # Runs the rest of the line with at most $LIMIT seconds; STATUS, $WORK/out and $WORK/err after.

@@ -7,9 +7,12 @@
 #include "engine/resources/resource_manager.h"
 #include "engine/ui/ui_root.h"
 #include "platform/plat.h"
+#include "tests/support/real_clock.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <string>
@@ -25,9 +28,11 @@ struct PreloadApp : BaseApp {
   std::vector<std::pair<int, int>> loading;   // (phase, percent)
   int framework = 0;
   int quitAtStep = -1;                        // posts a quit from that progress call
+  int signalAtStep = -1;                      // raises SIGINT from that progress call
   void OnLoading(uiRoot*, int phase, int percent) override {
     loading.emplace_back(phase, percent);
     if (phase == 2 && int(loading.size()) - 1 == quitAtStep) plat::PostQuitMessage(0);
+    if (phase == 2 && int(loading.size()) - 1 == signalAtStep) std::raise(SIGINT);
   }
   bool InitFramework(uiRoot*) override {
     ++framework;
@@ -114,6 +119,41 @@ TEST_F(PreloadTest, AQuitDuringThePreloadEndsTheRunBeforeTheFramework) {
   EXPECT_EQ(app.framework, 0);
   EXPECT_EQ(app.loading, (std::vector<std::pair<int, int>>{{0, 0}, {2, 20}, {2, 40}}));
   EXPECT_EQ(GetResourceManager()->PendingCount(), 3);
+}
+
+// A signal asks the program to end whatever it is doing. One that came as the
+// program started, when the only window was a dialog (which its close took
+// away), or one that comes while the preload runs, ends the run before the
+// framework is built.
+TEST_F(PreloadTest, AnEndSignalAtTheStartOrDuringThePreloadEndsTheRunBeforeTheFramework) {
+  for (int at : {-1, 2}) {   // before Run; at the second progress call
+    SCOPED_TRACE(at);
+    plat::Shutdown();
+    testsupport::RealHeadlessClock clock;   // the backend that takes the end signals
+    ASSERT_TRUE(plat::Init("headless"));
+    ResetResourceManagerForTests();
+    plat::RegisterClass("dialog", plat::DefWindowProc, 0);
+    plat::HWND dialog = plat::CreateWindowEx(0, "dialog", "d", plat::WS_POPUP, 0, 0, 20, 20, nullptr, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    if (at < 0) {
+      std::raise(SIGINT);
+      plat::MSG m;
+      while (plat::PeekMessage(&m, nullptr, 0, 0, plat::PM_REMOVE)) plat::DispatchMessage(&m);
+      EXPECT_FALSE(plat::IsWindow(dialog));
+    }
+    ASSERT_NO_FATAL_FAILURE(Pending(5, "s" + std::to_string(at + 1) + "_"));
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    app.loading.clear();
+    app.framework = 0;
+    app.signalAtStep = at;
+    EXPECT_TRUE(app.Run(window, 0, 0, 30, 1));
+    EXPECT_EQ(app.framework, 0);
+    EXPECT_LE(app.loading.size(), 3u);
+    app.DestroyFramework(window);
+    window = nullptr;
+    plat::Shutdown();
+    ASSERT_TRUE(plat::Init("headless"));
+  }
 }
 
 TEST_F(PreloadTest, NothingPendingGoesStraightToTheFramework) {

@@ -66,7 +66,7 @@ class RecordingGame : public GameBase {
     Note("reset");
     return resetAnswer;
   }
-  bool QueryClose() override { return closeAnswer; }
+  bool QueryClose(bool mayAsk) override { return closeAnswer || !mayAsk; }
   void ResetRoundDisplay() override { Note("round"); }
   void OnAllUsersCleared() override { Note("cleared"); }
   void OnUserSit(UserRecord u, bool self) override { Note(std::string("sit ") + u.name + (self ? " self" : "")); }

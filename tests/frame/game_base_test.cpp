@@ -73,7 +73,7 @@ TEST(GameBase, RecycledEntriesComeBackZeroed) {
 TEST(GameBase, DefaultsAndOwnUser) {
   RecordingGame game;
   EXPECT_TRUE(game.OnReset());
-  EXPECT_TRUE(game.QueryClose());
+  EXPECT_TRUE(game.QueryClose(true));
   RECT r{1, 2, 3, 4};
   game.GetSeatRect(UserRecord{}, &r);
   EXPECT_EQ(r.left | r.top | r.right | r.bottom, 0);

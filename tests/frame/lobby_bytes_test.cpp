@@ -125,6 +125,10 @@ TEST_F(LobbyBytesTest, TheLoginAndTheLeaveGoOutAsTheTablesLayThemOut) {
   EXPECT_TRUE(frame->RequestClose());
   auto codes = Drain();
   EXPECT_EQ(std::count(codes.begin(), codes.end(), 11101), 0) << ::testing::PrintToString(codes);
+  // Nor when the program is told to end during it.
+  EXPECT_TRUE(frame->RequestClose(false));
+  codes = Drain();
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 11101), 0) << ::testing::PrintToString(codes);
 }
 
 // A chat line goes out red when the own seat's user is a member, black when

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -130,32 +131,53 @@ TEST(AudioTest, AnOutputThatCannotOpenSaysSoOnOneLine) {
 }
 
 // TERM and INT ask the program to end without a question: every top-level
-// window is asked to close and EndRequested says why. A second signal then
-// would end the process at once, so each backend takes one of each.
-TEST(EndSignalTest, TermAndIntAskTheProgramToEnd) {
+// window is asked to close once and EndRequested says why, until the
+// platform goes. One Ctrl+C often comes twice before the loop looks (the
+// terminal signals its whole group, and the launcher in it passes its own
+// on), or three times: every copy is the same request.
+TEST(EndSignalTest, TermAndIntAskTheProgramToEndOnceHoweverManyCopiesCome) {
   for (const char* backend : {"sdl", "headless"}) {
     for (int sig : {SIGTERM, SIGINT}) {
-      SCOPED_TRACE(std::string(backend) + " " + std::to_string(sig));
-      ScopedEnv sdl = OffscreenSdl();
-      ScopedEnv clock{{"CARD_HEADLESS_CLOCK", "real"}};
-      ASSERT_TRUE(Init(backend));
-      RegisterClass("end", CountCloses, 0);
-      HWND top = CreateWindowEx(0, "end", "t", WS_POPUP, 0, 0, 40, 30, nullptr, nullptr);
-      ASSERT_NE(top, nullptr);
-      g_closes.clear();
-      EXPECT_FALSE(EndRequested());
-      std::raise(sig);
-      MSG m;
-      for (int i = 0; i < 50 && g_closes.empty(); ++i) {
-        WaitMessage(20);
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+      for (int copies : {1, 2, 3}) {
+        SCOPED_TRACE(std::string(backend) + " signal " + std::to_string(sig) + " x" + std::to_string(copies));
+        ScopedEnv sdl = OffscreenSdl();
+        ScopedEnv clock{{"CARD_HEADLESS_CLOCK", "real"}};
+        ASSERT_TRUE(Init(backend));
+        RegisterClass("end", CountCloses, 0);
+        HWND top = CreateWindowEx(0, "end", "t", WS_POPUP, 0, 0, 40, 30, nullptr, nullptr);
+        HWND child = CreateWindowEx(0, "end", "c", WS_CHILD, 0, 0, 10, 10, top, nullptr);
+        ASSERT_NE(child, nullptr);
+        g_closes.clear();
+        EXPECT_FALSE(EndRequested());
+        for (int i = 0; i < copies; ++i) std::raise(sig);
+        MSG m;
+        for (int i = 0; i < 10; ++i) {
+          WaitMessage(10);
+          while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+        }
+        EXPECT_EQ(g_closes.size(), 1u);
+        EXPECT_TRUE(EndRequested());
+        Shutdown();
+        EXPECT_FALSE(EndRequested());
       }
-      EXPECT_EQ(g_closes.size(), 1u);
-      EXPECT_TRUE(EndRequested());
-      Shutdown();
-      EXPECT_FALSE(EndRequested());
     }
   }
+}
+
+// A program still running seconds after the first signal is stuck: a further
+// signal then ends it at once, as the signal does by default.
+void SignalTwiceSecondsApart() {
+  ScopedEnv clock{{"CARD_HEADLESS_CLOCK", "real"}};
+  if (!Init("headless")) std::_Exit(3);
+  std::raise(SIGINT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+  std::raise(SIGINT);
+  std::_Exit(0);
+}
+
+TEST(EndSignalDeathTest, ASignalSecondsAfterTheFirstEndsAProgramThatIsStillRunning) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(SignalTwiceSecondsApart(), ::testing::KilledBySignal(SIGINT), "");
 }
 
 // Without a way to show a box (no display, no dialog program) the box's text

@@ -236,10 +236,9 @@ TEST_F(WaitTest, TheClosingOfThePeerEndsTheWait) {
   EXPECT_TRUE(Seen(kSocketMessage, WPARAM(client), FD_READ));
 }
 
+// Both backends take the end signals themselves, on whichever thread one
+// lands: the wait ends at once, and the window hears the request.
 TEST_F(WaitTest, ACloseSignalEndsTheWaitWithACloseRequest) {
-  // The real window's library catches the signal itself, on whichever thread
-  // it lands; the loop sees it at the next frame.
-  if (!Headless()) GTEST_SKIP() << "headless only";
   ExpectAQuietWaitLasts();
   double ms = TimedWait(kLongWaitMs, [] { kill(getpid(), SIGTERM); });
   EXPECT_LT(ms, kWokenWithinMs);

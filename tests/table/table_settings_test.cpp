@@ -117,7 +117,7 @@ TEST_F(TableSettings, ASaveReplacesTheFourKeysAndKeepsEverythingElse) {
     EXPECT_NE(saved.find(kept), std::string::npos) << kept;
   EXPECT_FALSE(Exists(Path() + ".tmp"));
   // Closing saves again; the next start reads what was written.
-  EXPECT_TRUE(table->QueryClose());
+  EXPECT_TRUE(table->QueryClose(true));
   EXPECT_EQ(Value("GAME", "SND"), "0");
   table->m_bSound = 1;
   table->LoadConfig();
@@ -127,14 +127,14 @@ TEST_F(TableSettings, ASaveReplacesTheFourKeysAndKeepsEverythingElse) {
 TEST_F(TableSettings, MissingFilesAreWrittenAtCloseAndUnusableOnesOnlyAfterAChange) {
   // No file: the defaults, written when the table may close.
   table->LoadConfig();
-  EXPECT_TRUE(table->QueryClose());
+  EXPECT_TRUE(table->QueryClose(true));
   ASSERT_TRUE(Exists(Path()));
   for (auto [key, value] : {std::pair{"SND", "1"}, {"WNDTOP", "0"}, {"WNDFLASH", "1"}, {"MAXWND", "1"}})
     EXPECT_EQ(Value("GAME", key), value) << key;
   // Only [WEB]: everything off, the web section kept.
   Write("[WEB]\nADURL=x\n");
   table->LoadConfig();
-  EXPECT_TRUE(table->QueryClose());
+  EXPECT_TRUE(table->QueryClose(true));
   EXPECT_EQ(Value("WEB", "ADURL"), "x");
   EXPECT_EQ(Value("GAME", "SND"), "0");
   // An unusable file is left alone while nothing changes...
@@ -142,7 +142,7 @@ TEST_F(TableSettings, MissingFilesAreWrittenAtCloseAndUnusableOnesOnlyAfterAChan
   for (const std::string& text : {std::string(), junk}) {
     Write(text);
     table->LoadConfig();
-    EXPECT_TRUE(table->QueryClose());
+    EXPECT_TRUE(table->QueryClose(true));
     EXPECT_EQ(Read(), text);
   }
   // ...and replaced by real settings once one changes.
@@ -161,7 +161,7 @@ TEST_F(TableSettings, ASaveThatCannotFinishOrAReadOnlyFileLeavesTheOldFileWhole)
   AnswerSettings(0);
   EXPECT_EQ(Read(), original);
   EXPECT_EQ(table->m_bSound, 0u);   // the game goes on with the new values
-  EXPECT_TRUE(table->QueryClose());
+  EXPECT_TRUE(table->QueryClose(true));
   EXPECT_EQ(Read(), original);
   rmdir((Path() + ".tmp").c_str());
   // A read-only file is left as it is, and the game goes on.
@@ -190,12 +190,43 @@ TEST_F(TableSettings, TheExitPromptComesBackCentredAfterADrag) {
   table->SetSize(800, 600);
   for (int i = 0; i < 2; ++i) {
     const int w = 800, h = 600;
-    EXPECT_FALSE(table->QueryClose());
+    EXPECT_FALSE(table->QueryClose(true));
     ASSERT_TRUE(d->IsVisible());
     EXPECT_EQ(d->X(), (w - d->Width()) / 2) << i;
     EXPECT_EQ(d->Y(), (h - d->Height()) / 2) << i;
     d->MoveTo(3, 700);   // dragged away
     d->Show(false);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The window's X asks only a player at the table during a round; anyone else
+// closes at once, and so does the program told to end (no question: the
+// round is left as after a yes). Every close that goes saves the settings.
+TEST_F(TableSettings, TheCloseAsksOnlyAPlayerDuringARoundAndNeverWhenTheProgramMustEnd) {
+  struct Case {
+    uint8_t status;
+    uint32_t running;
+    bool mayAsk, asks;
+  } cases[] = {
+      {kStatusSeated, 1, true, true},     {kStatusReady, 1, true, true},
+      {kStatusOnlooker, 1, true, false},  {0, 1, true, false},
+      {kStatusSeated, 0, true, false},    {kStatusReady, 0, true, false},
+      {kStatusSeated, 1, false, false},   {kStatusReady, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("status " + std::to_string(c.status) + " running " + std::to_string(c.running) +
+                 (c.mayAsk ? " asked" : " told"));
+    std::remove(Path().c_str());
+    table->m_pExitDialog->Show(false);
+    table->SetOwnStatus(c.status);
+    host.running = c.running;
+    EXPECT_EQ(table->QueryClose(c.mayAsk), !c.asks);
+    EXPECT_EQ(table->m_pExitDialog->IsVisible(), c.asks);
+    EXPECT_EQ(Exists(Path()), !c.asks);
   }
 }
 
