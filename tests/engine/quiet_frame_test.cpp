@@ -310,4 +310,31 @@ TEST_F(IdleLoopTest, AQuietClaimsTimeEndsTheIdleWait) {
   EXPECT_LE(passes, 12) << "the loop woke for its frames before the time";
 }
 
+// Frames of a tree that ticks every frame come one interval apart on the real
+// clock: 1000/30 ms, however the waits between them round. Measured as the
+// slope of the frames' times over their numbers, which a frame that comes
+// late on a busy machine hardly moves.
+TEST_F(IdleLoopTest, FramesComeAtTheFrameRate) {
+  Probe* ticker = Add(root, "ticker", 0, 0, 1, 1);
+  constexpr int kFrames = 46;
+  std::vector<double> at;   // ms
+  const SteadyClock::time_point start = SteadyClock::now();
+  ticker->onUpdate = [&] {
+    at.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count());
+    if (int(at.size()) == kFrames) PostQuitMessage(0);
+  };
+  ASSERT_TRUE(root->Run(0, 0, 30, 1));
+  ASSERT_EQ(int(at.size()), kFrames);
+  double meanN = 0, meanT = 0;
+  for (int i = 0; i < kFrames; ++i) meanN += i, meanT += at[size_t(i)];
+  meanN /= kFrames;
+  meanT /= kFrames;
+  double sNT = 0, sNN = 0;
+  for (int i = 0; i < kFrames; ++i) {
+    sNT += (i - meanN) * (at[size_t(i)] - meanT);
+    sNN += (i - meanN) * (i - meanN);
+  }
+  EXPECT_NEAR(sNT / sNN, 1000.0 / 30.0, 0.35) << "ms from frame to frame";
+}
+
 }  // namespace
