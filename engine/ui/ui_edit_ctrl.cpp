@@ -379,9 +379,11 @@ bool uiEditCtrl::Update(float) {
       PlaceCaretAt(x, true);
     }
   }
-  // The caret's blink and the input method's composition are read when the
-  // edit is drawn: a draw is due whenever either can have changed.
-  if (GetRole(kRoleKeyTarget) == this && (BlinkDue(plat::GetTickCount()) || Composing())) NoteDrawChange();
+  // The blink that has come is drawn in this frame's draw; the input
+  // method's composition is read when the edit is drawn, so a draw is due
+  // while there is one.
+  StepBlink();
+  if (GetRole(kRoleKeyTarget) == this && Composing()) NoteDrawChange();
   return true;
 }
 
@@ -400,6 +402,20 @@ int64_t uiEditCtrl::QuietUntil() const {
 
 // The first blink (next blink time 0) is due at once, whatever the tick count.
 bool uiEditCtrl::BlinkDue(uint32_t now) const { return nextBlink_ == 0 || plat::TickDiff(now, nextBlink_) >= 0; }
+
+void uiEditCtrl::StepBlink() {
+  if (GetRole(kRoleKeyTarget) == this) {
+    const uint32_t now = plat::GetTickCount();
+    if (BlinkDue(now)) {
+      nextBlink_ = now + kBlinkMs;
+      caretShown_ ^= 1;
+      Invalidate(nullptr, nullptr, false);
+    }
+  } else if (caretShown_) {
+    caretShown_ = 0;
+    Invalidate(nullptr, nullptr, false);
+  }
+}
 
 bool uiEditCtrl::Composing() const {
   return compositionRect_.right > compositionRect_.left || !plat::GetImeComposition(Hwnd()).text.empty();
@@ -499,18 +515,9 @@ bool uiEditCtrl::Paint(int x, int y, int w, int h) {
   HXFONT before = painter->SetFont(font_);
   painter->DrawText(&rect, x + textOffsetX_, y + textOffsetY_, 0, 0, textColour_, display_);
 
+  // Where no tick came first (the control inactive), the paint blinks.
+  StepBlink();
   const bool keyTarget = GetRole(kRoleKeyTarget) == this;
-  if (keyTarget) {
-    const uint32_t now = plat::GetTickCount();
-    if (BlinkDue(now)) {
-      nextBlink_ = now + kBlinkMs;
-      caretShown_ ^= 1;
-      Invalidate(nullptr, nullptr, false);
-    }
-  } else if (caretShown_) {
-    caretShown_ = 0;
-    Invalidate(nullptr, nullptr, false);
-  }
 
   // The composition of the input method is drawn over the text at the caret,
   // underlined, with the caret at the composition's own cursor.

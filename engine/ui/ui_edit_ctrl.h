@@ -89,6 +89,10 @@ class uiEditCtrl : public GUI {
   bool Update(float dt) override;                                   // mouse selection drag
   int64_t QuietUntil() const override;                              // until the key target's next blink
   bool BlinkDue(uint32_t now) const;            // the caret's toggle has come (tick count now)
+  // The key target's caret toggles when its blink has come (the next 500 ms
+  // later); another control's shown caret is hidden. Marks the control dirty
+  // when it changes.
+  void StepBlink();
   bool Composing() const;                       // a composition is drawn, or waits to be
   int TextWidth(size_t from, size_t to) const;  // drawn width of text_[from, to)
   int CaretTextX() const { return caretX_ - textOffsetX_; }

@@ -554,8 +554,7 @@ TEST_F(EditIdleTest, TheKeyTargetsCaretBlinksOnTimeWhileTheLoopSleepsBetweenTheB
   for (size_t i = 1; i < toggles.size(); ++i)
     EXPECT_NEAR(toggles[i] - toggles[i - 1], 500, 120) << "blink " << i;
   // A loop that wakes for its frames passes about 80 times in 1.3 s; one that
-  // sleeps between the blinks passes about 5 times for each of them (the wake,
-  // its frame, the draw it changed, then the wait).
+  // sleeps between the blinks a few times for each of them.
   EXPECT_LE(passes, 30) << "the loop woke for its frames";
 }
 
