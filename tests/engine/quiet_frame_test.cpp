@@ -7,6 +7,7 @@
 #include "engine/graphics/scene_changes.h"
 #include "tests/support/real_clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -312,29 +313,26 @@ TEST_F(IdleLoopTest, AQuietClaimsTimeEndsTheIdleWait) {
 
 // Frames of a tree that ticks every frame come one interval apart on the real
 // clock: 1000/30 ms, however the waits between them round. Measured as the
-// slope of the frames' times over their numbers, which a frame that comes
-// late on a busy machine hardly moves.
+// mean of the intervals without the five longest and the five shortest: a
+// frame that comes late on a busy machine, and the short one after it, are
+// left out.
 TEST_F(IdleLoopTest, FramesComeAtTheFrameRate) {
   Probe* ticker = Add(root, "ticker", 0, 0, 1, 1);
-  constexpr int kFrames = 46;
-  std::vector<double> at;   // ms
-  const SteadyClock::time_point start = SteadyClock::now();
+  constexpr size_t kFrames = 46;
+  std::vector<SteadyClock::time_point> at;
   ticker->onUpdate = [&] {
-    at.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count());
-    if (int(at.size()) == kFrames) PostQuitMessage(0);
+    at.push_back(SteadyClock::now());
+    if (at.size() == kFrames) PostQuitMessage(0);
   };
   ASSERT_TRUE(root->Run(0, 0, 30, 1));
-  ASSERT_EQ(int(at.size()), kFrames);
-  double meanN = 0, meanT = 0;
-  for (int i = 0; i < kFrames; ++i) meanN += i, meanT += at[size_t(i)];
-  meanN /= kFrames;
-  meanT /= kFrames;
-  double sNT = 0, sNN = 0;
-  for (int i = 0; i < kFrames; ++i) {
-    sNT += (i - meanN) * (at[size_t(i)] - meanT);
-    sNN += (i - meanN) * (i - meanN);
-  }
-  EXPECT_NEAR(sNT / sNN, 1000.0 / 30.0, 0.35) << "ms from frame to frame";
+  ASSERT_EQ(at.size(), kFrames);
+  std::vector<double> intervals;   // ms
+  for (size_t i = 1; i < at.size(); ++i)
+    intervals.push_back(std::chrono::duration<double, std::milli>(at[i] - at[i - 1]).count());
+  std::sort(intervals.begin(), intervals.end());
+  double sum = 0;
+  for (size_t i = 5; i + 5 < intervals.size(); ++i) sum += intervals[i];
+  EXPECT_NEAR(sum / double(intervals.size() - 10), 1000.0 / 30.0, 0.4) << "ms from frame to frame";
 }
 
 }  // namespace

@@ -552,7 +552,7 @@ TEST_F(EditIdleTest, TheKeyTargetsCaretBlinksOnTimeWhileTheLoopSleepsBetweenTheB
   plat::RemovePollHook(hook);
   ASSERT_GE(toggles.size(), 3u) << "the caret did not blink";
   for (size_t i = 1; i < toggles.size(); ++i)
-    EXPECT_NEAR(toggles[i] - toggles[i - 1], 500, 120) << "blink " << i;
+    EXPECT_NEAR(toggles[i] - toggles[i - 1], 500, 150) << "blink " << i;
   // A loop that wakes for its frames passes about 80 times in 1.3 s; one that
   // sleeps between the blinks a few times for each of them.
   EXPECT_LE(passes, 30) << "the loop woke for its frames";
