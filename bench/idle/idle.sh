@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What an idle client costs: the real client against the test server, sitting
-# (1) in the room with nothing happening and (2) at the table mid-round while
+# (1) in the room with nothing happening (also with the keys in the chat box,
+# whose caret blinks, in the window) and (2) at the table mid-round while
 # the turn is at a bot that thinks for 30 s, in the real window under Xvfb and
 # headless on the real clock. For each it prints the client's share of one
 # core and its system calls a second over a 10 s window, beside a `sleep`
@@ -25,7 +26,7 @@ LIB=$(dirname "$(readlink -f "$0")")/window_check_lib.sh
 [ -f "$LIB" ] || LIB=$(dirname "$(readlink -f "$0")")/../../tests/e2e/window_check_lib.sh
 # shellcheck source=../../tests/e2e/window_check_lib.sh
 . "$LIB"
-window_check_begin "idle" "$BIN_DIR" strace
+window_check_begin "idle" "$BIN_DIR" strace xdotool
 PEER_PID=""   # the sleep reference, ended with the rest
 
 # ---- measuring -------------------------------------------------------------------------------------
@@ -119,6 +120,24 @@ room_case() {
   stop_all
 }
 
+# LABEL [SERVER OPTIONS]: in the room in the window, a click into the chat box
+# giving it the keys: its caret blinks twice a second, nothing else happens.
+# The pointer stays there, still (off the window it could take the keys away).
+room_chat_case() {
+  : >"$WORK/server.log"
+  rm -f "$WORK/port"   # the last server's port is not this one's
+  start_test_server --bots 3 --start-seconds 255 --time-limit 300 "${@:2}"
+  run_client sdl
+  server_log_has "StartPermission" 200 || { tail -5 "$WORK/client.out"; window_check_fail "$1: no room"; }
+  wait_for_window
+  sleep 1
+  # The chat box, where the table puts it in a 1024 x 768 window.
+  xdotool mousemove --window "$WIN" 845 746 click 1
+  sleep 2
+  measure "$PROG" "$1"
+  stop_all
+}
+
 # BACKEND LABEL [SERVER OPTIONS]: mid-round, the turn at a bot that thinks for
 # 30 s (with this seed the banker, seat 3, acts first; the own seat is 1). The
 # turn clocks give it the minute it needs: with the default 10 s the server
@@ -157,11 +176,13 @@ reference "$BIN_DIR/bench_idle_wait" "reference: waking 30 times a second"
 start_xvfb
 room_case sdl "room, window under Xvfb"
 room_case headless "room, headless"
+room_chat_case "room, chat box focused, window"
 table_case sdl "table (bot thinking), window"
 table_case headless "table (bot thinking), headless"
 # The same without video chat (the own camera's pictures go out ten times a second).
 room_case sdl "room, window, no video" --no-video
 room_case headless "room, headless, no video" --no-video
+room_chat_case "room, chat focused, window, no video" --no-video
 table_case sdl "table, window, no video" --no-video
 table_case headless "table, headless, no video" --no-video
 # Not idle: the default clocks, whose last five seconds sound, run out turn after turn.

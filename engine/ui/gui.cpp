@@ -568,19 +568,20 @@ int64_t GUI::TickQuietUntil() const {
 }
 
 bool GUI::BaseTickQuiet() const {
-  if (!AnimAdvanceChangesNothing(p_.anim)) return false;
-  if (!p_.moveQueue.empty()) return false;
+  if (p_.baseSteps && (!AnimAdvanceChangesNothing(p_.anim) || !p_.moveQueue.empty())) return false;
   return !(p_.root && p_.root->PressedLeft() == this);
 }
 
+// Private: it runs only where no class has an Update of its own.
 bool GUI::Update(float) {
-  p_.ownUpdate = false;
+  AnswerForOwnUpdate();
   return true;
 }
 
-int64_t GUI::QuietUntil() const { return p_.ownUpdate ? kTickNow : kQuietForever; }
+int64_t GUI::QuietUntil() const { return AnsweredQuiet(kQuietForever); }
 
 void GUI::StepPictureAndMoves() {
+  if (!p_.baseSteps) return;
   if (p_.anim && AnimStepsLeft(p_.anim) != 0) {
     AnimAdvance(p_.anim, p_.root ? p_.root->IsMuted() : false);
     if (AnimStepsLeft(p_.anim) == 0) OnAnimationEnd();

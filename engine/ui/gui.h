@@ -93,7 +93,10 @@ struct GuiProps {
   uint8_t dragFlags = 0;
   int32_t walkDepth = 0;            // nested walks running over the children
   int32_t childListChanges = 0;
-  bool ownUpdate = true;            // the class has an Update of its own: GUI's clears it when it runs
+  // The Update the ticks run is one its class's QuietUntil answers for: set
+  // by GUI's, and by the Update a class keeps private (AnswerForOwnUpdate).
+  bool updateAnswered = false;
+  bool baseSteps = true;            // the bound picture and the queued moves advance in its tick
   // Which children were found quiet (ticking them changed nothing) by the
   // last walk over them, at tick-change count quietAt (scene_changes.h; 0 =
   // none known), and the earliest of the counter times they are quiet until.
@@ -146,6 +149,10 @@ class GUI {
   // work; kQuietForever: none until a counted change). The steps of every
   // control are answered for apart (BaseTickQuiet). GUI's answer: quiet
   // when the class has no Update of its own, never when it has one.
+  // A class's answer holds only for its own Update: a subclass with an
+  // Update of its own is ticked every frame until it answers too. So a class
+  // that answers keeps its Update private, calls AnswerForOwnUpdate from it
+  // and gives its answer through AnsweredQuiet.
   virtual int64_t QuietUntil() const;
 
  public:
@@ -313,6 +320,16 @@ class GUI {
   const GuiProps& Props() const { return p_; }
 
  protected:
+  // Said by the Update of a class that answers QuietUntil, in a class where
+  // no subclass can run it inside an Update of its own (it is private): the
+  // Update the ticks run is the one the answer is for.
+  void AnswerForOwnUpdate() { p_.updateAnswered = true; }
+  // A class's QuietUntil answer `until` when the ticks run the Update it is
+  // for; kTickNow while they run a subclass's that has not answered.
+  int64_t AnsweredQuiet(int64_t until) const { return p_.updateAnswered ? until : kTickNow; }
+  // For a class whose Update stands in for GUI's whole update: no bound
+  // picture or queued move advances on it.
+  void LeaveOutBaseSteps() { p_.baseSteps = false; }
   // Recomputes absPos for this control and its subtree.
   void UpdateAbsPos();
   // Refreshes this control's paint rectangle (and its dirty children).
@@ -330,10 +347,11 @@ class GUI {
   // visit(child, index in the walk); wanted(index) says whether the walk will
   // look at that child (the others are not loaded ahead).
   template <class Visit, class Wanted> void WalkChildren(Visit visit, Wanted wanted);
-  // One step of the bound picture and one of the queued moves, with their end events.
+  // One step of the bound picture and one of the queued moves, with their
+  // end events (none where the class left them out).
   void StepPictureAndMoves();
   // Whether those steps and a drag would change nothing now: no picture
-  // playing, no queued moves, no press on the control.
+  // playing and no queued moves (or no steps), no press on the control.
   bool BaseTickQuiet() const;
   // Until when the last walk of the children found every one quiet, with
   // nothing changed since in what is ticked (kQuietForever without

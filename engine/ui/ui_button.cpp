@@ -27,11 +27,16 @@ void uiButton::SetState(uint8_t state, int mute) {
   if (state <= kButtonDisabled) SetFrame(state, mute != 0, false);
 }
 
-bool uiButton::Update(float dt) {
+void uiButton::RepeatWhileHeld() {
   // The delay is measured as a tick difference, so it holds across the wrap of the tick count.
   if (enabled_ && autoRepeat_ && GetPressedControl() == this && GetHoverControl() == this &&
       plat::GetTickCount() - pressTime_ > kButtonRepeatDelayMs)
     OnClick();
+}
+
+bool uiButton::Update(float) {
+  AnswerForOwnUpdate();
+  RepeatWhileHeld();
   return true;
 }
 

@@ -31,10 +31,6 @@ class uiButton : public GUI {
   void SetAutoRepeat(int on) { autoRepeat_ = on ? 1 : 0; }
 
   // ---- GUI overrides -----------------------------------------------------------------
-  bool Update(float dt) override;               // auto-repeat
-  // It repeats only while pressed, and a pressed control is ticked every
-  // frame whatever its class says.
-  int64_t QuietUntil() const override { return kQuietForever; }
   void OnMouseEnter() override;
   void OnMouseLeave() override;
   void OnLButton(int x, int y, int kind) override;
@@ -43,7 +39,20 @@ class uiButton : public GUI {
   virtual void OnClick();                       // kNotifyButtonClicked (enabled only)
   virtual void SetState(uint8_t state, int mute);   // the look 0..3; others ignored
 
+ protected:
+  // The auto-repeat: a click for each frame the enabled button is held under
+  // the mouse once the delay is over. The button's Update; a subclass with
+  // an Update of its own calls it from there to keep it.
+  void RepeatWhileHeld();
+
  private:
+  // Private, so that it runs only where no subclass has an Update of its own:
+  // the quiet answer below is for it alone.
+  bool Update(float dt) override;               // auto-repeat
+  // It repeats only while pressed, and a pressed control is ticked every
+  // frame whatever its class says.
+  int64_t QuietUntil() const override { return AnsweredQuiet(kQuietForever); }
+
   uint32_t pressTime_ = 0;
   uint32_t enabled_ = 1;
   uint32_t autoRepeat_ = 0;

@@ -368,7 +368,8 @@ void uiEditCtrl::OnLButton(int x, int y, int kind) {
   GUI::OnLButton(x, y, kind);
 }
 
-bool uiEditCtrl::Update(float dt) {
+bool uiEditCtrl::Update(float) {
+  AnswerForOwnUpdate();
   // While the press lasts, the caret follows the mouse and the selection grows;
   // beyond either edge the text scrolls a little further every frame.
   if (uiRoot* root = Root(); root && root->PressedLeft() == this) {
@@ -378,17 +379,47 @@ bool uiEditCtrl::Update(float dt) {
       PlaceCaretAt(x, true);
     }
   }
-  // The caret's blink and the input method's composition are read when the
-  // edit is drawn: a draw is due whenever either can have changed.
-  if (GetRole(kRoleKeyTarget) == this &&
-      (nextBlink_ == 0 || plat::TickDiff(plat::GetTickCount(), nextBlink_) >= 0 ||
-       compositionRect_.right > compositionRect_.left || !plat::GetImeComposition(Hwnd()).text.empty()))
-    NoteDrawChange();
+  // The blink that has come is drawn in this frame's draw; the input
+  // method's composition is read when the edit is drawn, so a draw is due
+  // while there is one.
+  StepBlink();
+  if (GetRole(kRoleKeyTarget) == this && Composing()) NoteDrawChange();
   return true;
 }
 
-// The selection follows a press, which every control is ticked for.
-int64_t uiEditCtrl::QuietUntil() const { return GetRole(kRoleKeyTarget) == this ? kTickNow : kQuietForever; }
+// The selection follows a press, which every control is ticked for. The key
+// target's update has work when its caret's next blink comes, and every
+// frame while a composition is drawn.
+int64_t uiEditCtrl::QuietUntil() const {
+  if (GetRole(kRoleKeyTarget) != this) return AnsweredQuiet(kQuietForever);
+  const uint32_t now = plat::GetTickCount();
+  if (BlinkDue(now) || Composing()) return kTickNow;
+  // The tick count is the counter's clock cut to whole milliseconds, so the
+  // counter time is never before the blink's.
+  const int64_t ms = plat::TickDiff(nextBlink_, now);
+  return AnsweredQuiet(plat::QueryPerformanceCounter() + ms * plat::QueryPerformanceFrequency() / 1000);
+}
+
+// The first blink (next blink time 0) is due at once, whatever the tick count.
+bool uiEditCtrl::BlinkDue(uint32_t now) const { return nextBlink_ == 0 || plat::TickDiff(now, nextBlink_) >= 0; }
+
+void uiEditCtrl::StepBlink() {
+  if (GetRole(kRoleKeyTarget) == this) {
+    const uint32_t now = plat::GetTickCount();
+    if (BlinkDue(now)) {
+      nextBlink_ = now + kBlinkMs;
+      caretShown_ ^= 1;
+      Invalidate(nullptr, nullptr, false);
+    }
+  } else if (caretShown_) {
+    caretShown_ = 0;
+    Invalidate(nullptr, nullptr, false);
+  }
+}
+
+bool uiEditCtrl::Composing() const {
+  return compositionRect_.right > compositionRect_.left || !plat::GetImeComposition(Hwnd()).text.empty();
+}
 
 // ---- keys, characters, the input method ---------------------------------------------------------------
 void uiEditCtrl::OnRoleChanged(int kind, bool gained) {
@@ -484,18 +515,9 @@ bool uiEditCtrl::Paint(int x, int y, int w, int h) {
   HXFONT before = painter->SetFont(font_);
   painter->DrawText(&rect, x + textOffsetX_, y + textOffsetY_, 0, 0, textColour_, display_);
 
+  // Where no tick came first (the control inactive), the paint blinks.
+  StepBlink();
   const bool keyTarget = GetRole(kRoleKeyTarget) == this;
-  if (keyTarget) {
-    uint32_t now = plat::GetTickCount();
-    if (nextBlink_ == 0 || plat::TickDiff(now, nextBlink_) >= 0) {
-      nextBlink_ = now + kBlinkMs;
-      caretShown_ ^= 1;
-      Invalidate(nullptr, nullptr, false);
-    }
-  } else if (caretShown_) {
-    caretShown_ = 0;
-    Invalidate(nullptr, nullptr, false);
-  }
 
   // The composition of the input method is drawn over the text at the caret,
   // underlined, with the caret at the composition's own cursor.

@@ -72,8 +72,6 @@ class uiEditCtrl : public GUI {
   void DeleteChar(int backwards);
 
   // ---- GUI slots -------------------------------------------------------------------------------------
-  bool Update(float dt) override;                                   // mouse selection drag
-  int64_t QuietUntil() const override;                              // the key target blinks
   bool Paint(int x, int y, int w, int h) override;
   void OnLButton(int x, int y, int kind) override;                  // places the caret
   void OnRoleChanged(int kind, bool gained) override;
@@ -86,6 +84,16 @@ class uiEditCtrl : public GUI {
   virtual void OnTextChanged() {}                                       // after a typed insertion
 
  private:
+  // Private, so that it runs only where no subclass has an Update of its own:
+  // the quiet answer is for it alone.
+  bool Update(float dt) override;                                   // mouse selection drag
+  int64_t QuietUntil() const override;                              // until the key target's next blink
+  bool BlinkDue(uint32_t now) const;            // the caret's toggle has come (tick count now)
+  // The key target's caret toggles when its blink has come (the next 500 ms
+  // later); another control's shown caret is hidden. Marks the control dirty
+  // when it changes.
+  void StepBlink();
+  bool Composing() const;                       // a composition is drawn, or waits to be
   int TextWidth(size_t from, size_t to) const;  // drawn width of text_[from, to)
   int CaretTextX() const { return caretX_ - textOffsetX_; }
   void RebuildDisplay();

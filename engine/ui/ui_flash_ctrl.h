@@ -18,7 +18,8 @@ class uiFlashCtrl : public GUI {
   GUI_DECLARE_CLASS()
 
  public:
-  uiFlashCtrl() = default;
+  // Its update is the show's alone: no bound picture or queued move advances on it.
+  uiFlashCtrl() { LeaveOutBaseSteps(); }
   ~uiFlashCtrl() override;                 // frees the show
 
   bool OnCreate(int width, int height) override;          // hidden and inactive until played

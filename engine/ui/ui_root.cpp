@@ -203,7 +203,11 @@ bool uiRoot::LoopPass() {
     return running_;
   }
   double dt = elapsed * 0.001;
-  last_ = now;
+  // The next frame is due one interval after this one was due, so that the
+  // waits, which end on whole milliseconds and a little after them, make no
+  // frame later than the next; a frame that came more than an interval late
+  // starts the count again from now.
+  last_ = elapsed < 2 * interval_ ? last_ + IntervalTicks() : now;
   if (dt > 0.2) dt = interval_ * 0.001;
   idleWaited_ = false;
   FrameStep(float(dt));

@@ -125,7 +125,7 @@ class uiRoot : public GUI {
   // Frame pacing.
   double interval_ = 0;
   double ticksPerMs_ = 1;
-  int64_t last_ = 0;
+  int64_t last_ = 0;             // when the last frame was due
   bool idleWaited_ = false;      // an idle wait ended and no frame has run since
   // The longest wait of an idle loop: the cursor leaving the window without
   // an event (another window raised over it) is seen within this time.

@@ -7,6 +7,7 @@
 #include "engine/graphics/scene_changes.h"
 #include "tests/support/real_clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -308,6 +309,30 @@ TEST_F(IdleLoopTest, AQuietClaimsTimeEndsTheIdleWait) {
   EXPECT_GE(lateMs, 0);
   EXPECT_LT(lateMs, 250) << "the wait did not end at the control's time";
   EXPECT_LE(passes, 12) << "the loop woke for its frames before the time";
+}
+
+// Frames of a tree that ticks every frame come one interval apart on the real
+// clock: 1000/30 ms, however the waits between them round. Measured as the
+// mean of the intervals without the five longest and the five shortest: a
+// frame that comes late on a busy machine, and the short one after it, are
+// left out.
+TEST_F(IdleLoopTest, FramesComeAtTheFrameRate) {
+  Probe* ticker = Add(root, "ticker", 0, 0, 1, 1);
+  constexpr size_t kFrames = 46;
+  std::vector<SteadyClock::time_point> at;
+  ticker->onUpdate = [&] {
+    at.push_back(SteadyClock::now());
+    if (at.size() == kFrames) PostQuitMessage(0);
+  };
+  ASSERT_TRUE(root->Run(0, 0, 30, 1));
+  ASSERT_EQ(at.size(), kFrames);
+  std::vector<double> intervals;   // ms
+  for (size_t i = 1; i < at.size(); ++i)
+    intervals.push_back(std::chrono::duration<double, std::milli>(at[i] - at[i - 1]).count());
+  std::sort(intervals.begin(), intervals.end());
+  double sum = 0;
+  for (size_t i = 5; i + 5 < intervals.size(); ++i) sum += intervals[i];
+  EXPECT_NEAR(sum / double(intervals.size() - 10), 1000.0 / 30.0, 0.4) << "ms from frame to frame";
 }
 
 }  // namespace

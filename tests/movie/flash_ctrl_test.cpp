@@ -158,6 +158,31 @@ TEST_F(FlashTest, ALoopingMovieIsStoppedAfterTenSeconds) {
   EXPECT_FALSE(c->IsVisible());
 }
 
+// The control's update is its show's alone: a picture bound to it and moves
+// queued on it stay where they are while it plays, as they advance on any
+// other control ticked beside it.
+TEST_F(FlashTest, NoBoundPictureOrQueuedMoveAdvancesOnThePlayingControl) {
+  auto* c = MakeControl<RecordingFlash>();
+  ASSERT_TRUE(c->Play(WriteMovie("still.swf", 5).c_str(), 1, 1, 1));
+  auto* plain = new GUI;
+  ASSERT_TRUE(plain->Create("plain", 10, 10, listener));
+  ASSERT_TRUE(root->AddChild(plain, 0, 0));
+  for (GUI* g : {static_cast<GUI*>(c), plain}) {
+    ASSERT_TRUE(g->SetAnimation("button", 0, 0, false));
+    ASSERT_TRUE(g->Play(1, 1, true));
+    ASSERT_TRUE(g->SlideTo(g->X() + 6, g->Y(), 2, false));
+  }
+  listener->notes.clear();
+  for (int i = 0; i < 6; ++i) Frame(100);
+  ASSERT_TRUE(c->IsPlayingMovie());
+  EXPECT_EQ(c->X(), 20);
+  EXPECT_EQ(Look(c), 0) << "the bound picture advanced";
+  EXPECT_EQ(plain->X(), 6);
+  EXPECT_EQ(Look(plain), 3);
+  EXPECT_EQ(listener->Codes(kNotifyMoveQueueEmpty), (std::vector<Note>{{"plain", kNotifyMoveQueueEmpty, 0}}));
+  EXPECT_EQ(listener->Codes(kNotifyAnimationEnd), (std::vector<Note>{{"plain", kNotifyAnimationEnd, 0}}));
+}
+
 TEST_F(FlashTest, AMovieThatEndsByItselfIsFinishedAndDrawsNothingMore) {
   auto* c = MakeControl();
   ASSERT_TRUE(c->Play(WriteMovie("short.swf", 2).c_str(), 1, 1, 0));
@@ -275,6 +300,7 @@ TEST_F(FlashTest, TheShowsOwnRules) {
 TEST_F(FlashTest, LabelsAreFoundWhateverTheirCase) {
   MovieWriter w(100, 80, 10);
   w.Stop();
+  w.Command("unlabelled", "");                    // a frame without a label: no label names it
   w.ShowFrame();                                  // 0
   w.Label("Reached");
   w.Command("reached", "");
@@ -296,14 +322,16 @@ TEST_F(FlashTest, LabelsAreFoundWhateverTheirCase) {
     while (show->PopCommand(c, a)) got.push_back(c);
     return got;
   };
+  EXPECT_EQ(commands(), std::vector<std::string>{"unlabelled"}) << "the first frame ran when opened";
   for (const char* label : {"REACHED", "reached", "Reached"}) {
     show->CallLabel("", label);                   // runs the frame's actions, stays where it is
     EXPECT_EQ(commands(), std::vector<std::string>{"reached"}) << label;
     EXPECT_EQ(show->CurrentFrame(), 0) << label;
   }
-  show->CallLabel("", "Reach");
-  show->CallLabel("", "");
-  EXPECT_TRUE(commands().empty());
+  for (const char* label : {"Reach", ""}) {
+    show->CallLabel("", label);
+    EXPECT_TRUE(commands().empty()) << "\"" << label << "\" named a frame";
+  }
   show->GotoFrameAndPlay(2);                      // its action jumps back to the label
   EXPECT_EQ(show->CurrentFrame(), 1);
   EXPECT_EQ(commands(), std::vector<std::string>{"reached"});

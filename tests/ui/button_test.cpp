@@ -1,6 +1,7 @@
 // Image buttons: looks, notifications and sounds under scripted mouse input,
 // the root's roles, a button that removes itself, and auto-repeat.
 #include "engine/ui/ui_button.h"
+#include "tests/support/quiet_frames_off.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace {
@@ -223,6 +224,64 @@ TEST_F(ButtonTest, PushButtonTogglesOnClickAndSetCheckIsSilent) {
             (std::vector<Note>{{"P", kNotifyPushButtonChanged, 0}, {"P", kNotifyPushButtonChanged, 1}}));
   EXPECT_EQ(Look(p), 1);
   EXPECT_EQ(p->IsChecked(), 1u);
+}
+
+// Buttons of subclasses with an Update of their own, in the frame loop: the
+// button's quiet answer is for the button's own update, so such a button is
+// ticked every frame, unless its class answers for its update itself.
+class OwnUpdateButton : public uiButton {
+ public:
+  int updates = 0;
+
+ private:
+  bool Update(float) override {
+    ++updates;
+    return true;
+  }
+};
+
+// The same, with the answer for its update: quiet for good.
+class AnsweringButton : public uiButton {
+ public:
+  int updates = 0;
+
+ private:
+  bool Update(float) override {
+    AnswerForOwnUpdate();
+    ++updates;
+    return true;
+  }
+  int64_t QuietUntil() const override { return AnsweredQuiet(kQuietForever); }
+};
+
+// Its own update every frame: the frame count, and the quit after the last.
+class FrameCounter : public GUI {
+ public:
+  explicit FrameCounter(int frames) : frames_(frames) { Create("frames", 1, 1); }
+  int frames = 0;
+
+ private:
+  bool Update(float) override {
+    if (++frames == frames_) plat::PostQuitMessage(0);
+    return true;
+  }
+  int frames_;
+};
+
+TEST_F(ButtonTest, ASubclassWithAnUpdateOfItsOwnIsTickedUntilItAnswersForIt) {
+  auto* plain = new OwnUpdateButton;
+  auto* answering = new AnsweringButton;
+  ASSERT_TRUE(plain->Create("plain", "button", nullptr));
+  ASSERT_TRUE(answering->Create("answering", "button", nullptr));
+  ASSERT_TRUE(listener->AddChild(plain, 0, 0));
+  ASSERT_TRUE(listener->AddChild(answering, 20, 0));
+  auto* counter = new FrameCounter(30);
+  ASSERT_TRUE(root->AddChild(counter, 0, 0));
+  testsupport::QuietFrameCheckOff uncheckedTicks;
+  ASSERT_TRUE(root->Run(0, 0, 30, 1));
+  ASSERT_EQ(counter->frames, 30);
+  EXPECT_EQ(plain->updates, 30) << "a button with an update of its own was left alone";
+  EXPECT_LE(answering->updates, 2) << "a button that answers for its update was ticked in quiet frames";
 }
 
 }  // namespace

@@ -7,8 +7,11 @@
 #include "platform/clipboard.h"
 #include "platform/gbk.h"
 #include "platform/ime.h"
+#include "tests/support/quiet_frames_off.h"
+#include "tests/support/real_clock.h"
 #include "tests/ui/controls_fixture.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -499,6 +502,60 @@ TEST_F(EditTest, TheCaretBlinksOnlyForTheKeyTarget) {
     edit->Detach(true);
     Frame();
   }
+}
+
+// The frame loop on the real clock with the keys in the edit: the caret
+// blinks on time, and the loop sleeps between the blinks instead of waking
+// for every frame.
+class EditIdleTest : public EditTest {
+  testsupport::RealHeadlessClock realClock_;   // before SetUp starts the backend, after TearDown
+  testsupport::QuietFrameCheckOff uncheckedTicks_;
+};
+
+// Ends the loop when its timer comes.
+class Alarm : public GUI {
+ public:
+  Alarm() { Create("alarm", 1, 1); }
+  LRESULT WindowProc(uint32_t msg, WPARAM wp, LPARAM lp) override {
+    if (msg == plat::WM_TIMER && wp == kTimer) {
+      plat::PostQuitMessage(0);
+      return 0;
+    }
+    return GUI::WindowProc(msg, wp, lp);
+  }
+  static constexpr uintptr_t kTimer = 3;
+};
+
+TEST_F(EditIdleTest, TheKeyTargetsCaretBlinksOnTimeWhileTheLoopSleepsBetweenTheBlinks) {
+  auto* e = new uiEditCtrl;
+  ASSERT_TRUE(e->Create("edit", 60, 12, nullptr));
+  ASSERT_TRUE(listener->AddChild(e, 10, 10));
+  e->SetRole(kRoleKeyTarget);
+  auto* alarm = new Alarm;
+  ASSERT_TRUE(root->AddChild(alarm, 0, 0));
+  root->SetWindowHandler(alarm);
+  // Every pass of the loop looks at the queue once.
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  int passes = 0;
+  bool shown = false;
+  std::vector<double> toggles;   // ms from the start
+  const int hook = plat::AddPollHook([&] {
+    ++passes;
+    if (e->IsCaretShown() != shown) {
+      shown = !shown;
+      toggles.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+  });
+  plat::SetTimer(window, Alarm::kTimer, 1300);
+  ASSERT_TRUE(root->Run(0, 0, 30, 1));
+  plat::RemovePollHook(hook);
+  ASSERT_GE(toggles.size(), 3u) << "the caret did not blink";
+  for (size_t i = 1; i < toggles.size(); ++i)
+    EXPECT_NEAR(toggles[i] - toggles[i - 1], 500, 150) << "blink " << i;
+  // A loop that wakes for its frames passes about 80 times in 1.3 s; one that
+  // sleeps between the blinks a few times for each of them.
+  EXPECT_LE(passes, 30) << "the loop woke for its frames";
 }
 
 }  // namespace
