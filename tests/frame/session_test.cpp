@@ -2,6 +2,7 @@
 // injected clock: the login with the key switch, the room, the heartbeat's
 // schedule, ready, the leave, a refused login and a server that goes away.
 #include "tests/frame/frame_fixture.h"
+#include "tests/support/quiet_frames_off.h"
 
 #include "engine/movie/flash_show.h"
 #include "engine/sound/sound.h"
@@ -160,6 +161,9 @@ TEST_F(SessionTest, LogsInEntersTheRoomBeatsAndLeaves) {
 // in a second the client started. The room runs in the root's own loop
 // (the server is served as the loop looks at its queue).
 TEST_F(SessionTest, AnIdleRoomBeatsOnTheSecond) {
+  // The quiet-frame check wakes the loop for every frame, which is what this
+  // test must see not happening.
+  testsupport::QuietFrameCheckOff realIdleLoop;
   ts::ServerConfig config;
   config.bots = 0;
   plat::headless::AdvanceTime(250);
