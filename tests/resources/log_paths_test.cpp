@@ -45,7 +45,7 @@ TEST(PathsInTheLog, AFolderNamedInChineseIsGbkInEachLayersLinesAndANameFromDataK
   // is other characters and its second half no text at all.
   const std::string name = "\xE6\xB8\xB8\xE6\x88\x8F\xE7\x8A\xB6\xE6\x80\x81";
   const std::string folder = dir.file(name + "/");
-  // A name from a description, in GBK (the program's literals are): "图片\牌.bin".
+  // A name from a description, in GBK as the program's literals are compiled: "图片\牌.bin".
   const std::string fromData = "图片\\牌.bin", fromDataUtf8 = "\xE5\x9B\xBE\xE7\x89\x87\\\xE7\x89\x8C.bin";
   dir.write(name + "/no.xml", "<resources");
   dir.write(name + "/names.xml", "<resources><resource resname=\"card\" filename=\"" + fromData + "\"/></resources>");
