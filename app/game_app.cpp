@@ -85,7 +85,7 @@ bool GameApp::LoadGlobalResources() {
   } else {
     std::string full = FullPath(desc.resourceXml);
     if (!LoadResourceDescription(full.c_str(), 0, nullptr, false)) {
-      EngineLog(0, "Loading resources configuration %s failure!", full.c_str());
+      EngineLog(0, "Loading resources configuration %s failure!", PathForLog(full).c_str());
       return false;
     }
   }

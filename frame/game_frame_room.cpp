@@ -19,6 +19,7 @@
 #include "frame/ui_rich_view.h"
 #include "frame/ui_title_bar.h"
 #include "frame/ui_user_list.h"
+#include "platform/encoding.h"
 #include "platform/plat.h"
 #include "platform/shell.h"
 
@@ -94,12 +95,13 @@ bool GameFrame::CreateControls(int, int) {
   const GameDescriptor& d = LiveGameDescriptor();
   SetRole(kRoleWindowHandler);
   const std::deque<std::string>& tokens = ProcessCommandLine();
-  // The command line holds the program and the start block's name; the
-  // block's contents (with the login ticket) are never logged.
+  // The command line holds the program's path and the start block's name,
+  // the system's text (UTF-8), logged in its GBK form; the block's contents
+  // (with the login ticket) are never logged.
   if (!tokens.empty()) {
     std::string line;
     for (const std::string& t : tokens) line += (line.empty() ? "" : " ") + t;
-    EngineLog(0, "CommandLine:%s", line.c_str());
+    EngineLog(0, "CommandLine:%s", plat::Utf8ToGbk(line).c_str());
   }
 
   struct SkinStep {

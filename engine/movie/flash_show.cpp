@@ -45,20 +45,20 @@ void FlashShow::Shutdown() {
 bool FlashShow::Open(const std::string& path, int w, int h, plat::HWND, int, int) {
   if (!player_) return false;
   if (!MoviePathAllowed(path)) {
-    Log("Movie path refused: \"%s\"", path);
+    Log("Movie path refused: \"%s\"", PathForLog(path));
     return false;
   }
   uint32_t size = 0;
   void* bytes = LoadFile(path.c_str(), &size, false);
   if (!bytes) {
-    Log("Can't open movie \"%s\": the file cannot be read", path);
+    Log("Can't open movie \"%s\": the file cannot be read", PathForLog(path));
     return false;
   }
   std::string error;
   std::unique_ptr<swf::Movie> movie = swf::ReadMovie(static_cast<const uint8_t*>(bytes), size, &error);
   FreeFileBuffer(bytes);
   if (!movie) {
-    Log("Can't open movie \"%s\": %s", path, error);
+    Log("Can't open movie \"%s\": %s", PathForLog(path), error);
     return false;
   }
   commands_.clear();

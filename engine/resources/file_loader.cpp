@@ -4,6 +4,7 @@
 #include "engine/resources/zip_crypto.h"
 #include "engine/graphics/handles.h"
 #include "engine/graphics/whole_file.h"
+#include "platform/encoding.h"
 
 #include <dirent.h>
 #include <fnmatch.h>
@@ -232,6 +233,13 @@ std::string FileLoader::DataFilePath(const char* name) const {
   return {};
 }
 
+std::string FileLoader::PathForLog(const std::string& path) const {
+  if (path.empty() || path[0] != '/') return path;
+  if (work_dir_[0] == '/' && path.compare(0, work_dir_.size(), work_dir_) == 0)
+    return plat::Utf8ToGbk(work_dir_) + path.substr(work_dir_.size());
+  return plat::Utf8ToGbk(path);
+}
+
 bool FileLoader::inside_work_directory(const std::string& path) const {
   return path.size() > work_dir_.size() && path.compare(0, work_dir_.size(), work_dir_) == 0;
 }
@@ -264,7 +272,7 @@ void* FileLoader::read_loose(const std::string& path, const char* name, uint32_t
   uint32_t n = 0;
   void* buf = ReadWholeFile(path.c_str(), &n, found);
   if (!buf) {
-    if (*found) res::Log(0, "Can't load '%s' from local disk.", name);
+    if (*found) res::Log(0, "Can't load '%s' from local disk.", PathForLog(name).c_str());
     return nullptr;
   }
   if (size) *size = n;
@@ -276,7 +284,7 @@ void* FileLoader::LoadFile(const char* name, uint32_t* size, bool diskOnly) {
   // Names never reach outside the program's tree, also when given as full paths.
   std::string path = DataFilePath(name);
   if (path.empty()) {
-    res::Log(0, "Can't load '%s' from local disk.", name);
+    res::Log(0, "Can't load '%s' from local disk.", PathForLog(name).c_str());
     return nullptr;
   }
   const bool absolute = with_slashes(name)[0] == '/';
@@ -291,11 +299,11 @@ void* FileLoader::LoadFile(const char* name, uint32_t* size, bool diskOnly) {
     }
   }
   if (absolute) {
-    res::Log(0, "Can't load '%s' from local disk.", name);
+    res::Log(0, "Can't load '%s' from local disk.", PathForLog(name).c_str());
     return nullptr;
   }
   if (diskOnly) {
-    res::Log(0, "Can't find '%s' from local disk.", name);
+    res::Log(0, "Can't find '%s' from local disk.", PathForLog(name).c_str());
     return nullptr;
   }
   return LoadFromPacks(name, size);
@@ -314,7 +322,7 @@ void* FileLoader::LoadFromPacks(const char* name, uint32_t* size) {
     if (it == pack->index.end()) continue;
     void* buf = nullptr;
     if (unzGoToFilePos64(pack->zip, &it->second) == UNZ_OK) buf = read_current_entry(pack->zip, pack->password, size);
-    if (!buf) res::Log(0, "Can't load '%s' from packs '%s'.", key.c_str(), pack->path.c_str());
+    if (!buf) res::Log(0, "Can't load '%s' from packs '%s'.", key.c_str(), PathForLog(pack->path).c_str());
     return buf;  // a broken entry ends the search: older packs are not tried
   }
   res::Log(0, "Can't find '%s' from all packs.", key.c_str());
@@ -365,6 +373,7 @@ void CloseAllPacks() { GetFileLoader().CloseAllPacks(); }
 const char* FindFiles(const char* pattern) { return GetFileLoader().FindFiles(pattern); }
 std::string LocalFilePath(const char* name) { return GetFileLoader().LocalFilePath(name); }
 std::string DataFilePath(const char* name) { return GetFileLoader().DataFilePath(name); }
+std::string PathForLog(const std::string& path) { return GetFileLoader().PathForLog(path); }
 
 namespace {
 std::string& main_pack_password() {

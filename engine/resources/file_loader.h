@@ -37,6 +37,13 @@ public:
   std::string LocalFilePath(const char* name) const;
   // LocalFilePath, and "" also for a full path outside the work directory.
   std::string DataFilePath(const char* name) const;
+  // A path or name as a log line (GBK text) shows it. A full path is the file
+  // system's bytes (UTF-8) as far as the work directory reaches and a data
+  // file's name (GBK already) after it: the first part takes its GBK form
+  // (plat::Utf8ToGbk, the nearest form of a character GBK lacks), the name
+  // stays as it is. A full path outside the work directory is converted
+  // whole; a relative name, which a data file gave, is kept.
+  std::string PathForLog(const std::string& path) const;
 
   // ---- directory search (one at a time) -----------------------------------
   // pattern starts a new search (its last component is a wildcard matched
@@ -79,6 +86,9 @@ bool OpenPack(const char* path, const char* password);
 void CloseAllPacks();
 const char* FindFiles(const char* pattern);
 std::string LocalFilePath(const char* name);
+// FileLoader::PathForLog of the process-wide loader, for every log line that
+// names a file.
+std::string PathForLog(const std::string& path);
 // LocalFilePath of a name read from a data file: empty also when the name is a
 // full path outside the work directory, since such names never leave the
 // program's folder.

@@ -47,7 +47,7 @@ bool ResourceManager::LoadDescription(const char* source, uint32_t size, const c
   ReaderHolder reader{CreateXmlReader()};
   XmlReader* x = reader.x;
   if (!x) {
-    res::Log(0, "Can't create xml parser! '%s'", size == 0 && source ? source : "");
+    res::Log(0, "Can't create xml parser! '%s'", size == 0 && source ? PathForLog(source).c_str() : "");
     return false;
   }
   if (!source) return false;
@@ -56,7 +56,7 @@ bool ResourceManager::LoadDescription(const char* source, uint32_t size, const c
   if (size == 0) {
     root = x->LoadFile(source, 0);
     if (!root) {
-      res::Log(0, "XML Loading document parser failure![%s]", LocalFilePath(source).c_str());
+      res::Log(0, "XML Loading document parser failure![%s]", PathForLog(LocalFilePath(source)).c_str());
       return false;
     }
     base = DirectoryOf(source);
@@ -116,7 +116,7 @@ bool ResourceManager::LoadDescription(const char* source, uint32_t size, const c
         }
         auto* entry = new (std::nothrow) ResourceEntry(path.c_str());
         if (!entry) {
-          res::Log(0, "资源管理器构建源信息失败! Resname = \"%s\", Filename = \"%s\"", full.c_str(), path.c_str());
+          res::Log(0, "资源管理器构建源信息失败! Resname = \"%s\", Filename = \"%s\"", full.c_str(), PathForLog(path).c_str());
           return false;
         }
         if (!AddResource(t, full.c_str(), entry, onDemand)) delete entry;

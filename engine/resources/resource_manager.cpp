@@ -93,7 +93,7 @@ bool ResourceManager::AddResource(uint32_t type, const char* fullName, ResourceE
     return false;
   }
   if (type >= kResourceTypeCount) {
-    res::Log(0, "Resource type error! -> {%s}{%s}", fullName, entry->path);
+    res::Log(0, "Resource type error! -> {%s}{%s}", fullName, PathForLog(entry->path).c_str());
     return false;
   }
   EntryMap* map = &maps_[type];

@@ -122,12 +122,12 @@ bool SoundInit(const char* library, uint32_t frequency) {
   const char* name = library && *library ? library : "BASS.DLL";
   g_module = plat::LoadModule(name);
   if (!g_module) {
-    plat::Log(plat::LogChannel::kSound, 0, "Can't load sound module %s!", name);
+    plat::Log(plat::LogChannel::kSound, 0, "Can't load sound module %s!", PathForLog(name).c_str());
     return false;
   }
   if (!Take(&g_api.getVersion, "snd_GetVersion") || (g_api.getVersion() >> 16) != kSoundModuleInterface ||
       !TakeAll()) {
-    plat::Log(plat::LogChannel::kSound, 0, "Incorrect sound module %s version!", name);
+    plat::Log(plat::LogChannel::kSound, 0, "Incorrect sound module %s version!", PathForLog(name).c_str());
     Unload();
     return false;
   }
@@ -177,7 +177,7 @@ uint32_t LoadEffect(const void* source, uint32_t size) {
     bool finishFailed = false;
     sample = DecodeToSample(bytes, size, &finishFailed);
     if (finishFailed) {
-      if (loaded) plat::Log(plat::LogChannel::kSound, 0, "Can't load effect! filename = %s", static_cast<const char*>(source));
+      if (loaded) plat::Log(plat::LogChannel::kSound, 0, "Can't load effect! filename = %s", PathForLog(static_cast<const char*>(source)).c_str());
       else plat::Log(plat::LogChannel::kSound, 0, "Can't load effect! memory size = %d", int(size));
     }
   }
@@ -196,7 +196,7 @@ uint32_t LoadStream(const void* source, uint32_t size) {
   if (!bytes) return 0;
   uint32_t stream = g_api.streamCreate(bytes, size, 0);
   if (!stream) {
-    plat::Log(plat::LogChannel::kSound, 0, "Can't load stream! filename = %s", static_cast<const char*>(source));
+    plat::Log(plat::LogChannel::kSound, 0, "Can't load stream! filename = %s", PathForLog(static_cast<const char*>(source)).c_str());
     FreeFileBuffer(bytes);
     return 0;
   }

@@ -6,6 +6,7 @@
 
 #include "platform/base/log.h"
 #include "platform/base/terminal.h"
+#include "platform/encoding.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -38,8 +39,9 @@ std::string FindOnPath(const char* name) {
   }
 }
 
-void SayNotOpened(const std::string& why) {
-  Log(LogChannel::kEngine, 0, "web page not opened: %s", why.c_str());
+// why may name the opener's path: the terminal shows it as it is, the log in GBK.
+void SayNotOpened(const TerminalText& why) {
+  Log(LogChannel::kEngine, 0, "web page not opened: %s", why.Gbk(Utf8ToGbk).c_str());
   WriteTerminalText(stderr, "The web page could not be opened: " + why + ".");
 }
 
@@ -88,7 +90,7 @@ bool SpawnUrlOpener(const char* url) {
   ::close(report[0]);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
   if (n == ssize_t(sizeof error)) {
-    SayNotOpened(opener + " could not be started: " + std::strerror(error));
+    SayNotOpened(TerminalText::Path(opener) + " could not be started: " + std::strerror(error));
     return false;
   }
   return true;

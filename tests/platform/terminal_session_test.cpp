@@ -247,6 +247,24 @@ TEST_F(OpenerTest, AMissingOpenerFailsAndSaysWhatToInstall) {
   EXPECT_TRUE(log.Has("xdg-utils"));
 }
 
+// An opener that is no program (a file without its "#!" line) cannot be
+// started: the terminal names it as the file system does, the GBK log in GBK.
+TEST_F(OpenerTest, AnOpenerThatCannotStartIsNamedOnTheTerminalAndInTheLog) {
+  const std::string folder = dir + "/\xE6\xB8\xB8\xE6\x88\x8F";   // "游戏" in UTF-8
+  ::mkdir(folder.c_str(), 0755);
+  std::ofstream(folder + "/xdg-open") << "no program\n";
+  ::chmod((folder + "/xdg-open").c_str(), 0755);
+  ScopedEnv env{{"PATH", folder}, {"LC_ALL", "C.UTF-8"}};
+  LogLines log;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(detail::SpawnUrlOpener("https://example.com/help"));
+  const std::string terminal = testing::internal::GetCapturedStderr();
+  std::remove((folder + "/xdg-open").c_str());
+  ::rmdir(folder.c_str());
+  EXPECT_NE(terminal.find(folder + "/xdg-open could not be started"), std::string::npos) << terminal;
+  EXPECT_TRUE(log.Has(dir + "/游戏/xdg-open could not be started"));   // the literal is GBK
+}
+
 // The opener found on the path gets the address as its one argument.
 TEST_F(OpenerTest, TheOpenerOnThePathGetsTheAddress) {
   {
