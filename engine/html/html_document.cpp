@@ -172,7 +172,6 @@ void HtmlDocument::Open() {
   open_ = true;
   segmented_ = false;
   utf8_ = false;
-  charset_.clear();
   base_.clear();
   pieces_.clear();
   segments_.clear();
@@ -193,10 +192,7 @@ std::string HtmlDocument::Source() const {
   return utf8_ ? plat::Utf8ToGbk(s) : s;
 }
 
-std::string HtmlDocument::Kept(const std::string& bytes) const {
-  std::string utf8;
-  return !charset_.empty() && plat::CharsetToUtf8(bytes, charset_.c_str(), &utf8) ? utf8 : bytes;
-}
+std::string HtmlDocument::Kept(const std::string& bytes) const { return utf8_ ? plat::GbkToUtf8(bytes) : bytes; }
 
 std::string HtmlDocument::Utf8(const std::string& kept) const { return utf8_ ? kept : plat::GbkToUtf8(kept); }
 
@@ -221,11 +217,7 @@ void HtmlDocument::Write(const std::string& bytes) {
   layoutDirty_ = true;
   if (base_.empty() && !segmented_) {
     ResolveMark();
-    // The document begins: it is in the set its first write declares.
-    PageCharset cs = DetectCharset(bytes);
-    utf8_ = cs.kind != PageCharset::kGbk;
-    charset_ = cs.kind == PageCharset::kOther ? cs.converter : std::string();
-    base_ = Kept(bytes.substr(std::min(cs.bom, bytes.size())));
+    base_ = Kept(bytes);
     segments_[0].stale = true;
     return;
   }
@@ -285,6 +277,27 @@ void HtmlDocument::Write(const std::string& bytes) {
   last->pieces += 1;
   last->lines += piece.lines;
   Cap();
+}
+
+void HtmlDocument::WritePage(const std::string& bytes) {
+  Open();
+  const PageCharset cs = DetectCharset(bytes);
+  const std::string text = bytes.substr(std::min(cs.bom, bytes.size()));
+  std::string utf8;
+  if (cs.kind == PageCharset::kUtf8) {
+    utf8 = text;
+  } else if (cs.kind == PageCharset::kReplacement) {
+    utf8 = text.empty() ? "" : "\xEF\xBF\xBD";
+  } else if (cs.kind != PageCharset::kOther || !plat::CharsetToUtf8(text, cs.converter.c_str(), &utf8)) {
+    Write(text);   // GBK
+    Close();
+    return;
+  }
+  utf8_ = true;
+  base_ = utf8;
+  segments_[0].stale = true;
+  layoutDirty_ = true;
+  Close();
 }
 
 void HtmlDocument::Cap() {

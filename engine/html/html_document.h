@@ -1,10 +1,10 @@
 // HtmlDocument: one HTML document as it is written, laid out and drawn.
 //
 // Writing follows the open, write, close model: Write on a closed document
-// starts a new one, later writes append to it until Close. Text is GBK and
-// becomes UTF-8 only for the layout library, unless the document's first
-// write declares another character set (html_charset.h): then every write
-// is read in that set and kept as UTF-8.
+// starts a new one, later writes append to it until Close. Written text is
+// GBK, whatever the page declares, and becomes UTF-8 only for the layout
+// library. A page the view read itself (a file) is read in the character set
+// it names (html_charset.h) and then kept as UTF-8.
 //
 // A document that grows by many small writes (the chat view adds every line
 // this way) is not laid out again as a whole for each write. When what was
@@ -41,6 +41,8 @@ class HtmlDocument {
   // ---- writing (GBK) ----
   void Open();                               // an empty, open document
   void Write(const std::string& bytes);      // a closed document is opened first
+  // A new document of a page as the view read it, in its own character set; closed.
+  void WritePage(const std::string& bytes);
   void Close();
   bool IsOpen() const { return open_; }
   // Everything written since the last open, in GBK (a page in another set
@@ -148,10 +150,8 @@ class HtmlDocument {
   HtmlContainer* container_;
   bool open_ = false;
   bool segmented_ = false;                   // pieces go into line segments
-  // The text is kept in UTF-8, not GBK; writes are read through the
-  // converter of charset_ first (none: as they are).
+  // The text is kept in UTF-8, not GBK (a page read in its own set).
   bool utf8_ = false;
-  std::string charset_;
   std::string base_;                         // the first part
   std::deque<Piece> pieces_;                 // the segment writes, oldest first
   std::deque<Segment> segments_;             // [0] the first part, then line segments
