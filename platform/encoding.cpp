@@ -52,24 +52,6 @@ std::string Replacing(iconv_t cd, const std::string& in, const std::string& repl
   });
 }
 
-// One well-formed UTF-8 character at p: its length, 0 when the bytes there
-// are none (a broken or overlong sequence, a surrogate, past U+10FFFF).
-size_t DecodeUtf8(const unsigned char* p, size_t left, char32_t* out) {
-  if (left == 0) return 0;
-  const unsigned c = p[0];
-  const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-  if (len == 0 || len > left) return 0;
-  char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-  for (size_t i = 1; i < len; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (p[i] & 0x3F);
-  }
-  static const char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  *out = cp;
-  return len;
-}
-
 std::string EncodeUtf8(char32_t c) {
   std::string s;
   if (c < 0x80) {
@@ -102,6 +84,22 @@ char32_t NearestForm(char32_t c) {
 }
 
 }  // namespace
+
+size_t DecodeUtf8(const unsigned char* p, size_t left, char32_t* out) {
+  if (left == 0) return 0;
+  const unsigned c = p[0];
+  const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (len == 0 || len > left) return 0;
+  char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+  for (size_t i = 1; i < len; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (p[i] & 0x3F);
+  }
+  static const char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  *out = cp;
+  return len;
+}
 
 std::string GbkToUtf8(const std::string& gbk) { return Replacing(GbkToUtf8Converter(), gbk, "?"); }
 

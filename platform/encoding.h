@@ -2,6 +2,7 @@
 // system libraries speak. Only platform/ converts; the rest of the program is GBK.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace plat {
@@ -16,5 +17,8 @@ std::string Utf8ToGbk(const std::string& utf8);
 // and nothing converted, when the converter does not know the set.
 bool CharsetToUtf8(const std::string& text, const char* charset, std::string* utf8);
 std::u32string GbkToUtf32(const std::string& gbk);
+// One well-formed UTF-8 character at p: its length, 0 when the bytes there
+// are none (a broken or overlong sequence, a surrogate, past U+10FFFF).
+size_t DecodeUtf8(const unsigned char* p, size_t left, char32_t* out);
 
 }  // namespace plat

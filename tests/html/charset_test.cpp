@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -234,6 +235,36 @@ TEST_F(CharsetTest, LabelsAreReadAsBrowsersReadThem) {
   for (const char* label : {"iso-2022-kr", "hz-gb-2312", "ISO-2022-CN"}) {
     SCOPED_TRACE(label);
     EXPECT_EQ(Dark(FromFile("<meta charset=\"" + std::string(label) + "\">" + style + "+ADw-b+AD4-x")), 0);
+  }
+}
+
+// Text that GBK cannot hold draws as the page holds it, through the font's
+// own character map (a face of the system that has the character when the
+// page's face lacks it), and takes the room of a character of its width.
+TEST_F(CharsetTest, TextGbkCannotHoldDrawsAsThePageHoldsIt) {
+  const std::string style = "<meta charset=\"utf-8\"><body style=\"margin:2px;color:#000000;font-size:12px\">";
+  auto redAfter = [&](const std::string& utf8) {
+    FromFile(style + utf8 + "<span style=\"color:#ff0000\">X</span>");
+    std::vector<int> columns;
+    for (int x = 0; x < 60; ++x) columns.push_back(Count(0xFFFF0000u, x, 0, 1, 20));
+    return columns;
+  };
+  struct Case {
+    const char* name;
+    std::string text, other, sameWidth;   // UTF-8: the text, other text of it, GBK text as wide
+  } cases[] = {
+      {"Hangul", "\xED\x95\x9C\xEA\xB5\xAD", "\xEA\xB5\xAD\xED\x95\x9C", plat::GbkToUtf8("中文")},
+      {"Hebrew", "\xD7\xA9\xD7\x9C", "\xD7\x9C\xD7\xA9", "ab"},
+      {"in a word with GBK letters", "a\xD7\xA9" "b", "a\xD7\x9C" "b", "axb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint32_t> text = FromFile(style + c.text);
+    EXPECT_GT(Dark(text), 10);
+    EXPECT_NE(FromFile(style + c.other), text) << "each character its own glyph";
+    std::vector<int> red = redAfter(c.text);
+    EXPECT_GT(std::count_if(red.begin(), red.end(), [](int n) { return n > 0; }), 2);
+    EXPECT_EQ(red, redAfter(c.sameWidth)) << "what follows stands after it as after text as wide";
   }
 }
 
