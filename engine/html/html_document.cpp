@@ -17,7 +17,6 @@ namespace {
 
 constexpr size_t kSegmentPieces = 256;   // ... or this many writes without one
 
-using markup::FindNoCase;
 using markup::IsRawText;
 using markup::NameIs;
 using markup::Token;
@@ -255,10 +254,13 @@ void HtmlDocument::Write(const std::string& bytes) {
     // The first part is complete: later writes go into segments that share
     // its style sheets, in their order.
     segmented_ = true;
-    std::string head = "<html><head>";
+    std::string head = "<html><head>", body;
     Tokenize(base_, [&](const Token& t) {
-      if (t.kind == Token::kStart && (t.name == "style" || t.name == "link")) head.append(base_, t.begin, t.end - t.begin);
+      if (t.kind != Token::kStart) return;
+      if (t.name == "style" || t.name == "link") head.append(base_, t.begin, t.end - t.begin);
+      if (t.name == "body" && body.empty()) body = base_.substr(t.begin, t.end - t.begin);
     });
+    if (body.empty()) body = "<body>";
     // The lines are drawn over the frame, which draws html and body: in a
     // segment these have no top or bottom edges, no height of their own and
     // nothing painted; their sides stay, so the lines stand as wide.
@@ -268,12 +270,6 @@ void HtmlDocument::Write(const std::string& bytes) {
         "height:auto !important;min-height:0 !important;max-height:none !important;"
         "background-color:transparent !important;background-image:none !important;"
         "border-left-color:transparent !important;border-right-color:transparent !important}";
-    std::string body = "<body>";
-    size_t b = FindNoCase(base_, "<body", 0);
-    if (b != std::string::npos && b + 5 < base_.size() && (base_[b + 5] == '>' || std::isspace(uint8_t(base_[b + 5])))) {
-      size_t g = base_.find('>', b);
-      if (g != std::string::npos) body = base_.substr(b, g + 1 - b);
-    }
     prefix_ = Utf8(head + "<style>" + segment + "</style></head>" + body);
     frame_ = Part{};
   }
