@@ -185,6 +185,7 @@ void HtmlDocument::Open() {
   std::string().swap(prefix_);   // the old page's head goes with it
   frame_ = Part{};
   besideFloats_ = 0;
+  firstLineTaken_ = true;
   pressed_ = hover_ = nullptr;
   layoutDirty_ = true;
 }
@@ -244,7 +245,8 @@ void HtmlDocument::Write(const std::string& bytes) {
     }
     // Lines beside a float of the first part wrap around it: they stay in
     // the first part until they are past it.
-    if (besideFloats_ < kSegmentPieces && FloatsBesideLines()) {
+    const bool beside = FloatsBesideLines();
+    if (beside && besideFloats_ < kSegmentPieces) {
       ResolveMark();
       ++besideFloats_;
       base_ += text;
@@ -323,6 +325,8 @@ void HtmlDocument::Cap() {
     for (size_t i = 0; i < first.pieces && !pieces_.empty(); ++i) pieces_.pop_front();
     DropParts(first, 0);
     segments_.erase(segments_.begin() + 1);
+    // The segment that now holds the first line of all begins the body's lines.
+    if (!firstLineTaken_) segments_[1].stale = true;
   }
 }
 
@@ -344,7 +348,9 @@ std::string HtmlDocument::PartHtml(size_t index, size_t from, size_t count) cons
   for (size_t i = 1; i < index; ++i) first += segments_[i].pieces;
   std::string text;
   for (size_t i = first; i < first + count && i < pieces_.size(); ++i) text += pieces_[i].text;
-  return prefix_ + kLineStartHtml + Utf8(text) + "</body></html>";
+  // The first line of all takes the body's first line where the first part took none.
+  const bool takesFirstLine = first == 0 && !firstLineTaken_;
+  return prefix_ + (takesFirstLine ? std::string() : kLineStartHtml) + Utf8(text) + "</body></html>";
 }
 
 HtmlDocument::Part HtmlDocument::LayOutHtml(const std::string& utf8) {
@@ -401,7 +407,6 @@ HtmlDocument::Part HtmlDocument::LayOutFrame(int height, int top, int bottom) {
 }
 
 bool HtmlDocument::FloatsBesideLines() {
-  if (width_ <= 0) return false;   // not laid out at any width yet
   Segment& first = segments_[0];
   if (first.stale || first.parts.empty()) {
     DropParts(first, 0);
@@ -410,12 +415,15 @@ bool HtmlDocument::FloatsBesideLines() {
     first.stale = false;
   }
   const Part& p = first.parts.front();
+  firstLineTaken_ = true;
   if (!p.doc || !p.doc->root()) return false;
   litehtml::element::ptr body = p.doc->root()->select_one("body");
   if (!body) return false;
+  std::vector<litehtml::element::ptr> flow = FlowChildren(*body);
+  firstLineTaken_ = std::any_of(flow.begin(), flow.end(), [](const litehtml::element::ptr& c) { return c->is_inline_box(); });
+  if (width_ <= 0) return false;   // not laid out at any width yet
   // Where lines would begin: below the body's last content in the flow (the
   // body's own height may hold its floats).
-  std::vector<litehtml::element::ptr> flow = FlowChildren(*body);
   int start = body->get_placement().y;
   if (!flow.empty()) start = BorderBottom(*flow.back()) + (flow.back()->is_inline_box() ? 0 : flow.back()->margin_bottom());
   return FloatsBottom(*body) > start;

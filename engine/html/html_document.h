@@ -153,7 +153,9 @@ class HtmlDocument {
   Part LayOutHtml(const std::string& utf8);
   // The frame around lines of this height whose first and last margins are these.
   Part LayOutFrame(int height, int top, int bottom);
-  // Whether something the first part floats would stand beside lines written after it.
+  // Lays out the first part alone when it must be, and tells whether
+  // something it floats would stand beside lines written after it; notes
+  // whether it takes the body's first line itself.
   bool FloatsBesideLines();
   void DropParts(Segment& s, size_t keep);   // forgets the parts after the first keep
   Part* PartAt(int y, int* localY);
@@ -170,6 +172,7 @@ class HtmlDocument {
   // The page around the lines while there are segments.
   Part frame_;
   size_t besideFloats_ = 0;                  // writes kept in the first part beside its floats
+  bool firstLineTaken_ = true;               // the first part holds a line of the body's own
   size_t cap_ = 2000;
   int width_ = 0;
   bool layoutDirty_ = true;

@@ -164,6 +164,7 @@ TEST_F(IncrementalLayoutTest, LinesWrittenLaterStandWhereTheWholeTextPutsThem) {
     const char* page;
     const char* line = "<FONT COLOR=\"#0000ff\">line {i}</FONT>";
     bool br = true;                          // each line followed by a write of its own "<BR>"
+    size_t cap = 0;                          // the lines kept, when the oldest go
   } cases[] = {
       {"a first part ending with a bottom margin",
        "<html><body style=\"font-size:12px;margin:2px\"><p style=\"margin:0 0 8px\">first</p>"},
@@ -193,6 +194,10 @@ TEST_F(IncrementalLayoutTest, LinesWrittenLaterStandWhereTheWholeTextPutsThem) {
       {"lines as divs with margins", "<html><body style=\"font-size:12px;margin:2px\"><div>first</div>",
        "<div style=\"margin:4px 0 7px;background-color:#ffff00\">line {i}</div>", false},
       {"an indented body", "<html><body style=\"font-size:12px;margin:2px;text-indent:16px\">first<br>"},
+      {"an indented body with nothing before the lines",
+       "<html><body style=\"font-size:12px;margin:2px;text-indent:16px\">"},
+      {"an indented body whose first lines went", "<html><body style=\"font-size:12px;margin:2px;text-indent:16px\">",
+       "<FONT COLOR=\"#0000ff\">line {i}</FONT>", true, 20},
       {"a background image on the body",
        "<html><body style=\"font-size:12px;margin:2px;background-image:url(incremental_test.bmp)\">first<br>"},
       {"glyphs that stand out of their lines",
@@ -215,15 +220,21 @@ TEST_F(IncrementalLayoutTest, LinesWrittenLaterStandWhereTheWholeTextPutsThem) {
     pieces.SetWidth(width);
     whole.SetWidth(width);
     std::string text = c.page;
+    if (c.cap) pieces.SetLineCap(c.cap);
     pieces.Write(c.page);
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < (c.cap ? 60 : 20); ++i) {
       std::string line = c.line;
       line.replace(line.find("{i}"), 3, std::to_string(i));
       pieces.Write(line);
       if (c.br) pieces.Write("<BR>");
+      pieces.Height();                       // measured after every line, as the chat view does
       text += line + (c.br ? "<BR>" : "");
     }
     ASSERT_GT(pieces.SegmentCount(), 1u);   // the lines went into segments
+    if (c.cap) {
+      ASSERT_LT(pieces.LineCount(), 60u);   // the oldest lines went
+      text = pieces.Source();
+    }
     whole.Write(text);
     EXPECT_EQ(pieces.Height(), whole.Height());
     const int height = whole.Height();
