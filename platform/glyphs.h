@@ -55,6 +55,14 @@ public:
   // code: a single byte, or lead * 256 + trail of a GBK character. False when the
   // character has no visible glyph (a space, an invalid code, a missing glyph).
   virtual bool Render(uint32_t code, GlyphBitmap* out) = 0;
+  // A character GBK does not hold, by its Unicode code point, from the face
+  // or, when the face lacks it, from a face of the system that has it.
+  // False as for Render; a source without Unicode text renders none.
+  virtual bool RenderUnicode(char32_t c, GlyphBitmap* out) {
+    (void)c;
+    (void)out;
+    return false;
+  }
 };
 
 // A source for the font, or null when no face can be opened or the height is
@@ -67,6 +75,9 @@ void SetGlyphSourceFactory(GlyphSourceFactory factory);   // empty = FreeType ag
 
 // The font file (and face index in it) used for a GBK face name; "" when none.
 std::string FindFontFile(const std::string& gbkFace, int* faceIndex);
+// A font file (and face index) that has the character, near the GBK face
+// name; "" when no face of the system has it.
+std::string FindFontFileFor(const std::string& gbkFace, char32_t c, int* faceIndex);
 // Starts the lookup of a face on a thread of its own (once), so that the first
 // font of that face finds the answer instead of waiting for fontconfig to start.
 void PrefetchFontFile(const std::string& gbkFace);

@@ -58,6 +58,8 @@ std::string family_for(const std::string& gbk) {
 class FreeTypeSource final : public GlyphSource {
 public:
   ~FreeTypeSource() override {
+    for (auto& other : others_)
+      if (other.second) FT_Done_Face(other.second);
     if (face_) FT_Done_Face(face_);
     if (lib_) FT_Done_FreeType(lib_);
   }
@@ -71,16 +73,8 @@ public:
     std::string file = FindFontFile(spec.face, &index);
     if (file.empty()) return false;
     if (FT_Init_FreeType(&lib_) != 0) return false;
-    if (FT_New_Face(lib_, file.c_str(), index, &face_) != 0) return false;
-    FT_Select_Charmap(face_, FT_ENCODING_UNICODE);
-    if (FT_Set_Pixel_Sizes(face_, 0, FT_UInt(h)) != 0) {
-      // A bitmap-only face without that size: take its nearest strike.
-      if (face_->num_fixed_sizes <= 0) return false;
-      int best = 0;
-      for (int i = 1; i < face_->num_fixed_sizes; ++i)
-        if (std::abs(face_->available_sizes[i].height - h) < std::abs(face_->available_sizes[best].height - h)) best = i;
-      if (FT_Select_Size(face_, best) != 0) return false;
-    }
+    face_ = OpenFace(file, index, h);
+    if (!face_) return false;
     metrics_.height = h;
     metrics_.maxCharWidth = h;
     metrics_.aveCharWidth = h / 2;
@@ -95,11 +89,53 @@ public:
     char32_t ucs = 0;
     if (code == 0 || !gbk::CodeToUnicode(code, &ucs)) return false;
     FT_UInt index = FT_Get_Char_Index(face_, FT_ULong(ucs));
-    if (index == 0) return false;
+    return index != 0 && RenderGlyph(face_, index, out);
+  }
+
+  bool RenderUnicode(char32_t c, GlyphBitmap* out) override {
+    if (c == 0 || c > 0x10FFFF) return false;
+    FT_Face face = face_;
+    FT_UInt index = FT_Get_Char_Index(face, FT_ULong(c));
+    // A face opened for another character may have this one too.
+    for (auto it = others_.begin(); index == 0 && it != others_.end(); ++it)
+      if (it->second && (index = FT_Get_Char_Index(it->second, FT_ULong(c))) != 0) face = it->second;
+    if (index == 0) {
+      int faceIndex = 0;
+      const std::string file = FindFontFileFor(spec_.face, c, &faceIndex);
+      if (file.empty()) return false;
+      const std::string key = file + "#" + std::to_string(faceIndex);
+      auto it = others_.find(key);
+      if (it == others_.end()) it = others_.emplace(key, OpenFace(file, faceIndex, metrics_.height)).first;
+      face = it->second;
+      index = face ? FT_Get_Char_Index(face, FT_ULong(c)) : 0;
+    }
+    return index != 0 && RenderGlyph(face, index, out);
+  }
+
+private:
+  // A face of the file at the pixel height; null when it cannot be opened.
+  FT_Face OpenFace(const std::string& file, int index, int32_t h) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib_, file.c_str(), index, &face) != 0) return nullptr;
+    FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(h)) != 0) {
+      // A bitmap-only face without that size: take its nearest strike.
+      int best = 0;
+      for (int i = 1; i < face->num_fixed_sizes; ++i)
+        if (std::abs(face->available_sizes[i].height - h) < std::abs(face->available_sizes[best].height - h)) best = i;
+      if (face->num_fixed_sizes <= 0 || FT_Select_Size(face, best) != 0) {
+        FT_Done_Face(face);
+        return nullptr;
+      }
+    }
+    return face;
+  }
+
+  bool RenderGlyph(FT_Face face, FT_UInt index, GlyphBitmap* out) {
     FT_Int32 flags = spec_.antialias ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME);
     if (spec_.italic) flags |= FT_LOAD_NO_BITMAP;  // the slant needs an outline
-    if (FT_Load_Glyph(face_, index, flags) != 0) return false;
-    FT_GlyphSlot slot = face_->glyph;
+    if (FT_Load_Glyph(face, index, flags) != 0) return false;
+    FT_GlyphSlot slot = face->glyph;
     if (spec_.italic && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_GlyphSlot_Oblique(slot);
     if (spec_.weight >= 700) FT_GlyphSlot_Embolden(slot);
     if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
@@ -137,11 +173,11 @@ public:
     return any != 0;  // strikes give blank cells for spaces: no visible glyph
   }
 
-private:
   GlyphFontSpec spec_;
   GlyphMetrics metrics_;
   FT_Library lib_ = nullptr;
   FT_Face face_ = nullptr;
+  std::map<std::string, FT_Face> others_;   // faces that have what face_ lacks, by file; null: unreadable
 };
 
 }  // namespace
@@ -185,6 +221,53 @@ std::string FindFontFile(const std::string& gbkFace, int* faceIndex) {
     if (!path.empty()) Found()[gbkFace] = {path, index};
   }
   return path;
+}
+
+std::string FindFontFileFor(const std::string& gbkFace, char32_t c, int* faceIndex) {
+  {
+    std::lock_guard<std::mutex> hold(g_config_lock);
+    if (!file_override().empty()) {
+      if (faceIndex) *faceIndex = 0;
+      return file_override();
+    }
+  }
+  // Each character is looked up once: a page draws few that its face lacks.
+  static auto* found = new std::map<std::pair<std::string, char32_t>, std::pair<std::string, int>>;
+  std::lock_guard<std::mutex> hold(FcLock());
+  const auto key = std::make_pair(gbkFace, c);
+  if (auto it = found->find(key); it != found->end()) {
+    if (faceIndex) *faceIndex = it->second.second;
+    return it->second.first;
+  }
+  std::pair<std::string, int> answer;
+  FcPattern* pat = FcInit() ? FcPatternCreate() : nullptr;
+  FcCharSet* chars = pat ? FcCharSetCreate() : nullptr;
+  if (chars) {
+    std::string family = family_for(gbkFace);
+    if (!family.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcCharSetAddChar(chars, FcChar32(c));
+    FcPatternAddCharSet(pat, FC_CHARSET, chars);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pat, &result)) {
+      // The best match may still lack it: only a face that has it counts.
+      FcCharSet* has = nullptr;
+      FcChar8* file = nullptr;
+      int index = 0;
+      if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, FcChar32(c)) &&
+          FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+        answer = {reinterpret_cast<const char*>(file), index};
+      }
+      FcPatternDestroy(match);
+    }
+    FcCharSetDestroy(chars);
+  }
+  if (pat) FcPatternDestroy(pat);
+  (*found)[key] = answer;
+  if (faceIndex) *faceIndex = answer.second;
+  return answer.first;
 }
 
 void PrefetchFontFile(const std::string& gbkFace) {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -43,6 +44,17 @@ void WalkText(const char* text, OnChar onChar, OnBreak onBreak) {
 
 constexpr uint32_t kGlyphSlots = 65535;   // single bytes and lead * 256 + trail
 
+// Whether a character GBK does not hold takes a wide cell (the East Asian
+// wide and full-width characters), as GBK's double-byte ones do.
+bool IsWide(char32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
+         (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+         (c >= 0xA960 && c <= 0xA97F) || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xD7B0 && c <= 0xD7FF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE10 && c <= 0xFE19) || (c >= 0xFE30 && c <= 0xFE6F) ||
+         (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+         (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
 // A horizontal run of fully covered pixels of a glyph: row y, columns [x0, x1).
 struct Run {
   int32_t y, x0, x1;
@@ -58,6 +70,7 @@ struct Glyph {
   int32_t originX = 0;
   int32_t top = 0;                        // ascent minus the box's origin y: offset below the text top
   int32_t cellIncX = 0, cellIncY = 0;
+  bool missing = false;                   // nothing rendered: the font has no glyph for it
 };
 
 // The cache by character code, in pages of 256 made when a code of the page is
@@ -110,19 +123,49 @@ struct XFont::Impl {
   int32_t advance(uint32_t code) const {
     return charSpacing + (code > 128 ? metrics.maxCharWidth : metrics.aveCharWidth);
   }
+  // A character that no face has takes no room.
+  int32_t unicodeAdvance(char32_t c, const Glyph* g) const {
+    if (!g || g->missing) return 0;
+    return charSpacing + (IsWide(c) ? metrics.maxCharWidth : metrics.aveCharWidth);
+  }
 
   void cacheGlyph(uint32_t code);
+  const Glyph* unicodeGlyph(char32_t c);
+  // The glyph of a rendered bitmap, or a blank cell when nothing was rendered; null when out of memory.
+  std::unique_ptr<Glyph> makeGlyph(bool rendered, const plat::GlyphBitmap& bm) const;
   void draw(Texture* target, int32_t x, int32_t y, const char* text, const plat::RECT* clip, BlitFn blit);
+  void drawUnicode(Texture* target, int32_t x, int32_t y, const char32_t* text, const plat::RECT* clip, BlitFn blit);
+  // walk(onGlyph(glyph, advance), onBreak) hands over the text's glyphs.
+  template <class Walk>
+  void drawGlyphs(Texture* target, int32_t x, int32_t y, const plat::RECT* clip, BlitFn blit, Walk walk);
+
+  std::unordered_map<char32_t, std::unique_ptr<Glyph>> unicode;   // characters GBK does not hold
 };
 
 void XFont::Impl::cacheGlyph(uint32_t code) {
   if (code >= kGlyphSlots || !source) return;
   std::lock_guard<std::mutex> hold(lock);
   if (glyphs.Get(code)) return;
-  auto g = std::make_unique<Glyph>();
   plat::GlyphBitmap bm;
-  if (source->Render(code, &bm) && bm.width > 0 && bm.height > 0 &&
-      bm.coverage.size() == size_t(bm.width) * size_t(bm.height)) {
+  const bool rendered = source->Render(code, &bm);
+  if (std::unique_ptr<Glyph> g = makeGlyph(rendered, bm)) glyphs.Set(code, std::move(g));  // else tried again next time
+}
+
+const Glyph* XFont::Impl::unicodeGlyph(char32_t c) {
+  if (!source) return nullptr;
+  std::lock_guard<std::mutex> hold(lock);
+  auto it = unicode.find(c);
+  if (it != unicode.end()) return it->second.get();
+  if (unicode.size() >= 4096) unicode.clear();   // a page of rare characters keeps no more than this
+  plat::GlyphBitmap bm;
+  const bool rendered = source->RenderUnicode(c, &bm);
+  std::unique_ptr<Glyph> g = makeGlyph(rendered, bm);
+  return g ? unicode.emplace(c, std::move(g)).first->second.get() : nullptr;
+}
+
+std::unique_ptr<Glyph> XFont::Impl::makeGlyph(bool rendered, const plat::GlyphBitmap& bm) const {
+  auto g = std::make_unique<Glyph>();
+  if (rendered && bm.width > 0 && bm.height > 0 && bm.coverage.size() == size_t(bm.width) * size_t(bm.height)) {
     g->texture.reset(Texture::Create(uint32_t(bm.width), uint32_t(bm.height), 0));
     if (g->texture) {
       const bool grey = format == 6;
@@ -155,8 +198,7 @@ void XFont::Impl::cacheGlyph(uint32_t code) {
       g->top = metrics.ascent - bm.originY;
       g->cellIncX = bm.cellIncX;
       g->cellIncY = bm.cellIncY;
-      glyphs.Set(code, std::move(g));
-      return;
+      return g;
     }
   }
   // A character without a visible glyph (a space) or one that failed: a blank cell.
@@ -165,12 +207,43 @@ void XFont::Impl::cacheGlyph(uint32_t code) {
   g->height = metrics.height;
   g->texture.reset(Texture::Create(uint32_t(std::max(1, g->width)), uint32_t(std::max(1, g->height)), 0));
   g->runsOnly = true;                     // nothing covered: no runs
-  if (g->texture) glyphs.Set(code, std::move(g));  // else tried again next time
+  g->missing = !rendered;
+  return g->texture ? std::move(g) : nullptr;
 }
 
 void XFont::Impl::draw(Texture* target, int32_t x, int32_t y, const char* text, const plat::RECT* clip,
                        BlitFn blit) {
-  if (!target || !text) return;
+  if (!text) return;
+  drawGlyphs(target, x, y, clip, blit, [&](auto onGlyph, auto onBreak) {
+    WalkText(text, [&](uint32_t code) {
+      const Glyph* g = glyphs.Get(code);
+      if (!g && code < kGlyphSlots) {
+        cacheGlyph(code);
+        g = glyphs.Get(code);
+      }
+      onGlyph(g, advance(code));
+    }, onBreak);
+  });
+}
+
+void XFont::Impl::drawUnicode(Texture* target, int32_t x, int32_t y, const char32_t* text, const plat::RECT* clip,
+                              BlitFn blit) {
+  if (!text) return;
+  drawGlyphs(target, x, y, clip, blit, [&](auto onGlyph, auto onBreak) {
+    for (const char32_t* p = text; *p; ++p) {
+      if (*p == 13 || *p == 10) {
+        onBreak();
+      } else if (*p >= 32) {
+        const Glyph* g = unicodeGlyph(*p);
+        onGlyph(g, unicodeAdvance(*p, g));
+      }
+    }
+  });
+}
+
+template <class Walk>
+void XFont::Impl::drawGlyphs(Texture* target, int32_t x, int32_t y, const plat::RECT* clip, BlitFn blit, Walk walk) {
+  if (!target) return;
   plat::RECT bounds{0, 0, int32_t(target->Width()), int32_t(target->Height())};
   plat::RECT c = bounds;
   if (clip) {
@@ -191,12 +264,7 @@ void XFont::Impl::draw(Texture* target, int32_t x, int32_t y, const char* text, 
     penX = x;
     penY += metrics.height + lineSpacing;
   };
-  WalkText(text, [&](uint32_t code) {
-    const Glyph* g = glyphs.Get(code);
-    if (!g && code < kGlyphSlots) {
-      cacheGlyph(code);
-      g = glyphs.Get(code);
-    }
+  walk([&](const Glyph* g, int32_t advance) {
     if (visible && g && g->texture) {
       const Texture& gt = *g->texture;
       const int64_t tl = penX + g->originX, tt = penY + g->top;
@@ -218,7 +286,7 @@ void XFont::Impl::draw(Texture* target, int32_t x, int32_t y, const char* text, 
            int(ir - il), int(ib - it), colour);
       }
     }
-    penX += advance(code);
+    penX += advance;
   }, lineBreak);
 }
 
@@ -274,6 +342,29 @@ plat::SIZE XFont::MeasureText(const char* text) const {
   out.cx = int32_t(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX));
   out.cy = int32_t(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX));
   return out;
+}
+
+plat::SIZE XFont::MeasureUnicode(const char32_t* text) const {
+  Impl& m = *impl_;
+  int64_t width = 0, line = 0, height = m.metrics.height;
+  for (const char32_t* p = text ? text : U""; *p; ++p) {
+    if (*p == 13 || *p == 10) {
+      height += m.metrics.height + m.lineSpacing;
+      width = std::max(width, line);
+      line = 0;
+    } else if (*p >= 32) {
+      line += m.unicodeAdvance(*p, m.unicodeGlyph(*p));
+    }
+  }
+  width = std::max(width, line);
+  plat::SIZE out;
+  out.cx = int32_t(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX));
+  out.cy = int32_t(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX));
+  return out;
+}
+
+void XFont::DrawUnicodeBlend(Texture* target, int32_t x, int32_t y, const char32_t* text, const plat::RECT* clip) {
+  impl_->drawUnicode(target, x, y, text, clip, &blend::Kernels::tint);
 }
 
 void XFont::DrawTextBlend(Texture* target, int32_t x, int32_t y, const char* text, const plat::RECT* clip) {

@@ -38,6 +38,14 @@ class XFont {
   void DrawTextSubtract(Texture* target, int32_t x, int32_t y, const char* text, const plat::RECT* clip);  // mode 2
   void DrawText(Texture* target, int32_t x, int32_t y, const char* text, const plat::RECT* clip);          // mode 3 (blends as 0)
 
+  // Text GBK does not hold, by its Unicode code points (0-terminated), from
+  // the font's face or a face of the system that has the character. East
+  // Asian wide characters advance as GBK's double-byte ones, the others as
+  // single bytes, and one that no face has takes no room. Drawn as
+  // DrawTextBlend draws; measuring renders the glyphs it has not cached.
+  plat::SIZE MeasureUnicode(const char32_t* text) const;
+  void DrawUnicodeBlend(Texture* target, int32_t x, int32_t y, const char32_t* text, const plat::RECT* clip);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

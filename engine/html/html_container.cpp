@@ -70,24 +70,22 @@ uint32_t Argb(litehtml::web_color c) {
 
 Texture* Hdc(litehtml::uint_ptr hdc) { return reinterpret_cast<Texture*>(hdc); }
 
-// One code point from UTF-8; a broken sequence counts as one byte.
+// One code point of a 0-terminated UTF-8 text, moving past it; a broken
+// sequence counts as one byte.
 char32_t NextCodePoint(const unsigned char*& p) {
-  unsigned c = *p;
-  int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-  if (len == 0) {
-    ++p;
-    return 0xFFFD;
-  }
-  char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-  for (int i = 1; i < len; ++i) {
-    if ((p[i] & 0xC0) != 0x80) {
-      ++p;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (p[i] & 0x3F);
-  }
-  p += len;
-  return cp;
+  char32_t cp = 0xFFFD;
+  size_t left = 0;
+  while (left < 4 && p[left]) ++left;
+  size_t len = plat::DecodeUtf8(p, left, &cp);
+  p += len ? len : 1;
+  return len ? cp : 0xFFFD;
+}
+
+// Characters that take no room of their own: marks and format controls.
+bool TakesNoRoom(char32_t c) {
+  return c == 0xAD || c == 0x34F || (c >= 0x300 && c <= 0x36F) || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) || (c >= 0xFE00 && c <= 0xFE0F) ||
+         c == 0xFEFF;
 }
 
 bool IsCjk(char32_t c) {
@@ -144,13 +142,52 @@ void HtmlContainer::SplitWords(const char* utf8, std::vector<std::string>* words
   c.split_text(utf8, [&](const char* w) { words->push_back(w); }, [&](const char*) { words->push_back(" "); });
 }
 
-const std::string& HtmlContainer::ToGbk(const char* utf8) {
+const HtmlContainer::Word& HtmlContainer::Converted(const char* utf8) {
   auto it = gbk_.find(utf8);
   if (it != gbk_.end()) return it->second;
   if (gbk_.size() > 50000) gbk_.clear();
   bool ascii = true;
   for (const char* p = utf8; *p; ++p) ascii = ascii && uint8_t(*p) < 0x80;
-  return gbk_.emplace(utf8, ascii ? std::string(utf8) : plat::Utf8ToGbk(utf8)).first->second;
+  Word w;
+  if (ascii) {
+    w.gbk = utf8;
+    return gbk_.emplace(utf8, std::move(w)).first->second;
+  }
+  w.gbk = plat::Utf8ToGbk(utf8);
+  // The characters GBK has no form for (they would be left out) are drawn as they are.
+  const unsigned char* start = reinterpret_cast<const unsigned char*>(utf8);
+  const unsigned char* gbkFrom = start;
+  bool other = false;
+  auto endGbkRun = [&](const unsigned char* at) {
+    if (at > gbkFrom) w.runs.push_back(Run{plat::Utf8ToGbk(std::string(reinterpret_cast<const char*>(gbkFrom),
+                                                                      size_t(at - gbkFrom))), {}});
+  };
+  for (const unsigned char* p = start; *p;) {
+    const unsigned char* at = p;
+    const char32_t c = NextCodePoint(p);
+    if (c < 0x80 || c == 0xFFFD || TakesNoRoom(c) ||
+        !plat::Utf8ToGbk(std::string(reinterpret_cast<const char*>(at), size_t(p - at))).empty())
+      continue;
+    other = true;
+    endGbkRun(at);
+    if (w.runs.empty() || w.runs.back().other.empty()) w.runs.push_back(Run{});
+    w.runs.back().other += c;
+    gbkFrom = p;
+  }
+  if (other) {
+    endGbkRun(start + std::strlen(utf8));
+  } else {
+    w.runs.clear();
+  }
+  return gbk_.emplace(utf8, std::move(w)).first->second;
+}
+
+int HtmlContainer::Width(const Word& w, XFont& font) {
+  if (w.runs.empty()) return font.MeasureText(w.gbk.c_str()).cx;
+  int width = 0;
+  for (const Run& r : w.runs)
+    width += r.other.empty() ? font.MeasureText(r.gbk.c_str()).cx : font.MeasureUnicode(r.other.c_str()).cx;
+  return width;
 }
 
 // ---- fonts and text ------------------------------------------------------------
@@ -224,7 +261,7 @@ void HtmlContainer::delete_font(litehtml::uint_ptr hFont) {
 int HtmlContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont) {
   auto* f = reinterpret_cast<Font*>(hFont);
   if (!f || !text) return 0;
-  return f->face->font.MeasureText(ToGbk(text).c_str()).cx;
+  return Width(Converted(text), f->face->font);
 }
 
 void HtmlContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr hFont,
@@ -232,14 +269,27 @@ void HtmlContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* t
   Texture* t = Hdc(hdc);
   auto* f = reinterpret_cast<Font*>(hFont);
   if (!t || !f || !text) return;
-  const std::string& gbk = ToGbk(text);
+  const Word& word = Converted(text);
   plat::RECT clip = Clip(t);
   XFont& font = f->face->font;
   const plat::GlyphMetrics& m = f->face->metrics;
   font.SetColour(Argb(color));
-  font.DrawTextBlend(t, pos.x, pos.y, gbk.c_str(), &clip);
+  if (word.runs.empty()) {
+    font.DrawTextBlend(t, pos.x, pos.y, word.gbk.c_str(), &clip);
+  } else {
+    int x = pos.x;
+    for (const Run& r : word.runs) {
+      if (r.other.empty()) {
+        font.DrawTextBlend(t, x, pos.y, r.gbk.c_str(), &clip);
+        x += font.MeasureText(r.gbk.c_str()).cx;
+      } else {
+        font.DrawUnicodeBlend(t, x, pos.y, r.other.c_str(), &clip);
+        x += font.MeasureUnicode(r.other.c_str()).cx;
+      }
+    }
+  }
   if (f->decoration & (litehtml::font_decoration_underline | litehtml::font_decoration_linethrough)) {
-    int w = font.MeasureText(gbk.c_str()).cx;
+    int w = Width(word, font);
     if (f->decoration & litehtml::font_decoration_underline)
       Fill(t, pos.x, pos.y + std::min(m.ascent + 1, m.height - 1), w, 1, color);
     if (f->decoration & litehtml::font_decoration_linethrough) Fill(t, pos.x, pos.y + m.height / 2, w, 1, color);

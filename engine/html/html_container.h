@@ -4,8 +4,8 @@
 // drawn into a Texture (the "hdc" of every draw call), and local images are
 // read through the file loader and the engine's image readers.
 //
-// The library speaks UTF-8; the fonts speak GBK. Words are converted once and
-// remembered. Text is split into words at spaces and between CJK characters,
+// The library speaks UTF-8; the fonts speak GBK, and Unicode for the
+// characters GBK does not hold. Words are converted once and remembered. Text is split into words at spaces and between CJK characters,
 // so Chinese lines wrap anywhere except before closing punctuation.
 #pragma once
 
@@ -90,10 +90,20 @@ class HtmlContainer final : public litehtml::document_container {
  private:
   struct Face;
   struct Font;
-  // A word of the layout library's text as GBK for the fonts, converted once
+  // A word of the layout library's text for the fonts, converted once: GBK
   // (plat::Utf8ToGbk: the nearest form of a character GBK lacks; the text is
-  // whole characters, so no '?' that was not in it).
-  const std::string& ToGbk(const char* utf8);
+  // whole characters, so no '?' that was not in it), and where it holds
+  // characters GBK has no form for, runs of GBK and of those characters.
+  struct Run {
+    std::string gbk;
+    std::u32string other;                // when not empty, the run is these characters
+  };
+  struct Word {
+    std::string gbk;
+    std::vector<Run> runs;               // empty: the word is gbk
+  };
+  const Word& Converted(const char* utf8);
+  int Width(const Word& w, XFont& font);
   Texture* Image(const std::string& src, const std::string& base);
   plat::RECT Clip(Texture* t) const;
   void Fill(Texture* t, int x, int y, int w, int h, litehtml::web_color c);
@@ -102,7 +112,7 @@ class HtmlContainer final : public litehtml::document_container {
   litehtml::css fixed_;
   std::map<std::string, std::unique_ptr<Face>> faces_;
   std::string defaultFace_;             // UTF-8
-  std::unordered_map<std::string, std::string> gbk_;
+  std::unordered_map<std::string, Word> gbk_;
   std::map<std::string, std::unique_ptr<Texture>> images_;   // by resolved name; null = unreadable
   std::vector<plat::RECT> clips_;
   int viewW_ = 0, viewH_ = 0;

@@ -3,45 +3,33 @@
 #include "engine/html/html_bound.h"
 #include "engine/html/html_charset.h"
 #include "engine/html/html_container.h"
+#include "engine/html/html_markup.h"
 
 #include "platform/encoding.h"
 
 #include <litehtml.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
 
 constexpr size_t kSegmentPieces = 256;   // ... or this many writes without one
 
-bool NameIs(const std::string& name, std::initializer_list<const char*> names) {
-  for (const char* n : names)
-    if (name == n) return true;
-  return false;
-}
+using markup::IsRawText;
+using markup::NameIs;
+using markup::Token;
+using markup::Tokenize;
 
 bool IsVoid(const std::string& n) {
   return NameIs(n, {"br", "img", "hr", "meta", "link", "input", "area", "base", "col", "embed", "param", "source",
                     "track", "wbr", "basefont", "frame", "keygen"});
 }
-bool IsRawText(const std::string& n) { return NameIs(n, {"script", "style", "textarea", "title", "xmp", "noscript"}); }
 bool IsImplicit(const std::string& n) { return NameIs(n, {"html", "head", "body"}); }
 bool EndsBlock(const std::string& n) {
   return NameIs(n, {"p", "div", "li", "h1", "h2", "h3", "h4", "h5", "h6", "table", "tr", "ul", "ol", "pre",
                     "blockquote", "center", "dl", "dd", "dt"});
-}
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-
-size_t FindNoCase(const std::string& s, const char* what, size_t from) {
-  size_t n = std::strlen(what);
-  for (size_t i = from; i + n <= s.size(); ++i) {
-    size_t k = 0;
-    while (k < n && Lower(s[i + k]) == what[k]) ++k;
-    if (k == n) return i;
-  }
-  return std::string::npos;
 }
 
 // The text of an element and its children, without what is not displayed.
@@ -56,134 +44,42 @@ void VisibleText(litehtml::element& el, std::string* out) {
     if (litehtml::element::ptr child = el.get_child(int(i))) VisibleText(*child, out);
 }
 
-// The bottom margin of an element's last block in the flow; 0 when inline
-// content ends it.
-int LastBlockMargin(const litehtml::element& el) {
-  for (size_t i = el.get_children_count(); i-- > 0;) {
+// The children of an element in the flow that show something, in their order.
+std::vector<litehtml::element::ptr> FlowChildren(const litehtml::element& el) {
+  std::vector<litehtml::element::ptr> out;
+  for (size_t i = 0, n = el.get_children_count(); i < n; ++i) {
     litehtml::element::ptr c = el.get_child(int(i));
-    if (!c || !c->in_normal_flow() || c->skip() || c->is_white_space() || c->get_float() != litehtml::float_none)
-      continue;
-    return c->is_inline_box() ? 0 : c->margin_bottom();
+    if (c && c->in_normal_flow() && !c->skip() && !c->is_white_space() && c->get_float() == litehtml::float_none &&
+        c->get_display() != litehtml::display_none)
+      out.push_back(c);
   }
-  return 0;
+  return out;
 }
 
-// Where content written after a laid-out page begins: below the body's
-// content and below the bottom margin of its last block, which the page
-// alone lets collapse into the body's own margin (content that follows it
-// would keep it apart).
-int LinesStart(litehtml::document& doc, int height) {
-  litehtml::element::ptr root = doc.root();
-  litehtml::element::ptr body = root ? root->select_one("body") : nullptr;
-  if (!body) return height;
-  litehtml::position content = body->get_placement();
-  int y = content.bottom();
-  if (body->collapse_bottom_margin()) y += LastBlockMargin(*body);
-  return std::clamp(y, 0, height);
+// The rows of a laid-out block from its top border to its bottom border, in the document.
+int BorderTop(const litehtml::element& el) {
+  return el.get_placement().y - (el.content_margins_top() - el.margin_top());
+}
+int BorderBottom(const litehtml::element& el) {
+  return el.get_placement().bottom() + (el.content_margins_bottom() - el.margin_bottom());
+}
+
+// The lowest row something floated in el or below it reaches, margins included.
+int FloatsBottom(const litehtml::element& el) {
+  int bottom = 0;
+  for (size_t i = 0, n = el.get_children_count(); i < n; ++i) {
+    litehtml::element::ptr c = el.get_child(int(i));
+    if (!c || c->get_display() == litehtml::display_none) continue;
+    if (c->get_float() != litehtml::float_none) bottom = std::max(bottom, BorderBottom(*c) + c->margin_bottom());
+    bottom = std::max(bottom, FloatsBottom(*c));
+  }
+  return bottom;
 }
 
 }  // namespace
 
 // ---- the markup scan ------------------------------------------------------------
 namespace {
-
-struct Token {
-  enum Kind { kText, kStart, kEnd, kOther } kind = kText;
-  size_t begin = 0, end = 0;        // the bytes of the token
-  std::string name;                 // tags: the lower-case name
-  bool selfClosing = false;
-};
-
-// Walks markup token by token (text, start tags with their attributes, end
-// tags, comments and declarations; a raw-text element's content belongs to
-// its start tag). Markup bytes are ASCII and GBK trail bytes are 0x40 and
-// above, so the walk can read bytes. False when the markup ends inside a tag,
-// comment, raw-text element or entity (the rest is handed over as text).
-template <class Fn>
-bool Tokenize(const std::string& s, Fn fn) {
-  size_t i = 0, n = s.size();
-  while (i < n) {
-    Token t;
-    t.begin = i;
-    if (s[i] != '<') {
-      while (i < n && s[i] != '<') {
-        if (s[i] == '&') {
-          size_t j = i + 1;
-          while (j < n && (std::isalnum(uint8_t(s[j])) || s[j] == '#')) ++j;
-          if (j == n && j > i + 1) {   // an entity cut at the end
-            t.end = n;
-            fn(t);
-            return false;
-          }
-          i = j;
-        } else {
-          ++i;
-        }
-      }
-      t.end = i;
-      fn(t);
-      continue;
-    }
-    auto unfinished = [&] {
-      t.kind = Token::kText;
-      t.end = n;
-      fn(t);
-      return false;
-    };
-    if (i + 1 >= n) return unfinished();
-    const char d = s[i + 1];
-    if (s.compare(i, 4, "<!--") == 0) {
-      size_t e = s.find("-->", i + 4);
-      if (e == std::string::npos) return unfinished();
-      t.kind = Token::kOther;
-      i = t.end = e + 3;
-      fn(t);
-      continue;
-    }
-    if (d == '!' || d == '?') {
-      size_t e = s.find('>', i);
-      if (e == std::string::npos) return unfinished();
-      t.kind = Token::kOther;
-      i = t.end = e + 1;
-      fn(t);
-      continue;
-    }
-    const bool end = d == '/';
-    size_t j = i + (end ? 2 : 1);
-    if (j >= n || !std::isalpha(uint8_t(s[j]))) {
-      // A '<' that opens no tag is text; an unfinished "</" waits for more.
-      if (end && j >= n) return unfinished();
-      t.end = i = j;
-      fn(t);
-      continue;
-    }
-    while (j < n && (std::isalnum(uint8_t(s[j])) || s[j] == '-' || s[j] == ':')) t.name += Lower(s[j++]);
-    // Attributes: quoted values may hold '>'.
-    char quote = 0;
-    while (j < n && (quote || s[j] != '>')) {
-      if (quote) {
-        if (s[j] == quote) quote = 0;
-      } else if (s[j] == '"' || s[j] == '\'') {
-        quote = s[j];
-      }
-      ++j;
-    }
-    if (j >= n) return unfinished();
-    t.selfClosing = s[j - 1] == '/';
-    t.kind = end ? Token::kEnd : Token::kStart;
-    i = j + 1;
-    if (!end && IsRawText(t.name) && !t.selfClosing) {
-      std::string close = "</" + t.name;
-      size_t e = FindNoCase(s, close.c_str(), i);
-      size_t g = e == std::string::npos ? e : s.find('>', e);
-      if (g == std::string::npos) return unfinished();
-      i = g + 1;
-    }
-    t.end = i;
-    fn(t);
-  }
-  return true;
-}
 
 // Elements that hold others and count for nesting.
 bool Nests(const Token& t) {
@@ -282,15 +178,14 @@ void HtmlDocument::Open() {
   open_ = true;
   segmented_ = false;
   utf8_ = false;
-  charset_.clear();
   base_.clear();
   pieces_.clear();
   segments_.clear();
   segments_.emplace_back();
   std::string().swap(prefix_);   // the old page's head goes with it
-  std::string().swap(edgeHtml_);
-  edge_ = Part{};
-  edgeStale_ = true;
+  frame_ = Part{};
+  besideFloats_ = 0;
+  firstLineTaken_ = true;
   pressed_ = hover_ = nullptr;
   layoutDirty_ = true;
 }
@@ -303,10 +198,7 @@ std::string HtmlDocument::Source() const {
   return utf8_ ? plat::Utf8ToGbk(s) : s;
 }
 
-std::string HtmlDocument::Kept(const std::string& bytes) const {
-  std::string utf8;
-  return !charset_.empty() && plat::CharsetToUtf8(bytes, charset_.c_str(), &utf8) ? utf8 : bytes;
-}
+std::string HtmlDocument::Kept(const std::string& bytes) const { return utf8_ ? plat::GbkToUtf8(bytes) : bytes; }
 
 std::string HtmlDocument::Utf8(const std::string& kept) const { return utf8_ ? kept : plat::GbkToUtf8(kept); }
 
@@ -331,11 +223,7 @@ void HtmlDocument::Write(const std::string& bytes) {
   layoutDirty_ = true;
   if (base_.empty() && !segmented_) {
     ResolveMark();
-    // The document begins: it is in the set its first write declares.
-    PageCharset cs = DetectCharset(bytes);
-    utf8_ = cs.kind != PageCharset::kGbk;
-    charset_ = cs.kind == PageCharset::kOther ? cs.converter : std::string();
-    base_ = Kept(bytes.substr(std::min(cs.bom, bytes.size())));
+    base_ = Kept(bytes);
     segments_[0].stale = true;
     return;
   }
@@ -355,30 +243,37 @@ void HtmlDocument::Write(const std::string& bytes) {
       segments_[0].stale = true;
       return;
     }
-    // The first part is complete: later writes go into segments that share its styles.
+    // Lines beside a float of the first part wrap around it: they stay in
+    // the first part until they are past it.
+    const bool beside = FloatsBesideLines();
+    if (beside && besideFloats_ < kSegmentPieces) {
+      ResolveMark();
+      ++besideFloats_;
+      base_ += text;
+      segments_[0].stale = true;
+      return;
+    }
+    // The first part is complete: later writes go into segments that share
+    // its style sheets, in their order.
     segmented_ = true;
-    std::string head = "<html><head>";
-    for (size_t at = FindNoCase(base_, "<style", 0); at != std::string::npos; at = FindNoCase(base_, "<style", at)) {
-      size_t e = FindNoCase(base_, "</style", at);
-      size_t g = e == std::string::npos ? e : base_.find('>', e);
-      if (g == std::string::npos) break;
-      head += base_.substr(at, g + 1 - at);
-      at = g + 1;
-    }
-    // The lines go between the first part's top edge and the bottom edge
-    // that ends them: a segment has neither, the edge has no top.
-    const std::string top = "html,body{margin-top:0 !important;padding-top:0 !important;border-top-width:0 !important}";
-    const std::string bottom =
-        "html,body{margin-bottom:0 !important;padding-bottom:0 !important;border-bottom-width:0 !important}";
-    std::string body = "<body>";
-    size_t b = FindNoCase(base_, "<body", 0);
-    if (b != std::string::npos && b + 5 < base_.size() && (base_[b + 5] == '>' || std::isspace(uint8_t(base_[b + 5])))) {
-      size_t g = base_.find('>', b);
-      if (g != std::string::npos) body = base_.substr(b, g + 1 - b);
-    }
-    prefix_ = Utf8(head + "<style>" + top + bottom + "</style></head>" + body);
-    edgeHtml_ = Utf8(head + "<style>" + top + "</style></head>" + body + "</body></html>");
-    edgeStale_ = true;
+    std::string head = "<html><head>", body;
+    Tokenize(base_, [&](const Token& t) {
+      if (t.kind != Token::kStart) return;
+      if (t.name == "style" || t.name == "link") head.append(base_, t.begin, t.end - t.begin);
+      if (t.name == "body" && body.empty()) body = base_.substr(t.begin, t.end - t.begin);
+    });
+    if (body.empty()) body = "<body>";
+    // The lines are drawn over the frame, which draws html and body: in a
+    // segment these have no top or bottom edges, no height of their own and
+    // nothing painted; their sides stay, so the lines stand as wide.
+    const std::string segment =
+        "html,body{margin-top:0 !important;padding-top:0 !important;border-top-width:0 !important;"
+        "margin-bottom:0 !important;padding-bottom:0 !important;border-bottom-width:0 !important;"
+        "height:auto !important;min-height:0 !important;max-height:none !important;"
+        "background-color:transparent !important;background-image:none !important;"
+        "border-left-color:transparent !important;border-right-color:transparent !important}";
+    prefix_ = Utf8(head + "<style>" + segment + "</style></head>" + body);
+    frame_ = Part{};
   }
   Segment* last = segments_.size() > 1 ? &segments_.back() : nullptr;
   bool fresh = !last || (!pieces_.empty() && pieces_.back().endsLine && last->lines >= HtmlDocument::kSegmentLines) ||
@@ -397,6 +292,27 @@ void HtmlDocument::Write(const std::string& bytes) {
   Cap();
 }
 
+void HtmlDocument::WritePage(const std::string& bytes) {
+  Open();
+  const PageCharset cs = DetectCharset(bytes);
+  const std::string text = bytes.substr(std::min(cs.bom, bytes.size()));
+  std::string utf8;
+  if (cs.kind == PageCharset::kUtf8) {
+    utf8 = text;
+  } else if (cs.kind == PageCharset::kReplacement) {
+    utf8 = text.empty() ? "" : "\xEF\xBF\xBD";
+  } else if (cs.kind != PageCharset::kOther || !plat::CharsetToUtf8(text, cs.converter.c_str(), &utf8)) {
+    Write(text);   // GBK
+    Close();
+    return;
+  }
+  utf8_ = true;
+  base_ = utf8;
+  segments_[0].stale = true;
+  layoutDirty_ = true;
+  Close();
+}
+
 void HtmlDocument::Cap() {
   // Whole segments go, oldest first, while the rest still holds the cap: the
   // document keeps at least its last cap lines and at most one segment more,
@@ -409,33 +325,108 @@ void HtmlDocument::Cap() {
     for (size_t i = 0; i < first.pieces && !pieces_.empty(); ++i) pieces_.pop_front();
     DropParts(first, 0);
     segments_.erase(segments_.begin() + 1);
+    // The segment that now holds the first line of all begins the body's lines.
+    if (!firstLineTaken_) segments_[1].stale = true;
   }
 }
 
 // ---- layout ------------------------------------------------------------------------
+namespace {
+// What begins every line segment: an empty line, which takes the body's
+// first line (and its text-indent) as the first part took it in the page,
+// then a block of nothing that ends it. Its rows are not the lines' own.
+constexpr char kLineStart[] = "x-line-start";
+const std::string kLineStartHtml = std::string("<") + kLineStart +
+                                   " style=\"display:inline;font-size:0;line-height:0\">&#8203;</" + kLineStart + "><" +
+                                   kLineStart + " style=\"display:block;height:0;margin:0;padding:0;border:0\"></" +
+                                   kLineStart + ">";
+}  // namespace
+
 std::string HtmlDocument::PartHtml(size_t index, size_t from, size_t count) const {
   if (index == 0) return Utf8(base_);
-  if (index == kEdge) return edgeHtml_;
   size_t first = from;
   for (size_t i = 1; i < index; ++i) first += segments_[i].pieces;
   std::string text;
   for (size_t i = first; i < first + count && i < pieces_.size(); ++i) text += pieces_[i].text;
-  return prefix_ + Utf8(text) + "</body></html>";
+  // The first line of all takes the body's first line where the first part took none.
+  const bool takesFirstLine = first == 0 && !firstLineTaken_;
+  return prefix_ + (takesFirstLine ? std::string() : kLineStartHtml) + Utf8(text) + "</body></html>";
 }
 
-HtmlDocument::Part HtmlDocument::LayOutPart(size_t index, size_t from, size_t count) {
+HtmlDocument::Part HtmlDocument::LayOutHtml(const std::string& utf8) {
   Part p;
-  p.pieces = count;
   ++partsLaidOut_;
   const size_t asked = container_->OutsideAsks();
-  p.doc = ReadForLayout(PartHtml(index, from, count), *container_);
+  p.doc = ReadForLayout(utf8, *container_);
   if (!p.doc) return p;
   p.doc->render(std::max(1, width_));
   p.height = std::max(0, p.doc->height());
   p.width = std::max(0, p.doc->width());
-  if (index == 0) p.trailing = p.height - LinesStart(*p.doc, p.height);
   p.selfContained = container_->OutsideAsks() == asked;
   return p;
+}
+
+HtmlDocument::Part HtmlDocument::LayOutPart(size_t index, size_t from, size_t count) {
+  Part p = LayOutHtml(PartHtml(index, from, count));
+  p.pieces = count;
+  litehtml::element::ptr body = p.doc && p.doc->root() ? p.doc->root()->select_one("body") : nullptr;
+  if (index > 0 && body) {
+    // The rows of the margins that meet the lines before and after this part.
+    std::vector<litehtml::element::ptr> flow = FlowChildren(*body);
+    for (const litehtml::element::ptr& c : flow)
+      if (c->get_tagName() == std::string(kLineStart) && !c->is_inline_box()) p.skip = std::clamp(BorderTop(*c), 0, p.height);
+    p.height -= p.skip;
+    flow.erase(std::remove_if(flow.begin(), flow.end(),
+                              [](const litehtml::element::ptr& c) { return c->get_tagName() == std::string(kLineStart); }),
+               flow.end());
+    if (!flow.empty() && !flow.front()->is_inline_box())
+      p.marginTop = std::clamp(BorderTop(*flow.front()) - p.skip, 0, p.height);
+    if (!flow.empty() && !flow.back()->is_inline_box())
+      p.marginBottom = std::clamp(p.skip + p.height - BorderBottom(*flow.back()), 0, p.height - p.marginTop);
+  }
+  return p;
+}
+
+HtmlDocument::Part HtmlDocument::LayOutFrame(int height, int top, int bottom) {
+  // The lines' block: as high as the lines without their outer margins,
+  // which collapse with what meets them as the lines' own would.
+  char block[200];
+  std::snprintf(block, sizeof block,
+                "<div style=\"display:block;float:none;position:static;clear:none;height:%dpx;min-height:0;"
+                "max-height:none;margin:%dpx 0 %dpx 0;padding:0;border:0\"></div>",
+                std::max(0, height - top - bottom), top, bottom);
+  Part p = LayOutHtml(Utf8(base_) + block);
+  p.blockHeight = height;
+  p.blockTop = top;
+  p.blockBottom = bottom;
+  litehtml::element::ptr body = p.doc && p.doc->root() ? p.doc->root()->select_one("body") : nullptr;
+  std::vector<litehtml::element::ptr> flow;
+  if (body) flow = FlowChildren(*body);
+  p.linesTop = flow.empty() ? 0 : BorderTop(*flow.back()) - top;
+  return p;
+}
+
+bool HtmlDocument::FloatsBesideLines() {
+  Segment& first = segments_[0];
+  if (first.stale || first.parts.empty()) {
+    DropParts(first, 0);
+    first.parts.push_back(LayOutPart(0, 0, 1));
+    first.laidPieces = 1;
+    first.stale = false;
+  }
+  const Part& p = first.parts.front();
+  firstLineTaken_ = true;
+  if (!p.doc || !p.doc->root()) return false;
+  litehtml::element::ptr body = p.doc->root()->select_one("body");
+  if (!body) return false;
+  std::vector<litehtml::element::ptr> flow = FlowChildren(*body);
+  firstLineTaken_ = std::any_of(flow.begin(), flow.end(), [](const litehtml::element::ptr& c) { return c->is_inline_box(); });
+  if (width_ <= 0) return false;   // not laid out at any width yet
+  // Where lines would begin: below the body's last content in the flow (the
+  // body's own height may hold its floats).
+  int start = body->get_placement().y;
+  if (!flow.empty()) start = BorderBottom(*flow.back()) + (flow.back()->is_inline_box() ? 0 : flow.back()->margin_bottom());
+  return FloatsBottom(*body) > start;
 }
 
 void HtmlDocument::DropParts(Segment& s, size_t keep) {
@@ -454,18 +445,21 @@ void HtmlDocument::SetWidth(int width) {
   ResolveMark();
   width_ = width;
   for (Segment& s : segments_) s.stale = true;
-  edgeStale_ = true;
+  frame_.blockHeight = -1;
   layoutDirty_ = true;
 }
 
 void HtmlDocument::Layout() {
   if (!layoutDirty_) return;
   layoutDirty_ = false;
-  if (segments_.size() > 1 && edgeStale_) {
-    edge_ = LayOutPart(kEdge, 0, 0);
-    edgeStale_ = false;
-  }
+  // Line parts are placed from the lines' top (0), then moved under the
+  // frame's top edge; where two meet, their margins collapse.
   int y = 0;
+  int lastMargin = 0;
+  bool anyLine = false;
+  int firstMargin = 0;
+  bool markFound = false;
+  int markEnd = 0, markMargin = 0;
   size_t firstPiece = 0;   // the segment's first piece
   for (size_t i = 0; i < segments_.size(); ++i) {
     Segment& s = segments_[i];
@@ -492,30 +486,61 @@ void HtmlDocument::Layout() {
     if (marked) layOutTo(markPieces_);     // a part ends at the mark (a line end)
     layOutTo(pieces);
     s.stale = false;
+    s.width = 0;
+    if (i == 0) {
+      s.y = 0;
+      s.height = s.parts.empty() ? 0 : s.parts.front().height;
+      s.width = s.parts.empty() ? 0 : s.parts.front().width;
+      if (!s.parts.empty()) s.parts.front().y = 0;
+      continue;
+    }
     s.y = y;
-    s.height = s.width = 0;
+    size_t covered = 0;
     for (Part& p : s.parts) {
-      p.y = y + s.height;
-      s.height += p.height;
-      s.width = std::max(s.width, p.width);
-    }
-    s.trailing = s.parts.empty() ? 0 : s.parts.back().trailing;
-    if (marked) {
-      // The segment ended at the mark when the height was remembered.
-      int h = 0;
-      size_t covered = 0;
-      for (const Part& p : s.parts) {
-        if (covered >= markPieces_) break;
-        h += p.height;
-        covered += p.pieces;
+      if (!anyLine) {
+        firstMargin = p.marginTop;
+        p.y = 0;
+      } else {
+        p.y = y - std::min(lastMargin, p.marginTop);
       }
-      remembered_ = s.y + h + EdgeHeight();
-      markPending_ = false;
+      anyLine = true;
+      y = p.y + p.height;
+      lastMargin = p.marginBottom;
+      s.width = std::max(s.width, p.width);
+      covered += p.pieces;
+      if (marked && !markFound && covered >= markPieces_) {
+        markFound = true;
+        markEnd = y;
+        markMargin = lastMargin;
+      }
     }
-    y += s.height;
-    // The lines follow the first part's content; the edge goes below the last line.
-    if (i == 0) y -= Trailing();
-    if (i > 0) firstPiece += s.pieces;
+    s.height = y - s.y;
+    firstPiece += s.pieces;
+  }
+  if (segments_.size() < 2) {
+    if (markPending_) remembered_ = segments_[0].height;
+    markPending_ = false;
+    return;
+  }
+  // The frame around the lines as they are now, and as they were at the mark.
+  auto frameFor = [&](int height, int top, int bottom) {
+    if (frame_.blockHeight != height || frame_.blockTop != top || frame_.blockBottom != bottom) {
+      if (hover_ == &frame_) hover_ = nullptr;
+      if (pressed_ == &frame_) pressed_ = nullptr;
+      frame_ = LayOutFrame(height, top, bottom);
+    }
+    return frame_.height;
+  };
+  frameFor(y, firstMargin, lastMargin);
+  if (markPending_) {
+    const bool now = !markFound || (markEnd == y && markMargin == lastMargin);
+    remembered_ = now ? frame_.height : LayOutFrame(markEnd, firstMargin, markMargin).height;
+    markPending_ = false;
+  }
+  const int top = frame_.linesTop;
+  for (size_t i = 1; i < segments_.size(); ++i) {
+    segments_[i].y += top;
+    for (Part& p : segments_[i].parts) p.y += top;
   }
 }
 
@@ -546,20 +571,17 @@ void HtmlDocument::ResolveMark() {
   layoutDirty_ = true;
 }
 
-int HtmlDocument::Trailing() const { return segments_.size() > 1 ? segments_[0].trailing : 0; }
-
-int HtmlDocument::EdgeHeight() const { return segments_.size() > 1 ? edge_.height : 0; }
-
 int HtmlDocument::Width() {
   Layout();
-  int w = 0;
+  int w = segments_.size() > 1 ? frame_.width : 0;
   for (const Segment& s : segments_) w = std::max(w, s.width);
   return w;
 }
 
 int HtmlDocument::Height() {
   Layout();
-  return segments_.empty() ? 0 : segments_.back().y + segments_.back().height + EdgeHeight();
+  if (segments_.size() > 1) return frame_.height;
+  return segments_.empty() ? 0 : segments_[0].height;
 }
 
 uint32_t HtmlDocument::Background() {
@@ -607,28 +629,42 @@ void HtmlDocument::Draw(Texture* target, int scrollY, int viewWidth) {
     p.doc->draw(reinterpret_cast<litehtml::uint_ptr>(target), 0, top - scrollY, &clip);
     container_->del_clip();
   };
-  for (size_t i = 0; i < segments_.size(); ++i) {
-    // The first part ends where the lines begin.
-    for (const Part& p : segments_[i].parts) draw(p, p.y, p.y + p.height - (i == 0 ? Trailing() : 0));
+  if (segments_.size() < 2) {
+    for (const Part& p : segments_[0].parts) draw(p, p.y, p.y + p.height);
+    return;
   }
-  if (segments_.size() > 1) {
-    const int end = segments_.back().y + segments_.back().height;
-    draw(edge_, end, end + edge_.height);
+  // The frame under the lines, then the lines over it, each where the text
+  // written whole would draw it: what stands out of a line's rows (a glyph
+  // taller than the line) is drawn too.
+  draw(frame_, 0, frame_.height);
+  constexpr int kOverflow = 64;
+  for (size_t i = 1; i < segments_.size(); ++i) {
+    for (const Part& p : segments_[i].parts) {
+      if (!p.doc || p.y + p.height + kOverflow <= scrollY || p.y - kOverflow >= scrollY + viewH) continue;
+      litehtml::position clip(0, 0, viewW, viewH);
+      container_->set_clip(clip, litehtml::border_radiuses(), true, true);
+      p.doc->draw(reinterpret_cast<litehtml::uint_ptr>(target), 0, p.y - p.skip - scrollY, &clip);
+      container_->del_clip();
+    }
   }
 }
 
 // ---- mouse ---------------------------------------------------------------------------
 HtmlDocument::Part* HtmlDocument::PartAt(int y, int* localY) {
   Layout();
-  // The latest part first; the first part's rows under the lines are not its own.
-  for (auto it = segments_.rbegin(); it != segments_.rend(); ++it) {
-    const int under = it == std::prev(segments_.rend()) ? Trailing() : 0;
+  // The latest line part first, then what stands around the lines.
+  for (auto it = segments_.rbegin(); it != segments_.rend() && std::next(it) != segments_.rend(); ++it) {
     for (auto p = it->parts.rbegin(); p != it->parts.rend(); ++p) {
-      if (y >= p->y && y < p->y + p->height - under) {
-        *localY = y - p->y;
+      if (y >= p->y + p->marginTop && y < p->y + p->height - p->marginBottom) {
+        *localY = y - p->y + p->skip;
         return p->doc ? &*p : nullptr;
       }
     }
+  }
+  Part* around = segments_.size() > 1 ? &frame_ : segments_[0].parts.empty() ? nullptr : &segments_[0].parts.front();
+  if (around && around->doc && y >= around->y && y < around->y + around->height) {
+    *localY = y - around->y;
+    return around;
   }
   return nullptr;
 }
@@ -661,7 +697,7 @@ bool HtmlDocument::LButtonUp(int x, int y) {
   litehtml::position::vector boxes;
   // The press's segment gets the release, in its own coordinates.
   std::shared_ptr<litehtml::document> keep = s->doc;  // a link handler may rewrite the document
-  return keep->on_lbutton_up(x, y - s->y, x, y - s->y, boxes);
+  return keep->on_lbutton_up(x, y - s->y + s->skip, x, y - s->y + s->skip, boxes);
 }
 
 bool HtmlDocument::MouseLeave() {

@@ -1,10 +1,10 @@
 // HtmlDocument: one HTML document as it is written, laid out and drawn.
 //
 // Writing follows the open, write, close model: Write on a closed document
-// starts a new one, later writes append to it until Close. Text is GBK and
-// becomes UTF-8 only for the layout library, unless the document's first
-// write declares another character set (html_charset.h): then every write
-// is read in that set and kept as UTF-8.
+// starts a new one, later writes append to it until Close. Written text is
+// GBK, whatever the page declares, and becomes UTF-8 only for the layout
+// library. A page the view read itself (a file) is read in the character set
+// it names (html_charset.h) and then kept as UTF-8.
 //
 // A document that grows by many small writes (the chat view adds every line
 // this way) is not laid out again as a whole for each write. When what was
@@ -14,7 +14,13 @@
 // only the lines written since it was last laid out (the lines before them
 // keep their layout until the segment is full, when it is laid out once
 // more as one). The segments carry the first part's style sheets and body
-// attributes, so they look the same. A write that leaves markup open folds
+// attributes, so they look the same; the page around them (html and body
+// with their heights, backgrounds and edges, and what the first part holds)
+// is a frame: the first part with a block as high as the lines where they
+// go, laid out again when that height changes, drawn under the lines.
+// Margins of lines that meet across parts collapse as they would in one
+// document. Lines begin in segments once nothing the first part floats
+// stands beside them. A write that leaves markup open folds
 // everything back into one document. Segment writes are capped: the document keeps its last lines up
 // to the cap (2,000 by default), dropping the oldest a segment at a time, so
 // it holds between the cap and one segment (16 lines) more.
@@ -41,6 +47,8 @@ class HtmlDocument {
   // ---- writing (GBK) ----
   void Open();                               // an empty, open document
   void Write(const std::string& bytes);      // a closed document is opened first
+  // A new document of a page as the view read it, in its own character set; closed.
+  void WritePage(const std::string& bytes);
   void Close();
   bool IsOpen() const { return open_; }
   // Everything written since the last open, in GBK (a page in another set
@@ -104,10 +112,14 @@ class HtmlDocument {
     size_t pieces = 0;
     std::shared_ptr<litehtml::document> doc;
     int y = 0, height = 0, width = 0;        // y: in the whole document
-    // The first part: the rows below where content written after it begins
-    // (the bottom edges of html and body, and a last block's margin that
-    // collapsed into them).
-    int trailing = 0;
+    // Line parts: the empty rows of the margins at its top and bottom, and
+    // the rows above them that are not the lines' (the empty line that
+    // takes the body's first line), drawn above its top.
+    int marginTop = 0, marginBottom = 0;
+    int skip = 0;
+    // The frame: where the lines' block begins, and the block it was laid out with.
+    int linesTop = 0;
+    int blockHeight = -1, blockTop = 0, blockBottom = 0;
     bool selfContained = false;              // laid out from its text alone, asking for no image or style sheet
     bool touched = false;                    // the mouse reached it: an element may show a hover or a press
   };
@@ -129,7 +141,6 @@ class HtmlDocument {
     std::deque<Part> parts;
     size_t laidPieces = 0;                   // the pieces the parts cover
     int y = 0, height = 0, width = 0;
-    int trailing = 0;                        // the last part's
     bool stale = true;                       // laid out again as one part
   };
   std::string Kept(const std::string& bytes) const;   // a write as the document keeps it
@@ -137,31 +148,31 @@ class HtmlDocument {
   void FoldPieces();
   void Cap();
   void ResolveMark();                        // what lies before the mark is about to change: measure it now
-  static constexpr size_t kEdge = size_t(-1);   // the index of the bottom edge's part
   std::string PartHtml(size_t index, size_t from, size_t count) const;
   Part LayOutPart(size_t index, size_t from, size_t count);
+  Part LayOutHtml(const std::string& utf8);
+  // The frame around lines of this height whose first and last margins are these.
+  Part LayOutFrame(int height, int top, int bottom);
+  // Lays out the first part alone when it must be, and tells whether
+  // something it floats would stand beside lines written after it; notes
+  // whether it takes the body's first line itself.
+  bool FloatsBesideLines();
   void DropParts(Segment& s, size_t keep);   // forgets the parts after the first keep
   Part* PartAt(int y, int* localY);
-  int Trailing() const;                      // the first part's rows under the lines
-  int EdgeHeight() const;                    // the bottom edge that ends the lines
 
   HtmlContainer* container_;
   bool open_ = false;
   bool segmented_ = false;                   // pieces go into line segments
-  // The text is kept in UTF-8, not GBK; writes are read through the
-  // converter of charset_ first (none: as they are).
+  // The text is kept in UTF-8, not GBK (a page read in its own set).
   bool utf8_ = false;
-  std::string charset_;
   std::string base_;                         // the first part
   std::deque<Piece> pieces_;                 // the segment writes, oldest first
   std::deque<Segment> segments_;             // [0] the first part, then line segments
   std::string prefix_;                       // head and body tag of every line segment (UTF-8)
-  // The bottom edges of html and body after the last line (paddings,
-  // borders and margins as they end a line), laid out once from an empty
-  // body, and whether it must be laid out again.
-  std::string edgeHtml_;
-  Part edge_;
-  bool edgeStale_ = true;
+  // The page around the lines while there are segments.
+  Part frame_;
+  size_t besideFloats_ = 0;                  // writes kept in the first part beside its floats
+  bool firstLineTaken_ = true;               // the first part holds a line of the body's own
   size_t cap_ = 2000;
   int width_ = 0;
   bool layoutDirty_ = true;

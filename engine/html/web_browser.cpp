@@ -262,9 +262,7 @@ class BrowserImpl final : public WebBrowser {
       uint32_t size = 0;
       void* data = LoadFile(path.c_str(), &size, false);
       if (data) {
-        doc.Open();
-        doc.Write(std::string(static_cast<const char*>(data), size));
-        doc.Close();
+        doc.WritePage(std::string(static_cast<const char*>(data), size));
         std::string dir = ProgramDir();
         size_t slash = path.rfind('/');
         baseDir_ = slash != std::string::npos && slash >= dir.size() ? path.substr(dir.size(), slash + 1 - dir.size())

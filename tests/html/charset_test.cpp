@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -122,9 +123,6 @@ TEST_F(CharsetTest, AUtf8PageDrawsAsTheSamePageInGbk) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(FromFile(c.page), want) << "from a file";
     EXPECT_EQ(browser->View()->Document().Text(), gbkText);
-    if (c.page.find('\0') == std::string::npos) {
-      EXPECT_EQ(Loaded(c.page), want) << "loaded through the browser";
-    }
   }
 }
 
@@ -153,24 +151,121 @@ TEST_F(CharsetTest, OtherCharacterSetsAreReadThroughTheSystemConverter) {
   }
 }
 
-TEST_F(CharsetTest, ADocumentWrittenInPiecesKeepsTheCharsetItsFirstPartDeclares) {
+// Text given through the browser is GBK, whatever the page it writes
+// declares: the chat view's page may name any set, its lines stay GBK.
+TEST_F(CharsetTest, TextWrittenThroughTheBrowserIsGbkWhateverThePageDeclares) {
   const std::string head = "<html><head>{meta}</head><body style=\"margin:2px;color:#000000;font-size:12px\">";
-  std::vector<std::string> gbk = {Replaced(head, "{meta}", "")}, utf8 = {Replaced(head, "{meta}", "<meta charset=utf-8>")};
-  for (int i = 0; i < 24; ++i) {
-    const std::string line = "<FONT COLOR=\"#000000\">第" + std::to_string(i) + "行 x{nbsp}y</FONT>";
-    gbk.push_back(Replaced(line, "{nbsp}", "&nbsp;"));
-    utf8.push_back(Replaced(plat::GbkToUtf8(line), "{nbsp}", "\xC2\xA0"));
-    gbk.push_back("<BR>");
-    utf8.push_back("<BR>");
-  }
-  const std::vector<uint32_t> want = Written(gbk);
+  auto chat = [&](const std::string& first) {
+    std::vector<std::string> pieces = {first};
+    for (int i = 0; i < 24; ++i) {
+      pieces.push_back("<FONT COLOR=\"#000000\">[玩家] 你好 第" + std::to_string(i) + "行</FONT>");
+      pieces.push_back("<BR>");
+    }
+    return pieces;
+  };
+  const std::vector<uint32_t> want = Written(chat(Replaced(head, "{meta}", "")));
   ASSERT_GT(Dark(want), 100);
-  EXPECT_EQ(Written(utf8), want);
-  EXPECT_GT(browser->View()->Document().SegmentCount(), 1u);   // the lines went into segments
-  // The document's text is kept in GBK.
-  EXPECT_NE(browser->View()->Document().Source().find("第0行 x y"), std::string::npos);
-  // A new page reads its own declaration.
-  EXPECT_EQ(Written(gbk), want);
+  const std::string wantText = browser->View()->Document().Text();
+  const std::vector<uint32_t> wantWhole = Loaded(Replaced(head, "{meta}", "") + "中文「引号」");
+  struct Case {
+    const char* name;
+    std::string first;   // what the page's first write holds before its body
+  } cases[] = {
+      {"meta charset utf-8", "<meta charset=\"utf-8\">"},
+      {"meta Content-Type utf-8", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"},
+      {"meta charset big5", "<meta charset=\"big5\">"},
+      {"meta charset gbk", "<meta charset=\"gbk\">"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Written(chat(Replaced(head, "{meta}", c.first))), want) << "written in pieces";
+    EXPECT_EQ(browser->View()->Document().Text(), wantText);
+    EXPECT_EQ(Loaded(Replaced(head, "{meta}", c.first) + "中文「引号」"), wantWhole) << "loaded whole";
+  }
+  // A byte-order mark given through the browser is GBK text too: the page
+  // shows it, and every line after it as written.
+  Written(chat("\xEF\xBB\xBF" + Replaced(head, "{meta}", "")));
+  const std::string text = browser->View()->Document().Text();
+  EXPECT_NE(text.find("[玩家] 你好 第0行"), std::string::npos) << text;
+  EXPECT_NE(text.find("[玩家] 你好 第23行"), std::string::npos) << text;
+  EXPECT_EQ(text.compare(0, 2, "锘"), 0) << text;
+  // The same bytes read from a file are the page's own: the mark decides.
+  EXPECT_EQ(FromFile("\xEF\xBB\xBF" + plat::GbkToUtf8(Replaced(head, "{meta}", "") + "中文「引号」")), wantWhole);
+}
+
+// Labels are read by the table browsers read them by: trimmed at their ends
+// only, in any case; a label it does not hold counts for nothing.
+TEST_F(CharsetTest, LabelsAreReadAsBrowsersReadThem) {
+  const std::string style = "<body style=\"margin:2px;color:#000000;font-size:12px\">";
+  struct Case {
+    const char* name;
+    std::string page, gbk;   // the page, and the page without a declaration that must draw the same
+  } cases[] = {
+      // A set browsers refuse: what it would decode into markup stays text.
+      {"utf-7 is unknown", "<meta charset=\"utf-7\">" + style + "+ADw-b+AD4-x+ADw-/b+AD4-",
+       style + "+ADw-b+AD4-x+ADw-/b+AD4-"},
+      {"utf-7 in a Content-Type", "<meta http-equiv=content-type content=\"text/html; charset=UTF-7\">" + style +
+                                     "+ADw-b+AD4-x", style + "+ADw-b+AD4-x"},
+      {"a label with blanks at its ends", "<meta charset=\" \tUTF-8\n \">" + style + plat::GbkToUtf8("中文"),
+       style + "中文"},
+      {"a label with blanks inside is unknown", "<meta charset=\"utf - 8\">" + style + plat::GbkToUtf8("中文"),
+       style + plat::GbkToUtf8("中文")},
+      {"a name only the system converter knows", "<meta charset=\"cp850\">" + style + "caf\x82 x",
+       style + "caf\x82 x"},
+      {"x-sjis is Windows-31J", "<meta charset=\"x-sjis\">" + style + "a\\b~c \x87\x40 \x93\xFA\x96\x7B",
+       style + "a\\b~c ① 日本"},
+      {"shift_jis is Windows-31J", "<meta charset=\"Shift_JIS\">" + style + "a\\b~c \x87\x40", style + "a\\b~c ①"},
+      {"a UTF-16 label in a page read as ASCII is UTF-8", "<meta charset=\"utf-16le\">" + style + plat::GbkToUtf8("中文"),
+       style + "中文"},
+      {"x-user-defined is read as windows-1252", "<meta charset=\"x-user-defined\">" + style + "caf\xE9 \x93q\x94",
+       style + "café “q”"},
+      {"a later declaration when the first is unknown",
+       "<meta charset=\"utf-7\"><meta charset=\"utf-8\">" + style + plat::GbkToUtf8("中文"), style + "中文"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint32_t> want = FromFile(c.gbk);
+    ASSERT_GT(Dark(want), 20);
+    EXPECT_EQ(FromFile(c.page), want);
+  }
+  // The sets whose escapes could hide markup decode as one replacement
+  // character: nothing of the page shows.
+  const std::vector<uint32_t> read = FromFile(style + "+ADw-b+AD4-x");
+  ASSERT_GT(Dark(read), 20);
+  for (const char* label : {"iso-2022-kr", "hz-gb-2312", "ISO-2022-CN"}) {
+    SCOPED_TRACE(label);
+    EXPECT_EQ(Dark(FromFile("<meta charset=\"" + std::string(label) + "\">" + style + "+ADw-b+AD4-x")), 0);
+  }
+}
+
+// Text that GBK cannot hold draws as the page holds it, through the font's
+// own character map (a face of the system that has the character when the
+// page's face lacks it), and takes the room of a character of its width.
+TEST_F(CharsetTest, TextGbkCannotHoldDrawsAsThePageHoldsIt) {
+  const std::string style = "<meta charset=\"utf-8\"><body style=\"margin:2px;color:#000000;font-size:12px\">";
+  auto redAfter = [&](const std::string& utf8) {
+    FromFile(style + utf8 + "<span style=\"color:#ff0000\">X</span>");
+    std::vector<int> columns;
+    for (int x = 0; x < 60; ++x) columns.push_back(Count(0xFFFF0000u, x, 0, 1, 20));
+    return columns;
+  };
+  struct Case {
+    const char* name;
+    std::string text, other, sameWidth;   // UTF-8: the text, other text of it, GBK text as wide
+  } cases[] = {
+      {"Hangul", "\xED\x95\x9C\xEA\xB5\xAD", "\xEA\xB5\xAD\xED\x95\x9C", plat::GbkToUtf8("中文")},
+      {"Hebrew", "\xD7\xA9\xD7\x9C", "\xD7\x9C\xD7\xA9", "ab"},
+      {"in a word with GBK letters", "a\xD7\xA9" "b", "a\xD7\x9C" "b", "axb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint32_t> text = FromFile(style + c.text);
+    EXPECT_GT(Dark(text), 10);
+    EXPECT_NE(FromFile(style + c.other), text) << "each character its own glyph";
+    std::vector<int> red = redAfter(c.text);
+    EXPECT_GT(std::count_if(red.begin(), red.end(), [](int n) { return n > 0; }), 2);
+    EXPECT_EQ(red, redAfter(c.sameWidth)) << "what follows stands after it as after text as wide";
+  }
 }
 
 }  // namespace

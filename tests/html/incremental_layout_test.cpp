@@ -7,10 +7,13 @@
 
 #include "engine/html/html_document.h"
 #include "engine/html/html_view.h"
+#include "engine/graphics/image_io.h"
 
 #include <algorithm>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -143,11 +146,25 @@ TEST_F(IncrementalLayoutTest, MeasuredAfterEveryWriteDrawsAsLaidOutOnce) {
 }
 
 // Lines written after a first part draw where they stand when the whole
-// text is written at once, whatever ends the first part and the body.
+// text is written at once, whatever ends the first part and the body, and
+// whatever styles the page gives the lines and the page around them.
 TEST_F(IncrementalLayoutTest, LinesWrittenLaterStandWhereTheWholeTextPutsThem) {
+  std::string dir = plat::ProgramPath();
+  dir = dir.substr(0, dir.rfind('/') + 1);
+  const std::string css = dir + "incremental_test.css", image = dir + "incremental_test.bmp";
+  {
+    std::ofstream(css) << "body{margin:5px;font-size:12px;background-color:#e0e0ff}font{background-color:#ffff00}";
+    Texture stripes(8, 10, 0xFFFF0000u);   // red over blue: where the image starts shows
+    for (uint32_t y = 5; y < 10; ++y)
+      for (uint32_t x = 0; x < 8; ++x) stripes.Row(y)[x] = 0xFF0000FFu;
+    ASSERT_TRUE(SaveBmpFile(&stripes, image.c_str()));
+  }
   struct Case {
     const char* what;
     const char* page;
+    const char* line = "<FONT COLOR=\"#0000ff\">line {i}</FONT>";
+    bool br = true;                          // each line followed by a write of its own "<BR>"
+    size_t cap = 0;                          // the lines kept, when the oldest go
   } cases[] = {
       {"a first part ending with a bottom margin",
        "<html><body style=\"font-size:12px;margin:2px\"><p style=\"margin:0 0 8px\">first</p>"},
@@ -161,29 +178,71 @@ TEST_F(IncrementalLayoutTest, LinesWrittenLaterStandWhereTheWholeTextPutsThem) {
        "<div>first</div>"},
       {"a body with borders and padding all round",
        "<html><body style=\"font-size:12px;margin:3px;border:2px solid #00ff00;padding:4px\"><div>first</div>"},
+      {"html and body as high as the view",
+       "<html><head><style>html,body{height:100%}</style></head>"
+       "<body style=\"font-size:12px;margin:2px;border-bottom:2px solid #ff0000\">first<br>"},
+      {"a body with a least height",
+       "<html><body style=\"font-size:12px;margin:2px;min-height:200px;border-bottom:2px solid #ff0000\">first<br>"},
+      {"a linked local style sheet",
+       "<html><head><link rel=\"stylesheet\" href=\"incremental_test.css\"></head><body>first<br>"},
+      {"a float in the first part",
+       "<html><body style=\"font-size:12px;margin:2px\"><div style=\"float:right;width:60px;height:90px;"
+       "background-color:#00ff00\"></div>first<br>",
+       "<FONT COLOR=\"#0000ff\">line {i} has words to wrap</FONT>"},
+      {"lines as paragraphs", "<html><body style=\"font-size:12px;margin:2px\"><div>first</div>",
+       "<p>line {i}</p>", false},
+      {"lines as divs with margins", "<html><body style=\"font-size:12px;margin:2px\"><div>first</div>",
+       "<div style=\"margin:4px 0 7px;background-color:#ffff00\">line {i}</div>", false},
+      {"an indented body", "<html><body style=\"font-size:12px;margin:2px;text-indent:16px\">first<br>"},
+      {"an indented body with nothing before the lines",
+       "<html><body style=\"font-size:12px;margin:2px;text-indent:16px\">"},
+      {"an indented body whose first lines went", "<html><body style=\"font-size:12px;margin:2px;text-indent:16px\">",
+       "<FONT COLOR=\"#0000ff\">line {i}</FONT>", true, 20},
+      {"a background image on the body",
+       "<html><body style=\"font-size:12px;margin:2px;background-image:url(incremental_test.bmp)\">first<br>"},
+      {"glyphs that stand out of their lines",
+       "<html><body style=\"font-size:12px;margin:2px;font-family:sans-serif\">first<br>",
+       "<FONT COLOR=\"#0000ff\">[玩家] 你好 第{i}行</FONT>"},
+      {"the html element's own bottom border",
+       "<html style=\"border-bottom:5px solid #ff00ff\"><body style=\"font-size:12px;margin:2px\">first<br>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HtmlContainer c1, c2;
+    for (HtmlContainer* ct : {&c1, &c2}) {
+      ct->SetViewport(200, 150);
+      ct->SetResolver([&](const std::string& url, const std::string&) {
+        return url == "incremental_test.css" ? css : url == "incremental_test.bmp" ? image : std::string();
+      });
+    }
     HtmlDocument pieces(&c1), whole(&c2);
     const int width = 200;
     pieces.SetWidth(width);
     whole.SetWidth(width);
     std::string text = c.page;
+    if (c.cap) pieces.SetLineCap(c.cap);
     pieces.Write(c.page);
-    for (int i = 0; i < 20; ++i) {
-      const std::string line = "<FONT COLOR=\"#0000ff\">line " + std::to_string(i) + "</FONT>";
+    for (int i = 0; i < (c.cap ? 60 : 20); ++i) {
+      std::string line = c.line;
+      line.replace(line.find("{i}"), 3, std::to_string(i));
       pieces.Write(line);
-      pieces.Write("<BR>");
-      text += line + "<BR>";
+      if (c.br) pieces.Write("<BR>");
+      pieces.Height();                       // measured after every line, as the chat view does
+      text += line + (c.br ? "<BR>" : "");
     }
     ASSERT_GT(pieces.SegmentCount(), 1u);   // the lines went into segments
+    if (c.cap) {
+      ASSERT_LT(pieces.LineCount(), 60u);   // the oldest lines went
+      text = pieces.Source();
+    }
     whole.Write(text);
     EXPECT_EQ(pieces.Height(), whole.Height());
     const int height = whole.Height();
     for (int scroll : {0, height / 2, std::max(0, height - 120)})
       EXPECT_EQ(FirstDifferingRow(pieces, whole, width, 120, scroll), -1) << "scrolled " << scroll;
   }
+  std::remove(css.c_str());
+  std::remove(image.c_str());
 }
 
 // A page opened again with the same text takes the layout it had, where

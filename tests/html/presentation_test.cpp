@@ -126,7 +126,7 @@ TEST_F(PresentationTest, CharactersTheFontsCannotHoldAreNeverQuestionMarks) {
       {"zero-width characters", "a&#8203;b&#8288;c&#65279;d&shy;e", "abcde"},
       {"letters with marks GBK lacks", "&Ouml;l &ntilde;o &aring;", "Ol no a"},
       {"a bullet", "&bull;", "·"},
-      {"nothing near", "a&#x0E01;b&#x1F600;c", "abc"},
+      {"no face has them", "a&#x378;b&#x10FFFD;c", "abc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
