@@ -1,6 +1,7 @@
 #include "frame/lobby_link.h"
 
 #include "net/room_records.h"
+#include "platform/encoding.h"
 #include "platform/gbk.h"
 #include "platform/shm.h"
 
@@ -103,7 +104,9 @@ bool LobbyLink::ReadRecord(const char* name, std::string* problem) {
     if (problem) *problem = why;
     return false;
   };
-  if (!plat::shm::IsValidName(name)) return fail("\"" + std::string(name ? name : "") + "\" is not the name of a start block");
+  // The argument comes as the system gave it (UTF-8); the problem is program text (GBK).
+  if (!plat::shm::IsValidName(name))
+    return fail("\"" + plat::Utf8ToGbk(name ? name : "") + "\" is not the name of a start block");
   int h = plat::shm::Open(name);
   if (h == -1) return fail("there is no start block named \"" + std::string(name) + "\"");
   const size_t size = plat::shm::GetSize(h);
