@@ -153,7 +153,13 @@ bool GameFrame::Paint(int absX, int absY, int width, int height) {
   return true;
 }
 
-bool GameFrame::Update(float elapsed) {
+bool GameFrame::Update(float) {
+  AnswerForOwnUpdate();
+  UpdateRoom();
+  return true;
+}
+
+void GameFrame::UpdateRoom() {
   PollRoomMessages();
   uint64_t now = NowSeconds();
   if (m_bEntered && (m_bHeartbeatDue || now > m_nNextHeartbeat)) {
@@ -164,14 +170,13 @@ bool GameFrame::Update(float elapsed) {
   m_EmoteGate.OpenIfDue(now);
   m_ChatGate.OpenIfDue(now);
   if (m_pGame) m_pGame->DispatchOneMessage();
-  return true;
 }
 
 // The update has work while a room or game message waits, and at the start
 // of the second in which the heartbeat is due or a closed gate reopens (the
 // first second past the one it names); until then ticking the frame changes
 // nothing.
-int64_t GameFrame::QuietUntil() const {
+int64_t GameFrame::RoomQuietUntil() const {
   if (QueuedCount() != 0 || (m_pGame && m_pGame->QueuedMessageCount() != 0)) return kTickNow;
   uint64_t due = UINT64_MAX;   // the first whole second with work
   if (m_bEntered) due = m_bHeartbeatDue ? 0 : m_nNextHeartbeat + 1;

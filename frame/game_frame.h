@@ -92,8 +92,6 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
 
   // ---- GUI operations -----------------------------------------------------------
   bool OnCreate(int width, int height) override;
-  bool Update(float elapsed) override;
-  int64_t QuietUntil() const override;   // the next of its times, while no message waits
   void OnSize(int width, int height) override;
   bool Paint(int absX, int absY, int width, int height) override;
   void OnLButton(int x, int y, int kind) override {}
@@ -150,6 +148,13 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   void OnLobbyMessage(uint16_t code, const uint8_t* data, int length);
 
   // ---- room messages ----------------------------------------------------------------------
+  // The frame's Update, which tests and the fuzz target drive without the
+  // loop: the waiting room messages, the heartbeat when due, the flood gates
+  // reopened when due, and one game message handed to the game. A subclass
+  // with an Update of its own calls it from there to keep it, and answers
+  // with RoomQuietUntil: the next of its times, while no message waits.
+  void UpdateRoom();
+  int64_t RoomQuietUntil() const;
   void PollRoomMessages();
   void OnRoomMessage(uint16_t code, const uint8_t* data, uint16_t length);
   void PostToGame(uint16_t code, const uint8_t* data, uint16_t length);
@@ -270,6 +275,11 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   std::string RoomStateText();
 
  private:
+  // Private, so that it runs only where no subclass has an Update of its own:
+  // the quiet answer is for it alone.
+  bool Update(float elapsed) override;
+  int64_t QuietUntil() const override { return AnsweredQuiet(RoomQuietUntil()); }
+
   void FillUser(UserRecord* user, const proto::PlayerRecord& r, bool entering) const;
   void OnPlayerRecord(const proto::PlayerRecord& r);
   void OnRoomText(const uint8_t* data, uint16_t length);

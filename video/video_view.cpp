@@ -95,7 +95,13 @@ uint32_t VideoView::SetFrameRate(uint32_t fps) {
   return old;
 }
 
-bool VideoView::Update(float dt) {
+bool VideoView::Update(float) {
+  AnswerForOwnUpdate();
+  RedrawWhenDue();
+  return true;
+}
+
+void VideoView::RedrawWhenDue() {
   if (picture_ && picture_->IsVisible() && picture_->GetImage()) {
     const uint32_t now = plat::GetTickCount();
     if (plat::TickDiff(now, dueTick_) > 0) {
@@ -103,11 +109,10 @@ bool VideoView::Update(float dt) {
       dueTick_ = now + interval_;
     }
   }
-  return true;
 }
 
 // While its picture is shown with an image its frames fall due by the clock.
-int64_t VideoView::QuietUntil() const {
+int64_t VideoView::RedrawQuietUntil() const {
   return picture_ && picture_->IsVisible() && picture_->GetImage() ? kTickNow : kQuietForever;
 }
 

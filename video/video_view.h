@@ -18,8 +18,6 @@ class VideoView : public GUI {
   ~VideoView() override = default;
 
   bool OnCreate(int w, int h) override;
-  bool Update(float dt) override;
-  int64_t QuietUntil() const override;
   void OnMButton(int x, int y, int kind) override;
 
   bool ShowUser(uint32_t userId);
@@ -35,7 +33,19 @@ class VideoView : public GUI {
   uiQuadCtrl* Picture() const { return picture_; }
   uiTextCtrl* Caption() const { return caption_; }
 
+ protected:
+  // The view's Update: the picture redrawn when its frame falls due. A
+  // subclass with an Update of its own calls it from there to keep it, and
+  // answers with RedrawQuietUntil: work every frame while a picture shows.
+  void RedrawWhenDue();
+  int64_t RedrawQuietUntil() const;
+
  private:
+  // Private, so that it runs only where no subclass has an Update of its own:
+  // the quiet answer is for it alone.
+  bool Update(float dt) override;
+  int64_t QuietUntil() const override { return AnsweredQuiet(RedrawQuietUntil()); }
+
   VideoChat* owner_ = nullptr;
   uiQuadCtrl* picture_ = nullptr;
   uiTextCtrl* caption_ = nullptr;

@@ -339,7 +339,7 @@ void Run(GameFrame* frame, const uint8_t* data, size_t size) {
       frame->OnLobbyMessage(code, body, len);
     } else if (kind == 1) {
       frame->QueuePacket(code, body, len);
-      frame->Update(0.03f);
+      frame->UpdateRoom();
     } else {
       plat::headless::AdvanceTime(1000);
       Pump();

@@ -148,7 +148,13 @@ int AnimatedPanel::Stop() {
   return 1;
 }
 
-bool AnimatedPanel::Update(float dt) {
+bool AnimatedPanel::Update(float) {
+  AnswerForOwnUpdate();
+  StepAnimation();
+  return true;
+}
+
+void AnimatedPanel::StepAnimation() {
   if (running_) {
     // Each frame of the run changes the panel, its reveal among them, which
     // is taken when it is drawn.
@@ -178,7 +184,6 @@ bool AnimatedPanel::Update(float dt) {
       Notify(kNotifyPanelAnimationEnd, WPARAM(endFlag_), 0);
     }
   }
-  return true;
 }
 
 bool AnimatedPanel::Paint(int absX, int absY, int w, int h) {
@@ -284,6 +289,12 @@ void HintPanel2::ShowText(const char* text) {
 }
 
 bool HintPanel::Update(float dt) {
+  AnswerForOwnUpdate();
+  StepHint(dt);
+  return true;
+}
+
+void HintPanel::StepHint(float dt) {
   if (timer_ > 0) {
     timer_ += dt;
     if (timer_ > 5.0f) {
@@ -291,7 +302,7 @@ bool HintPanel::Update(float dt) {
       Play(0, 1, 1, 0, X() + 20, Y(), 10);
     }
   }
-  return AnimatedPanel::Update(dt);
+  StepAnimation();
 }
 
 // ---- CaptionButton ----------------------------------------------------------------------------------------------------

@@ -30,8 +30,6 @@ POINT RevealOffset(int sizeMode, int w, int h, int sw, int sh);
 class AnimatedPanel : public GUI {
  public:
   bool OnCreate(int w, int h) override;
-  bool Update(float dt) override;                          // one step of the running animation
-  int64_t QuietUntil() const override { return running_ ? kTickNow : kQuietForever; }
   bool Paint(int absX, int absY, int w, int h) override;   // the reveal clip while a size mode runs
 
   // Path operations: fill the control's own move queue with relative steps.
@@ -60,7 +58,19 @@ class AnimatedPanel : public GUI {
   int BaseHeight() const { return baseH_; }
 
   friend class TableSnapshot;   // the fuzz target's reset puts these fields back
+ protected:
+  // One step of the running animation: the panel's Update. A subclass with an
+  // Update of its own calls it from there to keep it, and answers with
+  // AnimationQuietUntil: work every frame while the animation runs.
+  void StepAnimation();
+  int64_t AnimationQuietUntil() const { return running_ ? kTickNow : kQuietForever; }
+
  private:
+  // Private, so that it runs only where no subclass has an Update of its own:
+  // the quiet answer is for it alone.
+  bool Update(float dt) override;
+  int64_t QuietUntil() const override { return AnsweredQuiet(AnimationQuietUntil()); }
+
   void FillSizeSteps(int sw, int sh, uint32_t frames, uint32_t show, bool dropSmall);
   int QueuePath(int x, int y, uint32_t frames, bool append, int kind);
 
@@ -78,8 +88,6 @@ class AnimatedPanel : public GUI {
 class HintPanel : public AnimatedPanel {
  public:
   bool OnCreate(int w, int h) override;
-  bool Update(float dt) override;                          // the four seconds on screen, then the fade-out
-  int64_t QuietUntil() const override { return timer_ > 0 ? kTickNow : AnimatedPanel::QuietUntil(); }
   virtual void ShowText(const char* text);
   void SetTextStyle(HXFONT font, uint32_t argb);
   const char* Text() const;
@@ -90,10 +98,22 @@ class HintPanel : public AnimatedPanel {
  protected:
   virtual const char* Background() const { return "game.hintback"; }
   void PlaceAndShow(int textX, int textY, int dy);
+  // The hint's Update: its time on screen, the fade-out once it is over, and
+  // the step of the running animation. A subclass with an Update of its own
+  // calls it from there to keep it, and answers with HintQuietUntil: work
+  // every frame while the hint is on screen or the animation runs.
+  void StepHint(float dt);
+  int64_t HintQuietUntil() const { return timer_ > 0 ? kTickNow : AnimationQuietUntil(); }
 
   GUI* back_ = nullptr;
   uiTextCtrl* text_ = nullptr;
   float timer_ = 0;
+
+ private:
+  // Private, so that it runs only where no subclass has an Update of its own:
+  // the quiet answer is for it alone.
+  bool Update(float dt) override;
+  int64_t QuietUntil() const override { return AnsweredQuiet(HintQuietUntil()); }
 };
 
 // The second kind: its own picture, the text at a fixed place, shown above the centre.

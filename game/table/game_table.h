@@ -105,8 +105,6 @@ class GameTable : public GameBase {
   bool OnVideoButton(GUI* sender);             // true when sender is one of the video buttons
   bool CreateVideoChat();                      // OnCreate: the manager and the media strip
   void ConnectVideo();                         // a user sat down
-  bool Update(float dt) override;              // 6: a connect waits for the queued game messages
-  int64_t QuietUntil() const override;         // while no connect or video readiness waits
   void ReleaseVideoChat();                     // the destructor
   int VideoViewIndex(uint32_t userId) const;   // the first view showing the user; -1 none (id 0 never)
   VideoView* VideoViewOf(uint32_t userId) const;
@@ -311,8 +309,18 @@ class GameTable : public GameBase {
   bool SendPlay(const uint8_t* body);       // message 26, 42 bytes
   bool SendSeeCards(const uint8_t* body);   // message 29, 41 bytes
   void Sound(const char* name);
+  // The table's Update (table_video.cpp): the waiting connect and the video
+  // readiness looked at again once the queued game messages are read. A
+  // subclass with an Update of its own calls it from there to keep it, and
+  // answers with VideoWaitQuietUntil: work every frame while either waits.
+  void StepVideoWaits();
+  int64_t VideoWaitQuietUntil() const;
 
  private:
+  // Private, so that it runs only where no subclass has an Update of its own:
+  // the quiet answer is for it alone.
+  bool Update(float dt) override;              // 6: a connect waits for the queued game messages
+  int64_t QuietUntil() const override;         // while no connect or video readiness waits
   // A refused game message's log line (0 returned): one a second for each
   // code (net::RepeatedLine), as a server can repeat the message at will.
   int Refuse(uint16_t code, const char* why);

@@ -50,7 +50,13 @@ void GameTable::ConnectVideo() {
 // while a seat arrives at once. The connect waits until the queue is read and
 // the own seat's id is known (or a second and a half has passed), so that the
 // users already in the video room find their seats.
-bool GameTable::Update(float dt) {
+bool GameTable::Update(float) {
+  AnswerForOwnUpdate();
+  StepVideoWaits();
+  return true;
+}
+
+void GameTable::StepVideoWaits() {
   if (m_bVideoConnectWanted) {
     const uint32_t now = plat::GetTickCount();
     if (!m_nVideoConnectAsked) m_nVideoConnectAsked = now | 1;
@@ -68,12 +74,13 @@ bool GameTable::Update(float dt) {
     users.swap(m_PendingVideoReady);
     for (uint32_t user : users) OnUserVideoReady(user, 0);
   }
-  return true;
 }
 
-int64_t GameTable::QuietUntil() const {
+int64_t GameTable::VideoWaitQuietUntil() const {
   return m_bVideoConnectWanted || !m_PendingVideoReady.empty() ? kTickNow : kQuietForever;
 }
+
+int64_t GameTable::QuietUntil() const { return AnsweredQuiet(VideoWaitQuietUntil()); }
 
 int GameTable::VideoViewIndex(uint32_t userId) const {
   if (userId == 0) return -1;   // an empty seat's id

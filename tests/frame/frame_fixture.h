@@ -251,11 +251,12 @@ class FrameTest : public ::testing::Test {
     plat::Shutdown();
   }
 
-  // Writes the start block and builds the frame on the root; port "1" has no
-  // listener, so the connection fails later unless a server is given.
-  void StartFrame(const std::string& port = "1") {
+  // Writes the start block and builds the frame on the root (a GameFrame, or
+  // `made`: one of a subclass, not yet created); port "1" has no listener, so
+  // the connection fails later unless a server is given.
+  void StartFrame(const std::string& port = "1", GameFrame* made = nullptr) {
     ASSERT_NO_FATAL_FAILURE(WriteStartBlock(block, port));
-    frame = new GameFrame;
+    frame = made ? made : new GameFrame;
     ASSERT_TRUE(frame->CreateControl(0, 1024, 768));
     ASSERT_TRUE(root->AddChild(frame, 0, 0));
     game = static_cast<RecordingGame*>(frame->Game());

@@ -1,7 +1,8 @@
-// The frame's room messages, seats, clocks, countdowns and closing, with a
-// recording game and no server (the connection to port 1 fails, which the
-// countdown tests use).
+// The frame's room messages, seats, clocks, countdowns and closing, and the
+// ticks of a subclass with an update of its own, with a recording game and no
+// server (the connection to port 1 fails, which the countdown tests use).
 #include "tests/frame/frame_fixture.h"
+#include "tests/support/own_update.h"
 
 #include "engine/ui/ui_list_ctrl.h"
 #include "engine/ui/ui_text_ctrl.h"
@@ -512,7 +513,7 @@ TEST_F(FrameTest, HostOperationsKeepTheirBounds) {
   frame->QueuePacket(21, b, 4);
   frame->QueuePacket(19, b, 4);
   frame->QueuePacket(22, b, 3);
-  for (int i = 0; i < 3; ++i) frame->Update(0.03f);
+  for (int i = 0; i < 3; ++i) frame->UpdateRoom();
   EXPECT_EQ(GameCalls(), (std::vector<std::string>{"game 21 4", "game 22 3"}));
 }
 
@@ -579,6 +580,31 @@ TEST_F(FrameTest, TheGameGoesFirstAndTheGlobalsAreClearedWithTheFrame) {
   EXPECT_EQ(GetGameFrame(), nullptr);
   uint8_t record[9] = {};
   EXPECT_FALSE(SendReadyRecord(record));
+}
+
+// The frame's quiet answer is for its own update: a subclass with an update
+// of its own is ticked every frame, one that answers for it is left alone
+// while the room is idle, as the frame itself is.
+TEST_F(FrameTest, ASubclassWithAnUpdateOfItsOwnIsTickedUntilItAnswersForIt) {
+  for (bool answers : {false, true}) {
+    GameFrame* made;
+    testsupport::UpdateCount* count;
+    if (answers) {
+      auto* f = new testsupport::AnsweringUpdate<GameFrame>;
+      made = f;
+      count = f;
+    } else {
+      auto* f = new testsupport::OwnUpdate<GameFrame>;
+      made = f;
+      count = f;
+    }
+    ASSERT_NO_FATAL_FAILURE(StartFrame("1", made));
+    testsupport::TickChildrenFrames(root, 30);
+    if (answers) EXPECT_LE(count->updates, 2) << "a frame that answers for its update was ticked in quiet frames";
+    else EXPECT_EQ(count->updates, 30) << "a frame with an update of its own was left alone";
+    ASSERT_NE(root->RemoveChild(frame, true), nullptr);
+    frame = nullptr;
+  }
 }
 
 }  // namespace

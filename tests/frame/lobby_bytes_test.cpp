@@ -72,7 +72,7 @@ class LobbyBytesTest : public FrameTest {
         return got == code && b == body;
       }
       Pump();
-      frame->Update(0.01f);
+      frame->UpdateRoom();
       usleep(1000);
     }
     ADD_FAILURE() << "no packet " << code;

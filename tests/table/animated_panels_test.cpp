@@ -1,6 +1,8 @@
 // Animated panels: the step lists every start fills, the path steps of the four
 // move operations, the reveal anchors, the end of a run with its notification,
-// and the hint and award panels built on them.
+// the hint and award panels built on them, and which of these classes' subclasses
+// the walk over the children ticks.
+#include "tests/support/own_update.h"
 #include "tests/table/table_fixture.h"
 
 #include <utility>
@@ -305,6 +307,37 @@ TEST_F(AnimatedPanels, TheAwardPanelPlacesItsTextsAndAsksForTheAddressOnRelease)
   for (int i = 0; i < 12; ++i) table->Tick(1 / 30.f);
   EXPECT_FALSE(award->IsVisible());
   EXPECT_EQ(award->X(), (table->Width() - award->Width()) / 2 + 20);
+}
+
+// A class's quiet answer is for its own update: a subclass with an update of
+// its own is ticked every frame, beside one that answers for its update and
+// is left alone once quiet.
+TEST_F(AnimatedPanels, ASubclassWithAnUpdateOfItsOwnIsTickedUntilItAnswersForIt) {
+  using testsupport::AnsweringUpdate;
+  using testsupport::OwnUpdate;
+  struct Case {
+    const char* what;
+    GUI* own;
+    testsupport::UpdateCount* ownCount;
+    GUI* answering;
+    testsupport::UpdateCount* answeringCount;
+  };
+  auto pair = [](const char* what, auto* own, auto* answering) { return Case{what, own, own, answering, answering}; };
+  const Case cases[] = {
+      pair("animated panel", new OwnUpdate<AnimatedPanel>, new AnsweringUpdate<AnimatedPanel>),
+      pair("hint", new OwnUpdate<HintPanel>, new AnsweringUpdate<HintPanel>),
+      pair("table", new OwnUpdate<GameTable>, new AnsweringUpdate<GameTable>),
+  };
+  for (const Case& c : cases)
+    for (GUI* g : {c.own, c.answering}) {
+      ASSERT_TRUE(g->Create(c.what, 100, 50, recorder)) << c.what;
+      ASSERT_TRUE(recorder->AddChild(g, 0, 0)) << c.what;
+    }
+  testsupport::TickChildrenFrames(recorder, 30);
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.ownCount->updates, 30) << c.what << ": a subclass with an update of its own was left alone";
+    EXPECT_LE(c.answeringCount->updates, 2) << c.what << ": a subclass that answers was ticked in quiet frames";
+  }
 }
 
 }  // namespace

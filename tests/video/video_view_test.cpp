@@ -1,5 +1,7 @@
 // The video view: frame rates, captions and their colours, refused surfaces,
-// the middle-click toggle and the redraw cadence, on the scripted service.
+// the middle-click toggle, the redraw cadence and the ticks of a subclass with
+// an update of its own, on the scripted service.
+#include "tests/support/own_update.h"
 #include "tests/video/video_fixture.h"
 
 #include "engine/ui/ui_quad_ctrl.h"
@@ -172,6 +174,21 @@ TEST_F(VideoViewTest, CadenceSurvivesTheTickWrapping) {
   }
   EXPECT_GE(redraws, 7);
   EXPECT_LE(redraws, 9);
+}
+
+// The view's quiet answer is for its own update: a subclass with an update of
+// its own is ticked every frame, one that answers for it is left alone while
+// it shows no picture, as the view itself is.
+TEST_F(VideoViewTest, ASubclassWithAnUpdateOfItsOwnIsTickedUntilItAnswersForIt) {
+  auto* own = new testsupport::OwnUpdate<VideoView>(chat.get());
+  auto* answering = new testsupport::AnsweringUpdate<VideoView>(chat.get());
+  for (GUI* g : {static_cast<GUI*>(own), static_cast<GUI*>(answering)}) {
+    ASSERT_TRUE(g->Create("视频", 0, 0, nullptr, 0));
+    ASSERT_TRUE(listener->AddChild(g, 0, 0));
+  }
+  testsupport::TickChildrenFrames(listener, 30);
+  EXPECT_EQ(own->updates, 30) << "a view with an update of its own was left alone";
+  EXPECT_LE(answering->updates, 2) << "a view that answers for its update was ticked in quiet frames";
 }
 
 }  // namespace
