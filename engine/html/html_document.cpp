@@ -3,6 +3,7 @@
 #include "engine/html/html_bound.h"
 #include "engine/html/html_charset.h"
 #include "engine/html/html_container.h"
+#include "engine/html/html_markup.h"
 
 #include "platform/encoding.h"
 
@@ -15,33 +16,20 @@ namespace {
 
 constexpr size_t kSegmentPieces = 256;   // ... or this many writes without one
 
-bool NameIs(const std::string& name, std::initializer_list<const char*> names) {
-  for (const char* n : names)
-    if (name == n) return true;
-  return false;
-}
+using markup::FindNoCase;
+using markup::IsRawText;
+using markup::NameIs;
+using markup::Token;
+using markup::Tokenize;
 
 bool IsVoid(const std::string& n) {
   return NameIs(n, {"br", "img", "hr", "meta", "link", "input", "area", "base", "col", "embed", "param", "source",
                     "track", "wbr", "basefont", "frame", "keygen"});
 }
-bool IsRawText(const std::string& n) { return NameIs(n, {"script", "style", "textarea", "title", "xmp", "noscript"}); }
 bool IsImplicit(const std::string& n) { return NameIs(n, {"html", "head", "body"}); }
 bool EndsBlock(const std::string& n) {
   return NameIs(n, {"p", "div", "li", "h1", "h2", "h3", "h4", "h5", "h6", "table", "tr", "ul", "ol", "pre",
                     "blockquote", "center", "dl", "dd", "dt"});
-}
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-
-size_t FindNoCase(const std::string& s, const char* what, size_t from) {
-  size_t n = std::strlen(what);
-  for (size_t i = from; i + n <= s.size(); ++i) {
-    size_t k = 0;
-    while (k < n && Lower(s[i + k]) == what[k]) ++k;
-    if (k == n) return i;
-  }
-  return std::string::npos;
 }
 
 // The text of an element and its children, without what is not displayed.
@@ -86,104 +74,6 @@ int LinesStart(litehtml::document& doc, int height) {
 
 // ---- the markup scan ------------------------------------------------------------
 namespace {
-
-struct Token {
-  enum Kind { kText, kStart, kEnd, kOther } kind = kText;
-  size_t begin = 0, end = 0;        // the bytes of the token
-  std::string name;                 // tags: the lower-case name
-  bool selfClosing = false;
-};
-
-// Walks markup token by token (text, start tags with their attributes, end
-// tags, comments and declarations; a raw-text element's content belongs to
-// its start tag). Markup bytes are ASCII and GBK trail bytes are 0x40 and
-// above, so the walk can read bytes. False when the markup ends inside a tag,
-// comment, raw-text element or entity (the rest is handed over as text).
-template <class Fn>
-bool Tokenize(const std::string& s, Fn fn) {
-  size_t i = 0, n = s.size();
-  while (i < n) {
-    Token t;
-    t.begin = i;
-    if (s[i] != '<') {
-      while (i < n && s[i] != '<') {
-        if (s[i] == '&') {
-          size_t j = i + 1;
-          while (j < n && (std::isalnum(uint8_t(s[j])) || s[j] == '#')) ++j;
-          if (j == n && j > i + 1) {   // an entity cut at the end
-            t.end = n;
-            fn(t);
-            return false;
-          }
-          i = j;
-        } else {
-          ++i;
-        }
-      }
-      t.end = i;
-      fn(t);
-      continue;
-    }
-    auto unfinished = [&] {
-      t.kind = Token::kText;
-      t.end = n;
-      fn(t);
-      return false;
-    };
-    if (i + 1 >= n) return unfinished();
-    const char d = s[i + 1];
-    if (s.compare(i, 4, "<!--") == 0) {
-      size_t e = s.find("-->", i + 4);
-      if (e == std::string::npos) return unfinished();
-      t.kind = Token::kOther;
-      i = t.end = e + 3;
-      fn(t);
-      continue;
-    }
-    if (d == '!' || d == '?') {
-      size_t e = s.find('>', i);
-      if (e == std::string::npos) return unfinished();
-      t.kind = Token::kOther;
-      i = t.end = e + 1;
-      fn(t);
-      continue;
-    }
-    const bool end = d == '/';
-    size_t j = i + (end ? 2 : 1);
-    if (j >= n || !std::isalpha(uint8_t(s[j]))) {
-      // A '<' that opens no tag is text; an unfinished "</" waits for more.
-      if (end && j >= n) return unfinished();
-      t.end = i = j;
-      fn(t);
-      continue;
-    }
-    while (j < n && (std::isalnum(uint8_t(s[j])) || s[j] == '-' || s[j] == ':')) t.name += Lower(s[j++]);
-    // Attributes: quoted values may hold '>'.
-    char quote = 0;
-    while (j < n && (quote || s[j] != '>')) {
-      if (quote) {
-        if (s[j] == quote) quote = 0;
-      } else if (s[j] == '"' || s[j] == '\'') {
-        quote = s[j];
-      }
-      ++j;
-    }
-    if (j >= n) return unfinished();
-    t.selfClosing = s[j - 1] == '/';
-    t.kind = end ? Token::kEnd : Token::kStart;
-    i = j + 1;
-    if (!end && IsRawText(t.name) && !t.selfClosing) {
-      std::string close = "</" + t.name;
-      size_t e = FindNoCase(s, close.c_str(), i);
-      size_t g = e == std::string::npos ? e : s.find('>', e);
-      if (g == std::string::npos) return unfinished();
-      i = g + 1;
-    }
-    t.end = i;
-    fn(t);
-  }
-  return true;
-}
 
 // Elements that hold others and count for nesting.
 bool Nests(const Token& t) {
