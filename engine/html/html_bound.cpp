@@ -24,6 +24,8 @@ constexpr double kFloatStep = 1.0 / 512;
 // those after them are laid out in the flow.
 constexpr size_t kMostFloatsInOneBox = 256;
 constexpr size_t kAllFloats = SIZE_MAX;
+// The narrowest a byte of text is drawn (half of a 12-pixel character).
+constexpr double kTextBytePx = 6;
 
 enum class Kind : uint8_t {
   kPlain,
@@ -42,6 +44,8 @@ struct Node {
   bool holdsFlat = false;         // ... when laid out plainly
   bool listItem = false;          // a list item looks its marker image up through every box above it
   bool floats = false;
+  bool loneBox = false;           // its content is one box and nothing beside it
+  size_t textBytes = 0;           // the text inside it
 };
 
 Kind KindOf(litehtml::element& el) {
@@ -80,12 +84,37 @@ std::vector<Node> Collect(litehtml::element& root) {
                   pos == litehtml::element_position_fixed || el->get_overflow() > litehtml::overflow_visible;
     n.listItem = el->get_display() == litehtml::display_list_item;
     n.floats = el->get_float() != litehtml::float_none;
+    size_t boxes = 0, others = 0;
+    for (size_t i = 0; i < el->get_children_count(); ++i) {
+      litehtml::element::ptr child = el->get_child(int(i));
+      if (!child || child->get_display() == litehtml::display_none || child->is_white_space()) continue;
+      const char* tag = child->get_tagName();
+      ++(tag && tag[0] ? boxes : others);
+    }
+    n.loneBox = boxes == 1 && others == 0;
+    if (el->get_children_count() == 0 && !el->is_white_space()) {
+      std::string text;
+      el->get_text(text);
+      n.textBytes = text.size();
+    }
     const int index = int(nodes.size());
     nodes.push_back(n);
     for (size_t i = el->get_children_count(); i-- > 0;)
       if (litehtml::element::ptr child = el->get_child(int(i))) todo.emplace_back(child.get(), index);
   }
+  // The text of each box, its children's added up (children follow their parents).
+  for (size_t i = nodes.size(); i-- > 1;)
+    if (nodes[i].parent >= 0) nodes[size_t(nodes[i].parent)].textBytes += nodes[i].textBytes;
   return nodes;
+}
+
+// A box that shrinks to its content is laid out a second time at the width
+// its content took, unless that is the width it had: when its content fills
+// the line (its text is wider than the view) or is one box alone (which
+// takes the same width again and is laid out once at it).
+double Passes(const Node& n, int width) {
+  if (n.loneBox) return 1;
+  return width > 0 && double(n.textBytes) * kTextBytePx >= width ? 1 : 2;
 }
 
 struct Estimate {
@@ -98,7 +127,7 @@ struct Estimate {
 // box holds more than `floatsKept` floats: a multiplying box that would pass
 // the limit is laid out plainly, and with a table its rows and cells; so is a
 // float beyond the number kept in the box that holds it.
-Estimate EstimateWork(const std::vector<Node>& nodes, double limit, size_t floatsKept = kAllFloats) {
+Estimate EstimateWork(const std::vector<Node>& nodes, double limit, int width, size_t floatsKept = kAllFloats) {
   Estimate e;
   e.flat.assign(nodes.size(), false);
   struct State {
@@ -123,7 +152,7 @@ Estimate EstimateWork(const std::vector<Node>& nodes, double limit, size_t float
     switch (n.kind) {
       case Kind::kTable:
       case Kind::kShrink: {
-        const double layouts = std::min(kMostLayouts, up.layouts * (n.kind == Kind::kTable ? 3 : 2));
+        const double layouts = std::min(kMostLayouts, up.layouts * (n.kind == Kind::kTable ? 3 : Passes(n, width)));
         flat = flat || layouts > limit;
         if (!flat) s.layouts = layouts;
         if (n.kind == Kind::kTable) s.tableFlat = flat;
@@ -163,12 +192,13 @@ void LayOutPlainly(const Node& n) {
 
 }  // namespace
 
-LayoutBound BoundLayoutWork(litehtml::document& doc, double budget) {
+LayoutBound BoundLayoutWork(litehtml::document& doc, int width, double budget) {
   LayoutBound out;
   litehtml::element::ptr root = doc.root();
   if (!root) return out;
   std::vector<Node> nodes = Collect(*root);
-  Estimate all = EstimateWork(nodes, kMostLayouts);
+  Estimate all = EstimateWork(nodes, kMostLayouts, width);
+  out.before = all.work;
   // A box flattened may make a float or an inline-block of what it held
   // count again (a float's own display): a second round takes those.
   for (int round = 0; round < 4 && all.work > budget && all.most > 1; ++round) {
@@ -177,17 +207,17 @@ LayoutBound BoundLayoutWork(litehtml::document& doc, double budget) {
     int lo = 0, hi = int(std::ceil(std::log2(all.most)));
     while (lo < hi) {
       const int mid = (lo + hi + 1) / 2;
-      if (EstimateWork(nodes, std::ldexp(1.0, mid), kMostFloatsInOneBox).work <= budget) lo = mid;
+      if (EstimateWork(nodes, std::ldexp(1.0, mid), width, kMostFloatsInOneBox).work <= budget) lo = mid;
       else hi = mid - 1;
     }
-    const Estimate bounded = EstimateWork(nodes, std::ldexp(1.0, lo), kMostFloatsInOneBox);
+    const Estimate bounded = EstimateWork(nodes, std::ldexp(1.0, lo), width, kMostFloatsInOneBox);
     for (size_t i = 0; i < nodes.size(); ++i) {
       if (!bounded.flat[i]) continue;
       LayOutPlainly(nodes[i]);
       ++out.boxesFlattened;
     }
     nodes = Collect(*root);
-    all = EstimateWork(nodes, kMostLayouts);
+    all = EstimateWork(nodes, kMostLayouts, width);
   }
   out.work = all.work;
   return out;
@@ -199,7 +229,7 @@ std::shared_ptr<litehtml::document> ReadForLayout(const std::string& utf8, HtmlC
       litehtml::document::createFromUTF8(HtmlDocument::LimitNesting(utf8, HtmlDocument::kMaxDepth).c_str(),
                                          &container, container.Context(), container.FixedStyles());
   LayoutBound b;
-  if (doc) b = BoundLayoutWork(*doc, budget);
+  if (doc) b = BoundLayoutWork(*doc, container.ViewportWidth(), budget);
   if (bound) *bound = b;
   return doc;
 }

@@ -3,6 +3,7 @@
 #include "engine/html/html_bound.h"
 #include "engine/html/html_charset.h"
 #include "engine/html/html_container.h"
+#include "engine/html/html_elements.h"
 #include "engine/html/html_markup.h"
 
 #include "platform/encoding.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -80,16 +83,178 @@ bool Nests(const Token& t) {
   return !IsImplicit(t.name) && !IsVoid(t.name) && !IsRawText(t.name) && !t.selfClosing;
 }
 
-void Pop(std::vector<std::string>& open, const std::string& name) {
-  auto it = std::find(open.rbegin(), open.rend(), name);
-  if (it != open.rend()) open.erase(std::next(it).base(), open.end());
+bool IsCell(const std::string& n) { return n == "td" || n == "th"; }
+bool IsRowGroup(const std::string& n) { return NameIs(n, {"tbody", "thead", "tfoot"}); }
+bool IsHeading(const std::string& n) { return NameIs(n, {"h1", "h2", "h3", "h4", "h5", "h6"}); }
+
+// What a search for an open element stops at (the elements HTML's scopes end at).
+bool EndsScope(const std::string& n) {
+  return NameIs(n, {"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template"});
+}
+
+// The blocks a list item's start tag does not close a list item across.
+bool StopsListItem(const std::string& n) {
+  return EndsScope(n) || NameIs(n, {"ul", "ol", "menu", "dl", "dir", "blockquote", "center", "fieldset", "figure",
+                                    "form", "section", "article", "aside", "nav", "header", "footer", "main",
+                                    "details", "pre", "button", "select", "textarea", "h1", "h2", "h3", "h4", "h5",
+                                    "h6", "tbody", "thead", "tfoot", "tr", "colgroup"});
+}
+
+// Start tags that close an open paragraph first.
+bool ClosesParagraph(const std::string& n) {
+  return NameIs(n, {"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div", "dl",
+                    "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "main", "menu", "nav", "ol",
+                    "p", "section", "summary", "ul", "h1", "h2", "h3", "h4", "h5", "h6", "pre", "listing", "form",
+                    "plaintext", "xmp", "li", "dd", "dt"});
+}
+
+// The elements open at a point of the markup, as the parser keeps them (html,
+// head and body left out). A start tag first closes what HTML lets it close
+// without an end tag: a list item the one before it, a term or definition
+// the one before it, a cell the cell before it, a row the row before it, a
+// block an open paragraph. A row or cell directly in a table opens the row
+// group (and the row) the parser adds around it. An end tag closes the
+// nearest element of its name within its scope; one of no open element is
+// ignored, as the parser ignores it.
+class OpenElements {
+ public:
+  // How the stack changes for a start tag that nests: the elements it
+  // closes first, then the ones the parser adds before it.
+  struct Step {
+    size_t closes = 0;
+    std::vector<const char*> added;
+  };
+  Step StartStep(const std::string& name) const {
+    Step s;
+    const size_t n = open_.size();
+    // The nearest open element of the names asked for, looking no further than `stop`.
+    auto closeTo = [&](auto match, auto stop) {
+      for (size_t i = n; i-- > 0;) {
+        if (match(open_[i])) return n - i;
+        if (stop(open_[i])) break;
+      }
+      return size_t(0);
+    };
+    auto paragraph = [&] {
+      return closeTo([](const std::string& e) { return e == "p"; },
+                     [](const std::string& e) { return EndsScope(e) || e == "button"; });
+    };
+    if (name == "li") {
+      s.closes = closeTo([](const std::string& e) { return e == "li"; }, StopsListItem);
+    } else if (name == "dd" || name == "dt") {
+      s.closes = closeTo([](const std::string& e) { return e == "dd" || e == "dt"; }, StopsListItem);
+    } else if (IsCell(name)) {
+      s.closes = closeTo([](const std::string& e) { return IsCell(e); },
+                         [](const std::string& e) { return e == "table" || e == "tr"; });
+    } else if (name == "tr") {
+      s.closes = closeTo([](const std::string& e) { return e == "tr"; },
+                         [](const std::string& e) { return e == "table" || IsRowGroup(e); });
+      if (!s.closes) s.closes = closeTo(IsCell, [](const std::string& e) { return e == "table"; });
+    } else if (IsRowGroup(name) || name == "caption" || name == "colgroup") {
+      // Everything of the table's own up to the table.
+      s.closes = closeTo([](const std::string& e) { return e == "table"; }, [](const std::string&) { return false; });
+      if (s.closes) --s.closes;
+    } else if (name == "option" || name == "optgroup") {
+      if (n && open_.back() == "option") s.closes = 1;
+      if (name == "optgroup" && n > s.closes && open_[n - s.closes - 1] == "optgroup") ++s.closes;
+    }
+    if (ClosesParagraph(name)) s.closes = std::max(s.closes, paragraph());
+    if (IsHeading(name) && n > s.closes && IsHeading(open_[n - s.closes - 1])) ++s.closes;
+    const std::string& top = n > s.closes ? open_[n - s.closes - 1] : std::string();
+    if ((name == "tr" || IsCell(name)) && top == "table") s.added.push_back("tbody");
+    if (IsCell(name) && (top == "table" || IsRowGroup(top))) s.added.push_back("tr");
+    return s;
+  }
+  size_t DepthAfter(const Step& s) const { return open_.size() - s.closes + s.added.size() + 1; }
+  void Start(const std::string& name, const Step& s) {
+    open_.resize(open_.size() - s.closes);
+    columns_.resize(open_.size());
+    for (const char* a : s.added) open_.emplace_back(a);
+    open_.push_back(name);
+    columns_.resize(open_.size(), 0);
+    columns_.back() = 0;
+  }
+  void Start(const std::string& name) { Start(name, StartStep(name)); }
+  // The elements the end tag closes; 0 when it is ignored.
+  size_t End(const std::string& name) {
+    for (size_t i = open_.size(); i-- > 0;) {
+      if (open_[i] == name) {
+        const size_t closed = open_.size() - i;
+        open_.resize(i);
+        columns_.resize(i);
+        return closed;
+      }
+      if (EndsScope(open_[i]) || (name == "li" && NameIs(open_[i], {"ul", "ol"})) ||
+          (name == "p" && open_[i] == "button"))
+        break;
+    }
+    return 0;
+  }
+  size_t Depth() const { return open_.size(); }
+  // The columns the cells written so far take in the row the open cell
+  // stands in; null when no cell is open in a row.
+  size_t* RowColumns() {
+    const size_t n = open_.size();
+    return n >= 2 && IsCell(open_[n - 1]) && open_[n - 2] == "tr" ? &columns_[n - 2] : nullptr;
+  }
+
+ private:
+  std::vector<std::string> open_;
+  std::vector<size_t> columns_;     // for each open row, the columns of its cells
+};
+
+// Appends a start tag as the parser is given it: as written, unless it has
+// more attribute names than HtmlDocument::kMostAttributes (the parser
+// compares each name with every one before it), then without those beyond,
+// or it is a cell in a row whose cells would span more than
+// HtmlDocument::kMostColumns columns (the table's grid holds every column
+// of its widest row for each of its rows), then with the span that fills
+// the row. rowColumns: the columns of the cells before it in its row, or null.
+void AppendTag(const std::string& s, const Token& t, size_t* rowColumns, std::string* out) {
+  // Each attribute takes two bytes at least: a space and its name.
+  if (!rowColumns && t.end - t.begin < 2 * HtmlDocument::kMostAttributes) {
+    out->append(s, t.begin, t.end - t.begin);
+    return;
+  }
+  std::string tag = "<" + t.name;
+  size_t kept = 0;
+  long span = 1, spanKept = 1;
+  markup::ForEachAttribute(s, t, [&](const std::string& name, const std::string& value) {
+    if (kept++ >= HtmlDocument::kMostAttributes) return;
+    std::string v = value;
+    if (rowColumns && name == "colspan") {
+      span = SaneSpan(name.c_str(), value.c_str());
+      const size_t room = HtmlDocument::kMostColumns - std::min(*rowColumns, HtmlDocument::kMostColumns - 1);
+      spanKept = std::min(span, long(room));
+      v = std::to_string(spanKept);
+    }
+    tag += " " + name + "=\"";
+    for (char c : v) tag += c == '"' ? std::string("&quot;") : std::string(1, c);
+    tag += '"';
+  });
+  if (rowColumns) *rowColumns += size_t(spanKept);
+  if (kept <= HtmlDocument::kMostAttributes && spanKept == span) {
+    out->append(s, t.begin, t.end - t.begin);
+    return;
+  }
+  *out += tag + (t.selfClosing ? "/>" : ">");
+  // A raw-text element's content follows its tag's '>' (quoted values may hold one).
+  size_t at = t.begin;
+  for (char quote = 0; at < t.end && (quote || s[at] != '>'); ++at) {
+    if (quote) {
+      if (s[at] == quote) quote = 0;
+    } else if (s[at] == '"' || s[at] == '\'') {
+      quote = s[at];
+    }
+  }
+  if (at < t.end) out->append(s, at + 1, t.end - at - 1);
 }
 
 }  // namespace
 
 HtmlDocument::Scan HtmlDocument::ScanMarkup(const std::string& s, bool whole) {
   Scan out;
-  std::vector<std::string> open;
+  OpenElements open;
   bool ok = true;
   // Whether no inline content follows the last line end (a page starts on a fresh line).
   bool lineEnded = whole;
@@ -102,13 +267,8 @@ HtmlDocument::Scan HtmlDocument::ScanMarkup(const std::string& s, bool whole) {
       case Token::kOther: break;
       case Token::kEnd:
         if (IsImplicit(t.name)) break;
-        if (open.empty() || open.back() != t.name) {
-          // Closes an element this text did not open (or skips one).
-          if (!whole) ok = false;
-          Pop(open, t.name);
-        } else {
-          open.pop_back();
-        }
+        // Closes an element this text did not open (or skips one).
+        if (open.End(t.name) != 1 && !whole) ok = false;
         if (EndsBlock(t.name)) {
           ++out.lines;
           lineEnded = true;
@@ -122,11 +282,11 @@ HtmlDocument::Scan HtmlDocument::ScanMarkup(const std::string& s, bool whole) {
         }
         if (IsImplicit(t.name) || NameIs(t.name, {"meta", "link", "base", "basefont"})) break;
         if (!IsRawText(t.name)) lineEnded = EndsBlock(t.name);
-        if (Nests(t)) open.push_back(t.name);
+        if (Nests(t)) open.Start(t.name);
         break;
     }
   });
-  out.closed = complete && ok && open.empty();
+  out.closed = complete && ok && open.Depth() == 0;
   out.endsLine = lineEnded;
   return out;
 }
@@ -134,14 +294,28 @@ HtmlDocument::Scan HtmlDocument::ScanMarkup(const std::string& s, bool whole) {
 std::string HtmlDocument::LimitNesting(const std::string& s, size_t maxDepth) {
   std::string out;
   out.reserve(s.size());
-  std::vector<std::string> open;
+  OpenElements open;
+  // The end tags of the elements left out go with them.
+  std::map<std::string, size_t> dropped;
   Tokenize(s, [&](const Token& t) {
     if (t.kind == Token::kStart && Nests(t)) {
-      if (open.size() >= maxDepth) return;   // too deep: the tag goes, its content stays
-      open.push_back(t.name);
+      const OpenElements::Step step = open.StartStep(t.name);
+      if (open.DepthAfter(step) > maxDepth) {   // too deep: the tag goes, its content stays
+        ++dropped[t.name];
+        return;
+      }
+      open.Start(t.name, step);
     } else if (t.kind == Token::kEnd && !IsImplicit(t.name)) {
-      if (std::find(open.begin(), open.end(), t.name) == open.end()) return;
-      Pop(open, t.name);
+      auto d = dropped.find(t.name);
+      if (d != dropped.end() && d->second > 0) {
+        --d->second;
+        return;
+      }
+      open.End(t.name);
+    }
+    if (t.kind == Token::kStart) {
+      AppendTag(s, t, Nests(t) && IsCell(t.name) ? open.RowColumns() : nullptr, &out);
+      return;
     }
     out.append(s, t.begin, t.end - t.begin);
   });

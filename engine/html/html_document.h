@@ -85,12 +85,23 @@ class HtmlDocument {
   };
   static Scan ScanMarkup(const std::string& gbk, bool whole);
   // The markup without the start tags that would nest elements deeper than
-  // maxDepth (their content stays), and without end tags of elements never
-  // opened. Pages are parsed through it: reading and laying out a box cost
-  // more the deeper it stands, and far deeper nesting would exhaust the
-  // parser's stack. (What multiplies the layout's work is bounded on the
-  // parsed page: html_bound.h.)
+  // maxDepth (their content stays, their end tags go with them), and with no
+  // start tag holding more than kMostAttributes attribute names (the first
+  // are kept), and with the cells of a row spanning no more than
+  // kMostColumns columns together (a cell that would pass it spans what is
+  // left, at least one). Depth is counted as the parser nests: a start tag closes what
+  // HTML lets it close without an end tag first (list items, terms, cells,
+  // rows, paragraphs), so rows and items left unclosed are not nested.
+  // Pages are parsed through it: reading and laying out a box cost more the
+  // deeper it stands, the parser's own work grows with the depth at every tag
+  // and with the names before each attribute, and far deeper nesting would
+  // exhaust the parser's stack. Markup within both bounds is kept byte for
+  // byte. (What multiplies the layout's work is bounded on the parsed page:
+  // html_bound.h.)
   static constexpr size_t kMaxDepth = 128;
+  static constexpr size_t kMostAttributes = 1000;
+  static constexpr size_t kMostColumns = 1000;   // the cells of a row span no more
+
   static std::string LimitNesting(const std::string& markup, size_t maxDepth);
 
  private:
