@@ -2,6 +2,7 @@
 
 #include "engine/html/html_container.h"
 #include "engine/html/html_document.h"
+#include "engine/html/html_markup.h"
 
 #include <litehtml.h>
 
@@ -223,11 +224,117 @@ LayoutBound BoundLayoutWork(litehtml::document& doc, int width, double budget) {
   return out;
 }
 
+namespace {
+
+// A rule's selector as matching it costs: how many descendant combinators
+// it has and the element name its last part asks for ("" for any).
+struct Selector {
+  size_t descendants = 0;
+  std::string name;
+};
+
+// The selectors of a rule's prelude ("a b > c, d").
+void AddSelectors(const std::string& prelude, std::vector<Selector>* out) {
+  size_t start = 0;
+  while (start <= prelude.size()) {
+    size_t comma = prelude.find(',', start);
+    if (comma == std::string::npos) comma = prelude.size();
+    Selector sel;
+    std::string part, last;
+    bool combinator = false;   // a '>', '+' or '~' since the last part: no descendant combinator
+    for (size_t i = start; i <= comma; ++i) {
+      const char ch = i < comma ? prelude[i] : ' ';
+      const bool named = ch == '>' || ch == '+' || ch == '~';
+      if (!named && !markup::IsSpace(ch)) {
+        if (part.empty() && !last.empty() && !combinator) ++sel.descendants;
+        if (part.empty()) combinator = false;
+        part += markup::Lower(ch);
+        continue;
+      }
+      if (named) combinator = true;
+      if (!part.empty()) {
+        last = part;
+        part.clear();
+      }
+    }
+    size_t n = 0;
+    while (n < last.size() && (std::isalnum(uint8_t(last[n])) || last[n] == '-')) ++n;
+    sel.name = last.substr(0, n);
+    if (!last.empty()) out->push_back(sel);
+    start = comma + 1;
+  }
+}
+
+// The selectors of the page's style elements.
+std::vector<Selector> PageSelectors(const std::string& page) {
+  std::vector<Selector> out;
+  for (size_t at = markup::FindNoCase(page, "<style", 0); at != std::string::npos;
+       at = markup::FindNoCase(page, "<style", at)) {
+    const size_t open = page.find('>', at);
+    const size_t end = open == std::string::npos ? open : markup::FindNoCase(page, "</style", open);
+    if (end == std::string::npos) break;
+    std::string css = page.substr(open + 1, end - open - 1);
+    at = end;
+    for (size_t c = css.find("/*"); c != std::string::npos; c = css.find("/*", c)) {
+      const size_t e = css.find("*/", c + 2);
+      css.erase(c, e == std::string::npos ? std::string::npos : e + 2 - c);
+    }
+    // Each block's prelude: the text before its '{' since the last brace.
+    std::string prelude;
+    for (char ch : css) {
+      if (ch == '}') prelude.clear();
+      if (ch != '{') {
+        if (ch != '}') prelude += ch;
+        continue;
+      }
+      if (prelude.find('@') == std::string::npos) AddSelectors(prelude, &out);
+      prelude.clear();
+    }
+  }
+  return out;
+}
+
+// Matching a selector with descendant combinators looks for its parts among
+// the ancestors of every element its last part matches, trying each way of
+// picking them before it gives up: up to C(ancestors, combinators) tries.
+// The tries for every element kept at nesting up to maxDepth.
+double MatchingWork(const std::vector<Selector>& selectors, const HtmlDocument::Depths& depths, size_t maxDepth) {
+  double work = 0;
+  for (const auto& [name, counts] : depths)
+    for (const Selector& sel : selectors) {
+      if (sel.descendants < 2 || (!sel.name.empty() && sel.name != name)) continue;
+      for (size_t d = 1; d < counts.size() && d <= maxDepth; ++d) {
+        if (!counts[d]) continue;
+        // html and body stand above every element.
+        double tries = 1;
+        for (size_t k = 0; k < sel.descendants; ++k) tries = tries * double(d + 2 - k) / double(k + 1);
+        work += double(counts[d]) * std::max(tries, 1.0);
+      }
+    }
+  return work;
+}
+
+}  // namespace
+
+std::string MarkupForLayout(const std::string& utf8) {
+  HtmlDocument::Depths depths;
+  std::string text = HtmlDocument::LimitNesting(utf8, HtmlDocument::kMaxDepth, &depths);
+  const std::vector<Selector> selectors = PageSelectors(utf8);
+  if (selectors.empty() || MatchingWork(selectors, depths, HtmlDocument::kMaxDepth) <= kMatchingBudget) return text;
+  // The deepest nesting whose matching stays within the budget.
+  size_t lo = 1, hi = HtmlDocument::kMaxDepth;
+  while (lo < hi) {
+    const size_t mid = (lo + hi + 1) / 2;
+    if (MatchingWork(selectors, depths, mid) <= kMatchingBudget) lo = mid;
+    else hi = mid - 1;
+  }
+  return HtmlDocument::LimitNesting(utf8, lo);
+}
+
 std::shared_ptr<litehtml::document> ReadForLayout(const std::string& utf8, HtmlContainer& container,
                                                   LayoutBound* bound, double budget) {
-  std::shared_ptr<litehtml::document> doc =
-      litehtml::document::createFromUTF8(HtmlDocument::LimitNesting(utf8, HtmlDocument::kMaxDepth).c_str(),
-                                         &container, container.Context(), container.FixedStyles());
+  std::shared_ptr<litehtml::document> doc = litehtml::document::createFromUTF8(
+      MarkupForLayout(utf8).c_str(), &container, container.Context(), container.FixedStyles());
   LayoutBound b;
   if (doc) b = BoundLayoutWork(*doc, container.ViewportWidth(), budget);
   if (bound) *bound = b;

@@ -55,8 +55,18 @@ constexpr double kLayoutWorkBudget = 2000000;
 // width: the width the view lays it out at (0 when not known).
 LayoutBound BoundLayoutWork(litehtml::document& doc, int width, double budget = kLayoutWorkBudget);
 
+// About half a second of matching the page's style rules: the library tries
+// some 20 million ways of picking a selector's parts in a second.
+constexpr double kMatchingBudget = 10000000;
+
+// A page (UTF-8) as the parser is given it: as HtmlDocument::LimitNesting
+// gives it, with less nesting where its style rules with descendant
+// combinators would take longer than the matching budget to match (each
+// tries every way of picking its parts among an element's ancestors).
+std::string MarkupForLayout(const std::string& utf8);
+
 // Reads a page (UTF-8) to be laid out at the container's view width: as
-// HtmlDocument::LimitNesting gives it to the parser, its work bounded as above.
+// MarkupForLayout gives it, its work bounded as above.
 std::shared_ptr<litehtml::document> ReadForLayout(const std::string& utf8, HtmlContainer& container,
                                                   LayoutBound* bound = nullptr,
                                                   double budget = kLayoutWorkBudget);

@@ -291,7 +291,7 @@ HtmlDocument::Scan HtmlDocument::ScanMarkup(const std::string& s, bool whole) {
   return out;
 }
 
-std::string HtmlDocument::LimitNesting(const std::string& s, size_t maxDepth) {
+std::string HtmlDocument::LimitNesting(const std::string& s, size_t maxDepth, Depths* depths) {
   std::string out;
   out.reserve(s.size());
   OpenElements open;
@@ -305,6 +305,11 @@ std::string HtmlDocument::LimitNesting(const std::string& s, size_t maxDepth) {
         return;
       }
       open.Start(t.name, step);
+      if (depths) {
+        std::vector<size_t>& d = (*depths)[t.name];
+        d.resize(std::max(d.size(), open.Depth() + 1), 0);
+        ++d[open.Depth()];
+      }
     } else if (t.kind == Token::kEnd && !IsImplicit(t.name)) {
       auto d = dropped.find(t.name);
       if (d != dropped.end() && d->second > 0) {

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,7 +103,10 @@ class HtmlDocument {
   static constexpr size_t kMostAttributes = 1000;
   static constexpr size_t kMostColumns = 1000;   // the cells of a row span no more
 
-  static std::string LimitNesting(const std::string& markup, size_t maxDepth);
+  // depths, when given, counts the elements kept by name and depth (1 for
+  // an element in the body).
+  using Depths = std::map<std::string, std::vector<size_t>>;
+  static std::string LimitNesting(const std::string& markup, size_t maxDepth, Depths* depths = nullptr);
 
  private:
   struct Piece {

@@ -10,6 +10,7 @@
 #include <litehtml.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -243,6 +244,10 @@ TEST_F(LayoutBoundTest, OrdinaryPagesLayOutAsTheLibraryLaysThemOut) {
       {"100 rows without end tags", rows},
       {"200 items without end tags", items},
       {"150 terms without end tags", terms},
+      {"a page styled by rules that name ancestors",
+       "<style>#main .post div p{margin:4px} ul li a{color:blue} body div div span{color:red}</style>"
+       "<div id=\"main\"><div class=\"post\">" +
+           Nest("<div>", Repeat("<p>a <span>line</span> of text</p>", 300), "</div>", 10) + "</div></div>"},
   };
   HtmlContainer container;
   for (const auto& [name, page] : pages) {
@@ -306,6 +311,58 @@ TEST_F(LayoutBoundTest, CostlyMarkupIsReadWithinBounds) {
       doc->render(width - HtmlView::kScrollBarWidth);
       EXPECT_GT(doc->height(), 0);
     }
+  }
+}
+
+std::string WithoutSpaces(std::string s) {
+  s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\n'; }), s.end());
+  return s;
+}
+
+// A style rule with descendant combinators tries every way of picking its
+// parts among the ancestors of each element its last part matches: deep
+// nesting under such a rule is read with less nesting, its text kept, so
+// the page is read and laid out within a second at the view's widths.
+TEST_F(LayoutBoundTest, DeepSelectorsAreMatchedWithinASecond) {
+  std::string paragraphs, links, text, linkText;
+  for (int i = 0; i < 2000; ++i) {
+    paragraphs += "<p>p" + std::to_string(i) + "</p>";
+    text += "p" + std::to_string(i);
+  }
+  for (int i = 0; i < 600; ++i) {
+    links += "<a href=\"#\">a" + std::to_string(i) + "</a> ";
+    linkText += "a" + std::to_string(i) + " ";
+  }
+  struct Case {
+    const char* name;
+    std::string page;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"30 divs around 2,000 paragraphs",
+       "<style>.page div div div p{color:red}</style><div class=\"page\">" + Nest("<div>", paragraphs, "</div>", 30) +
+           "</div>",
+       text},
+      {"60 divs around 600 links", "<style>#main div div div div a{color:red}</style>" + Nest("<div>", links, "</div>", 60),
+       linkText},
+      {"a short page with a deeper selector",
+       "<style>#main div div div div div div div a{color:red}</style>" +
+           Nest("<div>", Repeat("<a>x</a>", 20), "</div>", 100),
+       Repeat("x", 20)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto start = std::chrono::steady_clock::now();
+    for (int width : {560, 209}) {
+      HtmlContainer container;
+      container.SetViewport(width, 300);
+      HtmlDocument doc(&container);
+      doc.Write(c.page);
+      doc.SetWidth(width - HtmlView::kScrollBarWidth);
+      EXPECT_GT(doc.Height(), 0);
+      EXPECT_EQ(WithoutSpaces(doc.Text()), WithoutSpaces(c.text));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   }
 }
 
