@@ -340,7 +340,7 @@ TEST_F(LayoutBoundTest, DeepSelectorsAreMatchedWithinASecond) {
   };
   const Case cases[] = {
       {"30 divs around 2,000 paragraphs",
-       "<style>.page div div div p{color:red}</style><div class=\"page\">" + Nest("<div>", paragraphs, "</div>", 30) +
+       "<style>.page div div div p{color:red}</style><div class=\"other\">" + Nest("<div>", paragraphs, "</div>", 30) +
            "</div>",
        text},
       {"60 divs around 600 links", "<style>#main div div div div a{color:red}</style>" + Nest("<div>", links, "</div>", 60),
