@@ -63,10 +63,22 @@ int LastBlockMargin(const litehtml::element& el) {
 // content and below the bottom margin of its last block, which the page
 // alone lets collapse into the body's own margin (content that follows it
 // would keep it apart).
-int LinesStart(litehtml::document& doc, int height) {
+// Content written after a page that leaves elements open (wrappers, by
+// name, outermost first) goes into the innermost of them.
+int LinesStart(litehtml::document& doc, int height, const std::vector<std::string>& wrappers) {
   litehtml::element::ptr root = doc.root();
   litehtml::element::ptr body = root ? root->select_one("body") : nullptr;
   if (!body) return height;
+  for (const std::string& name : wrappers) {
+    litehtml::element::ptr inner;
+    for (size_t i = body->get_children_count(); i-- > 0 && !inner;) {
+      litehtml::element::ptr c = body->get_child(int(i));
+      const char* tag = c ? c->get_tagName() : nullptr;
+      if (tag && name == tag) inner = c;
+    }
+    if (!inner) break;
+    body = inner;
+  }
   litehtml::position content = body->get_placement();
   int y = content.bottom();
   if (body->collapse_bottom_margin()) y += LastBlockMargin(*body);
@@ -166,15 +178,23 @@ class OpenElements {
     return s;
   }
   size_t DepthAfter(const Step& s) const { return open_.size() - s.closes + s.added.size() + 1; }
-  void Start(const std::string& name, const Step& s) {
+  // tag: the start tag as written, kept when asked (KeepTags).
+  void Start(const std::string& name, const Step& s, const std::string& tag = std::string()) {
     open_.resize(open_.size() - s.closes);
-    columns_.resize(open_.size());
-    for (const char* a : s.added) open_.emplace_back(a);
+    for (const char* a : s.added) {
+      open_.emplace_back(a);
+      if (keepTags_) tags_.resize(open_.size() - 1), tags_.push_back(std::string("<") + a + ">");
+    }
     open_.push_back(name);
     columns_.resize(open_.size(), 0);
     columns_.back() = 0;
+    if (keepTags_) tags_.resize(open_.size() - 1), tags_.push_back(tag);
   }
-  void Start(const std::string& name) { Start(name, StartStep(name)); }
+  void KeepTags() { keepTags_ = true; }
+  // The start tags of the open elements, outermost first.
+  std::vector<std::string> Tags() const {
+    return std::vector<std::string>(tags_.begin(), tags_.begin() + std::min(tags_.size(), open_.size()));
+  }
   // The elements the end tag closes; 0 when it is ignored.
   size_t End(const std::string& name) {
     for (size_t i = open_.size(); i-- > 0;) {
@@ -201,7 +221,16 @@ class OpenElements {
  private:
   std::vector<std::string> open_;
   std::vector<size_t> columns_;     // for each open row, the columns of its cells
+  bool keepTags_ = false;
+  std::vector<std::string> tags_;
 };
+
+// Appends ` name="value"` to a tag being written, the value's quotes escaped.
+void AppendAttribute(std::string* tag, const std::string& name, const std::string& value) {
+  *tag += " " + name + "=\"";
+  for (char c : value) *tag += c == '"' ? std::string("&quot;") : std::string(1, c);
+  *tag += '"';
+}
 
 // Appends a start tag as the parser is given it: as written, unless it has
 // more attribute names than HtmlDocument::kMostAttributes (the parser
@@ -228,9 +257,7 @@ void AppendTag(const std::string& s, const Token& t, size_t* rowColumns, std::st
       spanKept = std::min(span, long(room));
       v = std::to_string(spanKept);
     }
-    tag += " " + name + "=\"";
-    for (char c : v) tag += c == '"' ? std::string("&quot;") : std::string(1, c);
-    tag += '"';
+    AppendAttribute(&tag, name, v);
   });
   if (rowColumns) *rowColumns += size_t(spanKept);
   if (kept <= HtmlDocument::kMostAttributes && spanKept == span) {
@@ -250,11 +277,27 @@ void AppendTag(const std::string& s, const Token& t, size_t* rowColumns, std::st
   if (at < t.end) out->append(s, at + 1, t.end - at - 1);
 }
 
+// A start tag (t, of s) with `style` added to its style attribute, after
+// what it says (so that it wins).
+std::string WithStyle(const std::string& s, const Token& t, const std::string& style) {
+  std::string tag = "<" + t.name, own;
+  markup::ForEachAttribute(s, t, [&](const std::string& name, const std::string& value) {
+    if (name == "style") {
+      own = value;
+      return;
+    }
+    AppendAttribute(&tag, name, value);
+  });
+  AppendAttribute(&tag, "style", own.empty() ? style : own + ";" + style);
+  return tag + ">";
+}
+
 }  // namespace
 
 HtmlDocument::Scan HtmlDocument::ScanMarkup(const std::string& s, bool whole) {
   Scan out;
   OpenElements open;
+  open.KeepTags();
   bool ok = true;
   // Whether no inline content follows the last line end (a page starts on a fresh line).
   bool lineEnded = whole;
@@ -282,11 +325,13 @@ HtmlDocument::Scan HtmlDocument::ScanMarkup(const std::string& s, bool whole) {
         }
         if (IsImplicit(t.name) || NameIs(t.name, {"meta", "link", "base", "basefont"})) break;
         if (!IsRawText(t.name)) lineEnded = EndsBlock(t.name);
-        if (Nests(t)) open.Start(t.name);
+        if (Nests(t)) open.Start(t.name, open.StartStep(t.name), s.substr(t.begin, t.end - t.begin));
         break;
     }
   });
-  out.closed = complete && ok && open.Depth() == 0;
+  out.complete = complete && ok;
+  out.closed = out.complete && open.Depth() == 0;
+  if (out.complete) out.open = open.Tags();
   out.endsLine = lineEnded;
   return out;
 }
@@ -350,6 +395,7 @@ void HtmlDocument::Open() {
   }
   open_ = true;
   segmented_ = false;
+  wrappers_.clear();
   utf8_ = false;
   charset_.clear();
   base_.clear();
@@ -392,6 +438,7 @@ void HtmlDocument::FoldPieces() {
   segments_.resize(1);
   segments_[0].stale = true;
   segmented_ = false;
+  wrappers_.clear();
   pressed_ = hover_ = nullptr;
 }
 
@@ -417,7 +464,7 @@ void HtmlDocument::Write(const std::string& bytes) {
   }
   if (!segmented_) {
     Scan whole = ScanMarkup(base_, true);
-    if (!whole.closed || !whole.endsLine) {
+    if (!whole.complete || !whole.endsLine) {
       // Segments begin on a line of their own: the first part must end one.
       ResolveMark();
       base_ += text;
@@ -445,8 +492,28 @@ void HtmlDocument::Write(const std::string& bytes) {
       size_t g = base_.find('>', b);
       if (g != std::string::npos) body = base_.substr(b, g + 1 - b);
     }
-    prefix_ = Utf8(head + "<style>" + top + bottom + "</style></head>" + body);
-    edgeHtml_ = Utf8(head + "<style>" + top + "</style></head>" + body + "</body></html>");
+    // The elements the first part leaves open (a wrapper around the lines)
+    // are opened again in every segment, without their top and bottom
+    // edges or a height of their own, and closed in the edge, without their top.
+    const std::string noTop = "margin-top:0 !important;padding-top:0 !important;border-top-width:0 !important;"
+                              "height:auto !important;min-height:0 !important";
+    const std::string noBottom =
+        ";margin-bottom:0 !important;padding-bottom:0 !important;border-bottom-width:0 !important";
+    std::string inSegment, inEdge, closing;
+    wrappers_.clear();
+    for (const std::string& tag : whole.open) {
+      Tokenize(tag, [&](const Token& t) {
+        if (t.kind != Token::kStart) return;
+        inSegment += WithStyle(tag, t, noTop + noBottom);
+        inEdge += WithStyle(tag, t, noTop);
+        closing = "</" + t.name + ">" + closing;
+        wrappers_.push_back(t.name);
+      });
+    }
+    // The first part's lines now end inside the innermost of them.
+    if (!wrappers_.empty()) segments_[0].stale = true;
+    prefix_ = Utf8(head + "<style>" + top + bottom + "</style></head>" + body + inSegment);
+    edgeHtml_ = Utf8(head + "<style>" + top + "</style></head>" + body + inEdge + closing + "</body></html>");
     edgeStale_ = true;
   }
   Segment* last = segments_.size() > 1 ? &segments_.back() : nullptr;
@@ -502,7 +569,7 @@ HtmlDocument::Part HtmlDocument::LayOutPart(size_t index, size_t from, size_t co
   p.doc->render(std::max(1, width_));
   p.height = std::max(0, p.doc->height());
   p.width = std::max(0, p.doc->width());
-  if (index == 0) p.trailing = p.height - LinesStart(*p.doc, p.height);
+  if (index == 0) p.trailing = p.height - LinesStart(*p.doc, p.height, wrappers_);
   p.selfContained = container_->OutsideAsks() == asked;
   return p;
 }

@@ -7,10 +7,12 @@
 // is read in that set and kept as UTF-8.
 //
 // A document that grows by many small writes (the chat view adds every line
-// this way) is not laid out again as a whole for each write. When what was
-// written so far leaves no element open, each further write that is complete
-// markup by itself goes into a run of small segment documents below the first
-// part; only the last segment is parsed and laid out again, and within it
+// this way) is not laid out again as a whole for each write. Once what was
+// written so far ends a line outside any tag, each further write that is
+// complete markup by itself goes into a run of small segment documents below
+// the first part (inside the elements the first part leaves open, such as a
+// wrapper around the lines: each segment opens them again without their top
+// and bottom edges, the bottom edge closes them); only the last segment is parsed and laid out again, and within it
 // only the lines written since it was last laid out (the lines before them
 // keep their layout until the segment is full, when it is laid out once
 // more as one). The segments carry the first part's style sheets and body
@@ -78,8 +80,11 @@ class HtmlDocument {
   bool MouseLeave();
 
   // Whether markup leaves nothing open and ends outside a tag, comment or
-  // entity; counts its line ends (<br> and the ends of blocks).
+  // entity, and what it leaves open; counts its line ends (<br> and the ends
+  // of blocks).
   struct Scan {
+    bool complete = true;                    // ends outside a tag, comment or entity, closing only its own
+    std::vector<std::string> open;           // ... then the start tags it leaves open, outermost first
     bool closed = true;
     size_t lines = 0;
     bool endsLine = false;
@@ -170,7 +175,8 @@ class HtmlDocument {
   std::string base_;                         // the first part
   std::deque<Piece> pieces_;                 // the segment writes, oldest first
   std::deque<Segment> segments_;             // [0] the first part, then line segments
-  std::string prefix_;                       // head and body tag of every line segment (UTF-8)
+  std::string prefix_;                       // head, body and wrapper tags of every line segment (UTF-8)
+  std::vector<std::string> wrappers_;        // the elements the first part leaves open around the lines
   // The bottom edges of html and body after the last line (paddings,
   // borders and margins as they end a line), laid out once from an empty
   // body, and whether it must be laid out again.

@@ -208,4 +208,35 @@ TEST_F(DocumentTest, HostilePagesLayOut) {
   EXPECT_EQ(HtmlDocument::LimitNesting("<b><i><u>x</u></i></b>", 2), "<b><i>x</i></b>");
 }
 
+// A chat page that leaves its wrapper open still takes its lines in
+// segments inside it: each new line lays out only the lines of its segment,
+// and the cap drops the oldest.
+TEST_F(DocumentTest, LinesInAWrapperLeftOpenAreSegmentedAndCapped) {
+  const std::string pages[] = {
+      "<html><body><div id=\"chat\">",
+      "<html><body style=\"margin:2px\"><div id=\"chat\" style=\"padding:4px\"><div class=\"lines\">",
+      "<html><body><table width=\"100%\"><tr><td>",
+  };
+  for (const std::string& page : pages) {
+    SCOPED_TRACE(page);
+    HtmlContainer container;
+    HtmlDocument doc(&container);
+    doc.SetWidth(300);
+    doc.SetLineCap(100);
+    doc.Write(page);
+    for (int i = 0; i < 300; ++i) {
+      doc.Write("<FONT COLOR=\"#ff0000\">line " + std::to_string(i) + "</FONT>");
+      doc.Write("<BR>");
+      EXPECT_GT(doc.Height(), 0);
+    }
+    EXPECT_GT(doc.SegmentCount(), 2u);
+    const std::string text = doc.Text();
+    size_t lines = 0;
+    for (size_t at = text.find("line "); at != std::string::npos; at = text.find("line ", at + 1)) ++lines;
+    EXPECT_GE(lines, 100u);
+    EXPECT_LE(lines, 100 + HtmlDocument::kSegmentLines);
+    EXPECT_NE(text.find("line 299"), std::string::npos);
+  }
+}
+
 }  // namespace
