@@ -100,27 +100,34 @@ std::string Repeat(const std::string& s, int n) {
   return out;
 }
 
+// n pieces of markup, the i-th made by piece(i).
+template <class Fn>
+std::string Each(int n, Fn piece) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += piece(std::to_string(i));
+  return out;
+}
+
 std::vector<std::pair<std::string, std::string>> Corpus() {
-  std::string words;
-  for (int i = 0; i < 100; ++i) words += "word" + std::to_string(i) + " ";
-  std::string table = "<table border=1 cellpadding=2 width=\"100%\">";
-  for (int i = 0; i < 2500; ++i)
-    table += "<tr><td>" + std::to_string(i) + "</td><td>name " + std::to_string(i) +
-             "</td><td>the row's text, a few words</td><td align=right>" + std::to_string(i * 7) + ".50</td></tr>";
-  table += "</table>";
-  std::string gallery;
-  for (int i = 0; i < 600; ++i)
-    gallery += "<div style=\"float:left;width:120px;margin:4px;border:1px solid #ccc\"><img src=\"p.png\" width=100 "
-               "height=80><br>card " + std::to_string(i) + "</div>";
-  std::string article = "<table width=\"100%\"><tr><td width=120>" + Repeat("<a href=\"#\">section</a><br>", 20) +
-                        "</td><td><table cellpadding=4>";
-  for (int i = 0; i < 200; ++i) article += "<tr><td><h3>Part " + std::to_string(i) + "</h3><p>" + words + "</p></td></tr>";
-  article += "</table></td></tr></table>";
-  std::string chat = "<body style=\"font-size:12px\">";
-  for (int i = 0; i < 2000; ++i) chat += "<FONT COLOR=\"#ff0000\">[player] good game " + std::to_string(i) + "</FONT><BR>";
-  std::string paragraphs;
-  for (int i = 0; i < 1000; ++i) paragraphs += "<p>" + Line(i) + "</p>";
-  std::string rows = "<table border=1>" + Repeat("<tr><td>a<td>b", 2000) + "</table>";
+  const std::string words = Each(100, [](const std::string& i) { return "word" + i + " "; });
+  const std::string table = "<table border=1 cellpadding=2 width=\"100%\">" + Each(2500, [](const std::string& i) {
+    return "<tr><td>" + i + "</td><td>name " + i + "</td><td>the row's text, a few words</td><td align=right>" + i +
+           "7.50</td></tr>";
+  }) + "</table>";
+  const std::string gallery = Each(600, [](const std::string& i) {
+    return "<div style=\"float:left;width:120px;margin:4px;border:1px solid #ccc\"><img src=\"p.png\" width=100 "
+           "height=80><br>card " + i + "</div>";
+  });
+  const std::string article =
+      "<table width=\"100%\"><tr><td width=120>" + Repeat("<a href=\"#\">section</a><br>", 20) +
+      "</td><td><table cellpadding=4>" +
+      Each(200, [&](const std::string& i) { return "<tr><td><h3>Part " + i + "</h3><p>" + words + "</p></td></tr>"; }) +
+      "</table></td></tr></table>";
+  const std::string chat = "<body style=\"font-size:12px\">" + Each(2000, [](const std::string& i) {
+    return "<FONT COLOR=\"#ff0000\">[player] good game " + i + "</FONT><BR>";
+  });
+  const std::string paragraphs = Each(1000, [](const std::string& i) { return "<p>line " + i + " of the page</p>"; });
+  const std::string rows = "<table border=1>" + Repeat("<tr><td>a<td>b", 2000) + "</table>";
   return {
       {"a table of 2,500 rows", table},
       {"a gallery of 600 floated cards", gallery},
@@ -141,11 +148,7 @@ std::vector<std::pair<std::string, std::string>> Corpus() {
        "<table><tr>" + Repeat("<td colspan=1000>s</td>", 1000) + "</tr>" + Repeat("<tr><td>r</td></tr>", 9) +
            "</table>"},
       {"a div with 40,000 attribute names",
-       [] {
-         std::string d = "<div";
-         for (int i = 0; i < 40000; ++i) d += " a" + std::to_string(i);
-         return d + ">x</div>";
-       }()},
+       "<div" + Each(40000, [](const std::string& i) { return " a" + i; }) + ">x</div>"},
   };
 }
 
