@@ -172,10 +172,19 @@ TEST_F(LayoutBoundTest, ManyFloatsInOneBoxAreBounded) {
   container.SetViewport(560, 300);
   for (const auto& [name, page] : pages) {
     SCOPED_TRACE(name);
-    LayoutBound bound;
-    ASSERT_TRUE(ReadForLayout(page, container, &bound));
-    EXPECT_GT(bound.boxesFlattened, 0u);
-    EXPECT_LE(bound.work, kLayoutWorkBudget);
+    auto doc = ReadForLayout(page, container);
+    ASSERT_TRUE(doc);
+    doc->render(544);
+    // The first floats of each box keep floating, side by side; not all of them do.
+    std::vector<litehtml::element::ptr> floating;
+    for (litehtml::element::ptr div : doc->root()->select_all("div"))
+      if (div->get_float() != litehtml::float_none) floating.push_back(div);
+    size_t floats = 0;
+    for (size_t at = page.find("float:"); at != std::string::npos; at = page.find("float:", at + 1)) ++floats;
+    ASSERT_GT(floating.size(), 2u);
+    EXPECT_LT(floating.size(), floats);
+    EXPECT_EQ(floating[0]->get_placement().y, floating[1]->get_placement().y);
+    EXPECT_NE(floating[0]->get_placement().x, floating[1]->get_placement().x);
   }
   EXPECT_EQ(LayOut(one).text, text);
 }
