@@ -211,6 +211,14 @@ TEST_F(IncrementalLayoutTest, LinesWrittenLaterStandWhereTheWholeTextPutsThem) {
       {"two wrappers left open, one styled by the page",
        "<html><head><style>#chat{padding:5px;background-color:#ffeeee}</style></head><body style=\"font-size:12px\">"
        "<div id=\"chat\"><div style=\"border-left:3px solid #ff0000;margin-bottom:6px\">first<br>"},
+      {"an indented wrapper left open after a line of the body's own",
+       "<html><body style=\"font-size:12px;margin:2px\">title<br><div id=\"chat\" style=\"text-indent:16px;"
+       "background-color:#eeffee\">"},
+      {"a float in a wrapper left open",
+       "<html><body style=\"font-size:12px;margin:2px\"><div id=\"chat\" style=\"padding:2px;"
+       "background-color:#eeffee\"><div style=\"float:right;width:60px;height:90px;background-color:#00ff00\"></div>"
+       "first<br>",
+       "<FONT COLOR=\"#0000ff\">line {i} has words to wrap</FONT>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
