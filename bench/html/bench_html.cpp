@@ -1,7 +1,9 @@
 // A chat view's cost per line: one coloured line and a break written to a
 // document of 2,000 lines, the view scrolled to the end and redrawn, against
 // the reference of laying out the whole document once (what every line would
-// cost if the document were laid out again as a whole). Prints the ratio.
+// cost if the document were laid out again as a whole). Prints the ratio,
+// for the page as it is and for a page that leaves a wrapper around its
+// lines open.
 #include "engine/html/html_view.h"
 
 #include "platform/headless.h"
@@ -18,6 +20,12 @@ namespace {
 const char kPage[] =
     "<html><head><style>body{margin:2px;font-family:宋体;font-size:12px;line-height:14px;"
     "background-color:#fffff0}</style></head><body><div>欢迎来到游戏大厅</div></body></html>";
+// The same page with a wrapper around the lines that it never closes.
+const char kOpenPage[] =
+    "<html><head><style>body{margin:2px;font-family:宋体;font-size:12px;line-height:14px;"
+    "background-color:#fffff0}#chat{padding:2px;border:1px solid #ccc}</style></head><body>"
+    "<div>欢迎来到游戏大厅</div><div id=\"chat\">";
+const char* const kPages[] = {kPage, kOpenPage};
 
 std::string Line(int i) {
   char buf[160];
@@ -43,7 +51,7 @@ void BM_AppendLineAndRedraw(benchmark::State& state) {
   view.Create(host.window, 10, 400, 560, 300);
   view.SetBorder(false);
   HtmlDocument& doc = view.Document();
-  doc.Write(kPage);
+  doc.Write(kPages[state.range(0)]);
   for (int i = 0; i < 2000; ++i) {
     doc.Write(Line(i));
     doc.Write("<BR>");
@@ -73,7 +81,7 @@ void BM_FullLayout(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_AppendLineAndRedraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendLineAndRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullLayout)->Unit(benchmark::kMillisecond);
 
 // Prints the per-line cost beside the full layout.
@@ -85,10 +93,13 @@ class Reporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    double a = times_["BM_AppendLineAndRedraw"], f = times_["BM_FullLayout"];
-    if (a > 0 && f > 0)
-      std::printf("append a line and redraw: %.3f ms; full layout: %.3f ms; ratio %.3f (target: append <= 2 ms)\n",
-                  a, f, a / f);
+    const double f = times_["BM_FullLayout"];
+    for (const char* page : {"0", "1"}) {
+      const double a = times_[std::string("BM_AppendLineAndRedraw/") + page];
+      if (a > 0 && f > 0)
+        std::printf("append a line and redraw%s: %.3f ms; full layout: %.3f ms; ratio %.3f (target: append <= 2 ms)\n",
+                    page[0] == '1' ? " (a wrapper left open)" : "", a, f, a / f);
+    }
   }
 
  private:

@@ -5,11 +5,15 @@
 // character set), each read and laid out through the document model, beside
 // the same lines laid out plain, one paragraph each. Prints each document's time, the plain
 // reference's and their ratio; the goal is every document within a second.
+// Then ordinary pages and costly ones, each through the view beside the
+// layout library alone (which must lay the ordinary ones out the same).
 #include "engine/html/html_container.h"
 #include "engine/html/html_document.h"
 #include "engine/html/html_view.h"
 
 #include "platform/plat.h"
+
+#include <litehtml.h>
 
 #include <benchmark/benchmark.h>
 
@@ -87,6 +91,87 @@ void LayOut(benchmark::State& state, const std::string& page) {
 }
 
 void BM_Bounded(benchmark::State& state) { LayOut(state, Page(kShapes[state.range(0)], false)); }
+
+// Ordinary pages, and the costly ones that take the library alone a few
+// seconds at most, laid out through the view beside the layout library alone.
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// n pieces of markup, the i-th made by piece(i).
+template <class Fn>
+std::string Each(int n, Fn piece) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += piece(std::to_string(i));
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> Corpus() {
+  const std::string words = Each(100, [](const std::string& i) { return "word" + i + " "; });
+  const std::string table = "<table border=1 cellpadding=2 width=\"100%\">" + Each(2500, [](const std::string& i) {
+    return "<tr><td>" + i + "</td><td>name " + i + "</td><td>the row's text, a few words</td><td align=right>" + i +
+           "7.50</td></tr>";
+  }) + "</table>";
+  const std::string gallery = Each(600, [](const std::string& i) {
+    return "<div style=\"float:left;width:120px;margin:4px;border:1px solid #ccc\"><img src=\"p.png\" width=100 "
+           "height=80><br>card " + i + "</div>";
+  });
+  const std::string article =
+      "<table width=\"100%\"><tr><td width=120>" + Repeat("<a href=\"#\">section</a><br>", 20) +
+      "</td><td><table cellpadding=4>" +
+      Each(200, [&](const std::string& i) { return "<tr><td><h3>Part " + i + "</h3><p>" + words + "</p></td></tr>"; }) +
+      "</table></td></tr></table>";
+  const std::string chat = "<body style=\"font-size:12px\">" + Each(2000, [](const std::string& i) {
+    return "<FONT COLOR=\"#ff0000\">[player] good game " + i + "</FONT><BR>";
+  });
+  const std::string paragraphs = Each(1000, [](const std::string& i) { return "<p>line " + i + " of the page</p>"; });
+  const std::string rows = "<table border=1>" + Repeat("<tr><td>a<td>b", 2000) + "</table>";
+  return {
+      {"a table of 2,500 rows", table},
+      {"a gallery of 600 floated cards", gallery},
+      {"an article in two layout tables", article},
+      {"the chat page at 2,000 lines", chat},
+      {"2,000 rows without end tags", rows},
+      {"20 nested inline-blocks", Repeat("<div style=\"display:inline-block;border:1px solid\">", 20) + "x" +
+                                      Repeat("</div>", 20)},
+      {"4 tables around 1,000 paragraphs",
+       Repeat("<table><tr><td>", 4) + paragraphs + Repeat("</td></tr></table>", 4)},
+      {"5 tables around 1,000 paragraphs",
+       Repeat("<table><tr><td>", 5) + paragraphs + Repeat("</td></tr></table>", 5)},
+      {"1,000 floats side by side", Repeat("<div style=\"float:left;width:100px\">f</div>", 1000)},
+      {"30 divs around 2,000 paragraphs under .page div div div p",
+       "<style>.page div div div p{color:red}</style><div>" + Repeat("<div>", 30) +
+           Repeat("<p>a paragraph</p>", 2000) + Repeat("</div>", 30) + "</div>"},
+      {"a row of 1,000 cells of 1,000 columns, 9 rows more",
+       "<table><tr>" + Repeat("<td colspan=1000>s</td>", 1000) + "</tr>" + Repeat("<tr><td>r</td></tr>", 9) +
+           "</table>"},
+      {"a div with 40,000 attribute names",
+       "<div" + Each(40000, [](const std::string& i) { return " a" + i; }) + ">x</div>"},
+  };
+}
+
+// The layout library alone: parsed as it is and laid out at the view's width.
+void BM_LibraryAlone(benchmark::State& state) {
+  Host host;
+  HtmlContainer container;
+  const int width = int(state.range(1));
+  container.SetViewport(width, 300);
+  const std::string page = Corpus()[size_t(state.range(0))].second;
+  for (auto _ : state) {
+    auto doc = litehtml::document::createFromUTF8(page.c_str(), &container, container.Context(),
+                                                  container.FixedStyles());
+    doc->render(width - HtmlView::kScrollBarWidth);
+    benchmark::DoNotOptimize(doc->height());
+  }
+}
+void BM_Viewed(benchmark::State& state) { LayOut(state, Corpus()[size_t(state.range(0))].second); }
+
+void CorpusPages(benchmark::internal::Benchmark* b) {
+  for (int w : {560, 209})
+    for (int i = 0; i < int(Corpus().size()); ++i) b->Args({i, w});
+}
 void BM_Plain(benchmark::State& state) { LayOut(state, Page(kShapes[state.range(0)], true)); }
 
 // Each shape at the chat view's width and the advertisement's.
@@ -97,6 +182,8 @@ void Shapes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Bounded)->Apply(Shapes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plain)->Apply(Shapes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Viewed)->Apply(CorpusPages)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LibraryAlone)->Apply(CorpusPages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Keeps the time of every run.
 class Reporter : public benchmark::ConsoleReporter {
@@ -123,6 +210,22 @@ void PrintTable(std::map<std::string, double>& times) {
   }
 }
 
+// Each page through the view beside the layout library alone.
+void PrintCorpus(std::map<std::string, double>& times) {
+  std::printf("\nEach page read and laid out through the view, beside the layout library alone:\n");
+  const auto corpus = Corpus();
+  for (int w : {560, 209}) {
+    std::printf("  at %d px:\n", w);
+    for (int i = 0; i < int(corpus.size()); ++i) {
+      const std::string args = "/" + std::to_string(i) + "/" + std::to_string(w) + "/iterations:1";
+      const double v = times["BM_Viewed" + args], l = times["BM_LibraryAlone" + args];
+      if (v <= 0) continue;
+      std::printf("    %-56s %8.1f ms, library alone %9.1f ms%s\n", corpus[size_t(i)].first.c_str(), v, l,
+                  v <= 1000 ? "" : "  OVER THE GOAL");
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,5 +233,6 @@ int main(int argc, char** argv) {
   Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintTable(reporter.times);
+  PrintCorpus(reporter.times);
   benchmark::Shutdown();
 }

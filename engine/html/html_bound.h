@@ -38,21 +38,35 @@ class document;
 }
 
 struct LayoutBound {
-  double work = 0;             // the estimated work of laying the document out, after the bound
+  double before = 0;           // the estimated work of laying the document out as it is
+  double work = 0;             // ... after the bound
   size_t boxesFlattened = 0;   // the boxes now laid out plainly
 };
 
-// Well within a second: the documents of bench_html_bound take under 0.1 s
-// on a desktop machine of today.
-constexpr double kLayoutWorkBudget = 150000;
+// About a second of the layout library's work on a desktop machine of today:
+// measured on tables, nested tables, floats and inline-blocks, the library
+// lays out 2,000 to 6,000 of these placements in a millisecond, a long table
+// or a page of nested tables the fewest.
+constexpr double kLayoutWorkBudget = 2000000;
 
 // Estimates the work of laying doc out (in placements of one box) and, when
 // it is over the budget, lays the deepest multiplying boxes out plainly until
 // it is within it (or until no box multiplies the work any more).
-LayoutBound BoundLayoutWork(litehtml::document& doc, double budget = kLayoutWorkBudget);
+// width: the width the view lays it out at (0 when not known).
+LayoutBound BoundLayoutWork(litehtml::document& doc, int width, double budget = kLayoutWorkBudget);
 
-// Reads a page (UTF-8) to be laid out: without nesting deeper than
-// HtmlDocument::kMaxDepth, its work bounded as above.
+// About half a second of matching the page's style rules: the library tries
+// some 20 million ways of picking a selector's parts in a second.
+constexpr double kMatchingBudget = 10000000;
+
+// A page (UTF-8) as the parser is given it: as HtmlDocument::LimitNesting
+// gives it, with less nesting where its style rules with descendant
+// combinators would take longer than the matching budget to match (each
+// tries every way of picking its parts among an element's ancestors).
+std::string MarkupForLayout(const std::string& utf8);
+
+// Reads a page (UTF-8) to be laid out at the container's view width: as
+// MarkupForLayout gives it, its work bounded as above.
 std::shared_ptr<litehtml::document> ReadForLayout(const std::string& utf8, HtmlContainer& container,
                                                   LayoutBound* bound = nullptr,
                                                   double budget = kLayoutWorkBudget);

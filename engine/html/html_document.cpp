@@ -3,6 +3,7 @@
 #include "engine/html/html_bound.h"
 #include "engine/html/html_charset.h"
 #include "engine/html/html_container.h"
+#include "engine/html/html_elements.h"
 #include "engine/html/html_markup.h"
 
 #include "platform/encoding.h"
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -76,6 +79,25 @@ int FloatsBottom(const litehtml::element& el) {
   return bottom;
 }
 
+// The element that lines written after the first part go into: the body,
+// or the innermost of the elements the first part leaves open around them
+// (wrappers, by name, outermost first), each the last child of its name.
+litehtml::element::ptr LinesParent(litehtml::document& doc, const std::vector<std::string>& wrappers) {
+  litehtml::element::ptr at = doc.root() ? doc.root()->select_one("body") : nullptr;
+  for (const std::string& name : wrappers) {
+    if (!at) break;
+    litehtml::element::ptr inner;
+    for (size_t i = at->get_children_count(); i-- > 0 && !inner;) {
+      litehtml::element::ptr c = at->get_child(int(i));
+      const char* tag = c ? c->get_tagName() : nullptr;
+      if (tag && name == tag) inner = c;
+    }
+    if (!inner) break;
+    at = inner;
+  }
+  return at;
+}
+
 }  // namespace
 
 // ---- the markup scan ------------------------------------------------------------
@@ -86,16 +108,209 @@ bool Nests(const Token& t) {
   return !IsImplicit(t.name) && !IsVoid(t.name) && !IsRawText(t.name) && !t.selfClosing;
 }
 
-void Pop(std::vector<std::string>& open, const std::string& name) {
-  auto it = std::find(open.rbegin(), open.rend(), name);
-  if (it != open.rend()) open.erase(std::next(it).base(), open.end());
+bool IsCell(const std::string& n) { return n == "td" || n == "th"; }
+bool IsRowGroup(const std::string& n) { return NameIs(n, {"tbody", "thead", "tfoot"}); }
+bool IsHeading(const std::string& n) { return NameIs(n, {"h1", "h2", "h3", "h4", "h5", "h6"}); }
+
+// What a search for an open element stops at (the elements HTML's scopes end at).
+bool EndsScope(const std::string& n) {
+  return NameIs(n, {"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template"});
+}
+
+// The blocks a list item's start tag does not close a list item across.
+bool StopsListItem(const std::string& n) {
+  return EndsScope(n) || NameIs(n, {"ul", "ol", "menu", "dl", "dir", "blockquote", "center", "fieldset", "figure",
+                                    "form", "section", "article", "aside", "nav", "header", "footer", "main",
+                                    "details", "pre", "button", "select", "textarea", "h1", "h2", "h3", "h4", "h5",
+                                    "h6", "tbody", "thead", "tfoot", "tr", "colgroup"});
+}
+
+// Start tags that close an open paragraph first.
+bool ClosesParagraph(const std::string& n) {
+  return NameIs(n, {"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div", "dl",
+                    "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "main", "menu", "nav", "ol",
+                    "p", "section", "summary", "ul", "h1", "h2", "h3", "h4", "h5", "h6", "pre", "listing", "form",
+                    "plaintext", "xmp", "li", "dd", "dt"});
+}
+
+// The elements open at a point of the markup, as the parser keeps them (html,
+// head and body left out). A start tag first closes what HTML lets it close
+// without an end tag: a list item the one before it, a term or definition
+// the one before it, a cell the cell before it, a row the row before it, a
+// block an open paragraph. A row or cell directly in a table opens the row
+// group (and the row) the parser adds around it. An end tag closes the
+// nearest element of its name within its scope; one of no open element is
+// ignored, as the parser ignores it.
+class OpenElements {
+ public:
+  // How the stack changes for a start tag that nests: the elements it
+  // closes first, then the ones the parser adds before it.
+  struct Step {
+    size_t closes = 0;
+    std::vector<const char*> added;
+  };
+  Step StartStep(const std::string& name) const {
+    Step s;
+    const size_t n = open_.size();
+    // The nearest open element of the names asked for, looking no further than `stop`.
+    auto closeTo = [&](auto match, auto stop) {
+      for (size_t i = n; i-- > 0;) {
+        if (match(open_[i])) return n - i;
+        if (stop(open_[i])) break;
+      }
+      return size_t(0);
+    };
+    auto paragraph = [&] {
+      return closeTo([](const std::string& e) { return e == "p"; },
+                     [](const std::string& e) { return EndsScope(e) || e == "button"; });
+    };
+    if (name == "li") {
+      s.closes = closeTo([](const std::string& e) { return e == "li"; }, StopsListItem);
+    } else if (name == "dd" || name == "dt") {
+      s.closes = closeTo([](const std::string& e) { return e == "dd" || e == "dt"; }, StopsListItem);
+    } else if (IsCell(name)) {
+      s.closes = closeTo([](const std::string& e) { return IsCell(e); },
+                         [](const std::string& e) { return e == "table" || e == "tr"; });
+    } else if (name == "tr") {
+      s.closes = closeTo([](const std::string& e) { return e == "tr"; },
+                         [](const std::string& e) { return e == "table" || IsRowGroup(e); });
+      if (!s.closes) s.closes = closeTo(IsCell, [](const std::string& e) { return e == "table"; });
+    } else if (IsRowGroup(name) || name == "caption" || name == "colgroup") {
+      // Everything of the table's own up to the table.
+      s.closes = closeTo([](const std::string& e) { return e == "table"; }, [](const std::string&) { return false; });
+      if (s.closes) --s.closes;
+    } else if (name == "option" || name == "optgroup") {
+      if (n && open_.back() == "option") s.closes = 1;
+      if (name == "optgroup" && n > s.closes && open_[n - s.closes - 1] == "optgroup") ++s.closes;
+    }
+    if (ClosesParagraph(name)) s.closes = std::max(s.closes, paragraph());
+    if (IsHeading(name) && n > s.closes && IsHeading(open_[n - s.closes - 1])) ++s.closes;
+    const std::string& top = n > s.closes ? open_[n - s.closes - 1] : std::string();
+    if ((name == "tr" || IsCell(name)) && top == "table") s.added.push_back("tbody");
+    if (IsCell(name) && (top == "table" || IsRowGroup(top))) s.added.push_back("tr");
+    return s;
+  }
+  size_t DepthAfter(const Step& s) const { return open_.size() - s.closes + s.added.size() + 1; }
+  // tag: the start tag as written, kept when asked (KeepTags).
+  void Start(const std::string& name, const Step& s, const std::string& tag = std::string()) {
+    open_.resize(open_.size() - s.closes);
+    for (const char* a : s.added) {
+      open_.emplace_back(a);
+      if (keepTags_) tags_.resize(open_.size() - 1), tags_.push_back(std::string("<") + a + ">");
+    }
+    open_.push_back(name);
+    columns_.resize(open_.size(), 0);
+    columns_.back() = 0;
+    if (keepTags_) tags_.resize(open_.size() - 1), tags_.push_back(tag);
+  }
+  void KeepTags() { keepTags_ = true; }
+  // The start tags of the open elements, outermost first.
+  std::vector<std::string> Tags() const {
+    return std::vector<std::string>(tags_.begin(), tags_.begin() + std::min(tags_.size(), open_.size()));
+  }
+  // The elements the end tag closes; 0 when it is ignored.
+  size_t End(const std::string& name) {
+    for (size_t i = open_.size(); i-- > 0;) {
+      if (open_[i] == name) {
+        const size_t closed = open_.size() - i;
+        open_.resize(i);
+        columns_.resize(i);
+        return closed;
+      }
+      if (EndsScope(open_[i]) || (name == "li" && NameIs(open_[i], {"ul", "ol"})) ||
+          (name == "p" && open_[i] == "button"))
+        break;
+    }
+    return 0;
+  }
+  size_t Depth() const { return open_.size(); }
+  // The columns the cells written so far take in the row the open cell
+  // stands in; null when no cell is open in a row.
+  size_t* RowColumns() {
+    const size_t n = open_.size();
+    return n >= 2 && IsCell(open_[n - 1]) && open_[n - 2] == "tr" ? &columns_[n - 2] : nullptr;
+  }
+
+ private:
+  std::vector<std::string> open_;
+  std::vector<size_t> columns_;     // for each open row, the columns of its cells
+  bool keepTags_ = false;
+  std::vector<std::string> tags_;
+};
+
+// Appends ` name="value"` to a tag being written, the value's quotes escaped.
+void AppendAttribute(std::string* tag, const std::string& name, const std::string& value) {
+  *tag += " " + name + "=\"";
+  for (char c : value) *tag += c == '"' ? std::string("&quot;") : std::string(1, c);
+  *tag += '"';
+}
+
+// Appends a start tag as the parser is given it: as written, unless it has
+// more attribute names than HtmlDocument::kMostAttributes (the parser
+// compares each name with every one before it), then without those beyond,
+// or it is a cell in a row whose cells would span more than
+// HtmlDocument::kMostColumns columns (the table's grid holds every column
+// of its widest row for each of its rows), then with the span that fills
+// the row. rowColumns: the columns of the cells before it in its row, or null.
+void AppendTag(const std::string& s, const Token& t, size_t* rowColumns, std::string* out) {
+  // Each attribute takes two bytes at least: a space and its name.
+  if (!rowColumns && t.end - t.begin < 2 * HtmlDocument::kMostAttributes) {
+    out->append(s, t.begin, t.end - t.begin);
+    return;
+  }
+  std::string tag = "<" + t.name;
+  size_t kept = 0;
+  long span = 1, spanKept = 1;
+  markup::ForEachAttribute(s, t, [&](const std::string& name, const std::string& value) {
+    if (kept++ >= HtmlDocument::kMostAttributes) return;
+    std::string v = value;
+    if (rowColumns && name == "colspan") {
+      span = SaneSpan(name.c_str(), value.c_str());
+      const size_t room = HtmlDocument::kMostColumns - std::min(*rowColumns, HtmlDocument::kMostColumns - 1);
+      spanKept = std::min(span, long(room));
+      v = std::to_string(spanKept);
+    }
+    AppendAttribute(&tag, name, v);
+  });
+  if (rowColumns) *rowColumns += size_t(spanKept);
+  if (kept <= HtmlDocument::kMostAttributes && spanKept == span) {
+    out->append(s, t.begin, t.end - t.begin);
+    return;
+  }
+  *out += tag + (t.selfClosing ? "/>" : ">");
+  // A raw-text element's content follows its tag's '>' (quoted values may hold one).
+  size_t at = t.begin;
+  for (char quote = 0; at < t.end && (quote || s[at] != '>'); ++at) {
+    if (quote) {
+      if (s[at] == quote) quote = 0;
+    } else if (s[at] == '"' || s[at] == '\'') {
+      quote = s[at];
+    }
+  }
+  if (at < t.end) out->append(s, at + 1, t.end - at - 1);
+}
+
+// A start tag (t, of s) with `style` added to its style attribute, after
+// what it says (so that it wins).
+std::string WithStyle(const std::string& s, const Token& t, const std::string& style) {
+  std::string tag = "<" + t.name, own;
+  markup::ForEachAttribute(s, t, [&](const std::string& name, const std::string& value) {
+    if (name == "style") {
+      own = value;
+      return;
+    }
+    AppendAttribute(&tag, name, value);
+  });
+  AppendAttribute(&tag, "style", own.empty() ? style : own + ";" + style);
+  return tag + ">";
 }
 
 }  // namespace
 
 HtmlDocument::Scan HtmlDocument::ScanMarkup(const std::string& s, bool whole) {
   Scan out;
-  std::vector<std::string> open;
+  OpenElements open;
+  open.KeepTags();
   bool ok = true;
   // Whether no inline content follows the last line end (a page starts on a fresh line).
   bool lineEnded = whole;
@@ -108,13 +323,8 @@ HtmlDocument::Scan HtmlDocument::ScanMarkup(const std::string& s, bool whole) {
       case Token::kOther: break;
       case Token::kEnd:
         if (IsImplicit(t.name)) break;
-        if (open.empty() || open.back() != t.name) {
-          // Closes an element this text did not open (or skips one).
-          if (!whole) ok = false;
-          Pop(open, t.name);
-        } else {
-          open.pop_back();
-        }
+        // Closes an element this text did not open (or skips one).
+        if (open.End(t.name) != 1 && !whole) ok = false;
         if (EndsBlock(t.name)) {
           ++out.lines;
           lineEnded = true;
@@ -128,26 +338,47 @@ HtmlDocument::Scan HtmlDocument::ScanMarkup(const std::string& s, bool whole) {
         }
         if (IsImplicit(t.name) || NameIs(t.name, {"meta", "link", "base", "basefont"})) break;
         if (!IsRawText(t.name)) lineEnded = EndsBlock(t.name);
-        if (Nests(t)) open.push_back(t.name);
+        if (Nests(t)) open.Start(t.name, open.StartStep(t.name), s.substr(t.begin, t.end - t.begin));
         break;
     }
   });
-  out.closed = complete && ok && open.empty();
+  out.complete = complete && ok;
+  out.closed = out.complete && open.Depth() == 0;
+  if (out.complete) out.open = open.Tags();
   out.endsLine = lineEnded;
   return out;
 }
 
-std::string HtmlDocument::LimitNesting(const std::string& s, size_t maxDepth) {
+std::string HtmlDocument::LimitNesting(const std::string& s, size_t maxDepth, Depths* depths) {
   std::string out;
   out.reserve(s.size());
-  std::vector<std::string> open;
+  OpenElements open;
+  // The end tags of the elements left out go with them.
+  std::map<std::string, size_t> dropped;
   Tokenize(s, [&](const Token& t) {
     if (t.kind == Token::kStart && Nests(t)) {
-      if (open.size() >= maxDepth) return;   // too deep: the tag goes, its content stays
-      open.push_back(t.name);
+      const OpenElements::Step step = open.StartStep(t.name);
+      if (open.DepthAfter(step) > maxDepth) {   // too deep: the tag goes, its content stays
+        ++dropped[t.name];
+        return;
+      }
+      open.Start(t.name, step);
+      if (depths) {
+        std::vector<size_t>& d = (*depths)[t.name];
+        d.resize(std::max(d.size(), open.Depth() + 1), 0);
+        ++d[open.Depth()];
+      }
     } else if (t.kind == Token::kEnd && !IsImplicit(t.name)) {
-      if (std::find(open.begin(), open.end(), t.name) == open.end()) return;
-      Pop(open, t.name);
+      auto d = dropped.find(t.name);
+      if (d != dropped.end() && d->second > 0) {
+        --d->second;
+        return;
+      }
+      open.End(t.name);
+    }
+    if (t.kind == Token::kStart) {
+      AppendTag(s, t, Nests(t) && IsCell(t.name) ? open.RowColumns() : nullptr, &out);
+      return;
     }
     out.append(s, t.begin, t.end - t.begin);
   });
@@ -177,6 +408,7 @@ void HtmlDocument::Open() {
   }
   open_ = true;
   segmented_ = false;
+  wrappers_.clear();
   utf8_ = false;
   base_.clear();
   pieces_.clear();
@@ -215,6 +447,7 @@ void HtmlDocument::FoldPieces() {
   segments_.resize(1);
   segments_[0].stale = true;
   segmented_ = false;
+  wrappers_.clear();
   pressed_ = hover_ = nullptr;
 }
 
@@ -236,13 +469,20 @@ void HtmlDocument::Write(const std::string& bytes) {
   }
   if (!segmented_) {
     Scan whole = ScanMarkup(base_, true);
-    if (!whole.closed || !whole.endsLine) {
+    if (!whole.complete || !whole.endsLine) {
       // Segments begin on a line of their own: the first part must end one.
       ResolveMark();
       base_ += text;
       segments_[0].stale = true;
       return;
     }
+    // Lines written now go into the innermost element the first part leaves
+    // open (a wrapper around the lines), or into the body.
+    wrappers_.clear();
+    for (const std::string& tag : whole.open)
+      Tokenize(tag, [&](const Token& t) {
+        if (t.kind == Token::kStart) wrappers_.push_back(t.name);
+      });
     // Lines beside a float of the first part wrap around it: they stay in
     // the first part until they are past it.
     const bool beside = FloatsBesideLines();
@@ -263,16 +503,22 @@ void HtmlDocument::Write(const std::string& bytes) {
       if (t.name == "body" && body.empty()) body = base_.substr(t.begin, t.end - t.begin);
     });
     if (body.empty()) body = "<body>";
-    // The lines are drawn over the frame, which draws html and body: in a
-    // segment these have no top or bottom edges, no height of their own and
-    // nothing painted; their sides stay, so the lines stand as wide.
-    const std::string segment =
-        "html,body{margin-top:0 !important;padding-top:0 !important;border-top-width:0 !important;"
+    // The lines are drawn over the frame, which draws html and body and the
+    // elements the first part leaves open around the lines: in a segment
+    // these have no top or bottom edges, no height of their own and nothing
+    // painted; their sides stay, so the lines stand as wide.
+    const std::string bare =
+        "margin-top:0 !important;padding-top:0 !important;border-top-width:0 !important;"
         "margin-bottom:0 !important;padding-bottom:0 !important;border-bottom-width:0 !important;"
         "height:auto !important;min-height:0 !important;max-height:none !important;"
         "background-color:transparent !important;background-image:none !important;"
-        "border-left-color:transparent !important;border-right-color:transparent !important}";
-    prefix_ = Utf8(head + "<style>" + segment + "</style></head>" + body);
+        "border-left-color:transparent !important;border-right-color:transparent !important";
+    std::string wrappers;
+    for (const std::string& tag : whole.open)
+      Tokenize(tag, [&](const Token& t) {
+        if (t.kind == Token::kStart) wrappers += WithStyle(tag, t, bare);
+      });
+    prefix_ = Utf8(head + "<style>html,body{" + bare + "}</style></head>" + body + wrappers);
     frame_ = Part{};
   }
   Segment* last = segments_.size() > 1 ? &segments_.back() : nullptr;
@@ -369,10 +615,10 @@ HtmlDocument::Part HtmlDocument::LayOutHtml(const std::string& utf8) {
 HtmlDocument::Part HtmlDocument::LayOutPart(size_t index, size_t from, size_t count) {
   Part p = LayOutHtml(PartHtml(index, from, count));
   p.pieces = count;
-  litehtml::element::ptr body = p.doc && p.doc->root() ? p.doc->root()->select_one("body") : nullptr;
-  if (index > 0 && body) {
+  litehtml::element::ptr parent = p.doc && index > 0 ? LinesParent(*p.doc, wrappers_) : nullptr;
+  if (parent) {
     // The rows of the margins that meet the lines before and after this part.
-    std::vector<litehtml::element::ptr> flow = FlowChildren(*body);
+    std::vector<litehtml::element::ptr> flow = FlowChildren(*parent);
     for (const litehtml::element::ptr& c : flow)
       if (c->get_tagName() == std::string(kLineStart) && !c->is_inline_box()) p.skip = std::clamp(BorderTop(*c), 0, p.height);
     p.height -= p.skip;
@@ -399,9 +645,10 @@ HtmlDocument::Part HtmlDocument::LayOutFrame(int height, int top, int bottom) {
   p.blockHeight = height;
   p.blockTop = top;
   p.blockBottom = bottom;
-  litehtml::element::ptr body = p.doc && p.doc->root() ? p.doc->root()->select_one("body") : nullptr;
+  // The block is the last in the flow of the element the lines go into.
+  litehtml::element::ptr parent = p.doc ? LinesParent(*p.doc, wrappers_) : nullptr;
   std::vector<litehtml::element::ptr> flow;
-  if (body) flow = FlowChildren(*body);
+  if (parent) flow = FlowChildren(*parent);
   p.linesTop = flow.empty() ? 0 : BorderTop(*flow.back()) - top;
   return p;
 }
@@ -419,12 +666,15 @@ bool HtmlDocument::FloatsBesideLines() {
   if (!p.doc || !p.doc->root()) return false;
   litehtml::element::ptr body = p.doc->root()->select_one("body");
   if (!body) return false;
-  std::vector<litehtml::element::ptr> flow = FlowChildren(*body);
+  // The lines go into the body or the innermost element left open around them.
+  litehtml::element::ptr parent = LinesParent(*p.doc, wrappers_);
+  if (!parent) return false;
+  std::vector<litehtml::element::ptr> flow = FlowChildren(*parent);
   firstLineTaken_ = std::any_of(flow.begin(), flow.end(), [](const litehtml::element::ptr& c) { return c->is_inline_box(); });
   if (width_ <= 0) return false;   // not laid out at any width yet
-  // Where lines would begin: below the body's last content in the flow (the
-  // body's own height may hold its floats).
-  int start = body->get_placement().y;
+  // Where lines would begin: below the last content in the flow of what
+  // holds them (its own height may hold floats).
+  int start = parent->get_placement().y;
   if (!flow.empty()) start = BorderBottom(*flow.back()) + (flow.back()->is_inline_box() ? 0 : flow.back()->margin_bottom());
   return FloatsBottom(*body) > start;
 }

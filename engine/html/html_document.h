@@ -7,17 +7,19 @@
 // it names (html_charset.h) and then kept as UTF-8.
 //
 // A document that grows by many small writes (the chat view adds every line
-// this way) is not laid out again as a whole for each write. When what was
-// written so far leaves no element open, each further write that is complete
-// markup by itself goes into a run of small segment documents below the first
-// part; only the last segment is parsed and laid out again, and within it
-// only the lines written since it was last laid out (the lines before them
+// this way) is not laid out again as a whole for each write. Once what was
+// written so far ends a line outside any tag, each further write that is
+// complete markup by itself goes into a run of small segment documents below
+// the first part (inside the elements the first part leaves open, such as a
+// wrapper around the lines: each segment opens them again without their top
+// and bottom edges, heights or paint); only the last segment is parsed and
+// laid out again, and within it only the lines written since it was last laid out (the lines before them
 // keep their layout until the segment is full, when it is laid out once
 // more as one). The segments carry the first part's style sheets and body
 // attributes, so they look the same; the page around them (html and body
 // with their heights, backgrounds and edges, and what the first part holds)
 // is a frame: the first part with a block as high as the lines where they
-// go, laid out again when that height changes, drawn under the lines.
+// go (inside the elements it leaves open), laid out again when that height changes, drawn under the lines.
 // Margins of lines that meet across parts collapse as they would in one
 // document. Lines begin in segments once nothing the first part floats
 // stands beside them. A write that leaves markup open folds
@@ -30,6 +32,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,21 +88,38 @@ class HtmlDocument {
   bool MouseLeave();
 
   // Whether markup leaves nothing open and ends outside a tag, comment or
-  // entity; counts its line ends (<br> and the ends of blocks).
+  // entity, and what it leaves open; counts its line ends (<br> and the ends
+  // of blocks).
   struct Scan {
+    bool complete = true;                    // ends outside a tag, comment or entity, closing only its own
+    std::vector<std::string> open;           // ... then the start tags it leaves open, outermost first
     bool closed = true;
     size_t lines = 0;
     bool endsLine = false;
   };
   static Scan ScanMarkup(const std::string& gbk, bool whole);
   // The markup without the start tags that would nest elements deeper than
-  // maxDepth (their content stays), and without end tags of elements never
-  // opened. Pages are parsed through it: reading and laying out a box cost
-  // more the deeper it stands, and far deeper nesting would exhaust the
-  // parser's stack. (What multiplies the layout's work is bounded on the
-  // parsed page: html_bound.h.)
+  // maxDepth (their content stays, their end tags go with them), and with no
+  // start tag holding more than kMostAttributes attribute names (the first
+  // are kept), and with the cells of a row spanning no more than
+  // kMostColumns columns together (a cell that would pass it spans what is
+  // left, at least one). Depth is counted as the parser nests: a start tag closes what
+  // HTML lets it close without an end tag first (list items, terms, cells,
+  // rows, paragraphs), so rows and items left unclosed are not nested.
+  // Pages are parsed through it: reading and laying out a box cost more the
+  // deeper it stands, the parser's own work grows with the depth at every tag
+  // and with the names before each attribute, and far deeper nesting would
+  // exhaust the parser's stack. Markup within both bounds is kept byte for
+  // byte. (What multiplies the layout's work is bounded on the parsed page:
+  // html_bound.h.)
   static constexpr size_t kMaxDepth = 128;
-  static std::string LimitNesting(const std::string& markup, size_t maxDepth);
+  static constexpr size_t kMostAttributes = 1000;
+  static constexpr size_t kMostColumns = 1000;   // the cells of a row span no more
+
+  // depths, when given, counts the elements kept by name and depth (1 for
+  // an element in the body).
+  using Depths = std::map<std::string, std::vector<size_t>>;
+  static std::string LimitNesting(const std::string& markup, size_t maxDepth, Depths* depths = nullptr);
 
  private:
   struct Piece {
@@ -168,11 +188,12 @@ class HtmlDocument {
   std::string base_;                         // the first part
   std::deque<Piece> pieces_;                 // the segment writes, oldest first
   std::deque<Segment> segments_;             // [0] the first part, then line segments
-  std::string prefix_;                       // head and body tag of every line segment (UTF-8)
+  std::string prefix_;                       // head, body and wrapper tags of every line segment (UTF-8)
+  std::vector<std::string> wrappers_;        // the elements the first part leaves open around the lines
   // The page around the lines while there are segments.
   Part frame_;
   size_t besideFloats_ = 0;                  // writes kept in the first part beside its floats
-  bool firstLineTaken_ = true;               // the first part holds a line of the body's own
+  bool firstLineTaken_ = true;               // the first part holds a line of the lines' parent's own
   size_t cap_ = 2000;
   int width_ = 0;
   bool layoutDirty_ = true;

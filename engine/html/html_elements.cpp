@@ -57,10 +57,7 @@ class Cell final : public litehtml::el_td {
   using el_td::el_td;
   void set_attr(const char* name, const char* value) override {
     if (name && value && (strcasecmp(name, "colspan") == 0 || strcasecmp(name, "rowspan") == 0)) {
-      // Zero, negative, huge or no number at all: the nearest sane span.
-      const long most = strcasecmp(name, "colspan") == 0 ? 1000 : 65534;
-      long span = std::clamp(std::strtol(value, nullptr, 10), 1L, most);
-      el_td::set_attr(name, std::to_string(span).c_str());
+      el_td::set_attr(name, std::to_string(SaneSpan(name, value)).c_str());
       return;
     }
     el_td::set_attr(name, value);
@@ -97,6 +94,12 @@ class Anchor final : public litehtml::el_anchor {
 };
 
 }  // namespace
+
+long SaneSpan(const char* name, const char* value) {
+  // Zero, negative, huge or no number at all: the nearest sane span.
+  const long most = strcasecmp(name, "colspan") == 0 ? 1000 : 65534;
+  return std::clamp(std::strtol(value, nullptr, 10), 1L, most);
+}
 
 std::string LegacyColour(const std::string& value) {
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; };

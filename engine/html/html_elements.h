@@ -18,6 +18,10 @@
 std::shared_ptr<litehtml::element> CreatePresentationalElement(const char* tag_name,
                                                                const std::shared_ptr<litehtml::document>& doc);
 
+// A cell's colspan or rowspan (name) as the cell takes it: within 1..1000 or
+// 1..65534, a value that is no number 1.
+long SaneSpan(const char* name, const char* value);
+
 // A colour attribute's value as "#rrggbb" by HTML's rules for old colour
 // values ("FFF8E6", "#fc0", names, even "chucknorris"), "" when it gives none.
 std::string LegacyColour(const std::string& value);

@@ -5,6 +5,9 @@
 
 #include "engine/html/html_document.h"
 
+#include <litehtml.h>
+
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -206,6 +209,77 @@ TEST_F(DocumentTest, HostilePagesLayOut) {
   const std::string page = "<div><b>a</b><br><img src=x><p>b</p></div><!-- c -->";
   EXPECT_EQ(HtmlDocument::LimitNesting(page, HtmlDocument::kMaxDepth), page);
   EXPECT_EQ(HtmlDocument::LimitNesting("<b><i><u>x</u></i></b>", 2), "<b><i>x</i></b>");
+}
+
+// A chat page that leaves its wrapper open still takes its lines in
+// segments inside it: each new line lays out only the lines of its segment,
+// and the cap drops the oldest.
+TEST_F(DocumentTest, LinesInAWrapperLeftOpenAreSegmentedAndCapped) {
+  const std::string pages[] = {
+      "<html><body><div id=\"chat\">",
+      "<html><body style=\"margin:2px\"><div id=\"chat\" style=\"padding:4px\"><div class=\"lines\">",
+      "<html><body><table width=\"100%\"><tr><td>",
+  };
+  for (const std::string& page : pages) {
+    SCOPED_TRACE(page);
+    HtmlContainer container;
+    HtmlDocument doc(&container);
+    doc.SetWidth(300);
+    doc.SetLineCap(100);
+    doc.Write(page);
+    for (int i = 0; i < 300; ++i) {
+      doc.Write("<FONT COLOR=\"#ff0000\">line " + std::to_string(i) + "</FONT>");
+      doc.Write("<BR>");
+      EXPECT_GT(doc.Height(), 0);
+    }
+    EXPECT_GT(doc.SegmentCount(), 2u);
+    const std::string text = doc.Text();
+    size_t lines = 0;
+    for (size_t at = text.find("line "); at != std::string::npos; at = text.find("line ", at + 1)) ++lines;
+    EXPECT_GE(lines, 100u);
+    EXPECT_LE(lines, 100 + HtmlDocument::kSegmentLines);
+    EXPECT_NE(text.find("line 299"), std::string::npos);
+  }
+}
+
+// The deepest element of a parsed page below its body, counting the elements
+// the parser adds (row groups), 0 for a body of text alone.
+size_t TreeDepth(const litehtml::element& el, size_t depth) {
+  size_t most = depth;
+  for (size_t i = 0; i < el.get_children_count(); ++i) {
+    litehtml::element::ptr c = el.get_child(int(i));
+    const char* tag = c ? c->get_tagName() : nullptr;
+    if (!tag || !tag[0]) continue;
+    const bool implicit = !std::strcmp(tag, "html") || !std::strcmp(tag, "head") || !std::strcmp(tag, "body");
+    most = std::max(most, TreeDepth(*c, depth + (implicit ? 0 : 1)));
+  }
+  return most;
+}
+
+// Nesting is counted as the parser nests: end tags that HTML leaves out are
+// implied where the parser implies them, so markup is cut exactly where the
+// parsed tree passes the depth, and not before.
+TEST_F(DocumentTest, NestingIsCountedAsTheParserNests) {
+  const char* const cases[] = {
+      "<ul><li>a<li>b<li><ul><li>c<li>d</ul><li>e</ul>",
+      "<dl><dt>a<dd>b<dt>c<dd><b>d</b></dl>",
+      "<table><tr><td>a<td>b<tr><td><table><td>c</table></table>",
+      "<table><thead><tr><th>h<tbody><tr><td>a<tfoot><tr><td>f</table>",
+      "<p>a<div>b<p>c<ul><li>d</ul></div>",
+      "<div><h1>a<h2>b</h2></div>",
+      "<select><option>a<option>b<optgroup><option>c</select>",
+      "<div><span><i>a</i></span></div><p><b>b<p>c",
+  };
+  for (const char* markup : cases) {
+    SCOPED_TRACE(markup);
+    HtmlContainer container;
+    auto doc = litehtml::document::createFromUTF8(markup, &container, container.Context(), container.FixedStyles());
+    ASSERT_TRUE(doc);
+    const size_t depth = TreeDepth(*doc->root(), 0);
+    ASSERT_GT(depth, 1u);
+    EXPECT_EQ(HtmlDocument::LimitNesting(markup, depth), markup);
+    EXPECT_NE(HtmlDocument::LimitNesting(markup, depth - 1), markup);
+  }
 }
 
 }  // namespace

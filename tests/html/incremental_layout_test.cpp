@@ -205,6 +205,20 @@ TEST_F(IncrementalLayoutTest, LinesWrittenLaterStandWhereTheWholeTextPutsThem) {
        "<FONT COLOR=\"#0000ff\">[玩家] 你好 第{i}行</FONT>"},
       {"the html element's own bottom border",
        "<html style=\"border-bottom:5px solid #ff00ff\"><body style=\"font-size:12px;margin:2px\">first<br>"},
+      {"a wrapper left open around the lines",
+       "<html><body style=\"font-size:12px;margin:2px\"><div id=\"chat\" style=\"margin:4px;padding:3px;"
+       "border:2px solid #0000ff;background-color:#eeffee\"><div>first</div>"},
+      {"two wrappers left open, one styled by the page",
+       "<html><head><style>#chat{padding:5px;background-color:#ffeeee}</style></head><body style=\"font-size:12px\">"
+       "<div id=\"chat\"><div style=\"border-left:3px solid #ff0000;margin-bottom:6px\">first<br>"},
+      {"an indented wrapper left open after a line of the body's own",
+       "<html><body style=\"font-size:12px;margin:2px\">title<br><div id=\"chat\" style=\"text-indent:16px;"
+       "background-color:#eeffee\">"},
+      {"a float in a wrapper left open",
+       "<html><body style=\"font-size:12px;margin:2px\"><div id=\"chat\" style=\"padding:2px;"
+       "background-color:#eeffee\"><div style=\"float:right;width:60px;height:90px;background-color:#00ff00\"></div>"
+       "first<br>",
+       "<FONT COLOR=\"#0000ff\">line {i} has words to wrap</FONT>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -9,6 +9,9 @@
 
 #include <litehtml.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -169,22 +172,69 @@ TEST_F(LayoutBoundTest, ManyFloatsInOneBoxAreBounded) {
   container.SetViewport(560, 300);
   for (const auto& [name, page] : pages) {
     SCOPED_TRACE(name);
-    LayoutBound bound;
-    ASSERT_TRUE(ReadForLayout(page, container, &bound));
-    EXPECT_GT(bound.boxesFlattened, 0u);
-    EXPECT_LE(bound.work, kLayoutWorkBudget);
+    auto doc = ReadForLayout(page, container);
+    ASSERT_TRUE(doc);
+    doc->render(544);
+    // The first floats of each box keep floating, side by side; not all of them do.
+    std::vector<litehtml::element::ptr> floating;
+    for (litehtml::element::ptr div : doc->root()->select_all("div"))
+      if (div->get_float() != litehtml::float_none) floating.push_back(div);
+    size_t floats = 0;
+    for (size_t at = page.find("float:"); at != std::string::npos; at = page.find("float:", at + 1)) ++floats;
+    ASSERT_GT(floating.size(), 2u);
+    EXPECT_LT(floating.size(), floats);
+    EXPECT_EQ(floating[0]->get_placement().y, floating[1]->get_placement().y);
+    EXPECT_NE(floating[0]->get_placement().x, floating[1]->get_placement().x);
   }
   EXPECT_EQ(LayOut(one).text, text);
 }
 
-// Documents within the budget are left as they are, box for box.
-TEST_F(LayoutBoundTest, OrdinaryDocumentsAreLeftAsTheyAre) {
+// Every box of a laid-out page, in document order: its tag and where it stands.
+std::vector<std::string> Boxes(litehtml::document& doc) {
+  std::vector<std::string> out;
+  std::vector<litehtml::element*> todo{doc.root().get()};
+  while (!todo.empty()) {
+    litehtml::element* el = todo.back();
+    todo.pop_back();
+    const litehtml::position p = el->get_placement();
+    const char* tag = el->get_tagName();
+    out.push_back(std::string(tag ? tag : "") + " " + std::to_string(p.x) + "," + std::to_string(p.y) + " " +
+                  std::to_string(p.width) + "x" + std::to_string(p.height));
+    for (size_t i = el->get_children_count(); i-- > 0;) todo.push_back(el->get_child(int(i)).get());
+  }
+  return out;
+}
+
+// Pages that the layout library alone lays out well within a second at the
+// view's widths are laid out box for box as it lays them out: the bound
+// leaves them alone, and so does the nesting they are read with (rows, cells
+// and items whose end tags HTML leaves out do not nest).
+TEST_F(LayoutBoundTest, OrdinaryPagesLayOutAsTheLibraryLaysThemOut) {
   std::string chat =
       "<html><head><meta charset=\"gbk\"></head><body bgcolor=\"#FFF8E6\" text=\"#433D32\" "
       "style=\"font-size:12px;margin:2px\">";
   for (int i = 0; i < 2000; ++i) chat += "<FONT COLOR=\"#ff0000\">[player] good game " + std::to_string(i) + "</FONT><BR>";
   std::string words;
   for (int i = 0; i < 200; ++i) words += "word" + std::to_string(i) + " ";
+  std::string longTable = "<table border=1 cellpadding=2 width=\"100%\">";
+  for (int i = 0; i < 2500; ++i)
+    longTable += "<tr><td>" + std::to_string(i) + "</td><td>name " + std::to_string(i) +
+                 "</td><td>the row's text, a few words</td><td align=right>" + std::to_string(i * 7) + ".50</td></tr>";
+  longTable += "</table>";
+  std::string gallery;
+  for (int i = 0; i < 600; ++i)
+    gallery += "<div style=\"float:left;width:120px;margin:4px;border:1px solid #ccc\"><img src=\"p.png\" width=100 "
+               "height=80><br>card " + std::to_string(i) + "</div>";
+  std::string article = "<table width=\"100%\"><tr><td width=120 valign=top>";
+  for (int i = 0; i < 20; ++i) article += "<a href=\"#" + std::to_string(i) + "\">section " + std::to_string(i) + "</a><br>";
+  article += "</td><td><table cellpadding=4>";
+  for (int i = 0; i < 200; ++i)
+    article += "<tr><td><h3>Part " + std::to_string(i) + "</h3><p>" + words.substr(0, 600) + "</p></td></tr>";
+  article += "</table></td></tr></table>";
+  std::string rows = "<table border=1>", items = "<ul>", terms = "<dl>";
+  for (int i = 0; i < 100; ++i) rows += "<tr><td>a" + std::to_string(i) + "<td>b";
+  for (int i = 0; i < 200; ++i) items += "<li>item " + std::to_string(i);
+  for (int i = 0; i < 150; ++i) terms += "<dt>term " + std::to_string(i) + "<dd>what it means";
   const std::vector<std::pair<const char*, std::string>> pages = {
       {"the chat page with 2,000 lines", chat},
       {"a local page", "<html><body><p>&#26412;&#22320;&#39029;&#38754; local page</p></body></html>"},
@@ -192,22 +242,136 @@ TEST_F(LayoutBoundTest, OrdinaryDocumentsAreLeftAsTheyAre) {
        Nest("<table border=1 width=\"100%\"><tr><td width=50>x</td><td>", "<p>" + words + "</p>", "</td></tr></table>",
             3)},
       {"six tables around a line", Nest("<table><tr><td>", "one line", "</td></tr></table>", 6)},
-      {"a gallery of 200 floated pictures",
-       Repeat("<div style=\"float:left;margin:2px\"><img src=\"p.png\" width=40 height=30><br>name</div>", 200)},
       {"inline-blocks and floats",
        "<div style=\"float:right;width:40%\"><span style=\"display:inline-block\">a <b style=\"float:left\">b</b></span>"
        "</div><p>" + words + "</p>"},
+      {"a table of 2,500 rows", longTable},
+      {"a gallery of 600 floated cards", gallery},
+      {"an article in two layout tables", article},
+      {"20 nested inline-blocks",
+       Nest("<div style=\"display:inline-block;border:1px solid\">", "x", "</div>", 20)},
+      {"100 rows without end tags", rows},
+      {"200 items without end tags", items},
+      {"150 terms without end tags", terms},
+      {"a page styled by rules that name ancestors",
+       "<style>#main .post div p{margin:4px} ul li a{color:blue} body div div span{color:red}</style>"
+       "<div id=\"main\"><div class=\"post\">" +
+           Nest("<div>", Repeat("<p>a <span>line</span> of text</p>", 300), "</div>", 10) + "</div></div>"},
   };
   HtmlContainer container;
-  container.SetViewport(560, 300);
   for (const auto& [name, page] : pages) {
-    SCOPED_TRACE(name);
-    auto doc = litehtml::document::createFromUTF8(page.c_str(), &container, container.Context(),
-                                                  container.FixedStyles());
+    for (int width : {560, 209}) {
+      SCOPED_TRACE(std::string(name) + " at " + std::to_string(width));
+      container.SetViewport(width, 300);
+      auto alone = litehtml::document::createFromUTF8(page.c_str(), &container, container.Context(),
+                                                      container.FixedStyles());
+      LayoutBound bound;
+      auto bounded = ReadForLayout(page, container, &bound);
+      ASSERT_TRUE(alone && bounded);
+      alone->render(width - HtmlView::kScrollBarWidth);
+      bounded->render(width - HtmlView::kScrollBarWidth);
+      EXPECT_EQ(bound.boxesFlattened, 0u);
+      EXPECT_EQ(bounded->height(), alone->height());
+      EXPECT_TRUE(Boxes(*bounded) == Boxes(*alone));
+    }
+  }
+}
+
+// Pages that cost the parser or the layout far more than their size says
+// are read within bounds: the cells of a row span at most the columns a
+// row may have (and one more for each cell beyond) (the table's grid holds every column of its widest row for
+// each row), and a tag keeps at most the attribute names the parser is
+// given. Each is laid out at the view's widths.
+TEST_F(LayoutBoundTest, CostlyMarkupIsReadWithinBounds) {
+  std::string spans = "<table><tr>";
+  for (int i = 0; i < 1000; ++i) spans += "<td colspan=1000>s</td>";
+  spans += "</tr>" + Repeat("<tr><td>r</td></tr>", 39) + "</table>";
+  std::string unclosedSpans = "<table>" + Repeat("<tr>" + Repeat("<td colspan=600>s", 3), 40) + "</table>";
+  std::string attributes = "<div";
+  for (int i = 0; i < 40000; ++i) attributes += " a" + std::to_string(i);
+  attributes += ">x</div>";
+  struct Case {
+    const char* name;
+    std::string page;
+  };
+  const Case cases[] = {
+      {"a row of 1,000 cells spanning 1,000 columns each", spans},
+      {"rows of wide cells without end tags", unclosedSpans},
+      {"a div with 40,000 attribute names", attributes},
+  };
+  HtmlContainer container;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    container.SetViewport(560, 300);
+    auto doc = ReadForLayout(c.page, container);
     ASSERT_TRUE(doc);
-    const LayoutBound b = BoundLayoutWork(*doc);
-    EXPECT_EQ(b.boxesFlattened, 0u);
-    EXPECT_LE(b.work, kLayoutWorkBudget);
+    for (litehtml::element::ptr row : doc->root()->select_all("tr")) {
+      // Beyond the columns a row may have, a cell takes its own one.
+      size_t columns = 0, cells = row->get_children_count();
+      for (size_t i = 0; i < cells; ++i)
+        columns += size_t(std::atol(row->get_child(int(i))->get_attr("colspan", "1")));
+      EXPECT_LE(columns, std::max(HtmlDocument::kMostColumns + cells - 1, cells));
+    }
+    if (litehtml::element::ptr div = doc->root()->select_one("div")) {
+      EXPECT_TRUE(div->get_attr("a999"));
+      EXPECT_FALSE(div->get_attr("a1000"));
+    }
+    for (int width : {560, 209}) {
+      doc->render(width - HtmlView::kScrollBarWidth);
+      EXPECT_GT(doc->height(), 0);
+    }
+  }
+}
+
+std::string WithoutSpaces(std::string s) {
+  s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\n'; }), s.end());
+  return s;
+}
+
+// A style rule with descendant combinators tries every way of picking its
+// parts among the ancestors of each element its last part matches: deep
+// nesting under such a rule is read with less nesting, its text kept, so
+// the page is read and laid out within a second at the view's widths.
+TEST_F(LayoutBoundTest, DeepSelectorsAreMatchedWithinASecond) {
+  std::string paragraphs, links, text, linkText;
+  for (int i = 0; i < 2000; ++i) {
+    paragraphs += "<p>p" + std::to_string(i) + "</p>";
+    text += "p" + std::to_string(i);
+  }
+  for (int i = 0; i < 600; ++i) {
+    links += "<a href=\"#\">a" + std::to_string(i) + "</a> ";
+    linkText += "a" + std::to_string(i) + " ";
+  }
+  struct Case {
+    const char* name;
+    std::string page;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"30 divs around 2,000 paragraphs",
+       "<style>.page div div div p{color:red}</style><div class=\"other\">" + Nest("<div>", paragraphs, "</div>", 30) +
+           "</div>",
+       text},
+      {"60 divs around 600 links", "<style>#main div div div div a{color:red}</style>" + Nest("<div>", links, "</div>", 60),
+       linkText},
+      {"a short page with a deeper selector",
+       "<style>#main div div div div div div div a{color:red}</style>" +
+           Nest("<div>", Repeat("<a>x</a>", 20), "</div>", 100),
+       Repeat("x", 20)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto start = std::chrono::steady_clock::now();
+    for (int width : {560, 209}) {
+      HtmlContainer container;
+      container.SetViewport(width, 300);
+      HtmlDocument doc(&container);
+      doc.Write(c.page);
+      doc.SetWidth(width - HtmlView::kScrollBarWidth);
+      EXPECT_GT(doc.Height(), 0);
+      EXPECT_EQ(WithoutSpaces(doc.Text()), WithoutSpaces(c.text));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   }
 }
 
