@@ -15,6 +15,7 @@ namespace plat::headless {
 // Clock: starts at 0 ms (tick count 0, performance counter 0 at 1 MHz).
 void SetTime(uint64_t ms);
 void AdvanceTime(uint64_t ms);             // fires due timers on the next queue look
+void AdvanceTimeMicros(uint64_t us);       // the same, within a millisecond: the counter moves, the tick count may not
 uint64_t Now();
 
 // Message boxes: every box is recorded; the hook answers it (default IDOK).

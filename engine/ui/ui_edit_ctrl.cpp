@@ -394,10 +394,17 @@ int64_t uiEditCtrl::QuietUntil() const {
   if (GetRole(kRoleKeyTarget) != this) return AnsweredQuiet(kQuietForever);
   const uint32_t now = plat::GetTickCount();
   if (BlinkDue(now) || Composing()) return kTickNow;
-  // The tick count is the counter's clock cut to whole milliseconds, so the
-  // counter time is never before the blink's.
-  const int64_t ms = plat::TickDiff(nextBlink_, now);
-  return AnsweredQuiet(plat::QueryPerformanceCounter() + ms * plat::QueryPerformanceFrequency() / 1000);
+  // The tick count is the counter's clock cut to whole milliseconds: the
+  // blink is due at the counter time where the tick count reaches it, the
+  // start of its millisecond. (From the counter's now plus the milliseconds
+  // left the claim would reach up to a millisecond past it, in which a tick
+  // would blink a control taken for quiet.)
+  const int64_t perMs = plat::QueryPerformanceFrequency() / 1000;
+  if (perMs <= 0) return kTickNow;
+  const int64_t count = plat::QueryPerformanceCounter();
+  const int64_t ms = plat::TickDiff(nextBlink_, plat::GetTickCount());
+  if (ms <= 0) return kTickNow;
+  return AnsweredQuiet(count - count % perMs + ms * perMs);
 }
 
 // The first blink (next blink time 0) is due at once, whatever the tick count.

@@ -41,6 +41,7 @@ using headless_impl::H;
 
 void SetTime(uint64_t ms) { H().virtualMicros = ms * 1000; }
 void AdvanceTime(uint64_t ms) { H().virtualMicros += ms * 1000; }
+void AdvanceTimeMicros(uint64_t us) { H().virtualMicros += us; }
 uint64_t Now() { return detail::Current() ? detail::Current()->nowMicros() / 1000 : 0; }
 
 }  // namespace headless

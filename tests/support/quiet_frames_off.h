@@ -18,4 +18,16 @@ class QuietFrameCheckOff {
   bool was_;
 };
 
+// Turns the check on for a scope, for a test of the quiet claims themselves.
+class QuietFrameCheckOn {
+ public:
+  QuietFrameCheckOn() : was_(CheckingQuietFrames()) { SetQuietFrameCheck(true); }
+  ~QuietFrameCheckOn() { SetQuietFrameCheck(was_); }
+  QuietFrameCheckOn(const QuietFrameCheckOn&) = delete;
+  QuietFrameCheckOn& operator=(const QuietFrameCheckOn&) = delete;
+
+ private:
+  bool was_;
+};
+
 }  // namespace testsupport

@@ -12,6 +12,7 @@
 #include "tests/ui/controls_fixture.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -499,6 +500,43 @@ TEST_F(EditTest, TheCaretBlinksOnlyForTheKeyTarget) {
       EXPECT_FALSE(edit->IsCaretShown()) << start;
       Frame(300);
     }
+    edit->Detach(true);
+    Frame();
+  }
+}
+
+// The key target claims quiet until the start of the millisecond its blink
+// is due in, never past it: the counter runs within a millisecond where the
+// tick count does not, and a tick between the blink and a later claim would
+// change a control the tree took for quiet (the quiet-frame check stops there).
+TEST_F(EditTest, TheCaretsQuietClaimEndsWhereItsBlinkComes) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  uint64_t start = 100000;
+  for (uint64_t within : {uint64_t(0), uint64_t(1), uint64_t(500), uint64_t(999)}) {
+    SCOPED_TRACE(within);
+    start += 10000;   // far from the last case's clicks
+    plat::headless::SetTime(start);
+    plat::headless::AdvanceTimeMicros(within);
+    edit = AddEdit();
+    Type("a");
+    // Frames 100 us apart across two blinks: every tick the tree skips is one
+    // the check runs anyway and finds changing nothing.
+    EXPECT_EXIT(
+        {
+          testsupport::QuietFrameCheckOn checked;
+          bool shown = edit->IsCaretShown();
+          int blinks = 0;
+          for (int i = 0; i < 12000; ++i) {
+            plat::headless::AdvanceTimeMicros(100);
+            root->Tick(0.0001f);
+            if (edit->IsCaretShown() != shown) {
+              shown = !shown;
+              ++blinks;
+            }
+          }
+          std::exit(blinks >= 2 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
     edit->Detach(true);
     Frame();
   }
