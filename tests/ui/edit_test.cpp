@@ -534,7 +534,7 @@ TEST_F(EditTest, TheCaretsQuietClaimEndsWhereItsBlinkComes) {
               ++blinks;
             }
           }
-          std::exit(blinks >= 2 ? 0 : 1);
+          std::_Exit(blinks >= 2 ? 0 : 1);   // no exit handlers: the fixture is not torn down here
         },
         ::testing::ExitedWithCode(0), "");
     edit->Detach(true);
