@@ -424,6 +424,12 @@ void uiEditCtrl::StepBlink() {
   }
 }
 
+bool uiEditCtrl::Ticked() const {
+  for (const GUI* c = this; c; c = c->GetParent())
+    if (!c->IsActive()) return false;
+  return true;
+}
+
 bool uiEditCtrl::Composing() const {
   return compositionRect_.right > compositionRect_.left || !plat::GetImeComposition(Hwnd()).text.empty();
 }
@@ -522,8 +528,11 @@ bool uiEditCtrl::Paint(int x, int y, int w, int h) {
   HXFONT before = painter->SetFont(font_);
   painter->DrawText(&rect, x + textOffsetX_, y + textOffsetY_, 0, 0, textColour_, display_);
 
-  // Where no tick came first (the control inactive), the paint blinks.
-  StepBlink();
+  // The key target's blink comes in its tick, at the frame's start: a draw
+  // later in the frame changes nothing the tick left. Only an edit that is
+  // not ticked (it or a control above it inactive) blinks as it is drawn; a
+  // caret the keys have left is hidden at once.
+  if (!Ticked() || GetRole(kRoleKeyTarget) != this) StepBlink();
   const bool keyTarget = GetRole(kRoleKeyTarget) == this;
 
   // The composition of the input method is drawn over the text at the caret,

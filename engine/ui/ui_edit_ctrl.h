@@ -94,6 +94,7 @@ class uiEditCtrl : public GUI {
   // when it changes.
   void StepBlink();
   bool Composing() const;                       // a composition is drawn, or waits to be
+  bool Ticked() const;                          // it and every control above it are active
   int TextWidth(size_t from, size_t to) const;  // drawn width of text_[from, to)
   int CaretTextX() const { return caretX_ - textOffsetX_; }
   void RebuildDisplay();

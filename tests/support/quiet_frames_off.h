@@ -7,27 +7,24 @@
 
 namespace testsupport {
 
-class QuietFrameCheckOff {
+// The check set as `on` for a scope, then set back to what it was.
+class QuietFrameCheckAs {
  public:
-  QuietFrameCheckOff() : was_(CheckingQuietFrames()) { SetQuietFrameCheck(false); }
-  ~QuietFrameCheckOff() { SetQuietFrameCheck(was_); }
-  QuietFrameCheckOff(const QuietFrameCheckOff&) = delete;
-  QuietFrameCheckOff& operator=(const QuietFrameCheckOff&) = delete;
+  explicit QuietFrameCheckAs(bool on) : was_(CheckingQuietFrames()) { SetQuietFrameCheck(on); }
+  ~QuietFrameCheckAs() { SetQuietFrameCheck(was_); }
+  QuietFrameCheckAs(const QuietFrameCheckAs&) = delete;
+  QuietFrameCheckAs& operator=(const QuietFrameCheckAs&) = delete;
 
  private:
   bool was_;
 };
 
-// Turns the check on for a scope, for a test of the quiet claims themselves.
-class QuietFrameCheckOn {
- public:
-  QuietFrameCheckOn() : was_(CheckingQuietFrames()) { SetQuietFrameCheck(true); }
-  ~QuietFrameCheckOn() { SetQuietFrameCheck(was_); }
-  QuietFrameCheckOn(const QuietFrameCheckOn&) = delete;
-  QuietFrameCheckOn& operator=(const QuietFrameCheckOn&) = delete;
-
- private:
-  bool was_;
+struct QuietFrameCheckOff : QuietFrameCheckAs {
+  QuietFrameCheckOff() : QuietFrameCheckAs(false) {}
+};
+// On, for a test of the quiet claims themselves.
+struct QuietFrameCheckOn : QuietFrameCheckAs {
+  QuietFrameCheckOn() : QuietFrameCheckAs(true) {}
 };
 
 }  // namespace testsupport

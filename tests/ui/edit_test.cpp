@@ -485,6 +485,7 @@ TEST_F(EditTest, TheCaretBlinksOnlyForTheKeyTarget) {
     edit->SetCaretColour(0xFF00FF00);
     Type("a");
     EXPECT_EQ(edit->CaretHeight(), 11);
+    Frame(0);   // as in the loop, the frame's tick comes before its draw
     std::vector<bool> shown;
     for (int i = 0; i < 6; ++i) {
       Texture* bb = Draw();
@@ -520,19 +521,33 @@ TEST_F(EditTest, TheCaretsQuietClaimEndsWhereItsBlinkComes) {
     edit = AddEdit();
     Type("a");
     // Frames 100 us apart across two blinks: every tick the tree skips is one
-    // the check runs anyway and finds changing nothing.
+    // the check runs anyway and finds changing nothing, and a draw between
+    // two ticks blinks nothing.
     EXPECT_EXIT(
         {
           testsupport::QuietFrameCheckOn checked;
           bool shown = edit->IsCaretShown();
           int blinks = 0;
+          uint64_t settledAt = 0;
           for (int i = 0; i < 12000; ++i) {
-            plat::headless::AdvanceTimeMicros(100);
+            plat::headless::AdvanceTimeMicros(60);
             root->Tick(0.0001f);
             if (edit->IsCaretShown() != shown) {
               shown = !shown;
               ++blinks;
             }
+            // The frame's draw comes later than its tick, maybe past the
+            // blink: it changes nothing the tick left (the check's own rule).
+            plat::headless::AdvanceTimeMicros(40);
+            const uint64_t before = SceneChangeCount();
+            const bool unchanged = before == settledAt;   // nothing changed since a draw that changed nothing
+            Painter* painter = root->GetPainter();
+            painter->BeginScene(0);
+            root->Render();
+            painter->EndScene(true);
+            const bool settled = SceneChangeCount() == before;
+            if (unchanged && !settled) std::_Exit(2);
+            settledAt = settled ? before : 0;
           }
           std::_Exit(blinks >= 2 ? 0 : 1);   // no exit handlers: the fixture is not torn down here
         },
