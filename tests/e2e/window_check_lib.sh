@@ -134,6 +134,8 @@ expect_server_log() {  # PATTERN TENTHS MESSAGE
   server_log_has "$1" "$2" && return 0
   echo "$CHECK_NAME: $3"
   tail -20 "$WORK/server.log"
+  echo "$CHECK_NAME: the client's last lines:"
+  tail -5 "$WORK/client.out" 2>/dev/null || true
   exit 1
 }
 
