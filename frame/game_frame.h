@@ -117,7 +117,6 @@ class GameFrame : public GUI, public ServerSession, public GameHostInterface {
   // How the client ends when its loop ends now (frame/exit_status.h): a
   // failed connect or a lost link is remembered; the room's own ends are 0.
   int ExitStatus() const { return m_nExitStatus; }
-  bool LeaveSent() const { return m_bLeaveSent; }
 
   bool AddChatLine(uint32_t argb, const char* text);
 
