@@ -40,9 +40,6 @@ plat::LogSink* g_replacedSink = nullptr;  // what the file sink replaced, back w
 std::string g_lastPath;
 plat::TerminalText g_openFailure;
 
-// A path as the GBK log shows it: a character GBK lacks takes its nearest form.
-std::string PathInLog(const std::string& path) { return plat::Utf8ToGbk(path); }
-
 std::string ProgramStem() {
   std::string p = plat::ProgramPath();
   size_t cut = p.find_last_of('/');
@@ -167,7 +164,7 @@ bool Logger::Init(void*, const char* baseName, bool dated, bool console, bool fl
     }
     for (const plat::TerminalText& line : said) {
       plat::WriteTerminalText(stderr, line);
-      Log(0, line.Gbk(PathInLog).c_str());
+      Log(0, line.Gbk(plat::Utf8ToGbk).c_str());
     }
     return true;
   }
@@ -211,7 +208,7 @@ int Logger::OpenNewFile() {
   if (m.fileIndex > 0) {
     FILE* next = OpenFreeFile(&path);
     if (m.file) {
-      std::fprintf(m.file, "日志文件已满,创建新文件 %s!\n", PathInLog(path).c_str());
+      std::fprintf(m.file, "日志文件已满,创建新文件 %s!\n", plat::Utf8ToGbk(path).c_str());
       std::fclose(m.file);
       m.file = nullptr;
     }
@@ -224,7 +221,7 @@ int Logger::OpenNewFile() {
       m.brokenNoticeDue = true;
       return -1;
     }
-    std::fprintf(m.file, "创建新文件 %s,上一日志文件已满！\n", PathInLog(path).c_str());
+    std::fprintf(m.file, "创建新文件 %s,上一日志文件已满！\n", plat::Utf8ToGbk(path).c_str());
   } else {
     // The first file: Init says so when no folder takes it.
     m.file = OpenFreeFile(&path);
