@@ -313,8 +313,7 @@ void GameEngine::CloseTrick() {
   result_.trickWinners.push_back({winner, lastPlay_});
   // The trick's points go to its winner's panel; the new trick comes right
   // before the leader's turn, after any notice of who leads it.
-  points_[winner] += trickPoints_;
-  trickPoints_ = 0;
+  AwardTrick();
   SendScores();
   int leader = winner;
   if (seats_[winner].out) {
@@ -404,6 +403,11 @@ void GameEngine::ShowPartnerCards(int played) {
   }
 }
 
+void GameEngine::AwardTrick() {
+  if (lastPlaySeat_ >= 0) points_[lastPlaySeat_] += trickPoints_;
+  trickPoints_ = 0;
+}
+
 SeatNumbersMsg GameEngine::Scores() const {
   SeatNumbersMsg sn; sn.kind = SeatNumbersMsg::kScores;
   for (int s = 0; s < kSeats; ++s) sn.scores[s] = points_[s];
@@ -424,8 +428,7 @@ void GameEngine::Settle() {
   std::vector<int> winners;
   RoundDecided(winners);
   // The round ends on a play: its trick, unbeaten, goes to that play's seat.
-  if (lastPlaySeat_ >= 0) points_[lastPlaySeat_] += trickPoints_;
-  trickPoints_ = 0;
+  AwardTrick();
   SettlementMsg st;
   const bool roared = roarer_ >= 0;
   const bool bankerWon = std::find(winners.begin(), winners.end(), banker_) != winners.end();

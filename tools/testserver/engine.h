@@ -163,6 +163,7 @@ class GameEngine {
   bool SameSide(int a, int b) const;
   bool RoundDecided(std::vector<int>& winners) const;
   void SendCounts();
+  void AwardTrick();                               // the trick's points to its last play's seat
   SeatNumbersMsg Scores() const;                   // message 28 kind 2: the seats' points of the round
   void SendScores();
   void ShowPartnerCards(int played);               // the partner's hand to a player who is out
