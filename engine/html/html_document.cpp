@@ -279,14 +279,7 @@ void AppendTag(const std::string& s, const Token& t, size_t* rowColumns, std::st
   }
   *out += tag + (t.selfClosing ? "/>" : ">");
   // A raw-text element's content follows its tag's '>' (quoted values may hold one).
-  size_t at = t.begin;
-  for (char quote = 0; at < t.end && (quote || s[at] != '>'); ++at) {
-    if (quote) {
-      if (s[at] == quote) quote = 0;
-    } else if (s[at] == '"' || s[at] == '\'') {
-      quote = s[at];
-    }
-  }
+  const size_t at = markup::TagClose(s, t.begin, t.end);
   if (at < t.end) out->append(s, at + 1, t.end - at - 1);
 }
 
