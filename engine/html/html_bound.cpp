@@ -199,7 +199,6 @@ LayoutBound BoundLayoutWork(litehtml::document& doc, int width, double budget) {
   if (!root) return out;
   std::vector<Node> nodes = Collect(*root);
   Estimate all = EstimateWork(nodes, kMostLayouts, width);
-  out.before = all.work;
   // A box flattened may make a float or an inline-block of what it held
   // count again (a float's own display): a second round takes those.
   for (int round = 0; round < 4 && all.work > budget && all.most > 1; ++round) {

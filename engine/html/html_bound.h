@@ -38,8 +38,7 @@ class document;
 }
 
 struct LayoutBound {
-  double before = 0;           // the estimated work of laying the document out as it is
-  double work = 0;             // ... after the bound
+  double work = 0;             // the estimated work of laying the document out, after the bound
   size_t boxesFlattened = 0;   // the boxes now laid out plainly
 };
 

@@ -279,14 +279,7 @@ void AppendTag(const std::string& s, const Token& t, size_t* rowColumns, std::st
   }
   *out += tag + (t.selfClosing ? "/>" : ">");
   // A raw-text element's content follows its tag's '>' (quoted values may hold one).
-  size_t at = t.begin;
-  for (char quote = 0; at < t.end && (quote || s[at] != '>'); ++at) {
-    if (quote) {
-      if (s[at] == quote) quote = 0;
-    } else if (s[at] == '"' || s[at] == '\'') {
-      quote = s[at];
-    }
-  }
+  const size_t at = markup::TagClose(s, t.begin, t.end);
   if (at < t.end) out->append(s, at + 1, t.end - at - 1);
 }
 
@@ -477,11 +470,24 @@ void HtmlDocument::Write(const std::string& bytes) {
       return;
     }
     // Lines written now go into the innermost element the first part leaves
-    // open (a wrapper around the lines), or into the body.
+    // open (a wrapper around the lines), or into the body. The lines are
+    // drawn over the frame, which draws html and body and the elements the
+    // first part leaves open around the lines: in a segment these have no
+    // top or bottom edges, no height of their own and nothing painted; their
+    // sides stay, so the lines stand as wide.
+    const std::string bare =
+        "margin-top:0 !important;padding-top:0 !important;border-top-width:0 !important;"
+        "margin-bottom:0 !important;padding-bottom:0 !important;border-bottom-width:0 !important;"
+        "height:auto !important;min-height:0 !important;max-height:none !important;"
+        "background-color:transparent !important;background-image:none !important;"
+        "border-left-color:transparent !important;border-right-color:transparent !important";
     wrappers_.clear();
+    std::string wrappers;
     for (const std::string& tag : whole.open)
       Tokenize(tag, [&](const Token& t) {
-        if (t.kind == Token::kStart) wrappers_.push_back(t.name);
+        if (t.kind != Token::kStart) return;
+        wrappers_.push_back(t.name);
+        wrappers += WithStyle(tag, t, bare);
       });
     // Lines beside a float of the first part wrap around it: they stay in
     // the first part until they are past it.
@@ -503,21 +509,6 @@ void HtmlDocument::Write(const std::string& bytes) {
       if (t.name == "body" && body.empty()) body = base_.substr(t.begin, t.end - t.begin);
     });
     if (body.empty()) body = "<body>";
-    // The lines are drawn over the frame, which draws html and body and the
-    // elements the first part leaves open around the lines: in a segment
-    // these have no top or bottom edges, no height of their own and nothing
-    // painted; their sides stay, so the lines stand as wide.
-    const std::string bare =
-        "margin-top:0 !important;padding-top:0 !important;border-top-width:0 !important;"
-        "margin-bottom:0 !important;padding-bottom:0 !important;border-bottom-width:0 !important;"
-        "height:auto !important;min-height:0 !important;max-height:none !important;"
-        "background-color:transparent !important;background-image:none !important;"
-        "border-left-color:transparent !important;border-right-color:transparent !important";
-    std::string wrappers;
-    for (const std::string& tag : whole.open)
-      Tokenize(tag, [&](const Token& t) {
-        if (t.kind == Token::kStart) wrappers += WithStyle(tag, t, bare);
-      });
     prefix_ = Utf8(head + "<style>html,body{" + bare + "}</style></head>" + body + wrappers);
     frame_ = Part{};
   }

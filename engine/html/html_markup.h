@@ -39,6 +39,19 @@ inline size_t FindNoCase(const std::string& s, const char* what, size_t from) {
   return std::string::npos;
 }
 
+// Where a tag read from `from` ends: at its '>' (quoted values may hold
+// one), or at `to` when it does not end before it.
+inline size_t TagClose(const std::string& s, size_t from, size_t to) {
+  for (char quote = 0; from < to && (quote || s[from] != '>'); ++from) {
+    if (quote) {
+      if (s[from] == quote) quote = 0;
+    } else if (s[from] == '"' || s[from] == '\'') {
+      quote = s[from];
+    }
+  }
+  return from;
+}
+
 struct Token {
   enum Kind { kText, kStart, kEnd, kOther } kind = kText;
   size_t begin = 0, end = 0;        // the bytes of the token
@@ -118,15 +131,7 @@ bool Tokenize(const std::string& s, Fn fn) {
     }
     while (j < n && (std::isalnum(uint8_t(s[j])) || s[j] == '-' || s[j] == ':')) t.name += Lower(s[j++]);
     // Attributes: quoted values may hold '>'.
-    char quote = 0;
-    while (j < n && (quote || s[j] != '>')) {
-      if (quote) {
-        if (s[j] == quote) quote = 0;
-      } else if (s[j] == '"' || s[j] == '\'') {
-        quote = s[j];
-      }
-      ++j;
-    }
+    j = TagClose(s, j, n);
     if (j >= n) return unfinished();
     t.selfClosing = s[j - 1] == '/';
     t.kind = end ? Token::kEnd : Token::kStart;
@@ -152,14 +157,7 @@ void ForEachAttribute(const std::string& s, const Token& t, Fn fn) {
   if (t.kind != Token::kStart && t.kind != Token::kEnd) return;
   size_t at = t.begin + (t.kind == Token::kEnd ? 2 : 1) + t.name.size();
   // The tag ends at its '>' (a raw-text element's content follows it).
-  size_t stop = at;
-  for (char quote = 0; stop < t.end && (quote || s[stop] != '>'); ++stop) {
-    if (quote) {
-      if (s[stop] == quote) quote = 0;
-    } else if (s[stop] == '"' || s[stop] == '\'') {
-      quote = s[stop];
-    }
-  }
+  const size_t stop = TagClose(s, at, t.end);
   std::string name, value;
   while (true) {
     while (at < stop && (IsSpace(s[at]) || s[at] == '/')) ++at;
