@@ -532,8 +532,8 @@ bool uiEditCtrl::Paint(int x, int y, int w, int h) {
   // later in the frame changes nothing the tick left. Only an edit that is
   // not ticked (it or a control above it inactive) blinks as it is drawn; a
   // caret the keys have left is hidden at once.
-  if (!Ticked() || GetRole(kRoleKeyTarget) != this) StepBlink();
   const bool keyTarget = GetRole(kRoleKeyTarget) == this;
+  if (!keyTarget || !Ticked()) StepBlink();
 
   // The composition of the input method is drawn over the text at the caret,
   // underlined, with the caret at the composition's own cursor.

@@ -20,16 +20,17 @@ RUNS=${2:-3}
 COUNTDOWN_RUNS=${3:-1}
 BIN=$(cd "$(dirname "$CLIENT")" && pwd)
 WORK=$(mktemp -d)
-XVFB=""
+XVFB_PID=""
 cleanup() {
   [ -n "${PGID:-}" ] && kill -KILL -- "-$PGID" 2>/dev/null
   [ -n "${SERVER:-}" ] && kill "$SERVER" 2>/dev/null
-  [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
   wait 2>/dev/null
   if [ -n "${KEEP_WORK:-}" ]; then echo "kept $WORK"; else rm -rf "$WORK"; fi
 }
 trap cleanup EXIT
 . "$(dirname "$0")/window_check_lib.sh"
+CHECK_NAME="group signals"
 link_program_files "$BIN" "$WORK/prog0"
 
 FAILED=0
@@ -92,12 +93,9 @@ run_one() {
 }
 
 for backend in ${BACKENDS:-headless sdl}; do
-  if [ "$backend" = sdl ] && [ -z "$XVFB" ]; then
+  if [ "$backend" = sdl ] && [ -z "$XVFB_PID" ]; then
     if ! command -v Xvfb >/dev/null; then echo "sdl: no Xvfb, left out"; continue; fi
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-    XVFB=$!
-    for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-    export DISPLAY=":$(head -n1 "$WORK/display" | tr -dc 0-9)"
+    start_xvfb
   fi
   for moment in ${MOMENTS:-round start refused lost}; do
     for sig in ${SIGNALS:-TERM INT}; do
