@@ -699,11 +699,6 @@ bool WaitMessage(uint32_t maxMs) {
   return SomethingWaiting();
 }
 
-bool WaitsInRealTime() {
-  detail::Backend* b = B();
-  return b && b->waitKind() != detail::Backend::WaitKind::kVirtualClock;
-}
-
 bool GetMessage(MSG* out, HWND filter, UINT lo, UINT hi) {
   while (!PeekMessage(out, filter, lo, hi, PM_REMOVE)) WaitMessage(100);
   return out->message != WM_QUIT;

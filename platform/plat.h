@@ -189,9 +189,6 @@ bool GetMessage(MSG* out, HWND filter, UINT minMsg, UINT maxMsg);
 // then waiting. Call it after PeekMessage found nothing. Headless on the
 // injected clock: the clock moves on by the time waited, at once.
 bool WaitMessage(uint32_t maxMs);
-// Whether a wait takes real time: false only headless on the injected clock,
-// whose waits move the clock on at once.
-bool WaitsInRealTime();
 bool TranslateMessage(const MSG* m);      // WM_CHAR for Enter, Tab, Esc, Backspace key downs
 LRESULT DispatchMessage(const MSG* m);
 void PostQuitMessage(int exitCode);       // WM_QUIT comes after the posts already waiting
